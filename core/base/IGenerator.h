@@ -1,0 +1,12 @@
+#pragma once
+
+namespace s::base {
+
+// Produces one item (a pool's get).
+class IGenerator {
+public:
+    virtual ~IGenerator() = default;
+    virtual void* generate() = 0;
+};
+
+} // namespace s::base

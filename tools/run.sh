@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, and starts Kinoptic with the given arguments.
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+"$top/tools/install-deps.sh"
+cmake -S "$top" -B "$top/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKN_TESTS=OFF -DKN_BENCH=OFF >/dev/null
+cmake --build "$top/build"
+# The window program when it is built; until then the command-line front end.
+if [ -x "$top/build/app/kinoptic" ]; then
+  exec "$top/build/app/kinoptic" "$@"
+elif [ -x "$top/build/tools/kinoptic-info" ]; then
+  exec "$top/build/tools/kinoptic-info" "$@"
+else
+  echo "Built. No program to start yet." >&2
+fi
