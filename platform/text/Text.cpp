@@ -1,0 +1,166 @@
+#include "platform/text/Text.h"
+
+#include <unicode/uchar.h>
+#include <unicode/ucnv.h>
+#include <unicode/ustring.h>
+#include <unicode/utf16.h>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+
+namespace plat::text {
+
+namespace {
+
+static_assert(sizeof(UChar) == sizeof(char16_t));
+
+UChar* u(char16_t* p) { return reinterpret_cast<UChar*>(p); }
+const UChar* u(const char16_t* p) { return reinterpret_cast<const UChar*>(p); }
+
+// ICU's language-neutral rules are selected by the empty locale id.
+const char* localeId(const char* locale) { return locale ? locale : ""; }
+
+using FullMapping = int32_t (*)(UChar*, int32_t, const UChar*, int32_t, const char*, UErrorCode*);
+
+void mapCase(char16_t* text, int32_t length, const char* locale, FullMapping full, UChar32 (*simple)(UChar32)) {
+    if (!text || length <= 0) return;
+    constexpr int32_t kStackUnits = 256;
+    UChar stackBuffer[kStackUnits];
+    std::unique_ptr<UChar[]> heapBuffer;
+    UChar* mapped = stackBuffer;
+    if (length > kStackUnits) {
+        heapBuffer.reset(new UChar[length]);
+        mapped = heapBuffer.get();
+    }
+    UErrorCode status = U_ZERO_ERROR;
+    int32_t mappedLength = full(mapped, length, u(text), length, localeId(locale), &status);
+    if (U_SUCCESS(status) && mappedLength == length) {
+        std::memcpy(text, mapped, sizeof(UChar) * length);
+        return;
+    }
+    // The full mapping changes the length: map unit by unit so the text keeps its size.
+    for (int32_t i = 0; i < length; ++i) {
+        char16_t unit = text[i];
+        if (U16_IS_SURROGATE(unit)) continue;
+        UChar32 m = simple(unit);
+        if (m <= 0xFFFF) text[i] = static_cast<char16_t>(m);
+    }
+}
+
+// Code-page numbers and the ICU converter that serves each.
+struct CodePageEntry {
+    int32_t number;
+    const char* converter;
+};
+
+constexpr CodePageEntry kCodePages[] = {
+    {437, "ibm-437"},          {850, "ibm-850"},           {852, "ibm-852"},
+    {855, "ibm-855"},          {857, "ibm-857"},           {866, "ibm-866"},
+    {874, "windows-874"},      {932, "windows-932"},       {936, "windows-936"},
+    {949, "windows-949"},      {950, "windows-950"},       {1200, "UTF-16LE"},
+    {1201, "UTF-16BE"},        {1250, "windows-1250"},     {1251, "windows-1251"},
+    {1252, "windows-1252"},    {1253, "windows-1253"},     {1254, "windows-1254"},
+    {1255, "windows-1255"},    {1256, "windows-1256"},     {1257, "windows-1257"},
+    {1258, "windows-1258"},    {20127, "US-ASCII"},        {20866, "KOI8-R"},
+    {20932, "EUC-JP"},         {20936, "GB2312"},          {21866, "KOI8-U"},
+    {28591, "ISO-8859-1"},     {28592, "ISO-8859-2"},      {28594, "ISO-8859-4"},
+    {28595, "ISO-8859-5"},     {28597, "ISO-8859-7"},      {28599, "ISO-8859-9"},
+    {28605, "ISO-8859-15"},    {50220, "ISO-2022-JP"},     {50225, "ISO-2022-KR"},
+    {50227, "ISO-2022-CN"},    {50229, "Big5-HKSCS"},      {51949, "EUC-KR"},
+    {52936, "HZ-GB-2312"},     {54936, "GB18030"},         {65001, "UTF-8"},
+};
+
+const char* converterName(int32_t codePage) {
+    for (const auto& entry : kCodePages)
+        if (entry.number == codePage) return entry.converter;
+    return nullptr;
+}
+
+struct ConverterCloser {
+    void operator()(UConverter* c) const { ucnv_close(c); }
+};
+using Converter = std::unique_ptr<UConverter, ConverterCloser>;
+
+Converter openConverter(int32_t codePage) {
+    const char* name = converterName(codePage);
+    if (!name) return nullptr;
+    UErrorCode status = U_ZERO_ERROR;
+    UConverter* c = ucnv_open(name, &status);
+    if (U_FAILURE(status)) {
+        if (c) ucnv_close(c);
+        return nullptr;
+    }
+    // Units a code page cannot hold become '?', as the platform's other conversions do.
+    // Converters that cannot take a one-byte substitute keep their own.
+    UErrorCode ignored = U_ZERO_ERROR;
+    ucnv_setSubstChars(c, "?", 1, &ignored);
+    return Converter(c);
+}
+
+} // namespace
+
+void toLower(char16_t* text, int32_t length, const char* locale) {
+    mapCase(text, length, locale, u_strToLower, u_tolower);
+}
+
+void toUpper(char16_t* text, int32_t length, const char* locale) {
+    mapCase(text, length, locale, u_strToUpper, u_toupper);
+}
+
+char16_t lowerUnit(char16_t unit) {
+    if (unit < 0x80) return (unit >= u'A' && unit <= u'Z') ? static_cast<char16_t>(unit + 32) : unit;
+    if (U16_IS_SURROGATE(unit)) return unit;
+    UChar32 m = u_tolower(unit);
+    return m <= 0xFFFF ? static_cast<char16_t>(m) : unit;
+}
+
+int32_t compareNoCase(const char16_t* a, const char16_t* b) { return compareNoCaseN(a, b, UINT32_MAX); }
+
+int32_t compareNoCaseN(const char16_t* a, const char16_t* b, uint32_t n) {
+    for (uint32_t i = 0; i < n; ++i) {
+        char16_t x = lowerUnit(a[i]);
+        char16_t y = lowerUnit(b[i]);
+        if (x != y) return x < y ? -1 : 1;
+        if (x == 0) return 0;
+    }
+    return 0;
+}
+
+std::vector<int32_t> supportedCodePages() {
+    std::vector<int32_t> numbers;
+    for (const auto& entry : kCodePages)
+        if (openConverter(entry.number)) numbers.push_back(entry.number);
+    std::sort(numbers.begin(), numbers.end());
+    return numbers;
+}
+
+bool isSupportedCodePage(int32_t codePage) { return openConverter(codePage) != nullptr; }
+
+int32_t oemCodePage() { return kCodePageUtf8; }
+
+int32_t ansiCodePage() { return kCodePageUtf8; }
+
+int32_t fromWide(int32_t codePage, const char16_t* src, int32_t srcLength, char* dst, int32_t dstCapacity) {
+    if (srcLength < 0 || dstCapacity < 0 || (dstCapacity > 0 && !dst)) return -1;
+    if (srcLength == 0) return 0;
+    Converter c = openConverter(codePage);
+    if (!c) return -1;
+    UErrorCode status = U_ZERO_ERROR;
+    int32_t needed = ucnv_fromUChars(c.get(), dst, dstCapacity, u(src), srcLength, &status);
+    if (U_FAILURE(status) && status != U_BUFFER_OVERFLOW_ERROR) return -1;
+    return needed;
+}
+
+int32_t toWide(int32_t codePage, const char* src, int32_t srcLength, char16_t* dst, int32_t dstCapacity) {
+    if (srcLength < 0 || dstCapacity < 0 || (dstCapacity > 0 && !dst)) return -1;
+    if (srcLength == 0) return 0;
+    Converter c = openConverter(codePage);
+    if (!c) return -1;
+    UErrorCode status = U_ZERO_ERROR;
+    int32_t needed = ucnv_toUChars(c.get(), u(dst), dstCapacity, src, srcLength, &status);
+    if (U_FAILURE(status) && status != U_BUFFER_OVERFLOW_ERROR) return -1;
+    return needed;
+}
+
+} // namespace plat::text

@@ -1,0 +1,50 @@
+#pragma once
+// Text services of the platform, backed by ICU: case mapping and no-case comparison of
+// UTF-16 text, and conversion between UTF-16 and the code pages the platform can convert.
+// Code pages are named by their numbers (65001 UTF-8, 1200 UTF-16, 1252 Western, ...).
+#include <cstdint>
+#include <vector>
+
+namespace plat::text {
+
+constexpr int32_t kCodePageUtf8 = 65001;
+constexpr int32_t kCodePageUtf16 = 1200;
+constexpr int32_t kCodePageUtf16Be = 1201;
+
+// Case mapping of `length` units in place. `locale` is an ICU locale id ("tr", "de_DE");
+// null means language-neutral rules, so the result does not depend on the user's
+// environment. The text keeps its length: where a full mapping would change the number
+// of units (U+0130 lower-cases to two), every unit is mapped on its own instead.
+void toLower(char16_t* text, int32_t length, const char* locale = nullptr);
+void toUpper(char16_t* text, int32_t length, const char* locale = nullptr);
+
+// Simple lower case of one unit (surrogates are left alone).
+char16_t lowerUnit(char16_t unit);
+
+// No-case order of two texts: each unit is lower-cased on its own, then the units are
+// compared by value. The zero-terminated form stops at the end of either text; the
+// counted form compares at most n units and also stops at a terminator. -1, 0 or 1.
+int32_t compareNoCase(const char16_t* a, const char16_t* b);
+int32_t compareNoCaseN(const char16_t* a, const char16_t* b, uint32_t n);
+
+// The code pages this platform converts, in ascending order.
+// UTF-8, UTF-16 and UTF-16BE are always among them.
+std::vector<int32_t> supportedCodePages();
+bool isSupportedCodePage(int32_t codePage);
+
+// The code page of console text (OEM) and of narrow text of the platform's own
+// interfaces (ANSI). Linux consoles, file names and libraries speak UTF-8, so both are 65001.
+int32_t oemCodePage();
+int32_t ansiCodePage();
+
+// UTF-16 -> bytes of `codePage`. Writes at most dstCapacity bytes to dst (dst may be null
+// when dstCapacity is 0) and returns the number of bytes the whole conversion needs, so a
+// result above dstCapacity means the output was cut short. No terminator is counted.
+// Units the code page cannot hold become its substitution character. -1 for an unknown
+// code page or a negative length.
+int32_t fromWide(int32_t codePage, const char16_t* src, int32_t srcLength, char* dst, int32_t dstCapacity);
+
+// Bytes of `codePage` -> UTF-16, the same contract in units. Malformed input becomes U+FFFD.
+int32_t toWide(int32_t codePage, const char* src, int32_t srcLength, char16_t* dst, int32_t dstCapacity);
+
+} // namespace plat::text

@@ -1,0 +1,132 @@
+#include "platform/text/Text.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+using namespace plat::text;
+
+namespace {
+
+std::u16string lowered(std::u16string s, const char* locale = nullptr) {
+    toLower(s.data(), static_cast<int32_t>(s.size()), locale);
+    return s;
+}
+
+std::u16string uppered(std::u16string s, const char* locale = nullptr) {
+    toUpper(s.data(), static_cast<int32_t>(s.size()), locale);
+    return s;
+}
+
+} // namespace
+
+TEST(TextCase, MapsBeyondAscii) {
+    EXPECT_EQ(lowered(u"ÀÉÎ ABC Ωμέγα ПРИВЕТ"), u"àéî abc ωμέγα привет");
+    EXPECT_EQ(uppered(u"àéî abc ωμέγα привет"), u"ÀÉÎ ABC ΩΜΈΓΑ ПРИВЕТ");
+}
+
+TEST(TextCase, LocaleRulesOnRequest) {
+    EXPECT_EQ(lowered(u"I"), u"i");
+    EXPECT_EQ(lowered(u"I", "tr"), u"\u0131");
+    EXPECT_EQ(uppered(u"i", "tr"), u"\u0130");
+}
+
+TEST(TextCase, KeepsTheLengthWhenTheFullMappingWouldNot) {
+    // Full upper case of sharp s is "SS" and full lower case of U+0130 is two units:
+    // in place the text keeps its size and those units map on their own.
+    EXPECT_EQ(uppered(u"straße"), u"STRAßE");
+    EXPECT_EQ(lowered(u"\u0130X"), u"ix");
+}
+
+TEST(TextCase, LongTextAndEmptyText) {
+    std::u16string text(1000, u'Q');
+    EXPECT_EQ(lowered(text), std::u16string(1000, u'q'));
+    toLower(nullptr, 0);
+    char16_t one = u'A';
+    toLower(&one, 0);
+    EXPECT_EQ(one, u'A');
+}
+
+TEST(TextCompare, NoCaseOrder) {
+    struct Case {
+        const char16_t* a;
+        const char16_t* b;
+        int expected;
+    } cases[] = {
+        {u"abc", u"ABC", 0}, {u"abc", u"ABD", -1}, {u"b", u"A", 1},   {u"ab", u"abc", -1},
+        {u"", u"", 0},       {u"É", u"é", 0},      {u"_", u"a", -1}, // '_' sorts below letters once folded
+    };
+    for (const auto& c : cases) EXPECT_EQ(compareNoCase(c.a, c.b), c.expected) << (int)c.a[0];
+}
+
+TEST(TextCompare, CountedStopsAtCountAndTerminator) {
+    EXPECT_EQ(compareNoCaseN(u"HelloX", u"helloY", 5), 0);
+    EXPECT_EQ(compareNoCaseN(u"HelloX", u"helloY", 6), -1);
+    // The shorter text ends first: no reading past its terminator.
+    EXPECT_EQ(compareNoCaseN(u"ab", u"abcdef", 100), -1);
+    EXPECT_EQ(compareNoCaseN(u"ab", u"AB", 100), 0);
+    EXPECT_EQ(compareNoCaseN(u"x", u"y", 0), 0);
+}
+
+TEST(TextCodePages, ListHoldsTheUnicodePagesAndIsSorted) {
+    auto pages = supportedCodePages();
+    for (int32_t cp : {65001, 1200, 1201, 1252, 850, 932, 54936})
+        EXPECT_NE(std::find(pages.begin(), pages.end(), cp), pages.end()) << cp;
+    EXPECT_TRUE(std::is_sorted(pages.begin(), pages.end()));
+    EXPECT_TRUE(isSupportedCodePage(1251));
+    EXPECT_FALSE(isSupportedCodePage(12345));
+    EXPECT_TRUE(isSupportedCodePage(oemCodePage()));
+}
+
+TEST(TextCodePages, RoundTrips) {
+    struct Case {
+        int32_t codePage;
+        const char16_t* text;
+        const char* bytes;
+    } cases[] = {
+        {65001, u"é€", "\xC3\xA9\xE2\x82\xAC"},
+        {1252, u"é€", "\xE9\x80"},
+        {1251, u"Жи", "\xC6\xE8"},
+        {850, u"é", "\x82"},
+        {932, u"日本", "\x93\xFA\x96\x7B"},
+        {1201, u"A", "\x00\x41"},
+    };
+    for (const auto& c : cases) {
+        int32_t units = static_cast<int32_t>(std::char_traits<char16_t>::length(c.text));
+        int32_t byteCount = c.codePage == 1201 ? 2 : static_cast<int32_t>(std::strlen(c.bytes));
+        char out[32] = {};
+        ASSERT_EQ(fromWide(c.codePage, c.text, units, out, sizeof out), byteCount) << c.codePage;
+        EXPECT_EQ(std::memcmp(out, c.bytes, byteCount), 0) << c.codePage;
+        char16_t back[32] = {};
+        ASSERT_EQ(toWide(c.codePage, c.bytes, byteCount, back, 32), units) << c.codePage;
+        EXPECT_EQ(std::u16string(back, units), c.text) << c.codePage;
+    }
+}
+
+TEST(TextCodePages, NeverWritesPastTheGivenRoom) {
+    char out[8];
+    std::memset(out, 'Z', sizeof out);
+    // Four units of Japanese need eight bytes; only three are offered.
+    int32_t needed = fromWide(932, u"日本日本", 4, out, 3);
+    EXPECT_EQ(needed, 8);
+    EXPECT_EQ(out[3], 'Z');
+    EXPECT_EQ(fromWide(932, u"日本", 2, nullptr, 0), 4);
+
+    char16_t units[4] = {u'Z', u'Z', u'Z', u'Z'};
+    EXPECT_EQ(toWide(65001, "abcdef", 6, units, 2), 6);
+    EXPECT_EQ(units[2], u'Z');
+}
+
+TEST(TextCodePages, UnmappableAndMalformed) {
+    char out[8] = {};
+    ASSERT_EQ(fromWide(1252, u"a\u4E00", 2, out, sizeof out), 2);
+    EXPECT_EQ(out[1], '?');
+    char16_t units[8] = {};
+    ASSERT_EQ(toWide(65001, "a\xFF", 2, units, 8), 2);
+    EXPECT_EQ(units[1], 0xFFFD);
+    EXPECT_EQ(fromWide(12345, u"a", 1, out, 8), -1);
+    EXPECT_EQ(toWide(12345, "a", 1, units, 8), -1);
+    EXPECT_EQ(fromWide(65001, u"a", 0, out, 8), 0);
+}
