@@ -1,0 +1,150 @@
+#pragma once
+#include "core/base/IComparator.h"
+#include "core/col/ICollection.h"
+#include "core/io/IInputStream.h"
+#include "core/io/IOutputStream.h"
+
+#include <cstddef>
+#include <cstdint>
+
+namespace s::str::strbuffer {
+class StrBuffer;
+}
+namespace s::digest {
+class IDigester;
+}
+
+namespace s::col::_array {
+
+// log2 of the size of a pointer: pointer arrays hold native pointers.
+constexpr uint8_t kPointerShift = sizeof(void*) == 8 ? 3 : 2;
+
+// A contiguous, growable array of fixed-size elements (1 << shift bytes each).
+// Subclasses fix the element type; this class does all the storage work with block
+// copies, so most operations take raw element memory and element counts.
+//
+// Indexes and counts are in elements and are not checked: callers keep them within
+// [0, count]. A count argument of -1 means "to the end" where noted.
+class ArrayBase : public ICollection, public io::IInputStream, public io::IOutputStream {
+public:
+    ~ArrayBase() override;
+    ArrayBase(const ArrayBase&) = delete;
+    ArrayBase& operator=(const ArrayBase&) = delete;
+
+    // Arrays compare by count first, then element by element with comparator().
+    int32_t compare(const base::IComparable* other, base::IComparator* comparator = nullptr) const override;
+    using base::IComparable::compareNoCase;
+
+    // The capacity that one growth step gives from capacity c (shared with the text buffer):
+    // under 100 -> 100, x3 below ten million, x2 below fifty million, x1.5 below a hundred
+    // million, x1.2 beyond.
+    static uint32_t growStep(uint32_t c);
+
+    // 1
+    virtual const char16_t* getTypeName() const { return getClassName(); }
+    // 2: other->setRange(items, n, srcIndex, dstIndex); n -1: count - srcIndex.
+    virtual void copyTo(ArrayBase* other, uint32_t dstIndex, uint32_t srcIndex, int32_t n);
+    // 3: setRange(other's items, n, srcIndex, dstIndex); n -1: other's count - srcIndex.
+    virtual void copyFrom(const ArrayBase* other, uint32_t srcIndex, uint32_t dstIndex, int32_t n);
+    // 4
+    virtual uint32_t count() const { return count_; }
+    // 5: exact growth when needed; new elements are not initialised.
+    virtual void setCount(uint32_t n);
+    // 6: n << shift; n -1 means count.
+    virtual uint32_t byteSize(int32_t n = -1) const;
+    // 7: n elements from srcIndex to raw memory dst at element dstIndex; n -1: count - srcIndex.
+    virtual void copyOut(void* dst, uint32_t dstIndex, uint32_t srcIndex, int32_t n = -1) const;
+    // 8: exact growth to dstIndex + n; count = max(count, dstIndex + n).
+    virtual void setRange(const void* src, uint32_t n, uint32_t srcIndex, uint32_t dstIndex);
+    // 9
+    virtual void append(const void* src, uint32_t n, uint32_t srcIndex = 0);
+    // 10
+    virtual void prepend(const void* src, uint32_t n, uint32_t srcIndex = 0);
+    // 11
+    virtual void insert(uint32_t index, const void* src, uint32_t n, uint32_t srcIndex = 0);
+    // 12
+    virtual void dropLast(uint32_t n);
+    // 13
+    virtual void dropFirst(uint32_t n);
+    // 14
+    virtual void removeRange(uint32_t index, uint32_t n);
+    // 15
+    virtual void popLast(void* dst, uint32_t n, uint32_t dstIndex = 0);
+    // 16
+    virtual void popFirst(void* dst, uint32_t n, uint32_t dstIndex = 0);
+    // 17
+    virtual void extract(uint32_t index, void* dst, uint32_t n, uint32_t dstIndex = 0);
+    // 18: byte-wise comparison of a range with raw elements of the same type.
+    virtual int32_t compareRange(uint32_t index, const void* other, uint32_t otherCount, uint32_t otherStart,
+                                 int32_t n) const;
+    // 19: count and position 0; storage kept.
+    virtual void clear();
+    // 20: frees the storage; count, capacity and position 0.
+    virtual void releaseStorage();
+    // 21
+    virtual void swap(uint32_t i, uint32_t j);
+    // 22
+    virtual void reverse();
+    // 23
+    virtual uint32_t sampleCount() const { return 5; }
+    // 24: five static sample elements.
+    virtual const void* samples() const = 0;
+    // 31: the element comparator singleton of the class.
+    virtual base::IComparator* comparator() const = 0;
+    // 32: exchange through caller-given room for one element.
+    virtual void swapVia(uint32_t i, uint32_t j, void* temp);
+
+    // IEnumerable: pooled iterators the caller releases.
+    IteratorBase* iterator() override;
+    IteratorBase* reverseIterator() override;
+    IteratorBase* iteratorAt(int32_t i) override;
+    IteratorBase* reverseIteratorAt(int32_t i) override;
+    void* elementPtr(int32_t i) override;
+
+    // IInputStreamable: a pooled s::col::CollectionInputStream over the elements.
+    io::IInputStream* openInputStream() override;
+
+    // The stream views over the storage bytes (count << shift readable), sharing `position`.
+    bool read(void* dst, uint32_t byteCount, uint32_t* outCount) override;
+    bool write(const void* src, uint32_t byteCount, uint32_t* outCount) override;
+    bool flush() override { return true; }
+    void close() override { position_ = 0; }
+    int64_t getPosition() override { return position_; }
+    bool isSeekable() override { return true; }
+    int64_t rewind() override;
+    int64_t seekToEnd() override;
+    int64_t seek(int64_t position) override;
+    int64_t seekFromEnd(int64_t n) override;
+    int64_t skip(int64_t n) override;
+    int64_t skipBack(int64_t n) override;
+
+    uint8_t shift() const { return shift_; }
+    uint32_t elementSize() const { return 1u << shift_; }
+    uint32_t capacity() const { return capacity_; }
+    uint8_t* items() { return items_; }
+    const uint8_t* items() const { return items_; }
+
+protected:
+    explicit ArrayBase(uint8_t shift) : shift_(shift) {}
+
+    // Reallocates to exactly `n` elements (n >= count).
+    void reallocate(uint32_t n);
+    // Exact growth: capacity at least n.
+    void reserveExact(uint32_t n);
+    // Growth policy: steps until the capacity is at least n, then one reallocation.
+    void reserve(uint32_t n);
+    // Room for n more elements: one step for a single element, the policy for several.
+    void makeRoomFor(uint32_t n);
+    // Frees the storage and zeroes the counters (the part of releaseStorage every array shares).
+    void freeStorage();
+    uint8_t* at(uint32_t i) { return items_ + (static_cast<std::size_t>(i) << shift_); }
+    const uint8_t* at(uint32_t i) const { return items_ + (static_cast<std::size_t>(i) << shift_); }
+
+    uint8_t shift_;
+    uint8_t* items_ = nullptr;
+    uint32_t count_ = 0;
+    uint32_t capacity_ = 0;
+    uint32_t position_ = 0;
+};
+
+} // namespace s::col::_array
