@@ -1,0 +1,91 @@
+#include "app/text/ViewSettings.h"
+
+#include <cstddef>
+
+namespace s::app::text {
+
+const ViewFlag kViewFlags[] = {
+    {u"FileName", &ViewSettings::FileName},
+    {u"Size", &ViewSettings::Size},
+    {u"FormatName", &ViewSettings::FormatName},
+    {u"FormatBitRate", &ViewSettings::FormatBitRate},
+    {u"FormatDuration", &ViewSettings::FormatDuration},
+    {u"FormatMetadata", &ViewSettings::FormatMetadata},
+    {u"VideoCodecName", &ViewSettings::VideoCodecName},
+    {u"VideoBitRate", &ViewSettings::VideoBitRate},
+    {u"VideoSize", &ViewSettings::VideoSize},
+    {u"VideoFrameRate", &ViewSettings::VideoFrameRate},
+    {u"VideoCodecTag", &ViewSettings::VideoCodecTag},
+    {u"AudioCodecName", &ViewSettings::AudioCodecName},
+    {u"AudioBitRate", &ViewSettings::AudioBitRate},
+    {u"AudioChannels", &ViewSettings::AudioChannels},
+    {u"AudioSampleRate", &ViewSettings::AudioSampleRate},
+    {u"AudioSampleFormat", &ViewSettings::AudioSampleFormat},
+    {u"Summary", &ViewSettings::Summary},
+    {u"SizeComma", &ViewSettings::SizeComma},
+    {u"FormatBitRateComma", &ViewSettings::FormatBitRateComma},
+    {u"VideoBitRateComma", &ViewSettings::VideoBitRateComma},
+    {u"AudioBitRateComma", &ViewSettings::AudioBitRateComma},
+    {u"AudioSampleRateComma", &ViewSettings::AudioSampleRateComma},
+};
+const int32_t kViewFlagCount = static_cast<int32_t>(sizeof(kViewFlags) / sizeof(kViewFlags[0]));
+
+namespace {
+
+constexpr const char16_t* kSizeKeys[] = {u"Bytes", u"KB", u"MB", u"Auto"};
+constexpr const char16_t* kNameKeys[] = {u"Short", u"Long", u"All"};
+constexpr const char16_t* kPictureSizeKeys[] = {u"Short", u"All"};
+constexpr const char16_t* kBitRateKeys[] = {u"bps", u"kbps", u"Auto"};
+
+char16_t foldAscii(char16_t c) { return (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c + 32) : c; }
+
+bool equalsNoCase(const char16_t* a, const char16_t* b) {
+    for (; *a && *b; ++a, ++b)
+        if (foldAscii(*a) != foldAscii(*b)) return false;
+    return *a == *b;
+}
+
+// The position of the first key the text matches, else the last position.
+template <std::size_t N>
+int32_t pick(const char16_t* const (&keys)[N], const char16_t* text) {
+    if (text)
+        for (std::size_t i = 0; i + 1 < N; ++i)
+            if (equalsNoCase(keys[i], text)) return static_cast<int32_t>(i);
+    return static_cast<int32_t>(N - 1);
+}
+
+} // namespace
+
+const char16_t* keyOf(SizeChoice choice) { return kSizeKeys[static_cast<int32_t>(choice)]; }
+const char16_t* keyOf(NameChoice choice) { return kNameKeys[static_cast<int32_t>(choice)]; }
+const char16_t* keyOf(PictureSizeChoice choice) { return kPictureSizeKeys[static_cast<int32_t>(choice)]; }
+const char16_t* keyOf(BitRateChoice choice) { return kBitRateKeys[static_cast<int32_t>(choice)]; }
+
+SizeChoice parseSizeChoice(const char16_t* text) { return static_cast<SizeChoice>(pick(kSizeKeys, text)); }
+NameChoice parseNameChoice(const char16_t* text) { return static_cast<NameChoice>(pick(kNameKeys, text)); }
+PictureSizeChoice parsePictureSizeChoice(const char16_t* text) {
+    return static_cast<PictureSizeChoice>(pick(kPictureSizeKeys, text));
+}
+BitRateChoice parseBitRateChoice(const char16_t* text) {
+    return static_cast<BitRateChoice>(pick(kBitRateKeys, text));
+}
+
+int32_t textIdOf(NameChoice choice) {
+    switch (choice) {
+    case NameChoice::Short: return 1202010;
+    case NameChoice::Long: return 1202020;
+    case NameChoice::All: return 1202030;
+    }
+    return 1202030;
+}
+
+int32_t textIdOf(BitRateChoice choice) {
+    switch (choice) {
+    case BitRateChoice::Bps: return 1203010;
+    case BitRateChoice::Kbps: return 1203020;
+    case BitRateChoice::Auto: return 1201050;
+    }
+    return 1201050;
+}
+
+} // namespace s::app::text
