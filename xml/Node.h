@@ -1,16 +1,140 @@
 #pragma once
-// The XML element node: a pooled element with its attributes and child elements,
-// a parser for the restricted syntax our own files use, and the serializer that
-// writes that same syntax back.
+// The XML element node: a pooled element with its attributes and child elements, a
+// parser for the restricted syntax our own files use, and the serializer that writes
+// that same syntax back.
 //
-// Work in progress: the implementation lands in xml/Node.cpp.
-#include "core/base/IObject.h"
-#include "core/thread/IPoolable.h"
+// The syntax: elements with attributes in double quotes, element text, comments. No
+// namespaces, declarations, CDATA or character references beyond the few the escaping
+// rules use. "<?...?>" before an element is skipped. Values are stored escaped, exactly
+// as they appear in the file; they are escaped when set and unescaped when read as text.
+#include "core/col/_array/ArrayP.h"
+#include "core/thread/Pool.h"
+#include "xml/Attributes.h"
+#include "xml/IXml.h"
 
 #include <cstdint>
 
+namespace s::str::strbuffer {
+class StrBuffer;
+}
+namespace s::col::_array {
+class ArrayU08;
+}
+
 namespace s::xml {
 
-class Node;
+class Node : public IXml {
+    S_POOLED_OBJECT(Node, u"s_xml_Node")
+public:
+    // Elements deeper than this are not read: their text is skipped up to the end of the
+    // enclosing element, so hostile input cannot exhaust the stack.
+    static constexpr int32_t kMaxDepth = 256;
+
+    Node();
+    ~Node() override;
+    Node(const Node&) = delete;
+    Node& operator=(const Node&) = delete;
+
+    // 1
+    virtual int32_t childCount() const;
+    // 2: no name, no attributes, no children (each child goes back to its pool).
+    void reset() override;
+    // 3: has no effect.
+    virtual void dump(int32_t indent);
+    // 4: parses one element starting at `text` and returns the position after it. The text
+    // ends at `end`, or at its terminating zero when `end` is null.
+    virtual const char16_t* parse(const char16_t* text, const char16_t* end = nullptr);
+    // 5: decodes the bytes as UTF-8 and parses them.
+    virtual void parseUtf8(const col::_array::ArrayU08* bytes);
+    void parseUtf8(const uint8_t* bytes, uint32_t count);
+    // 6: the name, or null when unset.
+    virtual const char16_t* getName() const { return name_; }
+    int32_t getNameLength() const { return nameLength_; }
+    // 7: len -1: up to the terminating zero.
+    virtual void setName(const char16_t* text, int32_t len = -1);
+    // 8: len -1: the whole name compared with `text` ignoring case; otherwise the name must
+    // be exactly the first `len` units of `text`.
+    virtual bool nameEquals(const char16_t* text, int32_t len = -1) const;
+    // 9: the name begins with "!".
+    virtual bool isComment() const;
+    // 10
+    virtual Node* childAt(int32_t i) const;
+    // 11: a new node from the pool, named, appended and returned.
+    virtual Node* addChild(const char16_t* name, int32_t len = -1);
+    // 12: the node becomes a child (and is owned by this node).
+    virtual void appendChild(Node* node);
+    // 13: the child with its whole subtree goes back to the pool.
+    virtual void removeChildAt(int32_t i);
+    // 14: the first child whose nameEquals(name, len); *outIndex is its index.
+    virtual bool findChild(const char16_t* name, int32_t* outIndex, int32_t len = -1) const;
+    // 15
+    virtual Node* getChild(const char16_t* name, int32_t len = -1) const;
+
+    // 16-36: typed setters. Each appends a new record; an attribute of the same name is not
+    // replaced. An empty name stores element text.
+    virtual void setInt64(const char16_t* name, int64_t value);
+    virtual void setUInt32(const char16_t* name, uint32_t value);
+    virtual void setUInt16(const char16_t* name, uint16_t value);
+    virtual void setUInt8(const char16_t* name, uint8_t value);
+    virtual void setUInt64(const char16_t* name, uint64_t value);
+    virtual void setInt32(const char16_t* name, int32_t value);
+    virtual void setInt16(const char16_t* name, int16_t value);
+    virtual void setInt8(const char16_t* name, int8_t value);
+    virtual void setFloat(const char16_t* name, float value);
+    virtual void setDouble(const char16_t* name, double value);
+    // Escaped by the attribute rules, or by the element-text rules for an empty name.
+    virtual void setText(const char16_t* name, const char16_t* text, int32_t len = -1);
+    virtual void setHex64(const char16_t* name, const uint64_t* values, uint32_t n);
+    virtual void setHex32(const char16_t* name, const uint32_t* values, uint32_t n);
+    virtual void setHex16(const char16_t* name, const uint16_t* values, uint32_t n);
+    virtual void setHex8(const char16_t* name, const uint8_t* values, uint32_t n);
+    virtual void setBytes(const char16_t* name, const col::_array::ArrayU08* bytes);
+    // 64-bit values written as their two 32-bit words, low word first.
+    virtual void setHexPairs(const char16_t* name, const uint64_t* values, uint32_t n);
+
+    // 37: the stored (escaped) value of the first attribute named `name` ignoring case.
+    virtual const char16_t* getRaw(const char16_t* name, const char16_t* defaultValue) const;
+    // 38: true when the stored value starts with "1" or "true".
+    virtual bool getBool(const char16_t* name, bool defaultValue) const;
+    // 39-46
+    virtual int8_t getInt8(const char16_t* name, int8_t defaultValue) const;
+    virtual int16_t getInt16(const char16_t* name, int16_t defaultValue) const;
+    virtual int32_t getInt32(const char16_t* name, int32_t defaultValue) const;
+    virtual int64_t getInt64(const char16_t* name, int64_t defaultValue) const;
+    virtual uint8_t getUInt8(const char16_t* name, uint8_t defaultValue) const;
+    virtual uint16_t getUInt16(const char16_t* name, uint16_t defaultValue) const;
+    virtual uint32_t getUInt32(const char16_t* name, uint32_t defaultValue) const;
+    virtual uint64_t getUInt64(const char16_t* name, uint64_t defaultValue) const;
+    double getDouble(const char16_t* name, double defaultValue) const;
+    // 47: the unescaped value into `buffer` (cleared first unless `append`); when missing,
+    // `defaultValue` instead. Returns whether the value was found.
+    virtual bool getText(str::strbuffer::StrBuffer* buffer, const char16_t* name, const char16_t* defaultValue,
+                         bool append = false) const;
+    // 48: the serialized element (a new pooled buffer when `buffer` is null).
+    virtual str::strbuffer::StrBuffer* toText(str::strbuffer::StrBuffer* buffer, bool append = false) const;
+    // 49: toText as UTF-8 without a terminator (a new pooled array when `bytes` is null).
+    virtual col::_array::ArrayU08* toUtf8(col::_array::ArrayU08* bytes = nullptr, bool append = false) const;
+    // 50
+    virtual Attributes* getAttributes() { return &attributes_; }
+    const Attributes* getAttributes() const { return &attributes_; }
+
+    // 51-54: reading and writing UTF-8 files. A file that cannot be read leaves the node as
+    // it was and gives false. Saving writes a temporary file beside the target, flushes it
+    // to the disk and renames it over the target, so the target is either the old file or
+    // the whole new one; the parent folders are created when missing.
+    virtual bool load(const char16_t* path);
+    virtual bool save(const char16_t* path) const;
+
+private:
+    const char16_t* parseAt(const char16_t* p, const char16_t* end, int32_t depth);
+    void addRecord(const char16_t* name, const char16_t* value, int32_t valueLength);
+    void setFormatted(const char16_t* name, const char* text);
+    int32_t findRecord(const char16_t* name) const;
+
+    col::_array::ArrayP children_;
+    Attributes attributes_;
+    char16_t* name_ = nullptr;
+    int32_t nameLength_ = 0;
+};
 
 } // namespace s::xml
