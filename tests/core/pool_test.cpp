@@ -1,6 +1,9 @@
+#include "core/cleaner/CleanerIObject.h"
+#include "core/cleaner/CleanerRawObject.h"
 #include "core/col/_array/ArrayP.h"
 #include "core/thread/EasyPooler.h"
 #include "core/thread/Pool.h"
+#include "core/thread/PoolerBase.h"
 
 #include <gtest/gtest.h>
 
@@ -178,4 +181,142 @@ TEST_F(PoolTest, ManyThreadsShareOnePool) {
     EXPECT_EQ(faults, 0);
     EXPECT_LE(pool.idleCount(), 16);
     EXPECT_EQ(c.created - c.destroyed, pool.idleCount());
+}
+
+namespace {
+
+// Counts what the virtual item operations do; items are ints on the heap.
+class CountingPooler : public s::thread::PoolerBase {
+public:
+    ~CountingPooler() override { destroyIdleItems(); }
+    s::base::IObject* newInstance() override { return nullptr; }
+    void* generate() override {
+        ++generated;
+        return new int(0);
+    }
+    void resetItem(void* item) override {
+        ++resets;
+        *static_cast<int*>(item) = 0;
+    }
+    void destroyItem(void** slot) override {
+        ++destroyed;
+        delete static_cast<int*>(*slot);
+        *slot = nullptr;
+    }
+    int32_t sizeOf(void* item) override { return *static_cast<int*>(item); }
+    int generated = 0;
+    int resets = 0;
+    int destroyed = 0;
+};
+
+} // namespace
+
+TEST(PoolerBase, KeepsOneMoreThanMaxCount) {
+    CountingPooler pool;
+    pool.maxCount = 2;
+    std::vector<void*> items;
+    for (int i = 0; i < 4; ++i) items.push_back(pool.get());
+    EXPECT_EQ(pool.generated, 4);
+    for (void* p : items) pool.put(p);
+    // Kept while at most maxCount are idle: 0, 1 and 2 idle -> three kept, the fourth destroyed.
+    EXPECT_EQ(pool.idleCount(), 3);
+    EXPECT_EQ(pool.destroyed, 1);
+    EXPECT_EQ(pool.get(), items[2]);
+    pool.put(items[2]);
+}
+
+TEST(PoolerBase, SizeAccountingRefusesLargeItemsAndOverfullTotals) {
+    CountingPooler pool;
+    pool.sizeAccounting = true;
+    pool.maxItemSize = 1024;
+    pool.maxTotalSize = 1500;
+    auto* big = static_cast<int*>(pool.get());
+    *big = 1025;
+    pool.put(big);  // size asked through sizeOf
+    EXPECT_EQ(pool.destroyed, 1);
+    EXPECT_EQ(pool.idleCount(), 0);
+
+    auto* a = static_cast<int*>(pool.get());
+    auto* b = static_cast<int*>(pool.get());
+    pool.put(a, 1000);
+    EXPECT_EQ(pool.totalSize(), 1000);
+    pool.put(b, 600);  // 1600 > 1500
+    EXPECT_EQ(pool.destroyed, 2);
+    EXPECT_EQ(pool.idleCount(), 1);
+}
+
+TEST(PoolerBase, DestroyFaceGivesTheItemBack) {
+    CountingPooler pool;
+    void* item = pool.get();
+    void* slot = item;
+    pool.destroy(&slot);
+    EXPECT_EQ(slot, nullptr);
+    EXPECT_EQ(pool.idleCount(), 1);
+    EXPECT_EQ(pool.resets, 1);
+}
+
+namespace {
+
+class Probe : public s::base::IObject {
+public:
+    explicit Probe(int* deaths) : deaths_(deaths) {}
+    ~Probe() override { ++*deaths_; }
+    const char16_t* getClassName() const override { return u"s_test_Probe"; }
+    s::base::IObject* newInstance() override { return nullptr; }
+
+private:
+    int* deaths_;
+};
+
+int freeCalls = 0;
+
+} // namespace
+
+TEST(Cleaners, DisposeAndNullTheSlotAndLeaveNullAlone) {
+    int deaths = 0;
+    void* slot = static_cast<s::base::IObject*>(new Probe(&deaths));
+    s::cleaner::CleanerIObject::instance().destroy(&slot);
+    EXPECT_EQ(deaths, 1);
+    EXPECT_EQ(slot, nullptr);
+    s::cleaner::CleanerIObject::instance().destroy(&slot);
+    EXPECT_EQ(deaths, 1);
+
+    void* raw = ::operator new(32);
+    s::cleaner::CleanerRawObject::instance().destroy(&raw);
+    EXPECT_EQ(raw, nullptr);
+    s::cleaner::CleanerRawObject::instance().destroy(&raw);
+}
+
+TEST(Cleaners, OwningArrayDeletesItsElements) {
+    int deaths = 0;
+    auto* a = s::thread::take<s::col::_array::ArrayP>();
+    a->elementDisposer = &s::cleaner::CleanerIObject::instance();
+    for (int i = 0; i < 3; ++i) a->add(static_cast<s::base::IObject*>(new Probe(&deaths)));
+    a->release();
+    EXPECT_EQ(deaths, 3);
+}
+
+TEST(ObjLocker, FreeFnRunsOnceAndGuardedIsCleared) {
+    freeCalls = 0;
+    int deaths = 0;
+    {
+        s::thread::ObjLocker locker;
+        locker.guarded = new Probe(&deaths);
+        locker.freeFn = [](void* p) {
+            ++freeCalls;
+            delete static_cast<Probe*>(p);
+        };
+        locker.lock();
+        locker.lock();  // recursive
+        locker.unlock();
+        locker.unlock();
+    }
+    EXPECT_EQ(freeCalls, 1);
+    EXPECT_EQ(deaths, 1);
+    {
+        s::thread::ObjLocker locker;
+        locker.guarded = static_cast<s::base::IObject*>(new Probe(&deaths));
+        locker.disposer = &s::cleaner::CleanerIObject::instance();
+    }
+    EXPECT_EQ(deaths, 2);
 }
