@@ -1,0 +1,212 @@
+#include "video/Ffmpeg.h"
+
+#include "platform/text/Text.h"
+#include "platform/loader/Loader.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+namespace s::video::ffmpeg {
+
+#define KN_FFMPEG_DEFINE_CALLED(name) decltype(&::name) name = nullptr;
+#define KN_FFMPEG_DEFINE_RESOLVED(name) void* name = nullptr;
+KN_FFMPEG_AVCODEC_TABLE(KN_FFMPEG_DEFINE_CALLED, KN_FFMPEG_DEFINE_RESOLVED)
+KN_FFMPEG_AVDEVICE_TABLE(KN_FFMPEG_DEFINE_CALLED, KN_FFMPEG_DEFINE_RESOLVED)
+KN_FFMPEG_AVFILTER_TABLE(KN_FFMPEG_DEFINE_CALLED, KN_FFMPEG_DEFINE_RESOLVED)
+KN_FFMPEG_AVFORMAT_TABLE(KN_FFMPEG_DEFINE_CALLED, KN_FFMPEG_DEFINE_RESOLVED)
+KN_FFMPEG_AVUTIL_TABLE(KN_FFMPEG_DEFINE_CALLED, KN_FFMPEG_DEFINE_RESOLVED)
+KN_FFMPEG_SWRESAMPLE_TABLE(KN_FFMPEG_DEFINE_CALLED, KN_FFMPEG_DEFINE_RESOLVED)
+KN_FFMPEG_SWSCALE_TABLE(KN_FFMPEG_DEFINE_CALLED, KN_FFMPEG_DEFINE_RESOLVED)
+#undef KN_FFMPEG_DEFINE_CALLED
+#undef KN_FFMPEG_DEFINE_RESOLVED
+
+} // namespace s::video::ffmpeg
+
+namespace s::video {
+
+namespace {
+
+// One name of a table and the pointer variable that receives its address. The address is
+// copied into the variable byte for byte: on this platform a function's address and a data
+// address have the same size and form (dlsym relies on that too).
+struct Slot {
+    const char* name;
+    void* target;
+};
+
+#define KN_FFMPEG_SLOT(name) Slot{#name, static_cast<void*>(&ffmpeg::name)},
+
+const Slot kAvcodecSlots[] = {KN_FFMPEG_AVCODEC_TABLE(KN_FFMPEG_SLOT, KN_FFMPEG_SLOT)};
+const Slot kAvdeviceSlots[] = {KN_FFMPEG_AVDEVICE_TABLE(KN_FFMPEG_SLOT, KN_FFMPEG_SLOT)};
+const Slot kAvfilterSlots[] = {KN_FFMPEG_AVFILTER_TABLE(KN_FFMPEG_SLOT, KN_FFMPEG_SLOT)};
+const Slot kAvformatSlots[] = {KN_FFMPEG_AVFORMAT_TABLE(KN_FFMPEG_SLOT, KN_FFMPEG_SLOT)};
+const Slot kAvutilSlots[] = {KN_FFMPEG_AVUTIL_TABLE(KN_FFMPEG_SLOT, KN_FFMPEG_SLOT)};
+const Slot kSwresampleSlots[] = {KN_FFMPEG_SWRESAMPLE_TABLE(KN_FFMPEG_SLOT, KN_FFMPEG_SLOT)};
+const Slot kSwscaleSlots[] = {KN_FFMPEG_SWSCALE_TABLE(KN_FFMPEG_SLOT, KN_FFMPEG_SLOT)};
+#undef KN_FFMPEG_SLOT
+
+#define KN_STRINGIFY2(x) #x
+#define KN_STRINGIFY(x) KN_STRINGIFY2(x)
+
+struct Library {
+    const char16_t* fileName;
+    const Slot* slots;
+    int32_t slotCount;
+};
+
+template <std::size_t N>
+constexpr Library library(const char16_t* fileName, const Slot (&slots)[N]) {
+    return Library{fileName, slots, static_cast<int32_t>(N)};
+}
+
+// File names from the major versions of the headers this code is compiled against.
+const Library kLibraries[kFfmpegLibraryCount] = {
+    library(u"libavcodec.so." KN_STRINGIFY(LIBAVCODEC_VERSION_MAJOR), kAvcodecSlots),
+    library(u"libavdevice.so." KN_STRINGIFY(LIBAVDEVICE_VERSION_MAJOR), kAvdeviceSlots),
+    library(u"libavfilter.so." KN_STRINGIFY(LIBAVFILTER_VERSION_MAJOR), kAvfilterSlots),
+    library(u"libavformat.so." KN_STRINGIFY(LIBAVFORMAT_VERSION_MAJOR), kAvformatSlots),
+    library(u"libavutil.so." KN_STRINGIFY(LIBAVUTIL_VERSION_MAJOR), kAvutilSlots),
+    library(u"libswresample.so." KN_STRINGIFY(LIBSWRESAMPLE_VERSION_MAJOR), kSwresampleSlots),
+    library(u"libswscale.so." KN_STRINGIFY(LIBSWSCALE_VERSION_MAJOR), kSwscaleSlots),
+};
+
+void writeToStandardError(const char16_t* text) {
+    std::u16string wide(text);
+    int32_t needed = plat::text::fromWide(plat::text::kCodePageUtf8, wide.data(),
+                                          static_cast<int32_t>(wide.size()), nullptr, 0);
+    if (needed < 0) return;
+    std::string narrow(static_cast<std::size_t>(needed), '\0');
+    plat::text::fromWide(plat::text::kCodePageUtf8, wide.data(), static_cast<int32_t>(wide.size()),
+                         narrow.data(), needed);
+    narrow.push_back('\n');
+    std::fwrite(narrow.data(), 1, narrow.size(), stderr);
+    std::fflush(stderr);
+}
+
+BindMessageSink gMessageSink = &writeToStandardError;
+
+void showMessage(const std::u16string& text) { gMessageSink(text.c_str()); }
+
+std::u16string widen(const char* ascii) {
+    std::u16string out;
+    for (; *ascii; ++ascii) out.push_back(static_cast<char16_t>(static_cast<unsigned char>(*ascii)));
+    return out;
+}
+
+// Bind state of one library: each step runs once per process.
+struct BindState {
+    bool bound = false;
+    bool result = false;
+};
+BindState gBindStates[kFfmpegLibraryCount];
+bool gLoadDone = false;
+bool gLoaded = false;
+
+// Holds one loaded library until the process exits.
+struct Locater {
+    plat::loader::ModuleHandle module = nullptr;
+    explicit Locater(const char16_t* fileName) {
+        if (fileName) module = plat::loader::loadLibrary(fileName);
+    }
+    ~Locater() {
+        if (module) plat::loader::freeLibrary(module);
+    }
+};
+
+// The library's locater lives until the process exits, which unloads the library.
+Locater& locaterOf(int32_t index) {
+    // Function-local statics: each one is built on the first bind of its library.
+    switch (index) {
+    case 0: { static Locater l(kLibraries[0].fileName); return l; }
+    case 1: { static Locater l(kLibraries[1].fileName); return l; }
+    case 2: { static Locater l(kLibraries[2].fileName); return l; }
+    case 3: { static Locater l(kLibraries[3].fileName); return l; }
+    case 4: { static Locater l(kLibraries[4].fileName); return l; }
+    case 5: { static Locater l(kLibraries[5].fileName); return l; }
+    default: { static Locater l(kLibraries[6].fileName); return l; }
+    }
+}
+
+bool runBindStep(int32_t index) {
+    const Library& lib = kLibraries[index];
+    Locater& locater = locaterOf(index);
+    if (locater.module) {
+        for (int32_t i = 0; i < lib.slotCount; ++i) {
+            void* address = plat::loader::resolve(locater.module, lib.slots[i].name);
+            std::memcpy(lib.slots[i].target, &address, sizeof address);
+        }
+        bool complete = true;
+        for (int32_t i = 0; i < lib.slotCount; ++i) {
+            void* address = nullptr;
+            std::memcpy(&address, lib.slots[i].target, sizeof address);
+            if (!address) {
+                showMessage(std::u16string(lib.fileName) + u": " + widen(lib.slots[i].name) +
+                            u" not found!");
+                complete = false;
+                break;
+            }
+        }
+        if (complete) return true;
+    }
+    std::u16string text = u"Failed to Load ";
+    text += lib.fileName;
+    text += u"!!\nError Code - ";
+    text += widen(std::to_string(static_cast<uint32_t>(plat::loader::lastError())).c_str());
+    showMessage(text);
+    return false;
+}
+
+bool bindLibrary(int32_t index) {
+    BindState& state = gBindStates[index];
+    if (!state.bound) {
+        state.bound = true;
+        state.result = runBindStep(index);
+    }
+    return state.result;
+}
+
+} // namespace
+
+bool loadFfmpegLibraries() {
+    if (gLoadDone) return gLoaded;
+    bool all = true;
+    for (int32_t i = 0; i < kFfmpegLibraryCount; ++i) {
+        if (!bindLibrary(i)) all = false;
+    }
+    if (all) {
+        // Skip repeated log lines. This release registers its codecs, formats and filters
+        // by itself; only the devices still ask for it.
+        ffmpeg::av_log_set_flags(AV_LOG_SKIP_REPEATED);
+        ffmpeg::avdevice_register_all();
+        ffmpeg::avformat_network_init();
+        gLoaded = true;
+    }
+    gLoadDone = true;
+    return gLoaded;
+}
+
+void unloadFfmpegLibraries() {
+    if (gLoadDone && gLoaded) {
+        ffmpeg::avformat_network_deinit();
+        gLoaded = false;
+    }
+}
+
+bool ffmpegLoaded() { return gLoaded; }
+
+void setBindMessageSink(BindMessageSink sink) {
+    gMessageSink = sink ? sink : &writeToStandardError;
+}
+
+const char16_t* ffmpegLibraryFileName(int32_t index) {
+    if (index < 0 || index >= kFfmpegLibraryCount) return nullptr;
+    return kLibraries[index].fileName;
+}
+
+int32_t ffmpegTableSize(int32_t index) {
+    if (index < 0 || index >= kFfmpegLibraryCount) return 0;
+    return kLibraries[index].slotCount;
+}
+
+} // namespace s::video

@@ -1,0 +1,454 @@
+#include "video/Probe.h"
+
+#include "core/str/strarray/StrArray.h"
+#include "core/str/strbuffer/StrBuffer.h"
+#include "platform/fs/Fs.h"
+#include "platform/text/Text.h"
+#include "video/Ffmpeg.h"
+#include "video/StreamInfo.h"
+#include "video/report/ReportContext.h"
+#include "video/report/ReportOutput.h"
+#include "video/report/ReportWriters.h"
+#include "video/report/Section.h"
+
+#include <cerrno>
+#include <cstring>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace s::video {
+
+using s::str::strarray::StrArray;
+using s::str::strbuffer::StrBuffer;
+namespace rep = s::video::report;
+
+namespace {
+
+// The probe's state is process-wide; the lock lets one probe run at a time.
+struct ProbeState {
+    Kinoptic* currentRecord = nullptr;
+    bool showPrivateData = true;
+    bool showStreams = false;
+    bool showFormat = false;
+    rep::ReportContext* writer = nullptr;
+    AVFormatContext* format = nullptr;
+    // One codec context per stream (null when none could be made); index = stream index.
+    std::vector<AVCodecContext*> codecs;
+    int32_t* selectedStreams = nullptr;
+
+    void reset() {
+        currentRecord = nullptr;
+        showPrivateData = true;
+        showStreams = false;
+        showFormat = false;
+    }
+};
+
+std::mutex& probeLock() {
+    static std::mutex lock;
+    return lock;
+}
+
+ProbeState& state() {
+    static ProbeState probe;
+    return probe;
+}
+
+// FFmpeg's texts are narrow text in the platform's ANSI code page (UTF-8 here).
+void setNarrow(StrBuffer* buffer, const char* text) {
+    buffer->fromUtf8(text ? text : "", false, -1);
+}
+
+void addNarrow(StrArray* list, const char* text) {
+    StrBuffer* buffer = s::thread::take<StrBuffer>();
+    if (!buffer) return;
+    setNarrow(buffer, text);
+    list->add(buffer);
+}
+
+std::string narrowOf(const char16_t* path) {
+    const int32_t codePage = plat::text::ansiCodePage();
+    const int32_t length = static_cast<int32_t>(std::char_traits<char16_t>::length(path));
+    const int32_t needed = plat::text::fromWide(codePage, path, length, nullptr, 0);
+    if (needed <= 0) return std::string();
+    std::string narrow(static_cast<std::size_t>(needed), '\0');
+    plat::text::fromWide(codePage, path, length, narrow.data(), needed);
+    return narrow;
+}
+
+// The name with extension: what follows the last "/".
+const char16_t* fileNameOf(const char16_t* path) {
+    const char16_t* name = path;
+    for (const char16_t* p = path; *p; ++p) {
+        if (*p == u'/') name = p + 1;
+    }
+    return name;
+}
+
+void logError(const std::string& narrowPath, int error) {
+    char text[128];
+    const char* message = text;
+    if (ffmpeg::av_strerror(error, text, sizeof text) < 0) {
+        message = std::strerror(AVUNERROR(error));
+        if (!message) message = "";
+    }
+    ffmpeg::av_log(nullptr, AV_LOG_ERROR, "%s: %s\n", narrowPath.c_str(), message);
+}
+
+int32_t sampleFormatCode(int format) {
+    switch (format) {
+    case AV_SAMPLE_FMT_U8:
+    case AV_SAMPLE_FMT_U8P: return StreamInfo::kSampleInt8;
+    case AV_SAMPLE_FMT_S16:
+    case AV_SAMPLE_FMT_S16P: return StreamInfo::kSampleInt16;
+    case AV_SAMPLE_FMT_S32:
+    case AV_SAMPLE_FMT_S32P: return StreamInfo::kSampleInt32;
+    case AV_SAMPLE_FMT_FLT:
+    case AV_SAMPLE_FMT_FLTP: return StreamInfo::kSampleFloat32;
+    case AV_SAMPLE_FMT_DBL:
+    case AV_SAMPLE_FMT_DBLP: return StreamInfo::kSampleFloat64;
+    default: return StreamInfo::kSampleNone;
+    }
+}
+
+void closeInput(ProbeState& probe) {
+    // Freeing a codec context closes its decoder first.
+    for (AVCodecContext*& codec : probe.codecs) {
+        if (codec) ffmpeg::avcodec_free_context(&codec);
+    }
+    probe.codecs.clear();
+    ffmpeg::avformat_close_input(&probe.format);
+    ffmpeg::av_freep(&probe.selectedStreams);
+}
+
+bool openInput(ProbeState& probe, const std::string& narrowPath) {
+    Kinoptic* record = probe.currentRecord;
+    record->opened = false;
+
+    // The "file:" prefix keeps any part of a name from being read as a protocol, and the
+    // whitelist keeps FFmpeg (and a playlist in the file) away from every other protocol.
+    const std::string url = "file:" + narrowPath;
+    AVDictionary* options = nullptr;
+    ffmpeg::av_dict_set(&options, "protocol_whitelist", "file", 0);
+    AVFormatContext* format = nullptr;
+    int err = ffmpeg::avformat_open_input(&format, url.c_str(), nullptr, &options);
+    ffmpeg::av_dict_free(&options);
+    if (err < 0) {
+        logError(narrowPath, err);
+        return false;
+    }
+    err = ffmpeg::avformat_find_stream_info(format, nullptr);
+    if (err < 0) {
+        logError(narrowPath, err);
+        ffmpeg::avformat_close_input(&format);
+        return false;
+    }
+    probe.format = format;
+    record->opened = true;
+    ffmpeg::av_dump_format(format, 0, narrowPath.c_str(), 0);
+
+    probe.codecs.assign(format->nb_streams, nullptr);
+    for (unsigned i = 0; i < format->nb_streams; ++i) {
+        StreamInfo* info = s::thread::take<StreamInfo>();
+        if (info) record->addStream(info);
+        const AVStream* stream = format->streams[i];
+        const AVCodecID id = stream->codecpar->codec_id;
+        const AVCodec* decoder = id == AV_CODEC_ID_PROBE ? nullptr : ffmpeg::avcodec_find_decoder(id);
+        AVCodecContext* codec = ffmpeg::avcodec_alloc_context3(decoder);
+        if (codec && ffmpeg::avcodec_parameters_to_context(codec, stream->codecpar) < 0)
+            ffmpeg::avcodec_free_context(&codec);
+        probe.codecs[i] = codec;
+        bool opened = false;
+        if (codec && decoder) {
+            codec->pkt_timebase = stream->time_base;
+            if (ffmpeg::avcodec_open2(codec, decoder, nullptr) < 0)
+                ffmpeg::av_log(nullptr, AV_LOG_ERROR, "Error while opening codec for input stream %d\n",
+                               static_cast<int>(i));
+            else
+                opened = true;
+        }
+        if (info) info->decoderOpened = opened;
+    }
+    return true;
+}
+
+// The codec context's time base. This FFmpeg release no longer gives video decoders one; the
+// demuxers used to give the frame duration in codec ticks, which is what we show instead.
+AVRational codecTimeBase(const AVCodecContext* codec, const AVStream* stream) {
+    AVRational base = codec->time_base;
+    if (base.num > 0 && base.den > 0) return base;
+    if (codec->codec_type == AVMEDIA_TYPE_VIDEO && stream->r_frame_rate.num > 0 &&
+        stream->r_frame_rate.den > 0) {
+        const int64_t ticks = codec->ticks_per_frame > 0 ? codec->ticks_per_frame : 1;
+        int num = 0;
+        int den = 0;
+        ffmpeg::av_reduce(&num, &den, stream->r_frame_rate.den,
+                          static_cast<int64_t>(stream->r_frame_rate.num) * ticks, INT32_MAX);
+        return AVRational{num, den};
+    }
+    if (codec->codec_type == AVMEDIA_TYPE_AUDIO && codec->sample_rate > 0)
+        return AVRational{1, codec->sample_rate};
+    return base;
+}
+
+void fillVideo(ProbeState& probe, StreamInfo* info, const AVCodecContext* codec, AVStream* stream) {
+    Kinoptic* record = probe.currentRecord;
+    info->type = StreamInfo::kTypeVideo;
+    if (!record->hasVideo) {
+        record->hasVideo = true;
+        record->width = codec->width;
+        record->height = codec->height;
+    }
+    info->width = codec->width;
+    info->height = codec->height;
+    info->hasBFrames = codec->has_b_frames != 0;
+    info->hasAspectRatio = false;
+    // An unknown ratio comes back as 0:1; it gives no display ratio either.
+    const AVRational sar = ffmpeg::av_guess_sample_aspect_ratio(probe.format, stream, nullptr);
+    if (sar.num > 0 && sar.den > 0) {
+        int darNum = 0;
+        int darDen = 0;
+        ffmpeg::av_reduce(&darNum, &darDen, static_cast<int64_t>(codec->width) * sar.num,
+                          static_cast<int64_t>(codec->height) * sar.den, 1024 * 1024);
+        info->darNum = darNum;
+        info->darDen = darDen;
+        info->hasAspectRatio = true;
+        info->sarNum = sar.num;
+        info->sarDen = sar.den;
+    }
+    const char* pixelFormat =
+        codec->pix_fmt == AV_PIX_FMT_NONE ? nullptr : ffmpeg::av_get_pix_fmt_name(codec->pix_fmt);
+    if (pixelFormat)
+        setNarrow(info->pixelFormat, pixelFormat);
+    else
+        info->pixelFormat->assign(u"Unknown");
+    info->level = codec->level;
+    // This release keeps no GOP time code in the codec context; containers that carry a time
+    // code put it in the stream's "timecode" tag.
+    const AVDictionaryEntry* timecode = ffmpeg::av_dict_get(stream->metadata, "timecode", nullptr, 0);
+    if (timecode && timecode->value)
+        setNarrow(info->timecode, timecode->value);
+    else
+        info->timecode->assign(u"N/A");
+}
+
+void fillAudio(ProbeState& probe, StreamInfo* info, const AVCodecContext* codec) {
+    info->type = StreamInfo::kTypeAudio;
+    probe.currentRecord->hasAudio = true;
+    const int bits = ffmpeg::av_get_bits_per_sample(codec->codec_id);
+    const int channels = codec->ch_layout.nb_channels;
+    if (bits != 0)
+        info->bitRate = static_cast<int64_t>(codec->sample_rate) * channels * bits;
+    info->sampleRate = codec->sample_rate;
+    info->channels = channels;
+    info->bitsPerSample = bits;
+    info->sampleFormat = sampleFormatCode(codec->sample_fmt);
+}
+
+void fillStream(ProbeState& probe, int32_t index) {
+    AVStream* stream = probe.format->streams[index];
+    StreamInfo* info = probe.currentRecord->streamAt(index);
+    rep::printSectionHeader(probe.writer, rep::kSectionStream);
+    rep::printInteger(probe.writer, "index", stream->index);
+
+    AVCodecContext* codec = probe.codecs[static_cast<std::size_t>(index)];
+    const bool opened = info && info->decoderOpened && codec && codec->codec;
+    if (info && codec) {
+        if (opened) {
+            const AVCodec* decoder = codec->codec;
+            info->codecId = codec->codec_id;
+            setNarrow(info->codecName, decoder->name);
+            if (decoder->long_name)
+                setNarrow(info->codecLongName, decoder->long_name);
+            else
+                info->codecLongName->assign(u"Unknown");
+            const char* profile = ffmpeg::av_get_profile_name(decoder, codec->profile);
+            if (profile)
+                setNarrow(info->profile, profile);
+            else
+                info->profile->assign(u"Unknown");
+        } else {
+            info->codecName->assign(u"Unknown");
+            info->codecLongName->assign(u"Unknown");
+            info->profile->assign(u"Unknown");
+        }
+        const AVRational base = codecTimeBase(codec, stream);
+        info->codecTimeBaseNum = base.num;
+        info->codecTimeBaseDen = base.den;
+        char tag[AV_FOURCC_MAX_STRING_SIZE] = {};
+        ffmpeg::av_fourcc_make_string(tag, codec->codec_tag);
+        setNarrow(info->codecTagString, tag);
+        info->codecTag = codec->codec_tag;
+        info->bitRate = codec->bit_rate;
+
+        switch (codec->codec_type) {
+        case AVMEDIA_TYPE_VIDEO: fillVideo(probe, info, codec, stream); break;
+        case AVMEDIA_TYPE_AUDIO: fillAudio(probe, info, codec); break;
+        case AVMEDIA_TYPE_DATA: info->type = StreamInfo::kTypeData; break;
+        case AVMEDIA_TYPE_SUBTITLE: info->type = StreamInfo::kTypeSubtitle; break;
+        case AVMEDIA_TYPE_ATTACHMENT: info->type = StreamInfo::kTypeAttachment; break;
+        default: info->type = StreamInfo::kTypeUnknown; break;
+        }
+    } else if (info) {
+        info->type = StreamInfo::kTypeUnknown;
+    }
+
+    if (opened && codec->codec->priv_class && codec->priv_data && probe.showPrivateData) {
+        const AVOption* option = nullptr;
+        while ((option = ffmpeg::av_opt_next(codec->priv_data, option))) {
+            if (option->flags != 0) continue;
+            uint8_t* value = nullptr;
+            if (ffmpeg::av_opt_get(codec->priv_data, option->name, 0, &value) >= 0) {
+                rep::printString(probe.writer, option->name, reinterpret_cast<const char*>(value));
+                ffmpeg::av_free(value);
+            }
+        }
+    }
+
+    if (info) {
+        info->realFrameRateNum = stream->r_frame_rate.num;
+        info->realFrameRateDen = stream->r_frame_rate.den;
+        info->avgFrameRateNum = stream->avg_frame_rate.num;
+        info->avgFrameRateDen = stream->avg_frame_rate.den;
+        info->timeBaseNum = stream->time_base.num;
+        info->timeBaseDen = stream->time_base.den;
+        info->startTime = stream->start_time;
+        info->duration = stream->duration;
+        if (stream->nb_frames != 0) info->frameCount = stream->nb_frames;
+    }
+
+    rep::printTags(probe.writer, stream->metadata, rep::kSectionStreamTags);
+    if (info) {
+        const AVDictionaryEntry* entry = nullptr;
+        while ((entry = ffmpeg::av_dict_get(stream->metadata, "", entry, AV_DICT_IGNORE_SUFFIX))) {
+            addNarrow(info->metadataKeys, entry->key);
+            addNarrow(info->metadataValues, entry->value);
+        }
+    }
+    rep::printSectionFooter(probe.writer);
+    rep::flushReportOutput();
+}
+
+void writeStreams(ProbeState& probe) {
+    rep::printSectionHeader(probe.writer, rep::kSectionStreams);
+    for (unsigned i = 0; i < probe.format->nb_streams; ++i) {
+        if (probe.selectedStreams[i]) fillStream(probe, static_cast<int32_t>(i));
+    }
+    rep::printSectionFooter(probe.writer);
+}
+
+// Gives the first stream of `type` without a stated bit rate what the overall rate leaves
+// after every stream that has one.
+void fillRemainingBitRate(Kinoptic* record, int32_t type) {
+    StreamInfo* target = nullptr;
+    for (int32_t i = 0; i < record->streamCount(); ++i) {
+        StreamInfo* info = record->streamAt(i);
+        if (info->type == type) {
+            target = info;
+            break;
+        }
+    }
+    if (!target || target->bitRate > 0) return;
+    int64_t sum = 0;
+    for (int32_t i = 0; i < record->streamCount(); ++i) {
+        const int64_t rate = record->streamAt(i)->bitRate;
+        if (rate > 0) sum += rate;
+    }
+    const int64_t rest = record->bitRate - sum;
+    target->bitRate = rest > 0 ? rest : 0;
+}
+
+void fillFormat(ProbeState& probe) {
+    AVFormatContext* format = probe.format;
+    Kinoptic* record = probe.currentRecord;
+    const int64_t size = format->pb ? ffmpeg::avio_size(format->pb) : -1;
+    rep::printSectionHeader(probe.writer, rep::kSectionFormat);
+    setNarrow(record->formatName, format->iformat->name);
+    if (format->iformat->long_name) setNarrow(record->formatLongName, format->iformat->long_name);
+    record->startTime = format->start_time;
+    record->duration = format->duration;
+    record->fileSize = size;
+    record->bitRate = format->bit_rate;
+    // The overall rate from the size and the duration, when both are known.
+    if (record->duration > 0 && size >= 0) {
+        const double seconds = static_cast<double>(record->duration) / 1000000.0;
+        if (seconds > 0) record->bitRate = static_cast<int64_t>(static_cast<double>(size * 8) / seconds);
+    }
+    if (record->hasVideo) fillRemainingBitRate(record, StreamInfo::kTypeVideo);
+    if (record->hasAudio) fillRemainingBitRate(record, StreamInfo::kTypeAudio);
+    const AVDictionaryEntry* entry = nullptr;
+    while ((entry = ffmpeg::av_dict_get(format->metadata, "", entry, AV_DICT_IGNORE_SUFFIX))) {
+        addNarrow(record->metadataKeys, entry->key);
+        addNarrow(record->metadataValues, entry->value);
+    }
+    rep::printSectionFooter(probe.writer);
+    rep::flushReportOutput();
+}
+
+void probeFile(ProbeState& probe, const std::string& narrowPath) {
+    if (!openInput(probe, narrowPath)) return;
+    const unsigned count = probe.format->nb_streams;
+    probe.selectedStreams =
+        static_cast<int32_t*>(ffmpeg::av_calloc(count > 0 ? count : 1, sizeof(int32_t)));
+    if (!probe.selectedStreams) {
+        closeInput(probe);
+        return;
+    }
+    for (unsigned i = 0; i < count; ++i) probe.selectedStreams[i] = 1;
+    if (probe.showStreams) writeStreams(probe);
+    if (probe.showFormat) fillFormat(probe);
+    closeInput(probe);
+}
+
+} // namespace
+
+Kinoptic* probeMedia(const char16_t* path) {
+    Kinoptic* record = s::thread::take<Kinoptic>();
+    if (!record) return nullptr;
+    if (!path) return record;
+    std::lock_guard<std::mutex> hold(probeLock());
+    ProbeState& probe = state();
+    probe.reset();
+    probe.currentRecord = record;
+    probe.showFormat = true;
+    probe.showStreams = true;
+
+    const std::string narrowPath = narrowOf(path);
+    plat::fs::Status status;
+    const bool exists = !narrowPath.empty() && plat::fs::access(narrowPath, plat::fs::kAccessExists);
+
+    if (!ffmpegLoaded()) {
+        // Nothing of FFmpeg may be called: say only whether the file is there.
+        if (exists) {
+            record->exists = true;
+            record->filePath->assign(path);
+            record->fileName->assign(fileNameOf(path));
+        }
+        probe.reset();
+        return record;
+    }
+
+    rep::ReportWriters::registerAllWriters();
+    if (rep::openWriter(&probe.writer, rep::ReportWriters::findWriter("default"), nullptr,
+                        rep::sections(), rep::kSectionCount) >= 0) {
+        if (exists) {
+            record->exists = true;
+            record->filePath->assign(path);
+            record->fileName->assign(fileNameOf(path));
+            // Only a regular file goes to FFmpeg: a FIFO, a device or a socket could block the
+            // probe for ever, and a folder is no media file.
+            if (plat::fs::stat(narrowPath, &status) && status.kind == plat::fs::Kind::File)
+                probeFile(probe, narrowPath);
+            else
+                ffmpeg::av_log(nullptr, AV_LOG_ERROR, "%s: %s\n", narrowPath.c_str(),
+                               "Not a regular file");
+        }
+        rep::closeWriter(&probe.writer);
+        rep::freeSectionSelections();
+    }
+    probe.reset();
+    return record;
+}
+
+} // namespace s::video

@@ -1,0 +1,23 @@
+#pragma once
+// The probe engine: turns the path of a media file into a filled media information record.
+// It opens the file with FFmpeg (through the bound functions of video/Ffmpeg.h), reads the
+// container and every stream, opens a decoder per stream where one exists, copies what the
+// program shows into the record and computes what FFmpeg does not give directly (overall bit
+// rate, the rate of uncompressed audio, the display aspect ratio, the rate of a stream whose
+// container does not state one). Meanwhile it writes a report of the stream and format
+// sections through the "default" report writer (see video/report/ReportOutput.h).
+//
+// Only regular files are handed to FFmpeg, by the "file:" protocol, and FFmpeg may open no
+// other protocol during a probe: a FIFO, a device or a socket is reported as not opened
+// instead of blocking, and a playlist inside a file reaches nothing but local files.
+#include "video/Kinoptic.h"
+
+namespace s::video {
+
+// Probes the file at `path` (full path, UTF-16). Never null; the caller owns the record and
+// gives it back with release(). `exists` and `opened` say how far the probe got; fields it
+// could not fill keep their reset values. Without bound FFmpeg libraries only `exists`,
+// `filePath` and `fileName` are filled. Probes are serialised: one runs at a time.
+Kinoptic* probeMedia(const char16_t* path);
+
+} // namespace s::video
