@@ -1,0 +1,181 @@
+#include "platform/fs/Fs.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace pf = plat::fs;
+namespace stdfs = std::filesystem;
+
+namespace {
+
+class PlatformFs : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char tmpl[] = "/tmp/kn-fs-XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        dir_ = tmpl;
+    }
+    void TearDown() override {
+        std::error_code ec;
+        stdfs::remove_all(dir_, ec);
+    }
+    std::string put(const std::string& name, const std::string& text) {
+        std::string p = dir_ + "/" + name;
+        std::ofstream(p, std::ios::binary) << text;
+        return p;
+    }
+    static std::string slurp(const std::string& p) {
+        std::ifstream in(p, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    std::string dir_;
+};
+
+} // namespace
+
+TEST_F(PlatformFs, AttributesAndStatusOfEveryKind) {
+    std::string file = put("a.txt", "12345");
+    std::string hidden = put(".hidden", "");
+    std::string ro = put("ro.txt", "x");
+    chmod(ro.c_str(), 0444);
+    std::string fifo = dir_ + "/pipe";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    std::string dangling = dir_ + "/dangling";
+    ASSERT_EQ(symlink("/nonexistent/target", dangling.c_str()), 0);
+    std::string link = dir_ + "/link";
+    ASSERT_EQ(symlink(file.c_str(), link.c_str()), 0);
+
+    struct Case {
+        std::string path;
+        uint32_t attributes;
+        pf::Kind kind;
+        int64_t size;
+    } cases[] = {
+        {file, pf::kAttrArchive, pf::Kind::File, 5},
+        {hidden, pf::kAttrArchive | pf::kAttrHidden, pf::Kind::File, 0},
+        {ro, pf::kAttrArchive | pf::kAttrReadOnly, pf::Kind::File, 1},
+        {dir_, pf::kAttrDirectory, pf::Kind::Directory, 0},
+        {fifo, pf::kAttrNormal, pf::Kind::Other, 0},
+        {link, pf::kAttrArchive | pf::kAttrReparsePoint, pf::Kind::File, 5},
+        {dangling, pf::kInvalidAttributes, pf::Kind::None, 0},
+        {dir_ + "/missing", pf::kInvalidAttributes, pf::Kind::None, 0},
+        {"", pf::kInvalidAttributes, pf::Kind::None, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(pf::attributes(c.path), c.attributes);
+        pf::Status st;
+        EXPECT_EQ(pf::stat(c.path, &st), c.kind != pf::Kind::None);
+        EXPECT_EQ(st.kind, c.kind);
+        EXPECT_EQ(st.size, c.size);
+    }
+    pf::Status st;
+    pf::stat(dangling, &st);
+    EXPECT_TRUE(st.isLink);
+    EXPECT_TRUE(pf::access(file, pf::kAccessReadWrite));
+    EXPECT_FALSE(pf::access(dangling, pf::kAccessExists));
+    EXPECT_FALSE(pf::access("", pf::kAccessExists));
+}
+
+TEST_F(PlatformFs, OpeningAFifoOrAFolderNeverBlocks) {
+    std::string fifo = dir_ + "/pipe";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    // No writer is attached: a blocking open would hang here.
+    EXPECT_EQ(pf::open(fifo, pf::kOpenRead), pf::kNoFile);
+    EXPECT_EQ(pf::open(fifo, pf::kOpenReadWrite | pf::kOpenCreate | pf::kOpenTruncate), pf::kNoFile);
+    EXPECT_EQ(pf::open(dir_, pf::kOpenRead), pf::kNoFile);
+    EXPECT_EQ(pf::open("", pf::kOpenRead), pf::kNoFile);
+    EXPECT_EQ(pf::open(dir_ + "/missing", pf::kOpenRead), pf::kNoFile);
+    EXPECT_FALSE(pf::writeFileAtomic(fifo, "x", 1));
+    EXPECT_FALSE(pf::copyFile(fifo, dir_ + "/copy", true));
+    EXPECT_FALSE(stdfs::exists(dir_ + "/copy"));
+}
+
+TEST_F(PlatformFs, HandlesReadWriteSeekAndTruncate) {
+    std::string path = dir_ + "/data.bin";
+    pf::FileHandle h = pf::open(path, pf::kOpenReadWrite | pf::kOpenCreate | pf::kOpenTruncate);
+    ASSERT_NE(h, pf::kNoFile);
+    ASSERT_TRUE(pf::write(h, "hello world", 11));
+    EXPECT_EQ(pf::size(h), 11);
+    EXPECT_EQ(pf::seek(h, 6, 0), 6);
+    char buf[16] = {};
+    EXPECT_EQ(pf::read(h, buf, sizeof buf), 5);
+    EXPECT_EQ(std::string(buf, 5), "world");
+    EXPECT_EQ(pf::read(h, buf, sizeof buf), 0);
+    ASSERT_TRUE(pf::truncate(h, 5));
+    EXPECT_TRUE(pf::flush(h));
+    EXPECT_TRUE(pf::close(h));
+    EXPECT_EQ(slurp(path), "hello");
+    EXPECT_EQ(pf::open(path, pf::kOpenReadWrite | pf::kOpenCreate | pf::kOpenExclusive), pf::kNoFile);
+    EXPECT_EQ(pf::read(pf::kNoFile, buf, 1), -1);
+}
+
+TEST_F(PlatformFs, AtomicWriteReplacesWholeAndKeepsModeAndLinks) {
+    std::string path = put("settings.xml", "old contents that are longer");
+    chmod(path.c_str(), 0640);
+    std::string link = dir_ + "/via-link.xml";
+    ASSERT_EQ(symlink(path.c_str(), link.c_str()), 0);
+    ASSERT_TRUE(pf::writeFileAtomic(link, "new", 3));
+    EXPECT_EQ(slurp(path), "new");
+    EXPECT_TRUE(stdfs::is_symlink(link));
+    struct stat st {};
+    stat(path.c_str(), &st);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+    ASSERT_TRUE(pf::writeFileAtomic(dir_ + "/fresh", "", 0));
+    EXPECT_EQ(stdfs::file_size(dir_ + "/fresh"), 0u);
+    // No temporary file is left behind.
+    std::vector<pf::DirEntry> entries;
+    ASSERT_TRUE(pf::listDirectory(dir_, &entries));
+    EXPECT_EQ(entries.size(), 3u);
+    EXPECT_FALSE(pf::writeFileAtomic(dir_ + "/no/such/folder/x", "x", 1));
+}
+
+TEST_F(PlatformFs, ListingIsSortedAndMarksHiddenEntries) {
+    put("b", "1");
+    put(".a", "22");
+    ASSERT_TRUE(pf::makeDirectory(dir_ + "/c"));
+    ASSERT_EQ(symlink("/nonexistent", (dir_ + "/d").c_str()), 0);
+    std::vector<pf::DirEntry> entries;
+    ASSERT_TRUE(pf::listDirectory(dir_, &entries));
+    ASSERT_EQ(entries.size(), 4u);
+    EXPECT_EQ(entries[0].name, ".a");
+    EXPECT_TRUE(entries[0].attributes & pf::kAttrHidden);
+    EXPECT_EQ(entries[0].size, 2);
+    EXPECT_EQ(entries[1].name, "b");
+    EXPECT_EQ(entries[2].kind, pf::Kind::Directory);
+    EXPECT_TRUE(entries[3].isLink);
+    EXPECT_EQ(entries[3].kind, pf::Kind::Other);
+    EXPECT_FALSE(pf::listDirectory(dir_ + "/b", &entries));
+    EXPECT_FALSE(pf::listDirectory("", &entries));
+}
+
+TEST_F(PlatformFs, RenameCopyAndRemove) {
+    std::string a = put("a", "A"), b = put("b", "B");
+    EXPECT_FALSE(pf::rename(a, b, false));
+    EXPECT_EQ(slurp(b), "B");
+    EXPECT_FALSE(pf::copyFile(a, b, false));
+    ASSERT_TRUE(pf::copyFile(a, b, true));
+    EXPECT_EQ(slurp(b), "A");
+    ASSERT_TRUE(pf::rename(a, dir_ + "/c", false));
+    EXPECT_FALSE(stdfs::exists(a));
+    ASSERT_TRUE(pf::rename(dir_ + "/c", b, true));
+    EXPECT_TRUE(pf::createNewFile(a));
+    EXPECT_FALSE(pf::createNewFile(a));
+    EXPECT_TRUE(pf::removeFile(a));
+    EXPECT_FALSE(pf::removeFile(a));
+    ASSERT_TRUE(pf::setWritable(b, false));
+    EXPECT_TRUE(pf::attributes(b) & pf::kAttrReadOnly);
+    EXPECT_TRUE(pf::setAttributes(b, pf::kAttrArchive));
+    EXPECT_FALSE(pf::attributes(b) & pf::kAttrReadOnly);
+    EXPECT_FALSE(pf::setAttributes(b, pf::kAttrHidden));  // hidden is part of the name
+    ASSERT_TRUE(pf::setTimes(b, -1, 1000000000));
+    pf::Status st;
+    pf::stat(b, &st);
+    EXPECT_EQ(st.modificationTime, 1000000000);
+    EXPECT_GT(pf::clusterSize(dir_), 0u);
+}
