@@ -224,7 +224,8 @@ TEST(XmlNode, GetBoolAndNameEquals) {
     EXPECT_FALSE(doc->nameEquals(u"ENTRY", 5));
     EXPECT_TRUE(doc->nameEquals(u"entry", 5));
     EXPECT_FALSE(doc->nameEquals(u"entryx", 6));
-    EXPECT_TRUE(doc->nameEquals(u"entryx", 5) == false);
+    // Only the first len units of the text count.
+    EXPECT_TRUE(doc->nameEquals(u"entryx", 5));
 }
 
 TEST(XmlNode, TypedSettersWriteTheirFormatsAndReadBack) {
