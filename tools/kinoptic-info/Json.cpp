@@ -1,0 +1,211 @@
+#include "Json.h"
+
+#include "Text.h"
+#include "core/str/strarray/StrArray.h"
+#include "core/str/strbuffer/StrBuffer.h"
+#include "video/Kinoptic.h"
+#include "video/StreamInfo.h"
+
+#include <cinttypes>
+#include <cstdio>
+
+namespace kinoptic_info {
+
+using s::str::strarray::StrArray;
+using s::str::strbuffer::StrBuffer;
+using s::video::Kinoptic;
+using s::video::StreamInfo;
+
+void appendJsonString(std::string& out, const std::string& text) {
+    out += '"';
+    for (unsigned char c : text) {
+        switch (c) {
+        case '"': out += "\\\""; break;
+        case '\\': out += "\\\\"; break;
+        case '\b': out += "\\b"; break;
+        case '\f': out += "\\f"; break;
+        case '\n': out += "\\n"; break;
+        case '\r': out += "\\r"; break;
+        case '\t': out += "\\t"; break;
+        default:
+            if (c < 0x20 || c == 0x7f) {
+                char escaped[8];
+                std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
+                out += escaped;
+            } else {
+                out += static_cast<char>(c);
+            }
+        }
+    }
+    out += '"';
+}
+
+namespace {
+
+// Writes the members of one object, one a line, with commas between them.
+class ObjectWriter {
+public:
+    ObjectWriter(std::string& out, int indent) : out_(out), indent_(indent) { out_ += "{"; }
+
+    void text(const char* key, const StrBuffer* value) {
+        member(key);
+        appendJsonString(out_, toUtf8(value));
+    }
+    void number(const char* key, int64_t value) {
+        member(key);
+        char digits[32];
+        std::snprintf(digits, sizeof digits, "%" PRId64, value);
+        out_ += digits;
+    }
+    // A time FFmpeg may not know: its no-value marker becomes null.
+    void time(const char* key, int64_t value) {
+        if (value == Kinoptic::kNoValue) {
+            member(key);
+            out_ += "null";
+        } else {
+            number(key, value);
+        }
+    }
+    void flag(const char* key, bool value) {
+        member(key);
+        out_ += value ? "true" : "false";
+    }
+    // Metadata keeps its order and any repeated keys: a list of key/value pairs.
+    void metadata(const char* key, const StrArray* keys, const StrArray* values) {
+        member(key);
+        uint32_t n = keys ? keys->count() : 0;
+        if (values && values->count() < n) n = values->count();
+        if (n == 0) {
+            out_ += "[]";
+            return;
+        }
+        out_ += "[";
+        for (uint32_t i = 0; i < n; ++i) {
+            out_ += i ? ",\n" : "\n";
+            pad(indent_ + 4);
+            out_ += "{\"key\": ";
+            appendJsonString(out_, toUtf8(keys->at(i)));
+            out_ += ", \"value\": ";
+            appendJsonString(out_, toUtf8(values->at(i)));
+            out_ += "}";
+        }
+        out_ += "\n";
+        pad(indent_ + 2);
+        out_ += "]";
+    }
+    // The caller writes the value right after this.
+    void member(const char* key) {
+        out_ += count_++ ? ",\n" : "\n";
+        pad(indent_ + 2);
+        out_ += '"';
+        out_ += key;
+        out_ += "\": ";
+    }
+    void close() {
+        out_ += "\n";
+        pad(indent_);
+        out_ += "}";
+    }
+    void pad(int n) { out_.append(static_cast<size_t>(n), ' '); }
+
+private:
+    std::string& out_;
+    int indent_;
+    int count_ = 0;
+};
+
+const char* typeName(int32_t type) {
+    switch (type) {
+    case StreamInfo::kTypeVideo: return "video";
+    case StreamInfo::kTypeAudio: return "audio";
+    case StreamInfo::kTypeData: return "data";
+    case StreamInfo::kTypeSubtitle: return "subtitle";
+    case StreamInfo::kTypeAttachment: return "attachment";
+    default: return "unknown";
+    }
+}
+
+void appendStreamJson(std::string& out, const StreamInfo& st, int32_t index, int indent) {
+    ObjectWriter w(out, indent);
+    w.number("index", index);
+    w.number("type", st.type);
+    w.member("typeName");
+    appendJsonString(out, typeName(st.type));
+    w.flag("decoderOpened", st.decoderOpened);
+    w.number("codecId", st.codecId);
+    w.text("codecName", st.codecName);
+    w.text("codecLongName", st.codecLongName);
+    w.text("codecTagString", st.codecTagString);
+    w.number("codecTag", st.codecTag);
+    w.text("profile", st.profile);
+    w.number("codecTimeBaseNum", st.codecTimeBaseNum);
+    w.number("codecTimeBaseDen", st.codecTimeBaseDen);
+    w.time("startTime", st.startTime);
+    w.time("duration", st.duration);
+    w.number("realFrameRateNum", st.realFrameRateNum);
+    w.number("realFrameRateDen", st.realFrameRateDen);
+    w.number("avgFrameRateNum", st.avgFrameRateNum);
+    w.number("avgFrameRateDen", st.avgFrameRateDen);
+    w.number("timeBaseNum", st.timeBaseNum);
+    w.number("timeBaseDen", st.timeBaseDen);
+    w.number("bitRate", st.bitRate);
+    w.number("frameCount", st.frameCount);
+    w.metadata("metadata", st.metadataKeys, st.metadataValues);
+    if (st.type == StreamInfo::kTypeVideo) {
+        w.number("width", st.width);
+        w.number("height", st.height);
+        w.flag("hasAspectRatio", st.hasAspectRatio);
+        w.number("sarNum", st.sarNum);
+        w.number("sarDen", st.sarDen);
+        w.number("darNum", st.darNum);
+        w.number("darDen", st.darDen);
+        w.flag("hasBFrames", st.hasBFrames);
+        w.text("pixelFormat", st.pixelFormat);
+        w.number("level", st.level);
+        w.text("timecode", st.timecode);
+    } else if (st.type == StreamInfo::kTypeAudio) {
+        w.number("sampleRate", st.sampleRate);
+        w.number("channels", st.channels);
+        w.number("bitsPerSample", st.bitsPerSample);
+        w.number("sampleFormat", st.sampleFormat);
+    }
+    w.close();
+}
+
+} // namespace
+
+void appendRecordJson(std::string& out, const Kinoptic& r, int indent) {
+    ObjectWriter w(out, indent);
+    w.flag("exists", r.exists);
+    w.text("fileName", r.fileName);
+    w.text("filePath", r.filePath);
+    w.flag("opened", r.opened);
+    w.text("formatName", r.formatName);
+    w.text("formatLongName", r.formatLongName);
+    w.number("width", r.width);
+    w.number("height", r.height);
+    w.flag("hasVideo", r.hasVideo);
+    w.flag("hasAudio", r.hasAudio);
+    w.time("startTime", r.startTime);
+    w.time("duration", r.duration);
+    w.number("fileSize", r.fileSize);
+    w.number("bitRate", r.bitRate);
+    w.metadata("metadata", r.metadataKeys, r.metadataValues);
+    w.member("streams");
+    if (r.streamCount() == 0) {
+        out += "[]";
+    } else {
+        out += "[";
+        for (int32_t i = 0; i < r.streamCount(); ++i) {
+            out += i ? ",\n" : "\n";
+            w.pad(indent + 4);
+            if (const StreamInfo* st = r.streamAt(i)) appendStreamJson(out, *st, i, indent + 4);
+        }
+        out += "\n";
+        w.pad(indent + 2);
+        out += "]";
+    }
+    w.close();
+}
+
+} // namespace kinoptic_info

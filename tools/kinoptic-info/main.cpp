@@ -1,0 +1,214 @@
+// kinoptic-info: the information texts of the window, on the command line.
+//
+//   kinoptic-info [OPTIONS] FILE...
+//
+// Each file is probed once; its Summary text, Detailed text or whole record (JSON) goes to
+// standard output. Errors go to standard error, naming the file and the reason.
+#include "Json.h"
+#include "Options.h"
+#include "Text.h"
+#include "app/text/EnglishTexts.h"
+#include "app/text/InformationText.h"
+#include "core/str/strbuffer/StrBuffer.h"
+#include "video/Ffmpeg.h"
+#include "video/Kinoptic.h"
+#include "video/Probe.h"
+#include "video/report/ReportOutput.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <strings.h>
+#include <system_error>
+#include <vector>
+
+#ifndef KN_VERSION
+#define KN_VERSION "0.0.0"
+#endif
+
+namespace {
+
+using namespace kinoptic_info;
+using s::str::strbuffer::StrBuffer;
+using s::video::Kinoptic;
+
+const char* const kProgram = "kinoptic-info";
+
+// FFmpeg's last error-level message of the current probe. FFmpeg's log would otherwise print
+// the container summary and its complaints between our lines; we keep the complaint and use
+// it as the reason of our own error line.
+std::string g_lastFfmpegError;
+
+void captureFfmpegLog(void*, int level, const char* format, va_list args) {
+    if (level > AV_LOG_ERROR) return;
+    char line[1024];
+    std::vsnprintf(line, sizeof line, format, args);
+    std::string text = line;
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+    if (!text.empty()) g_lastFfmpegError = text;
+}
+
+// av_log_set_callback is bound by address only; its type is FFmpeg's declaration.
+void routeFfmpegLog() {
+    if (!s::video::ffmpeg::av_log_set_callback) return;
+    auto setCallback = reinterpret_cast<decltype(&::av_log_set_callback)>(s::video::ffmpeg::av_log_set_callback);
+    setCallback(captureFfmpegLog);
+}
+
+void printError(const std::string& file, const std::string& reason) {
+    std::fprintf(stderr, "%s: %s: %s\n", kProgram, file.c_str(), reason.c_str());
+}
+
+// FFmpeg's message names the file first ("file:/x/y.mp4: Invalid data ..."): keep the reason.
+std::string reasonFrom(const std::string& message, const std::string& path) {
+    for (const std::string& prefix : {"file:" + path + ": ", path + ": "})
+        if (message.rfind(prefix, 0) == 0) return message.substr(prefix.size());
+    return message;
+}
+
+// What the file system says about one argument, or the reason it cannot be read.
+bool checkFile(const std::string& path, s::app::text::FileFacts& facts, std::string& reason) {
+    std::error_code error;
+    auto status = std::filesystem::status(path, error);
+    if (path.empty() || !std::filesystem::exists(status)) {
+        reason = "no such file";
+        return false;
+    }
+    facts.valid = facts.exists = true;
+    facts.isDirectory = std::filesystem::is_directory(status);
+    facts.isRegular = std::filesystem::is_regular_file(status);
+    if (facts.isDirectory) {
+        reason = "not a regular file (a directory)";
+        return false;
+    }
+    if (!facts.isRegular) {
+        reason = "not a regular file";
+        return false;
+    }
+    auto size = std::filesystem::file_size(path, error);
+    if (error) {
+        reason = "cannot read its size (" + error.message() + ")";
+        return false;
+    }
+    facts.size = static_cast<int64_t>(size);
+    return true;
+}
+
+void write(const std::string& text) { std::fwrite(text.data(), 1, text.size(), stdout); }
+
+// The texts of the chosen language. The window's language pack is not available to this
+// program yet, so the English texts built into the information texts serve every language.
+s::app::text::ITextSource& textsFor(const std::string& language) {
+    if (!language.empty() && strcasecmp(language.c_str(), "English") != 0 && strcasecmp(language.c_str(), "eng") != 0)
+        std::fprintf(stderr, "%s: only English texts are available; using English instead of '%s'\n", kProgram,
+                     language.c_str());
+    return s::app::text::EnglishTexts::instance();
+}
+
+// Reads one file and writes its output. False when the file could not be read.
+bool showFile(const std::string& path, const Options& options, s::app::text::ITextSource& texts, bool header,
+              bool& firstOutput, std::vector<std::string>& json) {
+    s::app::text::FileFacts facts;
+    std::string reason;
+    if (!checkFile(path, facts, reason)) {
+        printError(path, reason);
+        return false;
+    }
+
+    std::u16string wide = fromUtf8(path);
+    g_lastFfmpegError.clear();
+    Kinoptic* record = s::video::probeMedia(wide.c_str());
+    if (!record->opened) {
+        std::string why = g_lastFfmpegError.empty() ? std::string() : " (" + reasonFrom(g_lastFfmpegError, path) + ")";
+        printError(path, "not a media file FFmpeg can open" + why);
+        record->release();
+        return false;
+    }
+
+    if (options.output == Output::Json) {
+        // Inside the array of several records every line is indented by two spaces.
+        std::string item = header ? "  " : "";
+        appendRecordJson(item, *record, header ? 2 : 0);
+        json.push_back(item);
+        record->release();
+        return true;
+    }
+
+    auto* text = s::thread::take<s::app::text::InformationText>();
+    std::string out;
+    if (header) {
+        if (!firstOutput) out += "\n";
+        out += "==> " + path + " <==\n";
+    }
+    if (options.output == Output::Summary || options.output == Output::All) {
+        StrBuffer* name = s::thread::take<StrBuffer>();
+        s::app::text::fileNameOf(wide.c_str(), name);
+        text->composeSummary(name, facts, *record, options.view, texts);
+        name->release();
+        out += toUtf8(text->summary);
+    }
+    if (options.output == Output::All) out += "\n";
+    if (options.output == Output::Detailed || options.output == Output::All) {
+        text->composeDetailed(*record, texts);
+        out += toUtf8(text->detailed);
+    }
+    write(out);
+    text->release();
+    record->release();
+    firstOutput = false;
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    Options options;
+    std::string error;
+    if (!parseOptions(argc, argv, options, error)) {
+        std::fprintf(stderr, "%s: %s\nTry '%s --help' for more information.\n", kProgram, error.c_str(), kProgram);
+        return 2;
+    }
+    if (options.help) {
+        write(usageText());
+        return 0;
+    }
+    if (options.version) {
+        write(std::string(kProgram) + " " + KN_VERSION + "\n");
+        return 0;
+    }
+
+    s::app::text::ITextSource& texts = textsFor(options.language);
+    // The probe's section report is for the window program's standard output; here it would
+    // be mixed into ours.
+    s::video::report::setReportOutput(nullptr);
+    if (!s::video::loadFfmpegLibraries()) {
+        std::fprintf(stderr, "%s: the FFmpeg libraries could not be loaded\n", kProgram);
+        return 1;
+    }
+    routeFfmpegLog();
+
+    const bool several = options.files.size() > 1;
+    bool allRead = true;
+    bool firstOutput = true;
+    std::vector<std::string> json;
+    for (const std::string& path : options.files) {
+        if (!showFile(path, options, texts, several, firstOutput, json)) allRead = false;
+        std::fflush(stdout);
+    }
+    if (options.output == Output::Json) {
+        std::string all;
+        for (size_t i = 0; i < json.size(); ++i) all += (i ? ",\n" : "") + json[i];
+        if (several)
+            write(json.empty() ? "[]\n" : "[\n" + all + "\n]\n");
+        else if (!json.empty())
+            write(all + "\n");
+    }
+
+    s::video::unloadFfmpegLibraries();
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+        std::fprintf(stderr, "%s: could not write the output\n", kProgram);
+        return 1;
+    }
+    return allRead ? 0 : 1;
+}
