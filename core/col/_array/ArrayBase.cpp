@@ -2,6 +2,8 @@
 
 #include "core/col/CollectionInputStream.h"
 #include "core/col/_array/Iterator.h"
+#include "core/digest/IDigester.h"
+#include "core/str/strbuffer/StrBuffer.h"
 #include "core/thread/Pool.h"
 
 #include <algorithm>
@@ -275,6 +277,55 @@ void ArrayBase::swapVia(uint32_t i, uint32_t j, void* temp) {
     std::memcpy(temp, at(i), size);
     std::memcpy(at(i), at(j), size);
     std::memcpy(at(j), temp, size);
+}
+
+namespace {
+
+// The buffer that the text operations write to: a new pooled one for null, emptied
+// unless appending.
+str::strbuffer::StrBuffer* targetBuffer(str::strbuffer::StrBuffer* buffer, bool append) {
+    if (!buffer) return thread::take<str::strbuffer::StrBuffer>();
+    if (!append) buffer->setLength(0);
+    return buffer;
+}
+
+} // namespace
+
+str::strbuffer::StrBuffer* ArrayBase::toString(str::strbuffer::StrBuffer* buffer, bool append) const {
+    buffer = targetBuffer(buffer, append);
+    if (!buffer) return nullptr;
+    buffer->append(getClassName());
+    buffer->appendAscii(" [");
+    for (uint32_t i = 0; i < count_; ++i) {
+        if (i > 0) buffer->appendChar(u' ');
+        appendElementText(buffer, at(i));
+    }
+    buffer->appendChar(u']');
+    return buffer;
+}
+
+str::strbuffer::StrBuffer* ArrayBase::toXml(str::strbuffer::StrBuffer* buffer, bool append) const {
+    buffer = targetBuffer(buffer, append);
+    if (!buffer) return nullptr;
+    buffer->appendChar(u'<')->append(getClassName());
+    buffer->appendAscii(" length=\"")->append(count_)->appendAscii("\">");
+    appendAllHex(buffer, true);
+    buffer->appendAscii("</")->append(getClassName())->appendChar(u'>');
+    return buffer;
+}
+
+uint32_t ArrayBase::digest(digest::IDigester* digester, void* out, uint32_t size) const {
+    if (!digester) return 0;
+    if (count_ > 0) digester->update(items_, count_ << shift_);
+    digester->finish();
+    return digester->result(out, size);
+}
+
+str::strbuffer::StrBuffer* ArrayBase::appendAllHex(str::strbuffer::StrBuffer* buffer, bool append) const {
+    buffer = targetBuffer(buffer, append);
+    if (!buffer) return nullptr;
+    for (uint32_t i = 0; i < count_; ++i) appendElementHex(buffer, at(i));
+    return buffer;
 }
 
 IteratorBase* ArrayBase::iterator() { return iteratorAt(0); }

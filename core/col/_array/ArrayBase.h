@@ -89,6 +89,20 @@ public:
     virtual uint32_t sampleCount() const { return 5; }
     // 24: five static sample elements.
     virtual const void* samples() const = 0;
+    // 25, 26: the text and the hex form of one element, appended to a buffer.
+    virtual void appendElementText(str::strbuffer::StrBuffer* buffer, const void* element) const = 0;
+    virtual void appendElementHex(str::strbuffer::StrBuffer* buffer, const void* element) const = 0;
+    // 27: the class name, " [", the element texts separated by single spaces, "]".
+    // A null buffer is replaced by a new pooled one (the caller releases it); without
+    // `append` the buffer is emptied first. Returns the buffer.
+    virtual str::strbuffer::StrBuffer* toString(str::strbuffer::StrBuffer* buffer, bool append) const;
+    // 28: an element named after the class with a length attribute and the hex body.
+    virtual str::strbuffer::StrBuffer* toXml(str::strbuffer::StrBuffer* buffer, bool append) const;
+    // 29: feeds the count << shift storage bytes to the digester, finishes it and returns
+    // its result(out, size). 0 without a digester.
+    virtual uint32_t digest(digest::IDigester* digester, void* out, uint32_t size) const;
+    // 30: the hex form of every element, no separators.
+    virtual str::strbuffer::StrBuffer* appendAllHex(str::strbuffer::StrBuffer* buffer, bool append) const;
     // 31: the element comparator singleton of the class.
     virtual base::IComparator* comparator() const = 0;
     // 32: exchange through caller-given room for one element.

@@ -1,6 +1,9 @@
 #include "core/col/_array/ArrayP.h"
 
 #include "core/comp/CompP.h"
+#include "core/str/strbuffer/StrBuffer.h"
+
+#include <cstring>
 
 namespace s::col::_array {
 
@@ -31,5 +34,20 @@ const void* ArrayP::samples() const {
 }
 
 base::IComparator* ArrayP::comparator() const { return comp::CompP::instance(); }
+
+void ArrayP::appendElementText(str::strbuffer::StrBuffer* buffer, const void* element) const {
+    void* p;
+    std::memcpy(&p, element, sizeof p);
+    if (p) buffer->append(static_cast<const base::IObject*>(p)->getClassName());
+    buffer->appendChar(u'(');
+    buffer->append(static_cast<int64_t>(reinterpret_cast<intptr_t>(p)));
+    buffer->appendChar(u')');
+}
+
+str::strbuffer::StrBuffer* ArrayP::appendAllHex(str::strbuffer::StrBuffer* buffer, bool append) const {
+    if (!buffer) return thread::take<str::strbuffer::StrBuffer>();
+    if (!append) buffer->setLength(0);
+    return buffer;
+}
 
 } // namespace s::col::_array

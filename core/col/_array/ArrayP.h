@@ -23,6 +23,12 @@ public:
 
     const void* samples() const override;
     base::IComparator* comparator() const override;
+    // The element's class name and its address in parentheses: s_x_Foo(140234...).
+    // The elements must be objects (IObject pointers); a null one prints as "(0)".
+    void appendElementText(str::strbuffer::StrBuffer* buffer, const void* element) const override;
+    // Pointers have no hex form.
+    void appendElementHex(str::strbuffer::StrBuffer*, const void*) const override {}
+    str::strbuffer::StrBuffer* appendAllHex(str::strbuffer::StrBuffer* buffer, bool append) const override;
 
     void* get(uint32_t i) const { return data()[i]; }
     void set(uint32_t i, void* p) { data()[i] = p; }

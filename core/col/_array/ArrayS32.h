@@ -19,6 +19,10 @@ public:
 
     const void* samples() const override;
     base::IComparator* comparator() const override;
+    void appendElementText(str::strbuffer::StrBuffer* buffer, const void* element) const override;
+    void appendElementHex(str::strbuffer::StrBuffer* buffer, const void* element) const override;
+    // All elements in one hex run.
+    str::strbuffer::StrBuffer* appendAllHex(str::strbuffer::StrBuffer* buffer, bool append) const override;
 
     Value get(uint32_t i) const { return data()[i]; }
     void set(uint32_t i, Value v) { data()[i] = v; }
