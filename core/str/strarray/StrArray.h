@@ -27,11 +27,14 @@ public:
     void reset() override;
 
     uint32_t count() const { return array.count(); }
-    strbuffer::StrBuffer* at(uint32_t i) const { return static_cast<strbuffer::StrBuffer*>(array.get(i)); }
+    strbuffer::StrBuffer* at(uint32_t i) const {
+        return static_cast<strbuffer::StrBuffer*>(static_cast<base::IObject*>(array.get(i)));
+    }
     // Takes ownership of a pooled text.
-    void add(strbuffer::StrBuffer* text) { array.add(text); }
+    void add(strbuffer::StrBuffer* text) { array.add(static_cast<base::IObject*>(text)); }
 
-    // The elements, StrBuffer pointers; its disposer is the text pool.
+    // The elements, StrBuffer pointers stored by their IObject identity (as the pools
+    // keep objects); its disposer is the text pool.
     col::_array::ArrayP array;
 };
 

@@ -206,6 +206,6 @@ StrBuffer* newStrLinkPath(const char16_t* dir, const char16_t* name);
 StrBuffer* newStrLinkPath(const IStr* dir, const IStr* name);
 // Case-insensitive order of two buffers (compareNoCase), in the shape of a sort's
 // comparison function: the elements are StrBuffer pointers.
-int32_t compareTextNoCase(const void* x, const void* y, void* userData = nullptr);
+int32_t compareTextNoCase(void* x, void* y, void* userData = nullptr);
 
 } // namespace s::str::strbuffer

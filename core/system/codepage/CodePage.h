@@ -35,6 +35,10 @@ const char16_t* codePageName(int32_t number);
 // Elements are CodePage pointers.
 col::_array::ArrayP* codePageList();
 
+// A list built as codePageList() is, from the given platform code-page numbers instead of
+// the platform's own enumeration. The caller releases it; it owns its descriptors.
+col::_array::ArrayP* buildCodePageList(const int32_t* numbers, uint32_t count);
+
 // Entries of the list. UTF-16 and UTF-16BE are always there; UTF-8 is null only when the
 // platform cannot convert it.
 CodePage* utf8CodePage();

@@ -1,0 +1,116 @@
+#include "core/digest/md5/Md5.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace s::digest::md5 {
+
+namespace {
+
+constexpr uint32_t kShifts[64] = {7, 12, 17, 22, 7, 12, 17, 22, 7, 12, 17, 22, 7, 12, 17, 22,
+                                  5, 9,  14, 20, 5, 9,  14, 20, 5, 9,  14, 20, 5, 9,  14, 20,
+                                  4, 11, 16, 23, 4, 11, 16, 23, 4, 11, 16, 23, 4, 11, 16, 23,
+                                  6, 10, 15, 21, 6, 10, 15, 21, 6, 10, 15, 21, 6, 10, 15, 21};
+
+// floor(abs(sin(i + 1)) * 2^32)
+constexpr uint32_t kSines[64] = {
+    0xd76aa478, 0xe8c7b756, 0x242070db, 0xc1bdceee, 0xf57c0faf, 0x4787c62a, 0xa8304613, 0xfd469501,
+    0x698098d8, 0x8b44f7af, 0xffff5bb1, 0x895cd7be, 0x6b901122, 0xfd987193, 0xa679438e, 0x49b40821,
+    0xf61e2562, 0xc040b340, 0x265e5a51, 0xe9b6c7aa, 0xd62f105d, 0x02441453, 0xd8a1e681, 0xe7d3fbc8,
+    0x21e1cde6, 0xc33707d6, 0xf4d50d87, 0x455a14ed, 0xa9e3e905, 0xfcefa3f8, 0x676f02d9, 0x8d2a4c8a,
+    0xfffa3942, 0x8771f681, 0x6d9d6122, 0xfde5380c, 0xa4beea44, 0x4bdecfa9, 0xf6bb4b60, 0xbebfbc70,
+    0x289b7ec6, 0xeaa127fa, 0xd4ef3085, 0x04881d05, 0xd9d4d039, 0xe6db99e5, 0x1fa27cf8, 0xc4ac5665,
+    0xf4292244, 0x432aff97, 0xab9423a7, 0xfc93a039, 0x655b59c3, 0x8f0ccc92, 0xffeff47d, 0x85845dd1,
+    0x6fa87e4f, 0xfe2ce6e0, 0xa3014314, 0x4e0811a1, 0xf7537e82, 0xbd3af235, 0x2ad7d2bb, 0xeb86d391};
+
+inline uint32_t rotateLeft(uint32_t x, uint32_t n) { return (x << n) | (x >> (32 - n)); }
+
+inline uint32_t loadLittle(const uint8_t* p) {
+    return uint32_t{p[0]} | (uint32_t{p[1]} << 8) | (uint32_t{p[2]} << 16) | (uint32_t{p[3]} << 24);
+}
+
+} // namespace
+
+void Md5::reset() {
+    state_[0] = 0x67452301;
+    state_[1] = 0xefcdab89;
+    state_[2] = 0x98badcfe;
+    state_[3] = 0x10325476;
+    bitCount_ = 0;
+    std::memset(buffer_, 0, sizeof buffer_);
+    std::memset(digest_, 0, sizeof digest_);
+    finished_ = false;
+}
+
+void Md5::transform(const uint8_t block[64]) {
+    uint32_t m[16];
+    for (int i = 0; i < 16; ++i) m[i] = loadLittle(block + 4 * i);
+    uint32_t a = state_[0], b = state_[1], c = state_[2], d = state_[3];
+    for (uint32_t i = 0; i < 64; ++i) {
+        uint32_t f, g;
+        if (i < 16) {
+            f = (b & c) | (~b & d);
+            g = i;
+        } else if (i < 32) {
+            f = (d & b) | (~d & c);
+            g = (5 * i + 1) % 16;
+        } else if (i < 48) {
+            f = b ^ c ^ d;
+            g = (3 * i + 5) % 16;
+        } else {
+            f = c ^ (b | ~d);
+            g = (7 * i) % 16;
+        }
+        uint32_t next = d;
+        d = c;
+        c = b;
+        b = b + rotateLeft(a + f + kSines[i] + m[g], kShifts[i]);
+        a = next;
+    }
+    state_[0] += a;
+    state_[1] += b;
+    state_[2] += c;
+    state_[3] += d;
+}
+
+void Md5::update(const void* bytes, uint32_t n) {
+    if (finished_ || n == 0) return;
+    const auto* p = static_cast<const uint8_t*>(bytes);
+    uint32_t used = static_cast<uint32_t>((bitCount_ / 8) % 64);
+    bitCount_ += uint64_t{n} * 8;
+    if (used > 0) {
+        uint32_t take = std::min(n, 64 - used);
+        std::memcpy(buffer_ + used, p, take);
+        p += take;
+        n -= take;
+        used += take;
+        if (used < 64) return;
+        transform(buffer_);
+    }
+    for (; n >= 64; p += 64, n -= 64) transform(p);
+    if (n > 0) std::memcpy(buffer_, p, n);
+}
+
+void Md5::finish() {
+    if (finished_) return;
+    uint64_t bits = bitCount_;
+    uint8_t padding[72] = {0x80};
+    uint32_t used = static_cast<uint32_t>((bits / 8) % 64);
+    uint32_t padLength = used < 56 ? 56 - used : 120 - used;
+    update(padding, padLength);
+    uint8_t length[8];
+    for (int i = 0; i < 8; ++i) length[i] = static_cast<uint8_t>(bits >> (8 * i));
+    update(length, 8);
+    for (int i = 0; i < 4; ++i)
+        for (int k = 0; k < 4; ++k) digest_[4 * i + k] = static_cast<uint8_t>(state_[i] >> (8 * k));
+    finished_ = true;
+}
+
+uint32_t Md5::result(void* out, uint32_t size) {
+    if (!finished_) finish();
+    uint32_t n = std::min(size, kDigestSize);
+    if (out && n) std::memcpy(out, digest_, n);
+    return out ? n : 0;
+}
+
+} // namespace s::digest::md5
