@@ -190,6 +190,11 @@ TEST(Array, CompareByCountThenElements) {
     auto neg = arrayOf<ArrayS32>({-1});
     auto pos = arrayOf<ArrayS32>({1});
     EXPECT_EQ(neg->compare(pos.a), -1);
+    // Arrays of another element width are never read with this array's comparator.
+    auto bytes = arrayOf<ArrayU08>({1});
+    auto word = arrayOf<ArrayS32>({1});
+    EXPECT_NE(word->compare(bytes.a), 0);
+    EXPECT_EQ(word->compare(bytes.a), -bytes->compare(word.a));
     Taken<ArrayS32> empty1;
     Taken<ArrayS32> empty2;
     EXPECT_EQ(empty1->compare(empty2.a), 0);

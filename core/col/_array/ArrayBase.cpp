@@ -104,7 +104,9 @@ void ArrayBase::freeStorage() {
 int32_t ArrayBase::compare(const base::IComparable* other, base::IComparator* comparator) const {
     if (comparator) return comparator->compare(this, other);
     auto* that = dynamic_cast<const ArrayBase*>(other);
-    if (!that) return IComparable::compare(other, nullptr);
+    // Not an array, or elements of another width: the element comparator would read past
+    // the shorter elements, so such pairs keep the identity order.
+    if (!that || that->shift_ != shift_) return IComparable::compare(other, nullptr);
     if (that == this) return 0;
     uint32_t mine = count();
     uint32_t theirs = that->count();
