@@ -29,14 +29,15 @@ const char16_t* skipTo(const char16_t* p, const char16_t* end, char16_t c) {
     return p;
 }
 
-// The position after the first occurrence of `what` (three units) at or after p, or end.
+// The position after the first occurrence of `what` (n units) at or after p; null when
+// there is none.
 const char16_t* skipPast(const char16_t* p, const char16_t* end, const char16_t* what, int32_t n) {
     for (; end - p >= n; ++p)
         if (std::memcmp(p, what, sizeof(char16_t) * n) == 0) return p + n;
-    return end;
+    return nullptr;
 }
 
-// At "<?": the position after the closing "?>" (or the end).
+// At "<?": the position after the closing "?>"; null when it is missing.
 const char16_t* skipInstruction(const char16_t* p, const char16_t* end) {
     return skipPast(p + 2, end, u"?>", 2);
 }
@@ -73,14 +74,32 @@ void Node::dump(int32_t) {}
 const char16_t* Node::parse(const char16_t* text, const char16_t* end) {
     if (!text) return text;
     if (!end) end = text + Text::length(text);
-    return parseAt(text, end, 0);
+    bool complete = true;
+    return parseAt(text, end, 0, complete);
 }
 
-const char16_t* Node::parseAt(const char16_t* p, const char16_t* end, int32_t depth) {
+bool Node::parseDocument(const char16_t* text, const char16_t* end) {
+    if (!text) return false;
+    if (!end) end = text + Text::length(text);
+    bool complete = true;
+    const char16_t* after = parseAt(text, end, 0, complete);
+    return complete && nameLength_ > 0 && !isComment() && skipSpace(after, end) == end;
+}
+
+// Every way of running out of text before an element is closed clears `complete`.
+const char16_t* Node::parseAt(const char16_t* p, const char16_t* end, int32_t depth, bool& complete) {
+    auto truncated = [&complete, end]() {
+        complete = false;
+        return end;
+    };
     // 1. The first less-than sign, past any processing instructions before it.
     p = skipTo(p, end, u'<');
-    while (isInstruction(p, end)) p = skipTo(skipInstruction(p, end), end, u'<');
-    if (p >= end) return p;
+    while (isInstruction(p, end)) {
+        const char16_t* after = skipInstruction(p, end);
+        if (!after) return truncated();
+        p = skipTo(after, end, u'<');
+    }
+    if (p >= end) return truncated();
     const char16_t* open = p;
     p = skipSpace(p + 1, end);
 
@@ -88,7 +107,8 @@ const char16_t* Node::parseAt(const char16_t* p, const char16_t* end, int32_t de
     if (p < end && *p == u'!') {
         setName(p, static_cast<int32_t>(std::min<ptrdiff_t>(3, end - p)));
         p = std::min(open + 4, end);
-        return skipPast(p, end, u"-->", 3);
+        const char16_t* after = skipPast(p, end, u"-->", 3);
+        return after ? after : truncated();
     }
     const char16_t* nameStart = p;
     while (p < end && !isSpace(*p) && *p != u'/' && *p != u'>') ++p;
@@ -97,30 +117,30 @@ const char16_t* Node::parseAt(const char16_t* p, const char16_t* end, int32_t de
     // 4. Attributes: name="value", the value kept as it stands (escaped).
     for (;;) {
         p = skipSpace(p, end);
-        if (p >= end) return end;
+        if (p >= end) return truncated();
         if (*p == u'>' || *p == u'/') break;
         const char16_t* attrName = p;
         while (p < end && *p != u'=' && !isSpace(*p) && *p != u'>' && *p != u'/') ++p;
         const char16_t* attrNameEnd = p;
         p = skipSpace(p, end);
-        if (p >= end) return end;
+        if (p >= end) return truncated();
         if (*p != u'=') continue; // a name without a value: nothing to keep
         p = skipTo(p, end, u'"');
-        if (p >= end) return end;
+        if (p >= end) return truncated();
         const char16_t* value = ++p;
         p = skipTo(p, end, u'"');
         // A record with an empty name would be element text: such an attribute is dropped.
         if (attrNameEnd > attrName)
             attributes_.add(attrName, static_cast<int32_t>(attrNameEnd - attrName), value,
                             static_cast<int32_t>(p - value));
-        if (p >= end) return end;
+        if (p >= end) return truncated();
         ++p;
     }
 
     // 5. An empty element.
     if (*p == u'/') {
         p = skipTo(p, end, u'>');
-        return p < end ? p + 1 : end;
+        return p < end ? p + 1 : truncated();
     }
 
     // 6. Element text and children up to the closing tag.
@@ -131,20 +151,22 @@ const char16_t* Node::parseAt(const char16_t* p, const char16_t* end, int32_t de
             p = skipTo(p, end, u'<');
             attributes_.add(nullptr, 0, text, static_cast<int32_t>(p - text));
         }
-        if (end - p < 2) return end;
+        if (end - p < 2) return truncated();
         if (p[1] == u'/') {
             p = skipTo(p, end, u'>');
-            return p < end ? p + 1 : end;
+            return p < end ? p + 1 : truncated();
         }
         if (p[1] == u'?') {
-            p = skipSpace(skipInstruction(p, end), end);
+            const char16_t* after = skipInstruction(p, end);
+            if (!after) return truncated();
+            p = skipSpace(after, end);
             continue;
         }
         // Too deep to be one of our documents: stop reading here.
-        if (depth + 1 >= kMaxDepth) return end;
+        if (depth + 1 >= kMaxDepth) return truncated();
         Node* child = thread::take<Node>();
-        if (!child) return end;
-        p = child->parseAt(p, end, depth + 1);
+        if (!child) return truncated();
+        p = child->parseAt(p, end, depth + 1, complete);
         if (child->isComment())
             child->release();
         else
@@ -163,8 +185,19 @@ void Node::parseUtf8(const uint8_t* bytes, uint32_t count) {
     if (!text) return;
     if (bytes && count) text->fromUtf8(reinterpret_cast<const char*>(bytes), false, static_cast<int32_t>(count));
     const char16_t* data = text->data();
-    if (data) parseAt(data, data + text->length(), 0);
+    bool complete = true;
+    if (data) parseAt(data, data + text->length(), 0, complete);
     text->release();
+}
+
+bool Node::parseDocumentUtf8(const uint8_t* bytes, uint32_t count) {
+    StrBuffer* text = thread::take<StrBuffer>();
+    if (!text) return false;
+    if (bytes && count) text->fromUtf8(reinterpret_cast<const char*>(bytes), false, static_cast<int32_t>(count));
+    const char16_t* data = text->data();
+    bool complete = data && parseDocument(data, data + text->length());
+    text->release();
+    return complete;
 }
 
 void Node::setName(const char16_t* text, int32_t len) {
@@ -474,6 +507,14 @@ bool Node::load(const char16_t* path) {
     if (!bytes) return false;
     bool ok = FileAccess::readAll(path, bytes);
     if (ok) parseUtf8(bytes);
+    bytes->release();
+    return ok;
+}
+
+bool Node::loadDocument(const char16_t* path) {
+    ArrayU08* bytes = thread::take<ArrayU08>();
+    if (!bytes) return false;
+    bool ok = FileAccess::readAll(path, bytes) && parseDocumentUtf8(bytes->data(), bytes->count());
     bytes->release();
     return ok;
 }

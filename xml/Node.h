@@ -47,6 +47,10 @@ public:
     // 5: decodes the bytes as UTF-8 and parses them.
     virtual void parseUtf8(const col::_array::ArrayU08* bytes);
     void parseUtf8(const uint8_t* bytes, uint32_t count);
+    // Parses a whole document: true when one element was read up to its end and only white
+    // space follows, false for truncated or malformed text (what was read is kept).
+    bool parseDocument(const char16_t* text, const char16_t* end = nullptr);
+    bool parseDocumentUtf8(const uint8_t* bytes, uint32_t count);
     // 6: the name, or null when unset.
     virtual const char16_t* getName() const { return name_; }
     int32_t getNameLength() const { return nameLength_; }
@@ -124,9 +128,11 @@ public:
     // the whole new one; the parent folders are created when missing.
     virtual bool load(const char16_t* path);
     virtual bool save(const char16_t* path) const;
+    // load() of a whole document: false also when the file is truncated or malformed.
+    bool loadDocument(const char16_t* path);
 
 private:
-    const char16_t* parseAt(const char16_t* p, const char16_t* end, int32_t depth);
+    const char16_t* parseAt(const char16_t* p, const char16_t* end, int32_t depth, bool& complete);
     void addRecord(const char16_t* name, const char16_t* value, int32_t valueLength);
     void setFormatted(const char16_t* name, const char* text);
     int32_t findRecord(const char16_t* name) const;

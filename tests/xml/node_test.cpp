@@ -357,3 +357,34 @@ TEST(XmlFile, FailedSaveLeavesTheOldFileAndNoTemporaryFile) {
     }
     EXPECT_EQ(entries, 2); // f.xml and sub
 }
+
+TEST(XmlParse, WholeDocumentsAreTellingTruncationApart) {
+    struct Case {
+        const char16_t* text;
+        bool complete;
+    } cases[] = {
+        {u"<a></a>", true},          {u"<a/>", true},          {u"\uFEFF<a x=\"1\"/> \n", true},
+        {u"<?xml?><a><!--c--></a>", true}, {u"", false},       {u"<a>", false},
+        {u"<a></a", false},          {u"<a><b></b>", false},   {u"<!-- c -->", false},
+        {u"<a></a>junk", false},     {u"<?xml", false},        {u"<a><!-- c</a>", false},
+    };
+    for (const Case& c : cases) {
+        Doc doc;
+        EXPECT_EQ(doc->parseDocument(c.text), c.complete) << std::string(c.text, c.text + 4);
+    }
+    // Every proper prefix of a document is truncated.
+    Doc full;
+    full->setName(u"savedata");
+    Node* view = full->addChild(u"MainWindow")->addChild(u"View");
+    view->setInt32(u"Width", 650);
+    view->setText(u"", u"x y");
+    std::u16string text = serialized(full.node);
+    for (size_t n = 0; n < text.size(); ++n) {
+        Doc doc;
+        std::u16string prefix = text.substr(0, n);
+        EXPECT_FALSE(doc->parseDocument(prefix.c_str(), prefix.c_str() + n)) << n;
+    }
+    Doc doc;
+    EXPECT_TRUE(doc->parseDocument(text.c_str()));
+    EXPECT_EQ(serialized(doc.node), text);
+}
