@@ -217,8 +217,10 @@ void fillVideo(ProbeState& probe, StreamInfo* info, const AVCodecContext* codec,
         info->sarNum = sar.num;
         info->sarDen = sar.den;
     }
-    const char* pixelFormat =
-        codec->pix_fmt == AV_PIX_FMT_NONE ? nullptr : ffmpeg::av_get_pix_fmt_name(codec->pix_fmt);
+    // The formats come from the stream's parameters, which the stream information read from
+    // decoded data; opening a decoder of another flavour may announce a different one.
+    const auto pixFmt = static_cast<AVPixelFormat>(stream->codecpar->format);
+    const char* pixelFormat = pixFmt == AV_PIX_FMT_NONE ? nullptr : ffmpeg::av_get_pix_fmt_name(pixFmt);
     if (pixelFormat)
         setNarrow(info->pixelFormat, pixelFormat);
     else
@@ -233,7 +235,7 @@ void fillVideo(ProbeState& probe, StreamInfo* info, const AVCodecContext* codec,
         info->timecode->assign(u"N/A");
 }
 
-void fillAudio(ProbeState& probe, StreamInfo* info, const AVCodecContext* codec) {
+void fillAudio(ProbeState& probe, StreamInfo* info, const AVCodecContext* codec, const AVStream* stream) {
     info->type = StreamInfo::kTypeAudio;
     probe.currentRecord->hasAudio = true;
     const int bits = ffmpeg::av_get_bits_per_sample(codec->codec_id);
@@ -243,7 +245,7 @@ void fillAudio(ProbeState& probe, StreamInfo* info, const AVCodecContext* codec)
     info->sampleRate = codec->sample_rate;
     info->channels = channels;
     info->bitsPerSample = bits;
-    info->sampleFormat = sampleFormatCode(codec->sample_fmt);
+    info->sampleFormat = sampleFormatCode(stream->codecpar->format);
 }
 
 void fillStream(ProbeState& probe, int32_t index) {
@@ -284,7 +286,7 @@ void fillStream(ProbeState& probe, int32_t index) {
 
         switch (codec->codec_type) {
         case AVMEDIA_TYPE_VIDEO: fillVideo(probe, info, codec, stream); break;
-        case AVMEDIA_TYPE_AUDIO: fillAudio(probe, info, codec); break;
+        case AVMEDIA_TYPE_AUDIO: fillAudio(probe, info, codec, stream); break;
         case AVMEDIA_TYPE_DATA: info->type = StreamInfo::kTypeData; break;
         case AVMEDIA_TYPE_SUBTITLE: info->type = StreamInfo::kTypeSubtitle; break;
         case AVMEDIA_TYPE_ATTACHMENT: info->type = StreamInfo::kTypeAttachment; break;
