@@ -2,6 +2,7 @@
 
 #include "platform/text/Text.h"
 #include "platform/loader/Loader.h"
+#include "system/win/DllLocater.h"
 
 #include <cstdio>
 #include <cstring>
@@ -103,34 +104,25 @@ BindState gBindStates[kFfmpegLibraryCount];
 bool gLoadDone = false;
 bool gLoaded = false;
 
-// Holds one loaded library until the process exits.
-struct Locater {
-    plat::loader::ModuleHandle module = nullptr;
-    explicit Locater(const char16_t* fileName) {
-        if (fileName) module = plat::loader::loadLibrary(fileName);
-    }
-    ~Locater() {
-        if (module) plat::loader::freeLibrary(module);
-    }
-};
+using s::system::win::DllLocater;
 
 // The library's locater lives until the process exits, which unloads the library.
-Locater& locaterOf(int32_t index) {
+DllLocater& locaterOf(int32_t index) {
     // Function-local statics: each one is built on the first bind of its library.
     switch (index) {
-    case 0: { static Locater l(kLibraries[0].fileName); return l; }
-    case 1: { static Locater l(kLibraries[1].fileName); return l; }
-    case 2: { static Locater l(kLibraries[2].fileName); return l; }
-    case 3: { static Locater l(kLibraries[3].fileName); return l; }
-    case 4: { static Locater l(kLibraries[4].fileName); return l; }
-    case 5: { static Locater l(kLibraries[5].fileName); return l; }
-    default: { static Locater l(kLibraries[6].fileName); return l; }
+    case 0: { static DllLocater l(kLibraries[0].fileName); return l; }
+    case 1: { static DllLocater l(kLibraries[1].fileName); return l; }
+    case 2: { static DllLocater l(kLibraries[2].fileName); return l; }
+    case 3: { static DllLocater l(kLibraries[3].fileName); return l; }
+    case 4: { static DllLocater l(kLibraries[4].fileName); return l; }
+    case 5: { static DllLocater l(kLibraries[5].fileName); return l; }
+    default: { static DllLocater l(kLibraries[6].fileName); return l; }
     }
 }
 
 bool runBindStep(int32_t index) {
     const Library& lib = kLibraries[index];
-    Locater& locater = locaterOf(index);
+    DllLocater& locater = locaterOf(index);
     if (locater.module) {
         for (int32_t i = 0; i < lib.slotCount; ++i) {
             void* address = plat::loader::resolve(locater.module, lib.slots[i].name);
