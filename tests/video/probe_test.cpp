@@ -16,6 +16,10 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 namespace {
@@ -324,16 +328,33 @@ TEST_F(ProbeTest, NameIsNeverTakenAsProtocol) {
     rec->release();
 }
 
-// A playlist may name only local files: the network protocols stay closed to it.
+// A playlist inside a file reaches nothing but local files: a listener on the loopback
+// interface named by the playlist receives no connection.
 TEST_F(ProbeTest, PlaylistCannotReachTheNetwork) {
+    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(listener, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = 0;
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(listener, 4), 0);
+    socklen_t length = sizeof address;
+    ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length), 0);
+    const std::string url = "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/a.ts";
+
     const std::string dir = kn::test::makeTempDir("kn-probe");
     ASSERT_FALSE(dir.empty());
     const std::string list = dir + "/list.m3u8";
-    std::ofstream(list) << "#EXTM3U\n#EXT-X-TARGETDURATION:1\n#EXTINF:1,\nhttp://127.0.0.1:9/a.ts\n#EXT-X-ENDLIST\n";
+    std::ofstream(list) << "#EXTM3U\n#EXT-X-TARGETDURATION:1\n#EXTINF:1,\n" << url << "\n#EXT-X-ENDLIST\n";
     Kinoptic* rec = s::video::probeMedia(kn::test::widen(list).c_str());
     EXPECT_TRUE(rec->exists);
     EXPECT_EQ(rec->streamCount(), 0);
     rec->release();
+
+    pollfd pending{listener, POLLIN, 0};
+    EXPECT_EQ(::poll(&pending, 1, 0), 0) << "the probe connected to " << url;
+    ::close(listener);
     std::filesystem::remove_all(dir);
 }
 
