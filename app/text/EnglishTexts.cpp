@@ -101,6 +101,10 @@ const char16_t* EnglishTexts::textOf(int32_t id) {
     return it->text;
 }
 
+int32_t EnglishTexts::count() { return static_cast<int32_t>(std::size(kEntries)); }
+
+int32_t EnglishTexts::idAt(int32_t index) { return (index >= 0 && index < count()) ? kEntries[index].id : 0; }
+
 EnglishTexts& EnglishTexts::instance() {
     static EnglishTexts texts;
     return texts;

@@ -14,6 +14,10 @@ public:
 
     // The shared instance (it has no state).
     static EnglishTexts& instance();
+
+    // The ids of the table, in ascending order: idAt(0) ... idAt(count() - 1).
+    static int32_t count();
+    static int32_t idAt(int32_t index);
 };
 
 } // namespace s::app::text

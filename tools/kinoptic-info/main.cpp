@@ -6,10 +6,12 @@
 // standard output. Errors go to standard error, naming the file and the reason.
 #include "Json.h"
 #include "Options.h"
+#include "PackTexts.h"
 #include "Text.h"
 #include "app/text/EnglishTexts.h"
 #include "app/text/InformationText.h"
 #include "core/str/strbuffer/StrBuffer.h"
+#include "platform/process/Process.h"
 #include "video/Ffmpeg.h"
 #include "video/Kinoptic.h"
 #include "video/Probe.h"
@@ -97,13 +99,28 @@ bool checkFile(const std::string& path, s::app::text::FileFacts& facts, std::str
 
 void write(const std::string& text) { std::fwrite(text.data(), 1, text.size(), stdout); }
 
-// The texts of the chosen language. The window's language pack is not available to this
-// program yet, so the English texts built into the information texts serve every language.
-s::app::text::ITextSource& textsFor(const std::string& language) {
-    if (!language.empty() && strcasecmp(language.c_str(), "English") != 0 && strcasecmp(language.c_str(), "eng") != 0)
-        std::fprintf(stderr, "%s: only English texts are available; using English instead of '%s'\n", kProgram,
-                     language.c_str());
-    return s::app::text::EnglishTexts::instance();
+// The texts of the chosen language: the embedded language pack, or, when the program has
+// none, the English texts built into the information texts. Null after a usage error.
+s::app::text::ITextSource* textsFor(const std::string& language) {
+    static PackTexts pack;
+    if (!pack.load()) {
+        if (!language.empty() && strcasecmp(language.c_str(), "English") != 0 &&
+            strcasecmp(language.c_str(), "eng") != 0)
+            std::fprintf(stderr, "%s: only English texts are available; using English instead of '%s'\n", kProgram,
+                         language.c_str());
+        return &s::app::text::EnglishTexts::instance();
+    }
+    if (!language.empty()) {
+        if (pack.select(language)) return &pack;
+        std::string names;
+        for (const std::string& name : pack.languageNames()) names += (names.empty() ? "" : ", ") + name;
+        std::fprintf(stderr, "%s: no language '%s'; the languages are: %s\nTry '%s --help' for more information.\n",
+                     kProgram, language.c_str(), names.c_str(), kProgram);
+        return nullptr;
+    }
+    // As the window chooses: the user's language when the pack has it, else English.
+    if (!pack.select(plat::process::userLanguage())) pack.select("English");
+    return &pack;
 }
 
 // Reads one file and writes its output. False when the file could not be read.
@@ -178,7 +195,8 @@ int main(int argc, char** argv) {
         return 0;
     }
 
-    s::app::text::ITextSource& texts = textsFor(options.language);
+    s::app::text::ITextSource* texts = textsFor(options.language);
+    if (!texts) return 2;
     // The probe's section report is for the window program's standard output; here it would
     // be mixed into ours.
     s::video::report::setReportOutput(nullptr);
@@ -193,7 +211,7 @@ int main(int argc, char** argv) {
     bool firstOutput = true;
     std::vector<std::string> json;
     for (const std::string& path : options.files) {
-        if (!showFile(path, options, texts, several, firstOutput, json)) allRead = false;
+        if (!showFile(path, options, *texts, several, firstOutput, json)) allRead = false;
         std::fflush(stdout);
     }
     if (options.output == Output::Json) {

@@ -1,0 +1,393 @@
+// kinoptic-info as its users run it: output shapes, errors and exit statuses.
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <chrono>
+#include <algorithm>
+#include <csignal>
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <spawn.h>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Media made by tests/media/make_media.sh: from the fixture's folder, else made once here.
+const std::string& mediaDir() {
+    static const std::string dir = [] {
+        const char* given = std::getenv("KN_TEST_MEDIA");
+        if (given && fs::exists(fs::path(given) / "good" / "h264_aac.mp4")) return std::string(given);
+        std::string made = (fs::temp_directory_path() / "kn-info-media-XXXXXX").string();
+        if (!::mkdtemp(made.data())) return std::string();
+        std::string command = std::string("sh '") + KN_SOURCE_DIR + "/tests/media/make_media.sh' '" + made + "'";
+        if (std::system(command.c_str()) != 0) return std::string();
+        static struct Remover {
+            std::string path;
+            ~Remover() {
+                std::error_code ignored;
+                fs::remove_all(path, ignored);
+            }
+        } remover{made};
+        return made;
+    }();
+    return dir;
+}
+
+std::string media(const std::string& relative) { return mediaDir() + "/" + relative; }
+
+struct RunResult {
+    int status = -1; // exit status; -1 when the program did not end by itself
+    std::string out;
+    std::string err;
+};
+
+std::string slurp(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+// Runs the program with `args`, its output captured in files of a private folder. A program
+// that has not ended after 60 seconds is killed and reported with status -1.
+RunResult run(const std::vector<std::string>& args) {
+    RunResult result;
+    std::string dir = (fs::temp_directory_path() / "kn-info-run-XXXXXX").string();
+    if (!::mkdtemp(dir.data())) return result;
+    std::string outPath = dir + "/out", errPath = dir + "/err";
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    std::vector<char*> argv;
+    std::string program = KN_INFO_PROGRAM;
+    argv.push_back(program.data());
+    std::vector<std::string> copies = args;
+    for (auto& a : copies) argv.push_back(a.data());
+    argv.push_back(nullptr);
+
+    pid_t pid = 0;
+    int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned == 0) {
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        int wstatus = 0;
+        for (;;) {
+            pid_t done = waitpid(pid, &wstatus, WNOHANG);
+            if (done == pid) {
+                if (WIFEXITED(wstatus)) result.status = WEXITSTATUS(wstatus);
+                break;
+            }
+            if (std::chrono::steady_clock::now() > deadline) {
+                kill(pid, SIGKILL);
+                waitpid(pid, &wstatus, 0);
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    }
+    result.out = slurp(outPath);
+    result.err = slurp(errPath);
+    std::error_code ignored;
+    fs::remove_all(dir, ignored);
+    return result;
+}
+
+bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+// A strict JSON checker: true when `text` is exactly one JSON value. Strings must not hold raw
+// control characters; escapes must be well formed.
+class JsonChecker {
+public:
+    explicit JsonChecker(const std::string& text) : s_(text) {}
+    bool valid() {
+        if (!value()) return false;
+        space();
+        return i_ == s_.size();
+    }
+
+private:
+    void space() {
+        while (i_ < s_.size() && (s_[i_] == ' ' || s_[i_] == '\n' || s_[i_] == '\t' || s_[i_] == '\r')) ++i_;
+    }
+    bool eat(char c) {
+        space();
+        if (i_ < s_.size() && s_[i_] == c) return ++i_, true;
+        return false;
+    }
+    bool word(const char* w) {
+        size_t n = std::char_traits<char>::length(w);
+        if (s_.compare(i_, n, w) != 0) return false;
+        i_ += n;
+        return true;
+    }
+    bool string() {
+        if (!eat('"')) return false;
+        while (i_ < s_.size()) {
+            unsigned char c = static_cast<unsigned char>(s_[i_++]);
+            if (c == '"') return true;
+            if (c < 0x20) return false;
+            if (c != '\\') continue;
+            if (i_ >= s_.size()) return false;
+            char e = s_[i_++];
+            if (e == 'u') {
+                for (int k = 0; k < 4; ++k)
+                    if (i_ >= s_.size() || !std::isxdigit(static_cast<unsigned char>(s_[i_++]))) return false;
+            } else if (!contains("\"\\/bfnrt", std::string(1, e))) {
+                return false;
+            }
+        }
+        return false;
+    }
+    bool number() {
+        size_t start = i_;
+        if (i_ < s_.size() && s_[i_] == '-') ++i_;
+        while (i_ < s_.size() && (std::isdigit(static_cast<unsigned char>(s_[i_])) || s_[i_] == '.' ||
+                                  s_[i_] == 'e' || s_[i_] == 'E' || s_[i_] == '+'))
+            ++i_;
+        return i_ > start;
+    }
+    bool value() {
+        space();
+        if (i_ >= s_.size()) return false;
+        char c = s_[i_];
+        if (c == '{') {
+            ++i_;
+            if (eat('}')) return true;
+            do {
+                space();
+                if (!string() || !eat(':') || !value()) return false;
+            } while (eat(','));
+            return eat('}');
+        }
+        if (c == '[') {
+            ++i_;
+            if (eat(']')) return true;
+            do {
+                if (!value()) return false;
+            } while (eat(','));
+            return eat(']');
+        }
+        if (c == '"') return string();
+        if (c == 't') return word("true");
+        if (c == 'f') return word("false");
+        if (c == 'n') return word("null");
+        return number();
+    }
+    const std::string& s_;
+    size_t i_ = 0;
+};
+
+class KinopticInfo : public ::testing::Test {
+protected:
+    void SetUp() override {
+        // The texts follow the user's language; these tests read the English ones.
+        setenv("LC_ALL", "C", 1);
+        ASSERT_FALSE(mediaDir().empty()) << "test media could not be made";
+    }
+};
+
+} // namespace
+
+TEST_F(KinopticInfo, SummaryOfAFile) {
+    RunResult r = run({media("good/h264_aac.mp4")});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.out.rfind("File Name: h264_aac.mp4\nFile Size: ", 0), 0u) << r.out;
+    EXPECT_TRUE(contains(r.out, "\n\n[Container]\nFormat: MOV,MP4,M4A,3GP,3G2,MJ2  (QuickTime / MOV)\n"
+                                "Duration: 00:00:01.00\n"))
+        << r.out;
+    EXPECT_TRUE(contains(r.out, "\n[Metadata]\n")) << r.out;
+    EXPECT_TRUE(contains(r.out, "title: Kinoptic Test\n")) << r.out;
+    EXPECT_TRUE(contains(r.out, "\n[Video]\nCodec: H264  (")) << r.out;
+    EXPECT_TRUE(contains(r.out, "Picture Size: 64x48  (PAR 1:1, DAR 4:3)\nFrame Rate: 25.00 fps\n")) << r.out;
+    EXPECT_TRUE(contains(r.out, "\n[Audio]\nCodec: AAC  (")) << r.out;
+    EXPECT_TRUE(contains(r.out, "Channels: Stereo\nSample Rate: 44,100 Hz\n")) << r.out;
+    // Nothing of the probe's report or FFmpeg's log gets in.
+    EXPECT_FALSE(contains(r.out, "[STREAM]")) << r.out;
+    EXPECT_FALSE(contains(r.out, "[/")) << r.out;
+}
+
+TEST_F(KinopticInfo, SummaryChoicesFromTheCommandLine) {
+    RunResult r = run({"--size-unit", "Bytes", "--no-commas", "--names=Short", "--picture-size", "short", "--bit-rate-unit",
+                 "kbps", "--set", "AudioChannels=no", media("good/pcm_s16.wav")});
+    EXPECT_EQ(r.status, 0) << r.err;
+    std::uintmax_t size = fs::file_size(media("good/pcm_s16.wav"));
+    EXPECT_TRUE(contains(r.out, "File Size: " + std::to_string(size) + " Bytes\n")) << r.out;
+    EXPECT_TRUE(contains(r.out, "Format: WAV\n")) << r.out;
+    // PCM: 44100 Hz x 2 channels x 16 bits.
+    EXPECT_TRUE(contains(r.out, "Codec: PCM_S16LE\nSample Rate: 44100 Hz\nSample Data Format: 16 bits (Integer)\n"
+                                "Bit Rate: 1411 kbps\n"))
+        << r.out;
+    EXPECT_FALSE(contains(r.out, "Channels:")) << r.out;
+}
+
+TEST_F(KinopticInfo, DetailedAndAll) {
+    RunResult d = run({"--detailed", media("good/vp9_opus.mkv")});
+    EXPECT_EQ(d.status, 0) << d.err;
+    EXPECT_EQ(d.out.rfind("File Name: vp9_opus.mkv\nFile Size (Bytes): ", 0), 0u) << d.out;
+    EXPECT_TRUE(contains(d.out, "\n[Format]\nFormat (Short Name): matroska,webm\n")) << d.out;
+    EXPECT_TRUE(contains(d.out, "Number of Streams: 3\n")) << d.out;
+    EXPECT_TRUE(contains(d.out, "\n[Stream #0]\nType: Video\nCodec (Short Name): vp9\n")) << d.out;
+    EXPECT_TRUE(contains(d.out, "\n[Stream #1]\nType: Audio\n")) << d.out;
+    EXPECT_TRUE(contains(d.out, "\n[Stream #2]\nType: Sub Title\n")) << d.out;
+    EXPECT_TRUE(contains(d.out, "language: eng\ntitle: Opus Track\n")) << d.out;
+    EXPECT_FALSE(contains(d.out, "[Container]")) << d.out;
+
+    RunResult a = run({"--all", media("good/vp9_opus.mkv")});
+    EXPECT_EQ(a.status, 0) << a.err;
+    size_t container = a.out.find("\n[Container]\n");
+    size_t format = a.out.find("\n[Format]\n");
+    ASSERT_NE(container, std::string::npos) << a.out;
+    ASSERT_NE(format, std::string::npos) << a.out;
+    EXPECT_LT(container, format);
+    EXPECT_TRUE(contains(a.out, d.out)) << a.out;
+}
+
+TEST_F(KinopticInfo, JsonOfOneAndOfSeveralFiles) {
+    RunResult one = run({"--json", media("good/vp9_opus.mkv")});
+    EXPECT_EQ(one.status, 0) << one.err;
+    EXPECT_TRUE(JsonChecker(one.out).valid()) << one.out;
+    EXPECT_EQ(one.out.rfind("{\n", 0), 0u) << one.out;
+    EXPECT_TRUE(contains(one.out, "\"formatName\": \"matroska,webm\"")) << one.out;
+    EXPECT_TRUE(contains(one.out, "\"typeName\": \"subtitle\"")) << one.out;
+    EXPECT_TRUE(contains(one.out, "{\"key\": \"title\", \"value\": \"Opus Track\"}")) << one.out;
+
+    RunResult several = run({"-j", media("good/sound.flac"), media("bad/random.bin"), media("good/vorbis.ogg")});
+    EXPECT_EQ(several.status, 1);
+    EXPECT_TRUE(JsonChecker(several.out).valid()) << several.out;
+    EXPECT_EQ(several.out.rfind("[\n  {\n", 0), 0u) << several.out;
+    EXPECT_TRUE(contains(several.out, "\"formatName\": \"flac\"")) << several.out;
+    EXPECT_TRUE(contains(several.out, "\"formatName\": \"ogg\"")) << several.out;
+    EXPECT_TRUE(contains(several.err, "random.bin")) << several.err;
+}
+
+TEST_F(KinopticInfo, JsonEscapesWhatNeedsIt) {
+    // Metadata with quotes, a backslash, a tab, a control character and non-ASCII text.
+    std::string dir = (fs::temp_directory_path() / "kn-info-json-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(dir.data()), nullptr);
+    std::string file = dir + "/tags.ogg";
+    std::string title = "say \"hi\"\\\tbell\x07 Ünïcødé 日本";
+    std::string command = "ffmpeg -nostdin -hide_banner -loglevel error -y -f lavfi -i sine=duration=0.2 -metadata "
+                          "'title=" + title + "' '" + file + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    RunResult r = run({"--json", file});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(JsonChecker(r.out).valid()) << r.out;
+    EXPECT_TRUE(contains(r.out, "\"value\": \"say \\\"hi\\\"\\\\\\tbell\\u0007 Ünïcødé 日本\"")) << r.out;
+    std::error_code ignored;
+    fs::remove_all(dir, ignored);
+}
+
+TEST_F(KinopticInfo, SeveralFilesGetHeaderLines) {
+    RunResult r = run({media("good/sound.flac"), media("good/vorbis.ogg")});
+    EXPECT_EQ(r.status, 0) << r.err;
+    std::string first = "==> " + media("good/sound.flac") + " <==\nFile Name: sound.flac\n";
+    std::string second = "\n==> " + media("good/vorbis.ogg") + " <==\nFile Name: vorbis.ogg\n";
+    EXPECT_EQ(r.out.rfind(first, 0), 0u) << r.out;
+    EXPECT_TRUE(contains(r.out, second)) << r.out;
+}
+
+TEST_F(KinopticInfo, FilesThatCannotBeRead) {
+    struct Case {
+        std::string path;
+        std::string reason;
+    } cases[] = {
+        {media("bad/missing.mp4"), "no such file"},
+        {media("bad/folder.mkv"), "not a regular file"},
+        {media("bad/pipe.mkv"), "not a regular file"}, // must not block on the pipe
+        {media("bad/random.bin"), "not a media file FFmpeg can open"},
+        {media("bad/empty.mp4"), "not a media file FFmpeg can open"},
+        {media("bad/truncated.mp4"), "not a media file FFmpeg can open"},
+    };
+    for (const auto& c : cases) {
+        RunResult r = run({c.path});
+        EXPECT_EQ(r.status, 1) << c.path;
+        EXPECT_EQ(r.out, "") << c.path;
+        EXPECT_EQ(r.err.rfind("kinoptic-info: " + c.path + ": " + c.reason, 0), 0u) << r.err;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    }
+    // One bad file among good ones: the good ones are still shown, the status says 1.
+    RunResult mixed = run({media("good/sound.flac"), media("bad/folder.mkv"), media("good/vorbis.ogg")});
+    EXPECT_EQ(mixed.status, 1);
+    EXPECT_TRUE(contains(mixed.out, "File Name: sound.flac\n")) << mixed.out;
+    EXPECT_TRUE(contains(mixed.out, "File Name: vorbis.ogg\n")) << mixed.out;
+    EXPECT_TRUE(contains(mixed.err, "folder.mkv: not a regular file")) << mixed.err;
+}
+
+TEST_F(KinopticInfo, UsageErrorsExitWithTwo) {
+    const std::vector<std::vector<std::string>> cases = {
+        {},
+        {"--bogus", media("good/sound.flac")},
+        {"--size-unit", "GB", media("good/sound.flac")},
+        {"--bit-rate-unit"},
+        {"--set", "NoSuchKey=1", media("good/sound.flac")},
+        {"--set", "Size=maybe", media("good/sound.flac")},
+        {"--json", "--detailed", media("good/sound.flac")},
+        {"--help=yes"},
+        {"--lang", "Klingon", media("good/sound.flac")},
+    };
+    for (const auto& args : cases) {
+        RunResult r = run(args);
+        EXPECT_EQ(r.status, 2) << (args.empty() ? "(no arguments)" : args[0]);
+        EXPECT_EQ(r.out, "");
+        EXPECT_TRUE(contains(r.err, "kinoptic-info: ")) << r.err;
+    }
+}
+
+TEST_F(KinopticInfo, HelpAndVersion) {
+    RunResult help = run({"--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_EQ(help.out.rfind("Usage: kinoptic-info [OPTIONS] FILE...\n", 0), 0u) << help.out;
+    EXPECT_TRUE(contains(help.out, "--json")) << help.out;
+    RunResult version = run({"--version"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out.rfind("kinoptic-info ", 0), 0u) << version.out;
+}
+
+TEST_F(KinopticInfo, DashDashEndsTheOptions) {
+    std::string dir = (fs::temp_directory_path() / "kn-info-dash-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(dir.data()), nullptr);
+    fs::copy_file(media("good/sound.flac"), dir + "/-odd.flac");
+    // Run from inside the folder so the name starts with a dash.
+    std::string here = fs::current_path().string();
+    fs::current_path(dir);
+    RunResult r = run({"--", "-odd.flac"});
+    fs::current_path(here);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out.rfind("File Name: -odd.flac\n", 0), 0u) << r.out;
+    std::error_code ignored;
+    fs::remove_all(dir, ignored);
+}
+
+TEST_F(KinopticInfo, LanguageChoice) {
+    RunResult english = run({"--lang", "English", media("good/sound.flac")});
+    EXPECT_EQ(english.status, 0) << english.err;
+    EXPECT_EQ(english.out.rfind("File Name: sound.flac\n", 0), 0u) << english.out;
+
+    // Another language labels the same values with its own texts.
+    RunResult german = run({"--lang", "German", media("good/sound.flac")});
+    EXPECT_EQ(german.status, 0) << german.err;
+    std::string firstLine = german.out.substr(0, german.out.find('\n'));
+    EXPECT_NE(firstLine, "File Name: sound.flac") << german.out;
+    EXPECT_TRUE(firstLine.size() > 10 && firstLine.substr(firstLine.size() - 10) == "sound.flac") << firstLine;
+    EXPECT_EQ(std::count(german.out.begin(), german.out.end(), '\n'),
+              std::count(english.out.begin(), english.out.end(), '\n'));
+
+    // Without --lang the user's language decides; C means English.
+    RunResult plain = run({media("good/sound.flac")});
+    EXPECT_EQ(plain.out, english.out);
+}
