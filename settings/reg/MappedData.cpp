@@ -1,0 +1,237 @@
+#include "settings/reg/MappedData.h"
+
+#include "lang/Localizer.h"
+#include "system/reg/win/RegDir.h"
+#include "xml/Text.h"
+
+namespace s::reg {
+
+using col::_array::ArrayU08;
+using win::RegDir;
+
+namespace {
+
+constexpr int32_t kRegistryNameTextId = 300000;
+
+} // namespace
+
+MappedData::~MappedData() { reset(); }
+
+void MappedData::reset() {
+    keyPath_.clear();
+    currentPath_.clear();
+    if (baseKey_) baseKey_->release();
+    if (currentKey_) currentKey_->release();
+    baseKey_ = nullptr;
+    currentKey_ = nullptr;
+    autoFlush_ = false;
+}
+
+MappedData* MappedData::open(const char16_t* rootPath) {
+    MappedData* store = thread::take<MappedData>();
+    if (!store || store->baseKey_) return store;
+    store->baseKey_ = thread::take<RegDir>();
+    if (!store->baseKey_) return store;
+    store->baseKey_->openUnder(win::kCurrentUser, rootPath ? rootPath : u"");
+    store->currentPath_.clear();
+    store->replaceCurrentKey(store->keyFor(u""));
+    return store;
+}
+
+MappedData* MappedData::openRegistryStore(lang::Localizer* localizer) {
+    const char16_t* product = localizer ? localizer->textOf(kRegistryNameTextId) : u"";
+    // Without a pack text the settings still go to the program's own key, not to a key
+    // with an empty name.
+    if (!product || !*product) product = kDefaultProductName;
+    str::strbuffer::StrBuffer path;
+    path.append(u"Software\\Quilvane\\")->append(product)->append(u"\\SaveData");
+    return open(path.cStr());
+}
+
+const char16_t* MappedData::rootPath() const { return baseKey_ ? baseKey_->getSubPath() : u""; }
+
+RegDir* MappedData::keyFor(const char16_t* section) {
+    RegDir* key = thread::take<RegDir>();
+    if (!key) return nullptr;
+    keyPath_.clear();
+    keyPath_.append(rootPath());
+    if (section && *section) keyPath_.appendChar(u'\\')->append(section);
+    key->openUnder(win::kCurrentUser, keyPath_.cStr());
+    return key;
+}
+
+void MappedData::replaceCurrentKey(RegDir* key) {
+    if (currentKey_) currentKey_->release();
+    currentKey_ = key;
+}
+
+bool MappedData::selectSection(const char16_t* section) {
+    if (!section) section = u"";
+    if (xml::Text::equalsNoCase(currentPath_.cStr(), section)) return currentKey_ != nullptr;
+    currentPath_.clear();
+    currentPath_.append(section);
+    replaceCurrentKey(keyFor(section));
+    if (!*section) return currentKey_ != nullptr;
+    // A key that does not exist is not kept: asking again for the same section looks again.
+    if (currentKey_ && !currentKey_->exists()) replaceCurrentKey(nullptr);
+    return currentKey_ != nullptr;
+}
+
+bool MappedData::openSection(const char16_t* section) {
+    if (!section) section = u"";
+    if (!currentKey_ || !xml::Text::equalsNoCase(currentPath_.cStr(), section)) {
+        currentPath_.clear();
+        currentPath_.append(section);
+        replaceCurrentKey(keyFor(section));
+    }
+    if (!currentKey_) return false;
+    if (currentKey_->exists()) return true;
+    bool created = currentKey_->create() == 0;
+    if (created && autoFlush_) flush();
+    return created;
+}
+
+void MappedData::deleteSection(const char16_t* section) {
+    // An empty section would be the whole store: that is never deleted through a section.
+    if (!section || !*section) return;
+    currentPath_.clear();
+    currentPath_.append(section);
+    replaceCurrentKey(keyFor(section));
+    if (currentKey_ && currentKey_->exists()) {
+        currentKey_->deleteKey(true);
+        replaceCurrentKey(nullptr);
+        autoFlushNow();
+    }
+}
+
+bool MappedData::valueExists(const char16_t* section, const char16_t* name) {
+    return selectSection(section) && currentKey_->queryValue(name ? name : u"", nullptr, nullptr, -1);
+}
+
+uint8_t MappedData::getUInt8(const char16_t* section, const char16_t* name, uint8_t defaultValue) {
+    return selectSection(section) ? currentKey_->getUInt8(name, defaultValue) : defaultValue;
+}
+
+uint16_t MappedData::getUInt16(const char16_t* section, const char16_t* name, uint16_t defaultValue) {
+    return selectSection(section) ? currentKey_->getUInt16(name, defaultValue) : defaultValue;
+}
+
+uint32_t MappedData::getUInt32(const char16_t* section, const char16_t* name, uint32_t defaultValue) {
+    return selectSection(section) ? currentKey_->getUInt32(name, defaultValue) : defaultValue;
+}
+
+uint64_t MappedData::getUInt64(const char16_t* section, const char16_t* name, uint64_t defaultValue) {
+    return selectSection(section) ? currentKey_->getUInt64(name, defaultValue) : defaultValue;
+}
+
+int8_t MappedData::getInt8(const char16_t* section, const char16_t* name, int8_t defaultValue) {
+    return selectSection(section) ? currentKey_->getInt8(name, defaultValue) : defaultValue;
+}
+
+int16_t MappedData::getInt16(const char16_t* section, const char16_t* name, int16_t defaultValue) {
+    return selectSection(section) ? currentKey_->getInt16(name, defaultValue) : defaultValue;
+}
+
+int32_t MappedData::getInt32(const char16_t* section, const char16_t* name, int32_t defaultValue) {
+    return selectSection(section) ? currentKey_->getInt32(name, defaultValue) : defaultValue;
+}
+
+int64_t MappedData::getInt64(const char16_t* section, const char16_t* name, int64_t defaultValue) {
+    return selectSection(section) ? currentKey_->getInt64(name, defaultValue) : defaultValue;
+}
+
+float MappedData::getFloat(const char16_t* section, const char16_t* name, float defaultValue) {
+    return selectSection(section) ? currentKey_->getFloat(name, defaultValue) : defaultValue;
+}
+
+double MappedData::getDouble(const char16_t* section, const char16_t* name, double defaultValue) {
+    return selectSection(section) ? currentKey_->getDouble(name, defaultValue) : defaultValue;
+}
+
+bool MappedData::getBool(const char16_t* section, const char16_t* name, bool defaultValue) {
+    return selectSection(section) ? currentKey_->getBool(name, defaultValue) : defaultValue;
+}
+
+const char16_t* MappedData::getString(const char16_t* section, const char16_t* name, const char16_t* defaultValue,
+                                      bool* outExpandable, bool expand) {
+    if (outExpandable) *outExpandable = false;
+    if (!selectSection(section)) return defaultValue;
+    const char16_t* text = currentKey_->getString(name, outExpandable, expand);
+    return text ? text : defaultValue;
+}
+
+ArrayU08* MappedData::getBytes(const char16_t* section, const char16_t* name, ArrayU08* bytes) {
+    if (!selectSection(section)) return bytes;
+    return currentKey_->getBytes(name, bytes);
+}
+
+void MappedData::deleteValue(const char16_t* section, const char16_t* name) {
+    if (!selectSection(section)) return;
+    currentKey_->deleteValue(name);
+    autoFlushNow();
+}
+
+template <class SetFn>
+bool MappedData::store(const char16_t* section, SetFn set) {
+    if (!openSection(section)) return false;
+    bool stored = set(currentKey_) == 0;
+    return autoFlushNow() && stored;
+}
+
+bool MappedData::setUInt8(const char16_t* section, const char16_t* name, uint8_t value) {
+    return store(section, [&](RegDir* k) { return k->setUInt8(name, value); });
+}
+
+bool MappedData::setUInt16(const char16_t* section, const char16_t* name, uint16_t value) {
+    return store(section, [&](RegDir* k) { return k->setUInt16(name, value); });
+}
+
+bool MappedData::setUInt32(const char16_t* section, const char16_t* name, uint32_t value) {
+    return store(section, [&](RegDir* k) { return k->setUInt32(name, value); });
+}
+
+bool MappedData::setUInt64(const char16_t* section, const char16_t* name, uint64_t value) {
+    return store(section, [&](RegDir* k) { return k->setUInt64(name, value); });
+}
+
+bool MappedData::setInt8(const char16_t* section, const char16_t* name, int8_t value) {
+    return store(section, [&](RegDir* k) { return k->setInt8(name, value); });
+}
+
+bool MappedData::setInt16(const char16_t* section, const char16_t* name, int16_t value) {
+    return store(section, [&](RegDir* k) { return k->setInt16(name, value); });
+}
+
+bool MappedData::setInt32(const char16_t* section, const char16_t* name, int32_t value) {
+    return store(section, [&](RegDir* k) { return k->setInt32(name, value); });
+}
+
+bool MappedData::setInt64(const char16_t* section, const char16_t* name, int64_t value) {
+    return store(section, [&](RegDir* k) { return k->setInt64(name, value); });
+}
+
+bool MappedData::setFloat(const char16_t* section, const char16_t* name, float value) {
+    return store(section, [&](RegDir* k) { return k->setFloat(name, value); });
+}
+
+bool MappedData::setDouble(const char16_t* section, const char16_t* name, double value) {
+    return store(section, [&](RegDir* k) { return k->setDouble(name, value); });
+}
+
+bool MappedData::setBool(const char16_t* section, const char16_t* name, bool value) {
+    return store(section, [&](RegDir* k) { return k->setBool(name, value); });
+}
+
+bool MappedData::setString(const char16_t* section, const char16_t* name, const char16_t* text) {
+    return store(section, [&](RegDir* k) { return k->setString(name, text ? text : u""); });
+}
+
+bool MappedData::setExpandableString(const char16_t* section, const char16_t* name, const char16_t* text) {
+    return store(section, [&](RegDir* k) { return k->setExpandableString(name, text ? text : u""); });
+}
+
+bool MappedData::setBytes(const char16_t* section, const char16_t* name, const ArrayU08* bytes) {
+    return store(section, [&](RegDir* k) { return k->setBytes(name, bytes); });
+}
+
+} // namespace s::reg
