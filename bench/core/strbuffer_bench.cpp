@@ -4,6 +4,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <charconv>
 #include <string>
 #include <vector>
 
@@ -42,8 +43,8 @@ void BM_Append_Std(benchmark::State& state) {
             t += u'#';
             // The standard library has no UTF-16 number formatting: narrow, then widen.
             char digits[16];
-            int n = std::snprintf(digits, sizeof digits, "%d", i);
-            t.append(digits, digits + n);
+            char* end = std::to_chars(digits, digits + sizeof digits, i).ptr;
+            t.append(digits, end);
         }
         benchmark::DoNotOptimize(t.data());
     }

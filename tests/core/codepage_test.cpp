@@ -117,14 +117,11 @@ TEST(CodePage, TextConversions) {
         StrBuffer* back = s::thread::take<StrBuffer>();
         back->fromCodePage(page, raw->data(), false, static_cast<int32_t>(raw->count()));
         EXPECT_TRUE(back->equals(t)) << row.number;
-        // -1: up to the terminator (a 16-bit zero for the UTF-16 pages).
+        // -1: up to the terminator (a 16-bit zero for the UTF-16 pages, which both forms
+        // write in full although the plain form counts only one byte of it).
         back->fromCodePage(page, plain->data(), false, -1);
-        if (row.number == 1200 || row.number == 1201) {
-            std::vector<uint8_t> twoZeros = row.bytes;
-            twoZeros.push_back(0);
-            twoZeros.push_back(0);
-            back->fromCodePage(page, twoZeros.data(), false, -1);
-        }
+        EXPECT_TRUE(back->equals(t)) << row.number;
+        back->fromCodePage(page, raw->data(), false, -1);
         EXPECT_TRUE(back->equals(t)) << row.number;
         back->fromCodePage(page, raw->data(), true, static_cast<int32_t>(raw->count()));
         EXPECT_EQ(back->length(), 2 * t->length()) << row.number;

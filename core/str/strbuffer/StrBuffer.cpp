@@ -382,11 +382,23 @@ bool StrBuffer::lastIndexOfAnyNoCase(const char16_t* set, int32_t n, uint32_t* o
 
 bool StrBuffer::indexOf(const char16_t* text, uint32_t* out, uint32_t from) const {
     if (length_ == 0 || !text || from > length_) return false;
-    std::u16string_view haystack(data_ + from, length_ - from);
-    size_t hit = haystack.find(text);
-    if (hit == std::u16string_view::npos) return false;
-    store(out, from + static_cast<uint32_t>(hit));
-    return true;
+    const uint32_t m = wideLength(text);
+    if (m == 0) { // the empty text is found where the search starts
+        store(out, from);
+        return true;
+    }
+    if (m > length_ - from) return false;
+    // Scan for the first unit, then compare the rest: linear, no extra memory.
+    const char16_t first = text[0];
+    const size_t rest = size_t{m - 1} * sizeof(char16_t);
+    const char16_t* last = data_ + (length_ - m);
+    for (const char16_t* p = data_ + from; p <= last; ++p) {
+        if (*p == first && std::memcmp(p + 1, text + 1, rest) == 0) {
+            store(out, static_cast<uint32_t>(p - data_));
+            return true;
+        }
+    }
+    return false;
 }
 
 bool StrBuffer::indexOfNoCase(const char16_t* text, uint32_t* out, uint32_t from) const {
@@ -657,6 +669,8 @@ StrBuffer* StrBuffer::replaceImpl(const char16_t* what, const char16_t* with) {
 
     // 3. Growing: build the result in a fresh buffer and take its storage.
     StrBuffer* result = thread::take<StrBuffer>();
+    // Room for a fair number of growths at once; more comes by the growth policy.
+    result->reserveExact(length_ + length_ / 2 + r);
     result->appendChars(data_, static_cast<int32_t>(f))->appendChars(with, static_cast<int32_t>(r));
     uint32_t s = f + m;
     while (s + m <= length_ && find(s, &f)) {
@@ -680,6 +694,7 @@ StrBuffer* StrBuffer::replaceNoCase(const char16_t* what, const char16_t* with) 
 
 StrBuffer* StrBuffer::clone() const {
     StrBuffer* copy = thread::take<StrBuffer>();
+    copy->reserveExact(length_);
     copy->appendChars(data_, static_cast<int32_t>(length_));
     return copy;
 }
@@ -698,7 +713,11 @@ StrBuffer* StrBuffer::keepRange(uint32_t i, uint32_t end) {
 StrBuffer* StrBuffer::substring(uint32_t i, uint32_t end) const {
     StrBuffer* piece = thread::take<StrBuffer>();
     uint32_t e = std::min(end, length_);
-    if (i < e) piece->appendChars(data_ + i, static_cast<int32_t>(e - i));
+    if (i < e) {
+        // Exactly the room it needs: pieces are often many and short.
+        piece->reserveExact(e - i);
+        piece->appendChars(data_ + i, static_cast<int32_t>(e - i));
+    }
     return piece;
 }
 
@@ -778,8 +797,12 @@ col::_array::ArrayU08* StrBuffer::encode(int32_t codePage, ArrayU08* bytes, bool
         }
         written = needed > 0 ? static_cast<uint32_t>(needed) : 0;
     }
-    // Room for the data and its terminator was made above.
-    bytes->data()[start + written] = 0;
+    // Room for the data and its terminator was made above. UTF-16 text gets a whole
+    // 16-bit terminator, of which only the first byte is counted by the plain forms, so a
+    // reader that looks for a zero unit stops inside the array.
+    uint8_t* end = bytes->data() + start + written;
+    end[0] = 0;
+    if (isUtf16(codePage)) end[1] = 0;
     bytes->setCount(start + written + (countZero ? 1 : 0));
     return bytes;
 }
