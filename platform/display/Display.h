@@ -1,0 +1,99 @@
+#pragma once
+// The screen the window system draws on.
+//
+// Only top-level windows exist on a display; child windows, hit testing, clipping and
+// painting are the window module's own. A backend therefore implements a short list:
+// surfaces (create, destroy, place, show, stack, title), presenting damaged rectangles
+// of a surface's back buffer, the pointer shape, an optional system move, and delivering
+// input to the sink that the window module installs. The window module keeps every
+// piece of state itself and tells the display; it never asks the display back.
+#include <cstdint>
+#include <string>
+
+#include "platform/gdi/Types.h"
+
+namespace plat::display {
+
+using SurfaceId = uint32_t; // 0: none
+
+// Pointer shapes the toolkit uses; the window module maps cursor handles to these.
+enum class CursorShape : int32_t {
+    Arrow = 0,
+    IBeam,
+    Wait,
+    Cross,
+    SizeNWSE,
+    SizeNESW,
+    SizeWE,
+    SizeNS,
+    SizeAll,
+    No,
+    Hand,
+    AppStarting,
+    Hidden,
+};
+
+struct InputEvent {
+    enum class Kind : int32_t { MouseMove, ButtonDown, ButtonUp, Wheel, KeyDown, KeyUp, Text };
+    Kind kind = Kind::MouseMove;
+    int32_t x = 0; // screen position of the pointer
+    int32_t y = 0;
+    int32_t button = 0;    // 0 left, 1 right, 2 middle
+    int32_t wheelDelta = 0; // multiples of 120, positive away from the user
+    uint32_t virtualKey = 0;
+    std::u16string text; // Text: the characters typed
+};
+
+// Receives every input event of the display. Called on the thread that reads or injects
+// the event; the window module turns it into queued input of the owning thread.
+class IInputSink {
+public:
+    virtual ~IInputSink() = default;
+    virtual void onInput(const InputEvent& event) = 0;
+};
+
+class Display {
+public:
+    virtual ~Display() = default;
+
+    virtual const char* name() const = 0;
+    // The whole screen and the part of it not taken by panels.
+    virtual Rect screenRect() const = 0;
+    virtual Rect workArea() const = 0;
+
+    // A hidden surface at a screen position; `utf8Title` is its caption.
+    virtual SurfaceId createSurface(const Rect& rect, bool decorated) = 0;
+    virtual void destroySurface(SurfaceId id) = 0;
+    virtual void placeSurface(SurfaceId id, const Rect& rect) = 0;
+    virtual void showSurface(SurfaceId id, bool show) = 0;
+    // The complete stacking order of the surfaces, bottom first.
+    virtual void setStacking(const SurfaceId* bottomToTop, int32_t count) = 0;
+    virtual void setTitle(SurfaceId id, const std::string& utf8Title) = 0;
+    // Copies the rectangles (surface coordinates) of a 32-bit back buffer to the screen.
+    virtual void present(SurfaceId id, const uint8_t* pixels, int32_t stride, int32_t width, int32_t height,
+                         const Rect* rects, int32_t count) = 0;
+    virtual void setCursor(CursorShape shape) = 0;
+    // Hands a caption drag to the window manager. False: the caller runs its own move loop.
+    virtual bool beginSystemMove(SurfaceId id, int32_t screenX, int32_t screenY) = 0;
+
+    void setInputSink(IInputSink* sink) { sink_ = sink; }
+
+protected:
+    void deliver(const InputEvent& event) {
+        if (sink_) sink_->onInput(event);
+    }
+
+private:
+    IInputSink* sink_ = nullptr;
+};
+
+// The display of the process, chosen once: "headless" when KINOPTIC_DISPLAY says so.
+// Null when no display can be used (the caller reports it and stops).
+Display* current();
+
+// Makes the headless display current (tests do this before creating any window). Calling
+// it again keeps the existing headless display.
+class HeadlessDisplay;
+HeadlessDisplay* useHeadless(int32_t width = 1280, int32_t height = 1024);
+
+} // namespace plat::display

@@ -1,0 +1,72 @@
+#pragma once
+// An in-memory screen: top-level surfaces composed in their stacking order over a grey
+// desktop, injected input, pixel read-back and PNG screenshots.
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "platform/display/Display.h"
+
+namespace plat::display {
+
+class HeadlessDisplay : public Display {
+public:
+    HeadlessDisplay(int32_t width, int32_t height);
+    ~HeadlessDisplay() override;
+
+    const char* name() const override { return "headless"; }
+    Rect screenRect() const override;
+    Rect workArea() const override;
+    SurfaceId createSurface(const Rect& rect, bool decorated) override;
+    void destroySurface(SurfaceId id) override;
+    void placeSurface(SurfaceId id, const Rect& rect) override;
+    void showSurface(SurfaceId id, bool show) override;
+    void setStacking(const SurfaceId* bottomToTop, int32_t count) override;
+    void setTitle(SurfaceId id, const std::string& utf8Title) override;
+    void present(SurfaceId id, const uint8_t* pixels, int32_t stride, int32_t width, int32_t height,
+                 const Rect* rects, int32_t count) override;
+    void setCursor(CursorShape shape) override;
+    bool beginSystemMove(SurfaceId, int32_t, int32_t) override { return false; }
+
+    // Input, delivered to the window system as if a user had done it.
+    void injectMouseMove(int32_t x, int32_t y);
+    void injectButton(int32_t button, bool down); // at the last pointer position
+    void injectClick(int32_t x, int32_t y, int32_t button = 0);
+    void injectWheel(int32_t delta);
+    void injectKey(uint32_t virtualKey, bool down);
+    void injectText(const std::u16string& text);
+
+    // Screen pixel as a colour (red in the low byte); 0 outside the screen.
+    ColorRef pixel(int32_t x, int32_t y) const;
+    // Writes the composed screen (or a part of it) as a PNG file.
+    bool writePng(const std::string& path) const;
+    bool writePng(const std::string& path, const Rect& part) const;
+
+    CursorShape cursor() const;
+    std::string title(SurfaceId id) const;
+    int32_t visibleSurfaceCount() const;
+
+private:
+    struct Surface {
+        SurfaceId id = 0;
+        Rect rect;
+        bool shown = false;
+        std::string title;
+        std::vector<uint32_t> pixels; // width * height, top row first
+    };
+    Surface* find(SurfaceId id);
+    const Surface* find(SurfaceId id) const;
+    // Composes the surfaces into a 32-bit image of the screen (top row first).
+    std::vector<uint32_t> compose() const;
+
+    mutable std::mutex mutex_;
+    int32_t width_;
+    int32_t height_;
+    SurfaceId nextId_ = 1;
+    std::vector<Surface> surfaces_; // bottom first
+    CursorShape cursor_ = CursorShape::Arrow;
+    int32_t pointerX_ = 0;
+    int32_t pointerY_ = 0;
+};
+
+} // namespace plat::display

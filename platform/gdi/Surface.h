@@ -1,0 +1,27 @@
+#pragma once
+// The cairo side of the drawing module, for the window module only: device contexts on
+// a window's back buffer, and the regions and bitmaps behind their handles.
+#include <cairo.h>
+#include <string>
+
+#include "platform/gdi/Gdi.h"
+
+namespace plat::gdi {
+
+// A context drawing into `surface` with logical (0, 0) at `origin` (surface pixels) and
+// everything cut to `visible` (surface pixels; copied). The surface is not owned.
+Hdc createSurfaceDc(cairo_surface_t* surface, Point origin, const cairo_region_t* visible);
+// The union of everything the context drew, in surface pixels (empty when nothing).
+Rect drawnBounds(Hdc dc);
+// Frees a context made by createSurfaceDc.
+void deleteSurfaceDc(Hdc dc);
+
+// The rectangles of a region handle (owned by the handle).
+cairo_region_t* regionOf(Hrgn rgn);
+// A handle that takes over `region`.
+Hrgn wrapRegion(cairo_region_t* region);
+
+// The UTF-8 form of UTF-16 text (unpaired surrogates become U+FFFD).
+void toUtf8(const char16_t* text, int32_t length, std::string& out);
+
+} // namespace plat::gdi

@@ -1,0 +1,568 @@
+// Input: routing of display input, capture, focus, keys, cursors and hot keys.
+#include <algorithm>
+#include <utility>
+#include <cstdlib>
+
+#include "platform/thread/Thread.h"
+#include "platform/window/Internal.h"
+
+namespace plat::window {
+
+using namespace detail;
+
+namespace {
+
+constexpr uint32_t kDoubleClickMs = 500;
+constexpr int32_t kDoubleClickSlop = 2;
+
+bool containsClient(WindowData* w, int32_t x, int32_t y) {
+    if (x < 0 || y < 0 || x >= w->rect.width() || y >= w->rect.height()) return false;
+    return !w->windowRgn || cairo_region_contains_point(w->windowRgn, x, y);
+}
+
+// The windows under a point, in the order they are asked the hit test: the deepest,
+// topmost one first, then the windows beneath it, each parent after its children.
+void collectHits(WindowData* w, int32_t x, int32_t y, std::vector<Hwnd>& out) {
+    for (auto it = w->children.rbegin(); it != w->children.rend(); ++it) {
+        WindowData* c = get(*it);
+        if (!c || !(c->style & WS_VISIBLE) || (c->style & WS_DISABLED)) continue;
+        if (!containsClient(c, x - c->rect.left, y - c->rect.top)) continue;
+        collectHits(c, x - c->rect.left, y - c->rect.top, out);
+    }
+    out.push_back(w->self);
+}
+
+uint32_t mouseKeys() {
+    auto& k = state().syncKeys;
+    uint32_t mk = 0;
+    if (k[VK_LBUTTON] & 0x80) mk |= MK_LBUTTON;
+    if (k[VK_RBUTTON] & 0x80) mk |= MK_RBUTTON;
+    if (k[VK_MBUTTON] & 0x80) mk |= MK_MBUTTON;
+    if (k[VK_SHIFT] & 0x80) mk |= MK_SHIFT;
+    if (k[VK_CONTROL] & 0x80) mk |= MK_CONTROL;
+    return mk;
+}
+
+uint32_t buttonVk(int32_t button) { return button == 1 ? VK_RBUTTON : (button == 2 ? VK_MBUTTON : VK_LBUTTON); }
+
+uint32_t buttonMessage(int32_t button, bool down, bool client) {
+    uint32_t base = client ? (button == 1 ? WM_RBUTTONDOWN : button == 2 ? WM_MBUTTONDOWN : WM_LBUTTONDOWN)
+                           : (button == 1 ? WM_NCRBUTTONDOWN : button == 2 ? WM_NCMBUTTONDOWN : WM_NCLBUTTONDOWN);
+    return down ? base : base + 1;
+}
+
+Hwnd keyTarget() {
+    auto& s = state();
+    if (get(s.focus)) return s.focus;
+    if (get(s.active)) return s.active;
+    return nullptr;
+}
+
+class Sink : public display::IInputSink {
+public:
+    void onInput(const display::InputEvent& ev) override {
+        using K = display::InputEvent::Kind;
+        if (ev.kind == K::Text) {
+            // One message per character, each routed on its own.
+            for (char16_t c : ev.text) {
+                display::InputEvent one = ev;
+                one.text = std::u16string(1, c);
+                post(one, 0);
+            }
+            return;
+        }
+        LParam keyBits = 0;
+        {
+            std::lock_guard<std::mutex> lock(state().mutex);
+            auto& s = state();
+            switch (ev.kind) {
+            case K::MouseMove: s.cursorPos = Point{ev.x, ev.y}; break;
+            case K::ButtonDown:
+            case K::ButtonUp:
+                s.cursorPos = Point{ev.x, ev.y};
+                s.keys[buttonVk(ev.button)] = ev.kind == K::ButtonDown ? 0x80 : 0;
+                break;
+            case K::KeyDown:
+            case K::KeyUp: {
+                uint8_t& k = s.keys[ev.virtualKey & 0xFF];
+                bool wasDown = k & 0x80;
+                bool down = ev.kind == K::KeyDown;
+                keyBits = 1 | (wasDown ? (LParam(1) << 30) : 0) | (down ? 0 : (LParam(3) << 30));
+                k = down ? 0x80 : 0;
+                if (down) {
+                    // A registered hot key goes to its window instead of the focus.
+                    uint32_t mods = 0;
+                    if (s.keys[VK_MENU] & 0x80) mods |= MOD_ALT;
+                    if (s.keys[VK_CONTROL] & 0x80) mods |= MOD_CONTROL;
+                    if (s.keys[VK_SHIFT] & 0x80) mods |= MOD_SHIFT;
+                    for (auto& h : s.hotKeys) {
+                        if (h.vk != ev.virtualKey || h.modifiers != mods) continue;
+                        WindowData* w = get(h.hwnd);
+                        Queue* q = w ? queueOf(w->threadId) : nullptr;
+                        if (!q) continue;
+                        Posted p;
+                        p.msg.hwnd = h.hwnd;
+                        p.msg.message = WM_HOTKEY;
+                        p.msg.wParam = WParam(h.id);
+                        p.msg.lParam = makeLParam(int32_t(mods), int32_t(ev.virtualKey));
+                        p.msg.time = thread::tickMs();
+                        q->posted.push_back(p);
+                        wake(q);
+                        return;
+                    }
+                }
+                break;
+            }
+            default: break;
+            }
+        }
+        post(ev, keyBits);
+    }
+
+private:
+    // Queues the event for the thread that owns the window it goes to.
+    void post(const display::InputEvent& ev, LParam keyBits) {
+        using K = display::InputEvent::Kind;
+        std::lock_guard<std::mutex> lock(state().mutex);
+        auto& s = state();
+        Hwnd target = nullptr;
+        if (ev.kind == K::KeyDown || ev.kind == K::KeyUp || ev.kind == K::Text) {
+            target = keyTarget();
+        } else if (get(s.capture)) {
+            target = s.capture;
+        } else if (ev.kind == K::Wheel) {
+            target = keyTarget();
+            if (!target) target = topLevelAt(Point{ev.x, ev.y});
+        } else {
+            target = topLevelAt(Point{ev.x, ev.y});
+        }
+        WindowData* w = get(target);
+        Queue* q = w ? queueOf(w->threadId) : nullptr;
+        if (!q) return;
+        Posted p;
+        p.raw = true;
+        p.input = ev;
+        p.msg.lParam = keyBits;
+        p.msg.time = thread::tickMs();
+        q->posted.push_back(std::move(p));
+        wake(q);
+    }
+};
+
+Sink& sink() {
+    static Sink* s = new Sink;
+    return *s;
+}
+
+// Delivers a routed message: returned to the caller when the target is its own window,
+// otherwise posted to the target's thread.
+bool deliver(const Msg& m, Msg* out) {
+    uint32_t owner = getWindowThreadId(m.hwnd);
+    if (owner == thread::currentThreadId()) {
+        *out = m;
+        return true;
+    }
+    postMessage(m.hwnd, m.message, m.wParam, m.lParam);
+    return false;
+}
+
+bool routeMouse(const Posted& p, Msg* out) {
+    using K = display::InputEvent::Kind;
+    const display::InputEvent& ev = p.input;
+    Point pt{ev.x, ev.y};
+    Hwnd target = nullptr;
+    std::vector<Hwnd> candidates;
+    bool captured;
+    uint32_t mk;
+    {
+        std::lock_guard<std::mutex> lock(state().mutex);
+        auto& s = state();
+        if (ev.kind != K::MouseMove) s.syncKeys[buttonVk(ev.button)] = ev.kind == K::ButtonDown ? 0x80 : 0;
+        mk = mouseKeys();
+        captured = get(s.capture) != nullptr;
+        if (captured) {
+            target = s.capture;
+        } else {
+            WindowData* top = get(topLevelAt(pt));
+            if (!top || (top->style & WS_DISABLED)) return false;
+            collectHits(top, pt.x - top->rect.left, pt.y - top->rect.top, candidates);
+        }
+    }
+    int32_t hit = HTCLIENT;
+    if (!captured) {
+        for (Hwnd c : candidates) {
+            hit = int32_t(sendMessage(c, WM_NCHITTEST, 0, makeLParam(pt.x, pt.y)));
+            if (hit != HTTRANSPARENT) {
+                target = c;
+                break;
+            }
+        }
+        if (!target) return false;
+    }
+    bool client = hit == HTCLIENT;
+    Msg m;
+    m.hwnd = target;
+    m.time = p.msg.time;
+    m.pt = pt;
+    if (ev.kind == K::MouseMove) {
+        m.message = client ? WM_MOUSEMOVE : WM_NCMOUSEMOVE;
+    } else {
+        bool down = ev.kind == K::ButtonDown;
+        m.message = buttonMessage(ev.button, down, client);
+        if (down) {
+            // Two presses close in time and place make a double click.
+            std::lock_guard<std::mutex> lock(state().mutex);
+            auto& s = state();
+            WindowData* w = get(target);
+            bool wants = !client || (w && (w->cls->style & CS_DBLCLKS));
+            bool near = std::abs(pt.x - s.lastClickPos.x) <= kDoubleClickSlop &&
+                        std::abs(pt.y - s.lastClickPos.y) <= kDoubleClickSlop;
+            if (wants && s.lastClickWindow == target && s.lastClickMessage == m.message && near &&
+                m.time - s.lastClickTime <= kDoubleClickMs) {
+                m.message += 2;
+                s.lastClickWindow = nullptr;
+            } else {
+                s.lastClickWindow = target;
+                s.lastClickMessage = m.message;
+                s.lastClickTime = m.time;
+                s.lastClickPos = pt;
+            }
+        }
+    }
+    if (client) {
+        Point c = pt;
+        screenToClient(target, &c);
+        m.wParam = mk;
+        m.lParam = makeLParam(c.x, c.y);
+    } else {
+        m.wParam = WParam(intptr_t(hit));
+        m.lParam = makeLParam(pt.x, pt.y);
+    }
+    if (!captured) sendMessage(target, WM_SETCURSOR, reinterpret_cast<WParam>(target), makeLParam(hit, int32_t(m.message)));
+    if (ev.kind == K::ButtonDown) {
+        Hwnd top = getTopLevel(target);
+        if (top && top != getActiveWindow()) {
+            LResult r = sendMessage(target, WM_MOUSEACTIVATE, reinterpret_cast<WParam>(top), makeLParam(hit, int32_t(m.message)));
+            if (r != MA_NOACTIVATE && r != 4) setActiveWindow(top);
+        }
+    }
+    if (!isWindow(target)) return false;
+    return deliver(m, out);
+}
+
+} // namespace
+
+namespace detail {
+
+bool routeInput(const Posted& p, Msg* out) {
+    using K = display::InputEvent::Kind;
+    const display::InputEvent& ev = p.input;
+    switch (ev.kind) {
+    case K::MouseMove:
+    case K::ButtonDown:
+    case K::ButtonUp: return routeMouse(p, out);
+    default: break;
+    }
+    Msg m;
+    m.time = p.msg.time;
+    {
+        std::lock_guard<std::mutex> lock(state().mutex);
+        auto& s = state();
+        m.pt = s.cursorPos;
+        if (ev.kind == K::Wheel) {
+            m.hwnd = get(s.capture) ? s.capture : keyTarget();
+            if (!m.hwnd) m.hwnd = topLevelAt(Point{ev.x, ev.y});
+            m.message = WM_MOUSEWHEEL;
+            m.wParam = makeWParam(mouseKeys(), uint32_t(uint16_t(int16_t(ev.wheelDelta))));
+            m.lParam = makeLParam(ev.x, ev.y);
+        } else if (ev.kind == K::Text) {
+            m.hwnd = keyTarget();
+            m.message = WM_CHAR;
+            m.wParam = ev.text.empty() ? 0 : ev.text[0];
+            m.lParam = 1;
+        } else {
+            m.hwnd = keyTarget();
+            bool down = ev.kind == K::KeyDown;
+            s.syncKeys[ev.virtualKey & 0xFF] = down ? 0x80 : 0;
+            bool alt = (s.syncKeys[VK_MENU] & 0x80) || ev.virtualKey == VK_MENU;
+            m.message = alt ? (down ? WM_SYSKEYDOWN : WM_SYSKEYUP) : (down ? WM_KEYDOWN : WM_KEYUP);
+            m.wParam = ev.virtualKey;
+            m.lParam = p.msg.lParam;
+        }
+    }
+    if (!m.hwnd) return false;
+    return deliver(m, out);
+}
+
+void installSink(display::Display* d) { d->setInputSink(&sink()); }
+
+void runMoveLoop(Hwnd hwnd, Point start) {
+    if (!(getKeyState(VK_LBUTTON) & 0x8000)) return;
+    Rect r0;
+    getWindowRect(hwnd, &r0);
+    display::SurfaceId surface = 0;
+    {
+        std::lock_guard<std::mutex> lock(state().mutex);
+        if (WindowData* w = get(hwnd)) surface = w->surface;
+    }
+    if (display::Display* d = displayOf())
+        if (d->beginSystemMove(surface, start.x, start.y)) return;
+    // Without a window manager the window follows the pointer in a nested loop until
+    // the button comes up or the capture goes elsewhere.
+    setCapture(hwnd);
+    sendMessage(hwnd, WM_ENTERSIZEMOVE, 0, 0);
+    Msg m;
+    for (;;) {
+        if (!getMessage(&m, nullptr, 0, 0)) {
+            postQuitMessage(int32_t(m.wParam));
+            break;
+        }
+        if (m.hwnd == hwnd && m.message == WM_MOUSEMOVE) {
+            setWindowPos(hwnd, nullptr, r0.left + m.pt.x - start.x, r0.top + m.pt.y - start.y, 0, 0,
+                         SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+            continue;
+        }
+        if (m.hwnd == hwnd && m.message == WM_LBUTTONUP) break;
+        translateMessage(&m);
+        dispatchMessage(&m);
+        if (getCapture() != hwnd || !isWindow(hwnd)) break;
+    }
+    if (getCapture() == hwnd) releaseCapture();
+    sendMessage(hwnd, WM_EXITSIZEMOVE, 0, 0);
+}
+
+} // namespace detail
+
+// ---- Capture and focus --------------------------------------------------------------
+
+Hwnd setCapture(Hwnd hwnd) {
+    Hwnd old;
+    {
+        std::lock_guard<std::mutex> lock(state().mutex);
+        auto& s = state();
+        if (!get(hwnd)) return nullptr;
+        old = get(s.capture) ? s.capture : nullptr;
+        s.capture = hwnd;
+    }
+    if (old && old != hwnd) sendMessage(old, WM_CAPTURECHANGED, 0, reinterpret_cast<LParam>(hwnd));
+    return old;
+}
+
+bool releaseCapture() {
+    Hwnd old;
+    {
+        std::lock_guard<std::mutex> lock(state().mutex);
+        old = std::exchange(state().capture, nullptr);
+        if (!get(old)) old = nullptr;
+    }
+    if (old) sendMessage(old, WM_CAPTURECHANGED, 0, 0);
+    return true;
+}
+
+Hwnd getCapture() {
+    std::lock_guard<std::mutex> lock(state().mutex);
+    return get(state().capture) ? state().capture : nullptr;
+}
+
+Hwnd setFocus(Hwnd hwnd) {
+    if (hwnd) {
+        Hwnd top = getTopLevel(hwnd);
+        if (!top || !isWindowEnabled(hwnd)) return nullptr;
+        if (top != getActiveWindow()) setActiveWindow(top);
+    }
+    Hwnd old;
+    {
+        std::lock_guard<std::mutex> lock(state().mutex);
+        auto& s = state();
+        if (hwnd && !get(hwnd)) return nullptr;
+        old = get(s.focus) ? s.focus : nullptr;
+        if (old == hwnd) return old;
+        s.focus = hwnd;
+    }
+    if (old) sendMessage(old, WM_KILLFOCUS, reinterpret_cast<WParam>(hwnd), 0);
+    if (hwnd) sendMessage(hwnd, WM_SETFOCUS, reinterpret_cast<WParam>(old), 0);
+    return old;
+}
+
+Hwnd getFocus() {
+    std::lock_guard<std::mutex> lock(state().mutex);
+    return get(state().focus) ? state().focus : nullptr;
+}
+
+int16_t getAsyncKeyState(int32_t virtualKey) {
+    std::lock_guard<std::mutex> lock(state().mutex);
+    return (state().keys[virtualKey & 0xFF] & 0x80) ? int16_t(0x8000) : int16_t(0);
+}
+
+int16_t getKeyState(int32_t virtualKey) {
+    std::lock_guard<std::mutex> lock(state().mutex);
+    return (state().syncKeys[virtualKey & 0xFF] & 0x80) ? int16_t(0x8000) : int16_t(0);
+}
+
+bool getCursorPos(Point* out) {
+    if (!out) return false;
+    std::lock_guard<std::mutex> lock(state().mutex);
+    *out = state().cursorPos;
+    return true;
+}
+
+bool setCursorPos(int32_t x, int32_t y) {
+    std::lock_guard<std::mutex> lock(state().mutex);
+    state().cursorPos = Point{x, y};
+    return true;
+}
+
+// ---- Cursors ------------------------------------------------------------------------
+
+namespace {
+display::CursorShape shapeOf(Hcursor c) {
+    using S = display::CursorShape;
+    switch (uint32_t(reinterpret_cast<uintptr_t>(c))) {
+    case IDC_IBEAM: return S::IBeam;
+    case IDC_WAIT: return S::Wait;
+    case IDC_CROSS: return S::Cross;
+    case IDC_SIZENWSE: return S::SizeNWSE;
+    case IDC_SIZENESW: return S::SizeNESW;
+    case IDC_SIZEWE: return S::SizeWE;
+    case IDC_SIZENS: return S::SizeNS;
+    case IDC_SIZEALL: return S::SizeAll;
+    case IDC_NO: return S::No;
+    case IDC_HAND: return S::Hand;
+    case IDC_APPSTARTING: return S::AppStarting;
+    default: return S::Arrow;
+    }
+}
+} // namespace
+
+Hcursor loadCursor(uint32_t id) {
+    switch (id) {
+    case IDC_ARROW:
+    case IDC_IBEAM:
+    case IDC_WAIT:
+    case IDC_CROSS:
+    case IDC_SIZENWSE:
+    case IDC_SIZENESW:
+    case IDC_SIZEWE:
+    case IDC_SIZENS:
+    case IDC_SIZEALL:
+    case IDC_NO:
+    case IDC_HAND:
+    case IDC_APPSTARTING: return reinterpret_cast<Hcursor>(uintptr_t(id));
+    default: return nullptr;
+    }
+}
+
+Hcursor setCursor(Hcursor cursor) {
+    Hcursor old;
+    display::CursorShape shape;
+    {
+        std::lock_guard<std::mutex> lock(state().mutex);
+        auto& s = state();
+        old = std::exchange(s.cursor, cursor);
+        if (old == cursor) return old;
+        shape = (!cursor || s.cursorShown < 0) ? display::CursorShape::Hidden : shapeOf(cursor);
+    }
+    if (display::Display* d = displayOf()) d->setCursor(shape);
+    return old;
+}
+
+Hcursor getCursor() {
+    std::lock_guard<std::mutex> lock(state().mutex);
+    return state().cursor;
+}
+
+int32_t showCursor(bool show) {
+    int32_t count;
+    display::CursorShape shape;
+    {
+        std::lock_guard<std::mutex> lock(state().mutex);
+        auto& s = state();
+        count = s.cursorShown += show ? 1 : -1;
+        shape = (count < 0 || !s.cursor) ? display::CursorShape::Hidden : shapeOf(s.cursor);
+    }
+    if (display::Display* d = displayOf()) d->setCursor(shape);
+    return count;
+}
+
+uint32_t getDoubleClickTime() { return kDoubleClickMs; }
+
+bool registerHotKey(Hwnd hwnd, int32_t id, uint32_t modifiers, uint32_t virtualKey) {
+    std::lock_guard<std::mutex> lock(state().mutex);
+    auto& s = state();
+    if (!get(hwnd)) return false;
+    for (auto& h : s.hotKeys)
+        if ((h.modifiers == modifiers && h.vk == virtualKey) || (h.hwnd == hwnd && h.id == id)) return false;
+    s.hotKeys.push_back(HotKey{hwnd, id, modifiers, virtualKey});
+    return true;
+}
+
+bool unregisterHotKey(Hwnd hwnd, int32_t id) {
+    std::lock_guard<std::mutex> lock(state().mutex);
+    auto& k = state().hotKeys;
+    auto it = std::find_if(k.begin(), k.end(), [&](const HotKey& h) { return h.hwnd == hwnd && h.id == id; });
+    if (it == k.end()) return false;
+    k.erase(it);
+    return true;
+}
+
+// ---- System metrics -----------------------------------------------------------------
+
+int32_t getSystemMetrics(int32_t index) {
+    display::Display* d = display::current();
+    Rect screen = d ? d->screenRect() : Rect{0, 0, 1280, 1024};
+    Rect work = d ? d->workArea() : screen;
+    switch (index) {
+    case SM_CXSCREEN:
+    case SM_CXVIRTUALSCREEN: return screen.width();
+    case SM_CYSCREEN:
+    case SM_CYVIRTUALSCREEN: return screen.height();
+    case SM_XVIRTUALSCREEN: return screen.left;
+    case SM_YVIRTUALSCREEN: return screen.top;
+    case SM_CXFULLSCREEN: return work.width();
+    case SM_CYFULLSCREEN: return work.height();
+    case SM_CMONITORS: return 1;
+    case SM_CXVSCROLL:
+    case SM_CYHSCROLL: return 17;
+    case SM_CYCAPTION: return 23;
+    case SM_CXBORDER:
+    case SM_CYBORDER: return 1;
+    case SM_CXDLGFRAME:
+    case SM_CYDLGFRAME: return 3;
+    case SM_CXICON:
+    case SM_CYICON:
+    case SM_CXCURSOR:
+    case SM_CYCURSOR: return 32;
+    case SM_CYMENU: return 20;
+    case SM_CXMIN: return 136;
+    case SM_CYMIN: return 39;
+    case SM_CXSIZE:
+    case SM_CYSIZE: return 36;
+    case SM_CXFRAME:
+    case SM_CYFRAME: return 8;
+    case SM_CXDOUBLECLK:
+    case SM_CYDOUBLECLK: return 2 * kDoubleClickSlop;
+    case SM_CXSMICON:
+    case SM_CYSMICON: return 16;
+    case SM_CXDRAG:
+    case SM_CYDRAG: return 4;
+    case SM_CXMENUCHECK:
+    case SM_CYMENUCHECK: return 15;
+    case SM_SWAPBUTTON: return 0;
+    default: return 0;
+    }
+}
+
+bool systemParametersInfo(uint32_t action, uint32_t, void* out, uint32_t) {
+    if (!out) return false;
+    switch (action) {
+    case SPI_GETWORKAREA: {
+        display::Display* d = display::current();
+        *static_cast<Rect*>(out) = d ? d->workArea() : Rect{0, 0, 1280, 1024};
+        return true;
+    }
+    case SPI_GETWHEELSCROLLLINES: *static_cast<uint32_t*>(out) = 3; return true;
+    default: return false;
+    }
+}
+
+} // namespace plat::window

@@ -1,0 +1,171 @@
+#pragma once
+// The state of the window system (private to the window module).
+//
+// One lock guards the whole state: the handle table, the tree, the queues and the
+// timers. Window procedures are never called while it is held.
+#include <cairo.h>
+#include <condition_variable>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "platform/display/Display.h"
+#include "platform/window/Window.h"
+
+namespace plat::window::detail {
+
+struct ClassData {
+    std::u16string name;
+    uint32_t style = 0;
+    WndProc proc = nullptr;
+    ColorRef background = 0;
+    bool hasBackground = false;
+    Hcursor cursor = nullptr;
+};
+
+struct Queue;
+
+struct WindowData {
+    uint16_t gen = 1;
+    bool alive = false;
+    bool destroying = false;
+    Hwnd self = nullptr;
+    std::shared_ptr<ClassData> cls;
+    WndProc proc = nullptr;
+    Hwnd parent = nullptr; // children only
+    Hwnd owner = nullptr;  // top-level windows only
+    std::vector<Hwnd> children; // bottom of the z-order first
+    uint32_t threadId = 0;
+    Rect rect; // relative to the parent's client area; screen for top-level windows
+    uint32_t style = 0;
+    uint32_t exStyle = 0;
+    std::u16string text;
+    intptr_t id = 0;
+    intptr_t userData = 0;
+    cairo_region_t* windowRgn = nullptr; // window coordinates, or null
+    cairo_region_t* update = nullptr;    // client coordinates
+    bool erase = false;
+    bool internalPaint = false;
+    // Top-level windows only.
+    display::SurfaceId surface = 0;
+    cairo_surface_t* backBuffer = nullptr;
+    cairo_region_t* dirty = nullptr; // back-buffer pixels not yet presented
+    bool minimized = false;
+    bool maximized = false;
+    Rect restoreRect;
+    uint8_t alpha = 255;
+};
+
+struct SentCall {
+    Hwnd hwnd = nullptr;
+    uint32_t message = 0;
+    WParam wParam = 0;
+    LParam lParam = 0;
+    LResult result = 0;
+    bool done = false;
+    Queue* sender = nullptr;
+};
+
+// A posted message, or raw input that is routed when it is retrieved.
+struct Posted {
+    Msg msg;
+    bool raw = false;
+    display::InputEvent input;
+};
+
+struct Timer {
+    Hwnd hwnd = nullptr;
+    uintptr_t id = 0;
+    uint32_t period = 0;
+    uint64_t due = 0;
+    TimerProc proc = nullptr;
+    uint32_t threadId = 0;
+};
+
+struct HotKey {
+    Hwnd hwnd = nullptr;
+    int32_t id = 0;
+    uint32_t modifiers = 0;
+    uint32_t vk = 0;
+};
+
+struct Queue {
+    uint32_t threadId = 0;
+    std::condition_variable cv;
+    std::deque<Posted> posted;
+    std::deque<SentCall*> sent;
+    bool quit = false;
+    int32_t quitCode = 0;
+    uint64_t wakes = 0; // changes whenever something may have become retrievable
+    bool dead = false;
+};
+
+struct State {
+    std::mutex mutex;
+    std::vector<WindowData> table; // slot i holds handle index i + 1
+    std::vector<uint32_t> freeSlots;
+    std::vector<std::shared_ptr<ClassData>> classes;
+    std::vector<Queue*> queues;
+    std::vector<Timer> timers;
+    std::vector<HotKey> hotKeys;
+    std::vector<Hwnd> topLevels; // bottom first
+    uintptr_t nextThreadTimer = 0x7FFF;
+    Hwnd capture = nullptr;
+    Hwnd focus = nullptr;
+    Hwnd active = nullptr;
+    Point cursorPos;
+    uint8_t keys[256] = {};     // as of now
+    uint8_t syncKeys[256] = {}; // as of the input message being handled
+    Hcursor cursor = nullptr;
+    int32_t cursorShown = 0;
+    // Double clicks.
+    uint32_t lastClickTime = 0;
+    Hwnd lastClickWindow = nullptr;
+    uint32_t lastClickMessage = 0;
+    Point lastClickPos;
+};
+
+State& state();
+display::Display* displayOf();
+
+// All of the following expect the lock to be held.
+WindowData* get(Hwnd hwnd); // null for a stale handle
+Queue* queueOf(uint32_t threadId);
+Queue* myQueue(); // creates the calling thread's queue
+void wake(Queue* q);
+void wakeThread(uint32_t threadId);
+Hwnd topOf(Hwnd hwnd);
+bool visibleLocked(WindowData* w); // it and all its ancestors
+// Top-left of the window in its top-level window's client coordinates.
+Point originInTop(WindowData* w);
+// The part of the window that drawing may touch, in top-level coordinates (new region).
+cairo_region_t* visibleRegion(WindowData* w, bool clipChildren);
+// Adds `area` (top-level coordinates) to the update region of every visible window of
+// the tree that shows there, except the subtree of `skip`.
+void invalidateTreeArea(WindowData* top, const cairo_region_t* area, Hwnd skip, bool erase);
+// Invalidates the whole of a window and of its visible descendants.
+void invalidateSubtree(WindowData* w, bool erase);
+void addUpdate(WindowData* w, const cairo_region_t* clientArea, bool erase);
+// Tells the display the stacking order of the top-level windows.
+void restackDisplay();
+// Posts raw input to the thread that owns the window.
+void postRaw(Hwnd target, const display::InputEvent& ev);
+Hwnd topLevelAt(Point screenPt);
+// The handles of the subtree in pre-order.
+void collectSubtree(WindowData* w, std::vector<Hwnd>& out);
+
+// Not under the lock.
+LResult callProc(Hwnd hwnd, uint32_t message, WParam wParam, LParam lParam);
+// Turns raw input into a message for `out`; false when it went elsewhere or nowhere.
+bool routeInput(const Posted& p, Msg* out);
+// Presents what the calling thread's top-level windows drew.
+void presentMine();
+// Makes the window system the receiver of the display's input.
+void installSink(display::Display* d);
+// Runs the nested loop of a caption drag.
+// `start` is the screen point where the drag began.
+void runMoveLoop(Hwnd hwnd, Point start);
+
+} // namespace plat::window::detail

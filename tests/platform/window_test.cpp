@@ -1,0 +1,520 @@
+#include "platform/window/Window.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <thread>
+
+#include "tests/platform/WinTestKit.h"
+
+using namespace plat;
+using namespace plat::window;
+using namespace wintest;
+
+namespace {
+
+class PlatformWindow : public ::testing::Test {
+protected:
+    void SetUp() override { setup(); }
+    void TearDown() override {
+        for (Hwnd h : made)
+            if (isWindow(h)) destroyWindow(h);
+        pumpPending();
+    }
+    Hwnd keep(Hwnd h) {
+        made.push_back(h);
+        return h;
+    }
+    std::vector<Hwnd> made;
+};
+
+std::vector<uint32_t> messagesOf(const std::vector<Seen>& s, Hwnd h) {
+    std::vector<uint32_t> out;
+    for (auto& x : s)
+        if (x.hwnd == h) out.push_back(x.message);
+    return out;
+}
+
+} // namespace
+
+TEST_F(PlatformWindow, DestroyTakesChildrenInPlatformOrderAndHandlesGoStale) {
+    Hwnd p = top(10, 10, 200, 200);
+    Hwnd a = child(p, 0, 0, 50, 50);
+    Hwnd a1 = child(a, 0, 0, 10, 10);
+    Hwnd b = child(p, 60, 0, 50, 50);
+    watch({WM_DESTROY, WM_NCDESTROY});
+    ASSERT_TRUE(destroyWindow(p));
+    std::vector<std::pair<Hwnd, uint32_t>> order;
+    for (auto& s : seen()) order.emplace_back(s.hwnd, s.message);
+    std::vector<std::pair<Hwnd, uint32_t>> want = {
+        {p, WM_DESTROY},     {a, WM_DESTROY},     {a1, WM_DESTROY},    {b, WM_DESTROY},
+        {b, WM_NCDESTROY},   {a1, WM_NCDESTROY},  {a, WM_NCDESTROY},   {p, WM_NCDESTROY}};
+    EXPECT_EQ(order, want);
+    for (Hwnd h : {p, a, a1, b}) EXPECT_FALSE(isWindow(h));
+    // A new window may reuse the slot; the old handle must not reach it.
+    Hwnd again = keep(top(0, 0, 10, 10));
+    EXPECT_TRUE(isWindow(again));
+    for (Hwnd h : {p, a, a1, b}) {
+        EXPECT_NE(h, again);
+        EXPECT_FALSE(setWindowText(h, u"x"));
+    }
+}
+
+TEST_F(PlatformWindow, CreationRefusedByTheProcedureGivesNoWindow) {
+    Hwnd p = keep(top(0, 0, 100, 100));
+    // A class whose WM_CREATE answers -1.
+    WindowClass c;
+    c.name = u"RefusingClass";
+    c.proc = [](Hwnd h, uint32_t m, WParam w, LParam l) -> LResult {
+        return m == WM_CREATE ? -1 : defWindowProc(h, m, w, l);
+    };
+    registerClass(c);
+    EXPECT_EQ(createWindowEx(0, u"refusingclass", u"", WS_CHILD, 0, 0, 5, 5, p, 0, nullptr), nullptr);
+    EXPECT_EQ(createWindowEx(0, u"NoSuchClass", u"", WS_CHILD, 0, 0, 5, 5, p, 0, nullptr), nullptr);
+    EXPECT_EQ(getWindow(p, GW_CHILD), nullptr);
+}
+
+TEST_F(PlatformWindow, GeometryCallsChangeOnlyWhatTheyAreAskedFor) {
+    Hwnd p = keep(top(100, 50, 300, 200));
+    Hwnd a = child(p, 10, 20, 40, 30);
+    Hwnd b = child(p, 60, 20, 40, 30);
+    ASSERT_EQ(getWindow(p, GW_CHILD), b); // the last created is on top
+    setWindowPos(a, nullptr, 15, 25, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    Rect r;
+    getWindowRect(a, &r);
+    EXPECT_EQ(r, (Rect{115, 75, 155, 105}));
+    setWindowPos(a, nullptr, 0, 0, 70, 80, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    getWindowRect(a, &r);
+    EXPECT_EQ(r, (Rect{115, 75, 185, 155}));
+    EXPECT_EQ(getWindow(p, GW_CHILD), b) << "z-order must not change";
+    getClientRect(a, &r);
+    EXPECT_EQ(r, (Rect{0, 0, 70, 80}));
+    Point pt{5, 6};
+    clientToScreen(a, &pt);
+    EXPECT_EQ(pt, (Point{120, 81}));
+    screenToClient(b, &pt);
+    EXPECT_EQ(pt, (Point{120 - 160, 81 - 70}));
+    EXPECT_EQ(windowFromPoint(Point{120, 81}), a);
+    EXPECT_EQ(windowFromPoint(Point{165, 75}), b); // b lies above a
+    EXPECT_EQ(windowFromPoint(Point{390, 240}), p);
+    setWindowPos(a, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    EXPECT_EQ(getWindow(p, GW_CHILD), a);
+    EXPECT_EQ(windowFromPoint(Point{165, 75}), a);
+}
+
+TEST_F(PlatformWindow, MoveAndSizeMessagesComeFromDefaultProcessing) {
+    Hwnd p = keep(top(0, 0, 300, 200));
+    Hwnd a = child(p, 0, 0, 10, 10);
+    watch({WM_MOVE, WM_SIZE, WM_WINDOWPOSCHANGED});
+    setWindowPos(a, nullptr, 5, 6, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    auto s = seen();
+    ASSERT_EQ(messagesOf(s, a), (std::vector<uint32_t>{WM_WINDOWPOSCHANGED, WM_MOVE}));
+    EXPECT_EQ(xOfLParam(s[1].lParam), 5);
+    EXPECT_EQ(yOfLParam(s[1].lParam), 6);
+    clearSeen();
+    setWindowPos(a, nullptr, 0, 0, 33, 44, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    s = seen();
+    ASSERT_EQ(messagesOf(s, a), (std::vector<uint32_t>{WM_WINDOWPOSCHANGED, WM_SIZE}));
+    EXPECT_EQ(s[1].lParam, makeLParam(33, 44));
+}
+
+TEST_F(PlatformWindow, StateTextStylesAndUserData) {
+    Hwnd p = keep(top(0, 0, 100, 100, false));
+    Hwnd a = child(p, 0, 0, 10, 10, 77);
+    EXPECT_FALSE(isWindowVisible(a)); // its parent is hidden
+    EXPECT_FALSE(showWindow(p, SW_SHOW));
+    EXPECT_TRUE(isWindowVisible(a));
+    EXPECT_TRUE(showWindow(a, SW_HIDE));
+    EXPECT_FALSE(isWindowVisible(a));
+    EXPECT_FALSE(enableWindow(a, false));
+    EXPECT_FALSE(isWindowEnabled(a));
+    EXPECT_TRUE(getWindowLong(a, GWL_STYLE) & WS_DISABLED);
+    EXPECT_TRUE(enableWindow(a, true));
+    EXPECT_TRUE(setWindowText(a, u"Καλημέρα"));
+    EXPECT_EQ(windowText(a), u"Καλημέρα");
+    char16_t small[4];
+    EXPECT_EQ(getWindowText(a, small, 4), 3);
+    EXPECT_EQ(std::u16string(small), u"Καλ");
+    EXPECT_EQ(getWindowLong(a, GWLP_ID), 77);
+    setWindowLong(a, GWLP_USERDATA, 1234);
+    EXPECT_EQ(getWindowLong(a, GWLP_USERDATA), 1234);
+    setWindowLong(a, GWL_EXSTYLE, WS_EX_CONTROLPARENT);
+    EXPECT_EQ(getWindowLong(a, GWL_EXSTYLE), intptr_t(WS_EX_CONTROLPARENT));
+    showWindow(p, SW_MAXIMIZE);
+    EXPECT_TRUE(isZoomed(p));
+    Rect r;
+    getWindowRect(p, &r);
+    EXPECT_EQ(r, screen()->workArea());
+    showWindow(p, SW_RESTORE);
+    getWindowRect(p, &r);
+    EXPECT_EQ(r, (Rect{0, 0, 100, 100}));
+    showWindow(p, SW_MINIMIZE);
+    EXPECT_TRUE(isIconic(p));
+}
+
+TEST_F(PlatformWindow, PostedMessagesKeepTheirOrderAndQuitComesAfterThem) {
+    Hwnd p = keep(top(0, 0, 50, 50));
+    pumpPending();
+    watch({WM_USER});
+    for (int i = 0; i < 50; ++i) postMessage(p, WM_USER, WParam(i), 0);
+    postQuitMessage(3);
+    EXPECT_FALSE(pumpPending()); // ends at the quit, which is posted again
+    auto s = seen();
+    ASSERT_EQ(s.size(), 50u);
+    for (int i = 0; i < 50; ++i) EXPECT_EQ(s[size_t(i)].wParam, WParam(i));
+    Msg m;
+    EXPECT_FALSE(getMessage(&m, nullptr, 0, 0));
+    EXPECT_EQ(m.message, WM_QUIT);
+    EXPECT_EQ(m.wParam, 3u);
+}
+
+TEST_F(PlatformWindow, TimersTickWhenTheQueueIsIdleAndStopWhenKilled) {
+    Hwnd p = keep(top(0, 0, 50, 50));
+    std::atomic<int> ticks{0};
+    handle(p, [&](Hwnd, uint32_t m, WParam w, LParam, LResult&) {
+        if (m == WM_TIMER && w == 7) ++ticks;
+        return false;
+    });
+    EXPECT_EQ(setTimer(p, 7, 15, nullptr), 7u);
+    ASSERT_TRUE(pumpUntil([&] { return ticks >= 3; }));
+    EXPECT_TRUE(killTimer(p, 7));
+    EXPECT_FALSE(killTimer(p, 7));
+    int now = ticks;
+    // A posted message goes before a due timer; after the kill no tick comes.
+    uint64_t end = thread::tickMs64() + 60;
+    while (thread::tickMs64() < end) pumpPending();
+    EXPECT_EQ(ticks, now);
+}
+
+TEST_F(PlatformWindow, SendsBetweenTwoThreadsInBothDirectionsDoNotDeadlock) {
+    // Window A lives on this thread, window B on another. Each side sends to the other
+    // many times at once, and every handler sends back to the sender while it runs.
+    Hwnd a = keep(top(0, 0, 10, 10, false));
+    std::atomic<Hwnd> b{nullptr};
+    std::atomic<bool> stop{false};
+    std::atomic<int> okB{0};
+    std::thread t([&] {
+        Hwnd mine = top(0, 0, 10, 10, false);
+        handle(mine, [a](Hwnd, uint32_t m, WParam w, LParam, LResult& r) {
+            if (m == WM_USER + 1) {
+                r = LResult(w) * 2 + sendMessage(a, WM_USER + 2, w, 0);
+                return true;
+            }
+            if (m == WM_USER + 2) {
+                r = 1;
+                return true;
+            }
+            return false;
+        });
+        b = mine;
+        for (int i = 0; i < 200; ++i)
+            if (sendMessage(a, WM_USER + 1, WParam(i), 0) == LResult(i) * 2 + 1) ++okB;
+        while (!stop) {
+            Msg m;
+            if (peekMessage(&m, nullptr, 0, 0, PM_REMOVE)) dispatchMessage(&m);
+            else thread::sleepMs(1);
+        }
+        destroyWindow(mine);
+    });
+    while (!b.load()) thread::sleepMs(1);
+    Hwnd bw = b.load();
+    handle(a, [bw](Hwnd, uint32_t m, WParam w, LParam, LResult& r) {
+        if (m == WM_USER + 1) {
+            r = LResult(w) * 2 + sendMessage(bw, WM_USER + 2, w, 0);
+            return true;
+        }
+        if (m == WM_USER + 2) {
+            r = 1;
+            return true;
+        }
+        return false;
+    });
+    int okA = 0;
+    for (int i = 0; i < 200; ++i)
+        if (sendMessage(bw, WM_USER + 1, WParam(i), 0) == LResult(i) * 2 + 1) ++okA;
+    // Serve B until it is done with its own sends.
+    ASSERT_TRUE(pumpUntil([&] { return okB.load() == 200; }));
+    stop = true;
+    t.join();
+    EXPECT_EQ(okA, 200);
+    EXPECT_EQ(okB.load(), 200);
+    EXPECT_FALSE(isWindow(bw));
+    EXPECT_EQ(sendMessage(bw, WM_USER + 1, 1, 0), 0); // stale: answered 0
+}
+
+TEST_F(PlatformWindow, SendToAWindowOfAnEndedThreadDoesNotHang) {
+    Hwnd orphan = nullptr;
+    std::thread t([&] { orphan = top(0, 0, 10, 10, false); });
+    t.join();
+    EXPECT_FALSE(isWindow(orphan));
+    EXPECT_EQ(sendMessage(orphan, WM_USER, 0, 0), 0);
+}
+
+TEST_F(PlatformWindow, ParentsPaintBeforeChildrenAndASiblingBelowCannotDrawOverOneAbove) {
+    Hwnd p = keep(top(0, 0, 120, 100));
+    Hwnd low = child(p, 10, 10, 60, 60);
+    Hwnd high = child(p, 40, 40, 60, 40);
+    watch({WM_PAINT});
+    handle(p, painter(rgb(255, 0, 0)));
+    handle(low, painter(rgb(0, 0, 255)));
+    handle(high, painter(rgb(0, 255, 0)));
+    pumpPending();
+    auto s = seen();
+    ASSERT_GE(s.size(), 3u);
+    EXPECT_EQ(s[0].hwnd, p);
+    auto hd = screen();
+    EXPECT_EQ(hd->pixel(5, 5), rgb(255, 0, 0));
+    EXPECT_EQ(hd->pixel(20, 20), rgb(0, 0, 255));
+    EXPECT_EQ(hd->pixel(50, 50), rgb(0, 255, 0)); // overlap: the upper sibling
+    // Repainting the lower sibling alone leaves the upper one intact.
+    handle(low, painter(rgb(0, 0, 128)));
+    invalidateRect(low, nullptr, true);
+    updateWindow(low);
+    EXPECT_EQ(hd->pixel(20, 20), rgb(0, 0, 128));
+    EXPECT_EQ(hd->pixel(50, 50), rgb(0, 255, 0));
+    // A parent without WS_CLIPCHILDREN paints over its children; with it, it does not.
+    handle(p, painter(rgb(255, 255, 0)));
+    redrawWindow(p, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    EXPECT_EQ(hd->pixel(20, 20), rgb(255, 255, 0));
+    setWindowLong(p, GWL_STYLE, getWindowLong(p, GWL_STYLE) | WS_CLIPCHILDREN);
+    handle(p, painter(rgb(0, 0, 0)));
+    redrawWindow(p, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    EXPECT_EQ(hd->pixel(5, 5), rgb(0, 0, 0));
+    EXPECT_EQ(hd->pixel(20, 20), rgb(255, 255, 0));
+}
+
+TEST_F(PlatformWindow, MovingAChildRepaintsWhatItUncovered) {
+    Hwnd p = keep(top(0, 0, 100, 100));
+    Hwnd c = child(p, 0, 0, 30, 30);
+    handle(p, painter(rgb(255, 0, 0)));
+    handle(c, painter(rgb(0, 0, 255)));
+    pumpPending();
+    // The parent paints around its child, as the toolkit does.
+    handle(p, [](Hwnd h, uint32_t m, WParam, LParam, LResult&) {
+        if (m != WM_PAINT) return false;
+        PaintStruct ps;
+        gdi::Hdc dc = beginPaint(h, &ps);
+        Hwnd ch = getWindow(h, GW_CHILD);
+        Rect r;
+        getWindowRect(ch, &r);
+        Point o{0, 0};
+        screenToClient(h, &o);
+        gdi::excludeClipRect(dc, r.left + o.x, r.top + o.y, r.right + o.x, r.bottom + o.y);
+        Rect all;
+        getClientRect(h, &all);
+        gdi::fillSolidRect(dc, all, rgb(255, 0, 0));
+        endPaint(h, &ps);
+        return true;
+    });
+    setWindowPos(c, nullptr, 50, 50, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    pumpPending();
+    EXPECT_EQ(screen()->pixel(10, 10), rgb(255, 0, 0));
+    EXPECT_EQ(screen()->pixel(60, 60), rgb(0, 0, 255));
+}
+
+TEST_F(PlatformWindow, MouseFallsThroughTransparentWindowsToTheOneBeneath) {
+    Hwnd p = keep(top(200, 200, 200, 200));
+    Hwnd button = child(p, 20, 20, 50, 30);
+    Hwnd glass = child(p, 0, 0, 200, 200); // above the button, covering everything
+    Hwnd inner = child(glass, 100, 100, 40, 40);
+    auto transparent = [](Hwnd, uint32_t m, WParam, LParam, LResult& r) {
+        if (m != WM_NCHITTEST) return false;
+        r = HTTRANSPARENT;
+        return true;
+    };
+    handle(glass, transparent);
+    pumpPending();
+    watch({WM_LBUTTONDOWN, WM_LBUTTONUP, WM_NCLBUTTONDOWN});
+    screen()->injectClick(230, 225);
+    pumpPending();
+    auto s = seen();
+    ASSERT_EQ(s.size(), 2u);
+    EXPECT_EQ(s[0].hwnd, button);
+    EXPECT_EQ(s[0].message, WM_LBUTTONDOWN);
+    EXPECT_EQ(s[0].lParam, makeLParam(10, 5)); // client coordinates of the button
+    EXPECT_EQ(s[1].message, WM_LBUTTONUP);
+    clearSeen();
+    screen()->injectClick(305, 310); // a child of the transparent window still answers
+    pumpPending();
+    ASSERT_EQ(seen().size(), 2u);
+    EXPECT_EQ(seen()[0].hwnd, inner);
+    clearSeen();
+    screen()->injectClick(380, 380); // nothing but glass: the parent gets it
+    pumpPending();
+    ASSERT_EQ(seen().size(), 2u);
+    EXPECT_EQ(seen()[0].hwnd, p);
+}
+
+TEST_F(PlatformWindow, CaptionAnswerGivesFrameMessagesAndDragsTheWindow) {
+    Hwnd p = keep(top(100, 100, 200, 150));
+    handle(p, [](Hwnd, uint32_t m, WParam, LParam, LResult& r) {
+        if (m != WM_NCHITTEST) return false;
+        r = HTCAPTION;
+        return true;
+    });
+    pumpPending();
+    watch({WM_NCLBUTTONDOWN, WM_LBUTTONDOWN});
+    auto hd = screen();
+    hd->injectMouseMove(150, 120);
+    hd->injectButton(0, true);
+    hd->injectMouseMove(180, 140);
+    hd->injectMouseMove(190, 150);
+    hd->injectButton(0, false);
+    pumpPending();
+    auto s = seen();
+    ASSERT_EQ(s.size(), 1u);
+    EXPECT_EQ(s[0].message, WM_NCLBUTTONDOWN);
+    EXPECT_EQ(s[0].wParam, WParam(HTCAPTION));
+    EXPECT_EQ(s[0].lParam, makeLParam(150, 120)); // screen coordinates
+    Rect r;
+    getWindowRect(p, &r);
+    EXPECT_EQ(r, (Rect{140, 130, 340, 280}));
+    EXPECT_EQ(getCapture(), nullptr);
+}
+
+TEST_F(PlatformWindow, CaptureGetsTheMouseEverywhereUntilReleased) {
+    Hwnd p = keep(top(0, 0, 300, 300));
+    Hwnd a = child(p, 10, 10, 50, 50);
+    Hwnd b = child(p, 100, 100, 50, 50);
+    pumpPending();
+    watch({WM_MOUSEMOVE, WM_CAPTURECHANGED});
+    EXPECT_EQ(setCapture(a), nullptr);
+    EXPECT_EQ(getCapture(), a);
+    screen()->injectMouseMove(120, 120); // over b
+    pumpPending();
+    auto s = seen();
+    ASSERT_EQ(s.size(), 1u);
+    EXPECT_EQ(s[0].hwnd, a);
+    EXPECT_EQ(s[0].lParam, makeLParam(110, 110));
+    clearSeen();
+    releaseCapture();
+    s = seen();
+    ASSERT_EQ(s.size(), 1u);
+    EXPECT_EQ(s[0].message, WM_CAPTURECHANGED);
+    EXPECT_EQ(s[0].hwnd, a);
+    clearSeen();
+    screen()->injectMouseMove(121, 121);
+    pumpPending();
+    ASSERT_EQ(seen().size(), 1u);
+    EXPECT_EQ(seen()[0].hwnd, b);
+}
+
+TEST_F(PlatformWindow, FocusGetsKeysAndTypedCharacters) {
+    Hwnd p = keep(top(0, 0, 300, 300));
+    Hwnd a = child(p, 10, 10, 50, 50);
+    Hwnd b = child(p, 100, 100, 50, 50);
+    pumpPending();
+    watch({WM_SETFOCUS, WM_KILLFOCUS, WM_KEYDOWN, WM_KEYUP, WM_CHAR});
+    setFocus(a);
+    EXPECT_EQ(getFocus(), a);
+    auto hd = screen();
+    hd->injectKey(VK_RETURN, true);
+    hd->injectKey(VK_RETURN, false);
+    hd->injectText(u"ж€");
+    pumpPending();
+    setFocus(b);
+    auto s = seen();
+    std::vector<std::pair<Hwnd, uint32_t>> got;
+    s.erase(std::remove_if(s.begin(), s.end(), [&](const Seen& x) { return x.hwnd == p; }), s.end());
+    for (auto& x : s) got.emplace_back(x.hwnd, x.message);
+    std::vector<std::pair<Hwnd, uint32_t>> want = {{a, WM_SETFOCUS}, {a, WM_KEYDOWN},   {a, WM_CHAR},
+                                                   {a, WM_KEYUP},    {a, WM_CHAR},      {a, WM_CHAR},
+                                                   {a, WM_KILLFOCUS}, {b, WM_SETFOCUS}};
+    EXPECT_EQ(got, want);
+    ASSERT_EQ(s.size(), want.size());
+    EXPECT_EQ(s[1].wParam, WParam(VK_RETURN));
+    EXPECT_EQ(s[2].wParam, WParam(u'\r'));
+    EXPECT_EQ(s[4].wParam, WParam(u'ж'));
+    EXPECT_EQ(s[5].wParam, WParam(u'€'));
+    EXPECT_TRUE(uintptr_t(s[3].lParam) & (uintptr_t(1) << 31)); // key-up transition bit
+}
+
+TEST_F(PlatformWindow, WheelGoesToTheFocusAndTravelsUpUnhandled) {
+    Hwnd p = keep(top(0, 0, 300, 300));
+    Hwnd a = child(p, 10, 10, 50, 50);
+    pumpPending();
+    setFocus(a);
+    watch({WM_MOUSEWHEEL});
+    screen()->injectMouseMove(20, 20);
+    screen()->injectWheel(-WHEEL_DELTA);
+    pumpPending();
+    auto s = seen();
+    ASSERT_EQ(s.size(), 2u);
+    EXPECT_EQ(s[0].hwnd, a);
+    EXPECT_EQ(s[1].hwnd, p);
+    EXPECT_EQ(int16_t(hiWord(s[0].wParam)), -WHEEL_DELTA);
+    EXPECT_EQ(s[0].lParam, makeLParam(20, 20));
+    uint32_t lines = 0;
+    EXPECT_TRUE(systemParametersInfo(SPI_GETWHEELSCROLLLINES, 0, &lines, 0));
+    EXPECT_EQ(lines, 3u);
+}
+
+TEST_F(PlatformWindow, DoubleClickNeedsTheClassStyle) {
+    keep(top(0, 0, 100, 100));
+    pumpPending();
+    watch({WM_LBUTTONDOWN, WM_LBUTTONDBLCLK});
+    screen()->injectClick(50, 50);
+    screen()->injectClick(50, 50);
+    pumpPending();
+    auto s = seen();
+    ASSERT_EQ(s.size(), 2u);
+    EXPECT_EQ(s[0].message, WM_LBUTTONDOWN);
+    EXPECT_EQ(s[1].message, WM_LBUTTONDBLCLK);
+}
+
+TEST_F(PlatformWindow, RoundedRegionShapesPaintingAndHitTesting) {
+    Hwnd p = keep(top(0, 0, 100, 100));
+    Hwnd c = child(p, 10, 10, 60, 60);
+    handle(p, painter(rgb(255, 0, 0)));
+    handle(c, painter(rgb(0, 0, 255)));
+    ASSERT_TRUE(setWindowRgn(c, gdi::createRoundRectRgn(0, 0, 60, 60, 30, 30), true));
+    pumpPending();
+    auto hd = screen();
+    EXPECT_EQ(hd->pixel(11, 11), rgb(255, 0, 0)); // the cut corner shows the parent
+    EXPECT_EQ(hd->pixel(40, 40), rgb(0, 0, 255));
+    EXPECT_EQ(hd->pixel(40, 11), rgb(0, 0, 255)); // the middle of the top edge is inside
+    EXPECT_EQ(windowFromPoint(Point{11, 11}), p);
+    EXPECT_EQ(windowFromPoint(Point{40, 40}), c);
+    gdi::Hrgn copy = gdi::createRectRgn(0, 0, 0, 0);
+    EXPECT_EQ(getWindowRgn(c, copy), gdi::COMPLEXREGION);
+    EXPECT_FALSE(gdi::ptInRegion(copy, 1, 1));
+    gdi::deleteRegion(copy);
+}
+
+TEST_F(PlatformWindow, CursorsFollowTheClassAndTheHitTest) {
+    WindowClass c;
+    c.name = u"HandClass";
+    c.proc = &defWindowProc;
+    c.cursor = loadCursor(IDC_HAND);
+    registerClass(c);
+    Hwnd p = keep(top(0, 0, 100, 100));
+    Hwnd h = createWindowEx(0, u"HandClass", u"", WS_CHILD | WS_VISIBLE, 0, 0, 50, 50, p, 0, nullptr);
+    ASSERT_NE(h, nullptr);
+    pumpPending();
+    screen()->injectMouseMove(10, 10);
+    pumpPending();
+    EXPECT_EQ(getCursor(), loadCursor(IDC_HAND));
+    EXPECT_EQ(screen()->cursor(), display::CursorShape::Hand);
+    EXPECT_EQ(loadCursor(12345), nullptr);
+}
+
+TEST_F(PlatformWindow, HotKeysReachTheirWindowWhereverTheFocusIs) {
+    Hwnd p = keep(top(0, 0, 100, 100));
+    Hwnd other = keep(top(200, 0, 100, 100));
+    ASSERT_TRUE(registerHotKey(p, 5, MOD_CONTROL, 'K'));
+    EXPECT_FALSE(registerHotKey(other, 6, MOD_CONTROL, 'K'));
+    setFocus(other);
+    watch({WM_HOTKEY, WM_KEYDOWN});
+    screen()->injectKey(VK_CONTROL, true);
+    screen()->injectKey('K', true);
+    screen()->injectKey('K', false);
+    screen()->injectKey(VK_CONTROL, false);
+    pumpPending();
+    auto s = seen();
+    ASSERT_EQ(s.size(), 2u);
+    EXPECT_EQ(s[0].hwnd, other); // the Control key itself
+    EXPECT_EQ(s[1].hwnd, p);
+    EXPECT_EQ(s[1].message, WM_HOTKEY);
+    EXPECT_EQ(s[1].wParam, 5u);
+}
