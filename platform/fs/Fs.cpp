@@ -10,6 +10,7 @@
 #include <fcntl.h>
 #include <random>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
@@ -93,6 +94,10 @@ bool stat(const std::string& path, Status* out) {
     s.accessTime = st.st_atime;
     s.modificationTime = st.st_mtime;
     s.changeTime = st.st_ctime;
+    s.creationTime = st.st_ctime;
+    struct ::statx sx {};
+    if (::statx(AT_FDCWD, path.c_str(), 0, STATX_BTIME, &sx) == 0 && (sx.stx_mask & STATX_BTIME))
+        s.creationTime = sx.stx_btime.tv_sec;
     s.mode = st.st_mode;
     if (out) *out = s;
     return true;
@@ -160,6 +165,36 @@ uint32_t clusterSize(const std::string& path) {
         return 0;
     }
     return static_cast<uint32_t>(v.f_bsize);
+}
+
+std::string fileSystemName(const std::string& path) {
+    struct ::statfs f {};
+    if (::statfs(path.c_str(), &f) != 0) {
+        fail();
+        return std::string();
+    }
+    switch (static_cast<unsigned long>(f.f_type)) {
+    case 0x4d44: return "VFAT";        // msdos / vfat
+    case 0x5346544e: return "NTFS";    // ntfs
+    case 0x7366746e: return "NTFS";    // ntfs3
+    case 0xf995e849: return "HPFS";
+    default: return std::string();
+    }
+}
+
+std::string readLink(const std::string& path) {
+    char buf[PATH_MAX + 1];
+    ssize_t n = ::readlink(path.c_str(), buf, PATH_MAX);
+    if (n <= 0) {
+        fail();
+        return std::string();
+    }
+    return std::string(buf, static_cast<size_t>(n));
+}
+
+bool makeLink(const std::string& target, const std::string& linkPath) {
+    if (::symlink(target.c_str(), linkPath.c_str()) != 0) return fail();
+    return true;
 }
 
 bool listDirectory(const std::string& path, std::vector<DirEntry>* out) {

@@ -38,7 +38,8 @@ struct Status {
     int64_t size = 0;
     int64_t accessTime = 0;        // seconds since 1970
     int64_t modificationTime = 0;
-    int64_t changeTime = 0;        // status change: the nearest there is to a creation time
+    int64_t changeTime = 0;        // last status change
+    int64_t creationTime = 0;      // birth time where the file system keeps one, else changeTime
     uint32_t mode = 0;
 };
 
@@ -55,6 +56,12 @@ bool setWritable(const std::string& path, bool writable);
 bool setTimes(const std::string& path, int64_t accessTime, int64_t modificationTime);
 // The block size of the file system that holds the path (0 when unknown).
 uint32_t clusterSize(const std::string& path);
+// The kind of file system that holds the path in the names the class library compares
+// ("FAT", "VFAT", "NTFS", ...); empty for the others (ext4, btrfs, tmpfs, ...).
+std::string fileSystemName(const std::string& path);
+// The text of a symbolic link, or empty.
+std::string readLink(const std::string& path);
+bool makeLink(const std::string& target, const std::string& linkPath);
 
 struct DirEntry {
     std::string name;
