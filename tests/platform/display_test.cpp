@@ -1,0 +1,95 @@
+#include "platform/display/HeadlessDisplay.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <vector>
+
+using namespace plat;
+using namespace plat::display;
+
+namespace {
+
+struct Recorder : IInputSink {
+    std::vector<InputEvent> events;
+    void onInput(const InputEvent& e) override { events.push_back(e); }
+};
+
+std::vector<uint32_t> solid(int32_t w, int32_t h, uint32_t bgrx) { return std::vector<uint32_t>(size_t(w) * h, bgrx); }
+
+} // namespace
+
+TEST(PlatformDisplay, SurfacesComposeInTheirStackingOrder) {
+    HeadlessDisplay d(100, 80);
+    EXPECT_EQ(d.screenRect(), (Rect{0, 0, 100, 80}));
+    SurfaceId a = d.createSurface(Rect{10, 10, 50, 50}, true);
+    SurfaceId b = d.createSurface(Rect{30, 30, 70, 70}, false);
+    auto red = solid(40, 40, 0x00FF0000), green = solid(40, 40, 0x0000FF00);
+    Rect all{0, 0, 40, 40};
+    d.present(a, reinterpret_cast<const uint8_t*>(red.data()), 160, 40, 40, &all, 1);
+    d.present(b, reinterpret_cast<const uint8_t*>(green.data()), 160, 40, 40, &all, 1);
+    ColorRef desktop = d.pixel(0, 0);
+    EXPECT_EQ(d.pixel(40, 40), desktop) << "hidden surfaces do not show";
+    d.showSurface(a, true);
+    d.showSurface(b, true);
+    EXPECT_EQ(d.visibleSurfaceCount(), 2);
+    EXPECT_EQ(d.pixel(40, 40), rgb(0, 255, 0)); // b was created last: on top
+    SurfaceId order[] = {b, a};
+    d.setStacking(order, 2);
+    EXPECT_EQ(d.pixel(40, 40), rgb(255, 0, 0));
+    EXPECT_EQ(d.pixel(60, 60), rgb(0, 255, 0));
+    // Only the presented rectangles change.
+    auto blue = solid(40, 40, 0x000000FF);
+    Rect part{0, 0, 5, 5};
+    d.present(a, reinterpret_cast<const uint8_t*>(blue.data()), 160, 40, 40, &part, 1);
+    EXPECT_EQ(d.pixel(12, 12), rgb(0, 0, 255));
+    EXPECT_EQ(d.pixel(20, 20), rgb(255, 0, 0));
+    d.placeSurface(a, Rect{0, 0, 40, 40});
+    EXPECT_EQ(d.pixel(2, 2), rgb(0, 0, 255));
+    d.setTitle(a, "Kinoptic");
+    EXPECT_EQ(d.title(a), "Kinoptic");
+    d.destroySurface(a);
+    EXPECT_EQ(d.pixel(2, 2), desktop);
+    EXPECT_EQ(d.pixel(-1, 2), 0u);
+}
+
+TEST(PlatformDisplay, ScreenshotsArePngFiles) {
+    HeadlessDisplay d(64, 32);
+    auto dir = std::filesystem::temp_directory_path() / ("kn_display_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    std::string path = (dir / "shot.png").string();
+    ASSERT_TRUE(d.writePng(path));
+    std::ifstream in(path, std::ios::binary);
+    char sig[8] = {};
+    in.read(sig, 8);
+    EXPECT_EQ(std::string(sig + 1, 3), "PNG");
+    EXPECT_TRUE(d.writePng((dir / "part.png").string(), Rect{0, 0, 10, 10}));
+    EXPECT_FALSE(d.writePng((dir / "none.png").string(), Rect{100, 100, 110, 110}));
+    EXPECT_FALSE(d.writePng((dir / "missing" / "x.png").string()));
+    std::filesystem::remove_all(dir);
+}
+
+TEST(PlatformDisplay, InjectedInputReachesTheSink) {
+    HeadlessDisplay d(100, 100);
+    Recorder r;
+    d.setInputSink(&r);
+    d.injectClick(5, 6, 1);
+    d.injectWheel(120);
+    d.injectKey(0x41, true);
+    d.injectText(u"ä");
+    using K = InputEvent::Kind;
+    ASSERT_EQ(r.events.size(), 6u);
+    EXPECT_EQ(r.events[0].kind, K::MouseMove);
+    EXPECT_EQ(r.events[1].kind, K::ButtonDown);
+    EXPECT_EQ(r.events[1].button, 1);
+    EXPECT_EQ(r.events[1].x, 5);
+    EXPECT_EQ(r.events[2].kind, K::ButtonUp);
+    EXPECT_EQ(r.events[3].wheelDelta, 120);
+    EXPECT_EQ(r.events[3].y, 6);
+    EXPECT_EQ(r.events[4].virtualKey, 0x41u);
+    EXPECT_EQ(r.events[5].text, u"ä");
+    d.setCursor(CursorShape::IBeam);
+    EXPECT_EQ(d.cursor(), CursorShape::IBeam);
+}

@@ -1,0 +1,340 @@
+#include "platform/gdi/Gdi.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <string>
+
+using namespace plat;
+using namespace plat::gdi;
+
+namespace {
+
+constexpr ColorRef kWhite = rgb(255, 255, 255);
+constexpr ColorRef kBlack = rgb(0, 0, 0);
+
+// A memory context on a white top-down bitmap.
+struct Canvas {
+    Hdc dc = nullptr;
+    Hbitmap bmp = nullptr;
+    int32_t w, h;
+    Canvas(int32_t width, int32_t height) : w(width), h(height) {
+        dc = createCompatibleDc(nullptr);
+        bmp = createCompatibleBitmap(dc, w, h);
+        selectBitmap(dc, bmp);
+        fillSolidRect(dc, Rect{0, 0, w, h}, kWhite);
+    }
+    ~Canvas() {
+        deleteDc(dc);
+        deleteBitmap(bmp);
+    }
+    // Bounds of every pixel that is not white (empty when none).
+    Rect ink() const {
+        Rect r{w, h, 0, 0};
+        for (int32_t y = 0; y < h; ++y)
+            for (int32_t x = 0; x < w; ++x)
+                if (getPixel(dc, x, y) != kWhite) {
+                    r.left = std::min(r.left, x);
+                    r.top = std::min(r.top, y);
+                    r.right = std::max(r.right, x + 1);
+                    r.bottom = std::max(r.bottom, y + 1);
+                }
+        return r.isEmpty() ? Rect{} : r;
+    }
+};
+
+Hfont dialogFont(int32_t height = -13, int32_t weight = FW_NORMAL) {
+    LogFont lf;
+    lf.height = height;
+    lf.weight = weight;
+    std::u16string face = kDialogFace;
+    std::copy(face.begin(), face.end(), lf.faceName);
+    return createFontIndirect(lf);
+}
+
+} // namespace
+
+TEST(PlatformGdi, BottomUpBitmapRowsSitWhereTheToolkitComputesThem) {
+    void* bits = nullptr;
+    const int32_t w = 4, h = 3, stride = w * 4;
+    Hbitmap bmp = createDibSection(w, h, &bits);
+    ASSERT_NE(bmp, nullptr);
+    Hdc dc = createCompatibleDc(nullptr);
+    selectBitmap(dc, bmp);
+    fillSolidRect(dc, Rect{0, 0, w, 1}, rgb(255, 0, 0)); // row 0: the top row
+    auto rowOf = [&](int32_t y) { return static_cast<uint8_t*>(getBitmapBits(bmp)) + (h - 1 - y) * stride; };
+    uint8_t* top = rowOf(0);
+    EXPECT_EQ(top[0], 0);   // blue
+    EXPECT_EQ(top[1], 0);   // green
+    EXPECT_EQ(top[2], 255); // red
+    EXPECT_EQ(static_cast<uint8_t*>(bits)[2], 0) << "the first row in memory is the bottom one";
+    // Pixels written straight into memory are what the context reads and copies.
+    uint8_t* mid = rowOf(1);
+    mid[4 * 2 + 0] = 10;
+    mid[4 * 2 + 1] = 20;
+    mid[4 * 2 + 2] = 30;
+    EXPECT_EQ(getPixel(dc, 2, 1), rgb(30, 20, 10));
+    void* topDownBits = nullptr;
+    Hbitmap topDown = createDibSection(w, -h, &topDownBits);
+    Hdc dc2 = createCompatibleDc(nullptr);
+    selectBitmap(dc2, topDown);
+    EXPECT_TRUE(bitBlt(dc2, 0, 0, w, h, dc, 0, 0, SRCCOPY));
+    EXPECT_EQ(getPixel(dc2, 2, 1), rgb(30, 20, 10));
+    EXPECT_EQ(static_cast<uint8_t*>(topDownBits)[2], 255) << "top-down: the first row in memory is row 0";
+    EXPECT_FALSE(bitBlt(dc2, 0, 0, w, h, dc, 0, 0, 0x00EE0086)); // only straight copies
+    deleteDc(dc);
+    deleteDc(dc2);
+    deleteBitmap(bmp);
+    deleteBitmap(topDown);
+    EXPECT_EQ(createDibSection(0, 5, nullptr), nullptr);
+}
+
+TEST(PlatformGdi, ClipRectanglesLimitFillsAndBlits) {
+    Canvas c(40, 40);
+    EXPECT_EQ(excludeClipRect(c.dc, 10, 10, 20, 20), COMPLEXREGION);
+    fillSolidRect(c.dc, Rect{0, 0, 40, 40}, kBlack);
+    EXPECT_EQ(getPixel(c.dc, 15, 15), kWhite);
+    EXPECT_EQ(getPixel(c.dc, 5, 5), kBlack);
+    EXPECT_EQ(intersectClipRect(c.dc, 0, 0, 30, 30), COMPLEXREGION);
+    selectClipRgn(c.dc, nullptr);
+    fillSolidRect(c.dc, Rect{0, 0, 40, 40}, kWhite);
+    intersectClipRect(c.dc, 0, 0, 30, 30);
+    Rect box;
+    EXPECT_EQ(getClipBox(c.dc, &box), SIMPLEREGION);
+    EXPECT_EQ(box, (Rect{0, 0, 30, 30}));
+    fillSolidRect(c.dc, Rect{0, 0, 40, 40}, kBlack);
+    EXPECT_EQ(getPixel(c.dc, 29, 29), kBlack);
+    EXPECT_EQ(getPixel(c.dc, 30, 30), kWhite);
+    // A region selected as clip; the blit source outside the clip is not copied.
+    selectClipRgn(c.dc, nullptr);
+    Canvas src(10, 10);
+    fillSolidRect(src.dc, Rect{0, 0, 10, 10}, rgb(0, 128, 0));
+    Hrgn only = createRectRgn(32, 32, 35, 35);
+    selectClipRgn(c.dc, only);
+    deleteRegion(only);
+    bitBlt(c.dc, 30, 30, 10, 10, src.dc, 0, 0, SRCCOPY);
+    EXPECT_EQ(getPixel(c.dc, 33, 33), rgb(0, 128, 0));
+    EXPECT_EQ(getPixel(c.dc, 36, 36), kWhite);
+}
+
+TEST(PlatformGdi, RegionsCombineAndRoundRectanglesCutTheirCorners) {
+    Hrgn round = createRoundRectRgn(0, 0, 40, 30, 16, 16);
+    EXPECT_FALSE(ptInRegion(round, 0, 0));
+    EXPECT_FALSE(ptInRegion(round, 39, 29));
+    EXPECT_TRUE(ptInRegion(round, 20, 0));
+    EXPECT_TRUE(ptInRegion(round, 0, 15));
+    EXPECT_TRUE(ptInRegion(round, 20, 15));
+    Rect box;
+    EXPECT_EQ(getRgnBox(round, &box), COMPLEXREGION);
+    EXPECT_EQ(box, (Rect{0, 0, 40, 30}));
+
+    struct Case {
+        int32_t mode;
+        int32_t kind;
+        bool at5, at15, at25; // points (x, 5) for x = 5, 15, 25
+    };
+    // a = [0, 20) x [0, 10), b = [10, 30) x [0, 10)
+    for (Case k : {Case{RGN_AND, SIMPLEREGION, false, true, false}, Case{RGN_OR, SIMPLEREGION, true, true, true},
+                   Case{RGN_XOR, COMPLEXREGION, true, false, true}, Case{RGN_DIFF, SIMPLEREGION, true, false, false},
+                   Case{RGN_COPY, SIMPLEREGION, true, true, false}}) {
+        Hrgn a = createRectRgn(0, 0, 20, 10), b = createRectRgn(10, 0, 30, 10), d = createRectRgn(0, 0, 0, 0);
+        EXPECT_EQ(combineRgn(d, a, b, k.mode), k.kind) << k.mode;
+        EXPECT_EQ(ptInRegion(d, 5, 5), k.at5) << k.mode;
+        EXPECT_EQ(ptInRegion(d, 15, 5), k.at15) << k.mode;
+        EXPECT_EQ(ptInRegion(d, 25, 5), k.at25) << k.mode;
+        deleteRegion(a);
+        deleteRegion(b);
+        deleteRegion(d);
+    }
+    Hrgn empty = createRectRgn(0, 0, 0, 0);
+    EXPECT_EQ(combineRgn(empty, empty, round, RGN_AND), NULLREGION);
+    EXPECT_EQ(combineRgn(empty, empty, round, 99), RGN_ERROR);
+    EXPECT_EQ(offsetRgn(round, 100, 0), COMPLEXREGION);
+    EXPECT_TRUE(ptInRegion(round, 120, 15));
+    deleteRegion(empty);
+    // Filling a round region leaves the corners alone.
+    Canvas c(40, 30);
+    offsetRgn(round, -100, 0);
+    fillRgn(c.dc, round, kBlack);
+    EXPECT_EQ(getPixel(c.dc, 0, 0), kWhite);
+    EXPECT_EQ(getPixel(c.dc, 20, 15), kBlack);
+    deleteRegion(round);
+}
+
+TEST(PlatformGdi, EveryScriptOfTheLanguagePackHasGlyphs) {
+    Hfont f = dialogFont();
+    const char16_t* samples[] = {
+        u"Please drop a video / audio file here!", u"Ελληνικά", u"Русский язык", u"العربية",
+        u"中文（简体）", u"日本語", u"한국어", u"Türkçe", u"עברית", u"Tiếng Việt",
+    };
+    Canvas c(300, 30);
+    selectFont(c.dc, f);
+    for (const char16_t* s : samples) {
+        EXPECT_EQ(unknownGlyphCount(f, s), 0) << std::string(s, s + 3);
+        fillSolidRect(c.dc, Rect{0, 0, 300, 30}, kWhite);
+        Rect r{0, 0, 300, 30};
+        drawText(c.dc, s, -1, &r, DT_SINGLELINE | DT_NOPREFIX);
+        EXPECT_FALSE(c.ink().isEmpty());
+    }
+    EXPECT_EQ(unknownGlyphCount(nullptr, u"x"), -1);
+    deleteFont(f);
+}
+
+TEST(PlatformGdi, TextLayoutFlags) {
+    Hfont f = dialogFont();
+    const int32_t W = 200, H = 60;
+    struct Case {
+        const char* name;
+        const char16_t* text;
+        Rect rect;
+        uint32_t flags;
+        std::function<void(const Rect& ink)> check;
+    };
+    const Case cases[] = {
+        {"top left", u"Hello", {0, 0, W, H}, DT_SINGLELINE,
+         [](const Rect& k) {
+             EXPECT_LT(k.left, 4);
+             EXPECT_LT(k.top, 8);
+         }},
+        {"centred both ways", u"Hello", {0, 0, W, H}, DT_SINGLELINE | DT_CENTER | DT_VCENTER,
+         [&](const Rect& k) {
+             EXPECT_NEAR((k.left + k.right) / 2.0, W / 2.0, 3);
+             EXPECT_NEAR((k.top + k.bottom) / 2.0, H / 2.0, 4);
+         }},
+        {"right and bottom", u"Hello", {0, 0, W, H}, DT_SINGLELINE | DT_RIGHT | DT_BOTTOM,
+         [&](const Rect& k) {
+             EXPECT_GE(k.right, W - 3);
+             EXPECT_GE(k.bottom, H - 6);
+         }},
+        {"vertical centring needs a single line", u"Hello", {0, 0, W, H}, DT_VCENTER,
+         [](const Rect& k) { EXPECT_LT(k.top, 8); }},
+        {"word wrap", u"one two three four five six", {0, 0, 60, H}, DT_WORDBREAK,
+         [](const Rect& k) {
+             EXPECT_LE(k.right, 60);
+             EXPECT_GT(k.height(), 30);
+         }},
+        {"end ellipsis", u"A rather long text that cannot fit", {0, 0, 80, H}, DT_SINGLELINE | DT_END_ELLIPSIS,
+         [](const Rect& k) {
+             EXPECT_LE(k.right, 80);
+             EXPECT_GT(k.right, 40);
+         }},
+        {"clipped to the rectangle", u"A rather long text that cannot fit", {0, 0, 80, H}, DT_SINGLELINE,
+         [](const Rect& k) { EXPECT_LE(k.right, 80); }},
+        {"no clipping", u"A rather long text that cannot fit", {0, 0, 80, H}, DT_SINGLELINE | DT_NOCLIP,
+         [](const Rect& k) { EXPECT_GT(k.right, 100); }},
+        {"right-to-left text aligned right", u"العربية", {0, 0, W, H}, DT_SINGLELINE | DT_RIGHT,
+         [&](const Rect& k) { EXPECT_GE(k.right, W - 3); }},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        Canvas c(W + 60, H);
+        selectFont(c.dc, f);
+        setBkMode(c.dc, TRANSPARENT);
+        Rect r = k.rect;
+        EXPECT_GT(drawText(c.dc, k.text, -1, &r, k.flags), 0);
+        k.check(c.ink());
+    }
+    deleteFont(f);
+}
+
+TEST(PlatformGdi, PrefixMarksLineBreaksAndMeasuring) {
+    Hfont f = dialogFont();
+    Canvas c(200, 60);
+    selectFont(c.dc, f);
+    auto calc = [&](const char16_t* s, uint32_t flags, int32_t width = 200) {
+        Rect r{0, 0, width, 0};
+        drawText(c.dc, s, -1, &r, flags | DT_CALCRECT);
+        return r;
+    };
+    // "&&" shows one "&"; a single "&" only marks the next letter.
+    EXPECT_EQ(calc(u"a&&b", DT_SINGLELINE).width(), calc(u"a&b", DT_SINGLELINE | DT_NOPREFIX).width());
+    EXPECT_EQ(calc(u"&File", DT_SINGLELINE).width(), calc(u"File", DT_SINGLELINE | DT_NOPREFIX).width());
+    EXPECT_GT(calc(u"&File", DT_SINGLELINE | DT_NOPREFIX).width(), calc(u"File", DT_SINGLELINE).width());
+    EXPECT_EQ(c.ink(), Rect{}) << "measuring draws nothing";
+    // The marked letter is underlined: ink reaches further down than without the mark.
+    Rect r{0, 0, 200, 60};
+    drawText(c.dc, u"&File", -1, &r, DT_SINGLELINE);
+    Rect marked = c.ink();
+    fillSolidRect(c.dc, Rect{0, 0, 200, 60}, kWhite);
+    drawText(c.dc, u"File", -1, &r, DT_SINGLELINE);
+    int32_t plainBottom = c.ink().bottom;
+    EXPECT_GT(marked.bottom, plainBottom);
+    fillSolidRect(c.dc, Rect{0, 0, 200, 60}, kWhite);
+    drawText(c.dc, u"&File", -1, &r, DT_SINGLELINE | DT_HIDEPREFIX);
+    EXPECT_EQ(c.ink().bottom, plainBottom) << "a hidden mark is not underlined";
+    // Line ends break lines unless the text is a single line.
+    int32_t one = calc(u"a", 0).height();
+    EXPECT_EQ(calc(u"a\r\nb", 0).height(), 2 * one);
+    EXPECT_EQ(calc(u"a\r\nb", DT_SINGLELINE).height(), one);
+    // Wrapping measures the lines within the width.
+    Rect wrapped = calc(u"one two three four five six", DT_WORDBREAK, 60);
+    EXPECT_LE(wrapped.width(), 60);
+    EXPECT_GE(wrapped.height(), 3 * one);
+    Size sz;
+    EXPECT_TRUE(getTextExtentPoint(c.dc, u"Hello", -1, &sz));
+    EXPECT_EQ(sz.cx, calc(u"Hello", DT_SINGLELINE | DT_NOPREFIX).width());
+    EXPECT_EQ(sz.cy, one);
+    EXPECT_TRUE(getTextExtentPoint(c.dc, u"", 0, &sz));
+    EXPECT_EQ(sz.cx, 0);
+    EXPECT_GT(sz.cy, 0);
+    deleteFont(f);
+}
+
+TEST(PlatformGdi, ColoursAndBackgroundModeOfText) {
+    Hfont f = dialogFont(-20, FW_BOLD);
+    Canvas c(120, 40);
+    selectFont(c.dc, f);
+    setTextColor(c.dc, rgb(255, 0, 0));
+    setBkColor(c.dc, rgb(0, 0, 255));
+    EXPECT_EQ(setBkMode(c.dc, OPAQUE), OPAQUE);
+    textOut(c.dc, 10, 5, u"IIII", -1);
+    bool red = false, blue = false;
+    for (int32_t x = 0; x < 120; ++x)
+        for (int32_t y = 0; y < 40; ++y) {
+            red |= getPixel(c.dc, x, y) == rgb(255, 0, 0);
+            blue |= getPixel(c.dc, x, y) == rgb(0, 0, 255);
+        }
+    EXPECT_TRUE(red);
+    EXPECT_TRUE(blue) << "an opaque background fills the text's cell";
+    EXPECT_EQ(getPixel(c.dc, 5, 20), kWhite);
+    deleteFont(f);
+}
+
+TEST(PlatformGdi, FontsFollowTheirLogicalRecord) {
+    Canvas c(10, 10);
+    Hfont small = dialogFont(-10), big = dialogFont(-20), bold = dialogFont(-20, FW_BOLD);
+    Size a, b, d;
+    selectFont(c.dc, small);
+    getTextExtentPoint(c.dc, u"Kinoptic", -1, &a);
+    selectFont(c.dc, big);
+    getTextExtentPoint(c.dc, u"Kinoptic", -1, &b);
+    selectFont(c.dc, bold);
+    getTextExtentPoint(c.dc, u"Kinoptic", -1, &d);
+    EXPECT_GT(b.cx, a.cx * 3 / 2);
+    EXPECT_GT(b.cy, a.cy);
+    EXPECT_GT(d.cx, b.cx);
+    TextMetrics tm;
+    EXPECT_TRUE(getTextMetrics(c.dc, &tm));
+    EXPECT_EQ(tm.height, tm.ascent + tm.descent);
+    EXPECT_GE(tm.height, 20);
+    LogFont back;
+    EXPECT_TRUE(getLogFont(bold, &back));
+    EXPECT_EQ(back.height, -20);
+    EXPECT_EQ(back.weight, FW_BOLD);
+    EXPECT_EQ(std::u16string(back.faceName), kDialogFace);
+    Hfont pt = createPointFont(90, kDialogFace); // 9 points at 96 DPI
+    getLogFont(pt, &back);
+    EXPECT_EQ(back.height, -12);
+    for (Hfont x : {small, big, bold, pt}) deleteFont(x);
+    deleteFont(stockFont()); // never freed
+    selectFont(c.dc, stockFont());
+    EXPECT_TRUE(getTextMetrics(c.dc, &tm));
+}
+
+TEST(PlatformGdi, SystemColours) {
+    EXPECT_EQ(getSysColor(COLOR_BTNFACE), rgb(240, 240, 240));
+    EXPECT_EQ(getSysColor(COLOR_WINDOW), rgb(255, 255, 255));
+    EXPECT_EQ(getSysColor(COLOR_WINDOWTEXT), rgb(0, 0, 0));
+    EXPECT_EQ(getSysColor(999), 0u);
+}
