@@ -12,6 +12,7 @@ class IteratorBase;
 
 // Reads the elements of a collection as bytes: whole elements at a time, at most 64
 // bytes per read. The iterator is taken on the first read and given back by close().
+// A read whose byte count cannot hold one element delivers nothing and answers false.
 class CollectionInputStream : public base::IObject, public io::IInputStream {
     S_POOLED_OBJECT(CollectionInputStream, u"s_col_CollectionInputStream")
 public:

@@ -320,3 +320,24 @@ TEST(ObjLocker, FreeFnRunsOnceAndGuardedIsCleared) {
     }
     EXPECT_EQ(deaths, 2);
 }
+
+// The class pools are shared by every thread: arrays taken and given back concurrently
+// always arrive empty.
+TEST(ClassPool, ArraysTakenFromManyThreads) {
+    constexpr int kThreads = 4;
+    std::atomic<int> faults{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&faults, t] {
+            for (int round = 0; round < 5000; ++round) {
+                auto* a = s::thread::take<s::col::_array::ArrayP>();
+                if (a->count() != 0 || a->elementDisposer != nullptr) faults++;
+                for (int i = 0; i <= round % 7; ++i) a->add(&faults);
+                a->release();
+            }
+            (void)t;
+        });
+    }
+    for (auto& th : threads) th.join();
+    EXPECT_EQ(faults, 0);
+}

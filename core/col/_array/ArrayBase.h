@@ -35,6 +35,8 @@ public:
     int32_t compare(const base::IComparable* other, base::IComparator* comparator = nullptr) const override;
     using base::IComparable::compareNoCase;
 
+    const char16_t* getClassName() const override { return u"s_col_array_ArrayBase"; }
+
     // The capacity that one growth step gives from capacity c (shared with the text buffer):
     // under 100 -> 100, x3 below ten million, x2 below fifty million, x1.5 below a hundred
     // million, x1.2 beyond.
