@@ -454,3 +454,30 @@ TEST(ArrayFunctions, PushSearchRemoveAndOpenGap) {
     EXPECT_TRUE(indexOfValue(int32_t{-3}, s.a, &index));
     EXPECT_EQ(index, 1);
 }
+
+TEST(Array, OwningArrayGivesTextBuffersBackToTheirPool) {
+    s::thread::EasyPooler& buffers = s::thread::poolOf<StrBuffer>();
+    // Warm the pool so the idle count below is not capped by its capacity.
+    StrBuffer* made[3];
+    for (auto& b : made) b = take<StrBuffer>();
+    for (auto* b : made) b->release();
+    int idle = buffers.idleCount();
+
+    ArrayP* a = take<ArrayP>();
+    a->elementDisposer = &buffers;
+    for (int i = 0; i < 3; ++i) {
+        StrBuffer* b = take<StrBuffer>();
+        b->appendAscii("text");
+        a->add(static_cast<s::base::IObject*>(b));
+    }
+    EXPECT_EQ(buffers.idleCount(), idle - 3);
+    a->release();
+    EXPECT_EQ(buffers.idleCount(), idle);
+    ArrayP* again = take<ArrayP>();
+    EXPECT_EQ(again->elementDisposer, nullptr);
+    again->release();
+    // The buffers came back reset.
+    StrBuffer* b = take<StrBuffer>();
+    EXPECT_EQ(b->length(), 0u);
+    b->release();
+}
