@@ -106,17 +106,19 @@ bool gLoaded = false;
 
 using s::system::win::DllLocater;
 
-// The library's locater lives until the process exits, which unloads the library.
+// Each library's locater is built on the first bind of that library and is never destroyed:
+// the library stays mapped until the process is gone. Unloading it from a static destructor
+// would pull code and data from under FFmpeg's own exit handlers and from under any static
+// that still holds an FFmpeg object, and leak checkers would lose the library's globals.
 DllLocater& locaterOf(int32_t index) {
-    // Function-local statics: each one is built on the first bind of its library.
     switch (index) {
-    case 0: { static DllLocater l(kLibraries[0].fileName); return l; }
-    case 1: { static DllLocater l(kLibraries[1].fileName); return l; }
-    case 2: { static DllLocater l(kLibraries[2].fileName); return l; }
-    case 3: { static DllLocater l(kLibraries[3].fileName); return l; }
-    case 4: { static DllLocater l(kLibraries[4].fileName); return l; }
-    case 5: { static DllLocater l(kLibraries[5].fileName); return l; }
-    default: { static DllLocater l(kLibraries[6].fileName); return l; }
+    case 0: { static DllLocater& l = *new DllLocater(kLibraries[0].fileName); return l; }
+    case 1: { static DllLocater& l = *new DllLocater(kLibraries[1].fileName); return l; }
+    case 2: { static DllLocater& l = *new DllLocater(kLibraries[2].fileName); return l; }
+    case 3: { static DllLocater& l = *new DllLocater(kLibraries[3].fileName); return l; }
+    case 4: { static DllLocater& l = *new DllLocater(kLibraries[4].fileName); return l; }
+    case 5: { static DllLocater& l = *new DllLocater(kLibraries[5].fileName); return l; }
+    default: { static DllLocater& l = *new DllLocater(kLibraries[6].fileName); return l; }
     }
 }
 
