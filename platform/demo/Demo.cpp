@@ -210,6 +210,8 @@ public:
 
     int32_t exitInstance() override {
         if (s_->frame) s_->frame->destroyWindow();
+        gdi::deleteFont(s_->title);
+        gdi::deleteFont(s_->text);
         return 0;
     }
 

@@ -6,6 +6,13 @@
 #include "platform/gdi/Objects.h"
 #include "platform/gdi/Surface.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+// Fontconfig keeps its configuration and pattern caches for the life of the process and
+// frees them only in FcFini, which cannot run while Pango still holds fonts. Those
+// blocks are not leaks of ours.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+#endif
+
 namespace plat::gdi {
 
 namespace {
