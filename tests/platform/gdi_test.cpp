@@ -326,7 +326,38 @@ TEST(PlatformGdi, FontsFollowTheirLogicalRecord) {
     Hfont pt = createPointFont(90, kDialogFace); // 9 points at 96 DPI
     getLogFont(pt, &back);
     EXPECT_EQ(back.height, -12);
-    for (Hfont x : {small, big, bold, pt}) deleteFont(x);
+    // Underline and strike-out add lines to the glyphs.
+    LogFont lf;
+    getLogFont(big, &lf);
+    lf.underline = 1;
+    Hfont under = createFontIndirect(lf);
+    lf.underline = 0;
+    lf.strikeOut = 1;
+    Hfont struck = createFontIndirect(lf);
+    auto inkOf = [](Hfont font) {
+        Canvas k(120, 40);
+        selectFont(k.dc, font);
+        textOut(k.dc, 2, 2, u"mmmm", -1);
+        return k.ink();
+    };
+    Rect plain = inkOf(big), u = inkOf(under), st = inkOf(struck);
+    EXPECT_GT(u.bottom, plain.bottom);
+    EXPECT_EQ(st.bottom, plain.bottom);
+    EXPECT_GT(st.width(), plain.width() - 1);
+    Canvas line(120, 40); // a strike-out line crosses the gaps between the letters
+    selectFont(line.dc, struck);
+    textOut(line.dc, 2, 2, u"i i", -1);
+    Canvas gaps(120, 40);
+    selectFont(gaps.dc, big);
+    textOut(gaps.dc, 2, 2, u"i i", -1);
+    int darkLine = 0, darkGaps = 0;
+    for (int32_t x = 0; x < 120; ++x)
+        for (int32_t y = 0; y < 40; ++y) {
+            darkLine += getPixel(line.dc, x, y) != kWhite;
+            darkGaps += getPixel(gaps.dc, x, y) != kWhite;
+        }
+    EXPECT_GT(darkLine, darkGaps);
+    for (Hfont x : {small, big, bold, pt, under, struck}) deleteFont(x);
     deleteFont(stockFont()); // never freed
     selectFont(c.dc, stockFont());
     EXPECT_TRUE(getTextMetrics(c.dc, &tm));

@@ -518,3 +518,52 @@ TEST_F(PlatformWindow, HotKeysReachTheirWindowWhereverTheFocusIs) {
     EXPECT_EQ(s[1].message, WM_HOTKEY);
     EXPECT_EQ(s[1].wParam, 5u);
 }
+
+TEST_F(PlatformWindow, ModalLoopsAreNestedMessageLoops) {
+    Hwnd p = keep(top(0, 0, 50, 50));
+    std::vector<int> order;
+    handle(p, [&](Hwnd h, uint32_t m, WParam, LParam, LResult&) {
+        if (m == WM_USER + 1) {
+            // A modal loop inside a handler runs the window's messages until it ends.
+            order.push_back(1);
+            postMessage(h, WM_USER + 2, 0, 0);
+            postMessage(h, WM_USER + 3, 0, 0);
+            Msg msg;
+            bool done = false;
+            while (!done && getMessage(&msg, nullptr, 0, 0)) {
+                done = msg.message == WM_USER + 3;
+                dispatchMessage(&msg);
+            }
+            order.push_back(4);
+            return true;
+        }
+        if (m == WM_USER + 2) order.push_back(2);
+        if (m == WM_USER + 3) order.push_back(3);
+        if (m == WM_USER + 4) order.push_back(5);
+        return m > WM_USER;
+    });
+    postMessage(p, WM_USER + 1, 0, 0);
+    postMessage(p, WM_USER + 4, 0, 0);
+    pumpPending();
+    EXPECT_EQ(order, (std::vector<int>{1, 5, 2, 3, 4}));
+}
+
+TEST_F(PlatformWindow, WindowContextIsClippedToTheVisiblePart) {
+    Hwnd p = keep(top(0, 0, 100, 100));
+    Hwnd low = child(p, 0, 0, 60, 60);
+    Hwnd high = child(p, 30, 30, 60, 60);
+    handle(p, painter(rgb(255, 255, 255)));
+    handle(low, painter(rgb(255, 255, 255)));
+    handle(high, painter(rgb(0, 255, 0)));
+    pumpPending();
+    gdi::Hdc dc = getDC(low);
+    Rect box;
+    EXPECT_EQ(gdi::getClipBox(dc, &box), gdi::COMPLEXREGION);
+    EXPECT_EQ(box, (Rect{0, 0, 60, 60}));
+    gdi::fillSolidRect(dc, Rect{-50, -50, 200, 200}, rgb(0, 0, 0));
+    releaseDC(low, dc);
+    present(low);
+    EXPECT_EQ(screen()->pixel(10, 10), rgb(0, 0, 0));
+    EXPECT_EQ(screen()->pixel(40, 40), rgb(0, 255, 0)); // the sibling above
+    EXPECT_EQ(screen()->pixel(70, 10), rgb(255, 255, 255)); // the parent, outside the child
+}
