@@ -9,9 +9,10 @@
 #   kinoptic-info $INFO_ARGS FILE        (INFO_ARGS defaults to --all: Summary and Detailed text)
 #   ffprobe -v error -show_format -show_streams FILE
 # RUNS (default 30) and WARMUP (default 3) set hyperfine's counts.
-# Prints, per file, the mean time of each program and the ratio kinoptic-info / ffprobe
-# (below 1: kinoptic-info is faster), then the geometric mean of the ratios and the ratio of
-# the summed means.
+# Prints, per file, the mean wall time and the mean CPU time (user + system) of each program
+# and the ratios kinoptic-info / ffprobe (below 1: kinoptic-info is faster), then the geometric
+# mean of the ratios and the ratio of the summed means. On a busy machine the CPU times are
+# the steadier figures.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/../.." && pwd)
 build=${1:-$top/build-rel}
@@ -32,7 +33,7 @@ sh "$top/tests/media/make_media.sh" "$work/media"
 for file in "$work"/media/good/*; do
   name=$(basename "$file")
   hyperfine -N --style none --warmup "$warmup" --runs "$runs" --export-json "$work/$name.json" \
-    "$info $info_args $file" "ffprobe -v error -show_format -show_streams $file" >/dev/null
+    "$info $info_args $file" "ffprobe -v error -show_format -show_streams $file" >/dev/null 2>&1
 done
 
 python3 - "$work" <<'PY'
@@ -41,12 +42,16 @@ rows = []
 for path in sorted(glob.glob(os.path.join(sys.argv[1], "*.json"))):
     with open(path) as f:
         results = json.load(f)["results"]
-    info, ffprobe = results[0]["mean"], results[1]["mean"]
-    rows.append((os.path.basename(path)[:-5], info, ffprobe))
-print(f"{'file':<18} {'kinoptic-info':>14} {'ffprobe':>10} {'ratio':>7}")
-for name, info, ffprobe in rows:
-    print(f"{name:<18} {info * 1000:11.2f} ms {ffprobe * 1000:7.2f} ms {info / ffprobe:7.2f}")
-geo = math.exp(sum(math.log(i / f) for _, i, f in rows) / len(rows))
-total = sum(i for _, i, _ in rows) / sum(f for _, _, f in rows)
-print(f"overall: geometric mean of ratios {geo:.2f}, ratio of summed means {total:.2f}")
+    cpu = [r["user"] + r["system"] for r in results]
+    rows.append((os.path.basename(path)[:-5], results[0]["mean"], results[1]["mean"], cpu[0], cpu[1]))
+print(f"{'file':<16} {'kinoptic-info':>14} {'ffprobe':>10} {'ratio':>6}   {'cpu kinoptic':>12} {'cpu ffprobe':>11} {'ratio':>6}")
+for name, info, ffp, cinfo, cffp in rows:
+    print(f"{name:<16} {info * 1000:11.1f} ms {ffp * 1000:7.1f} ms {info / ffp:6.2f}   "
+          f"{cinfo * 1000:9.1f} ms {cffp * 1000:8.1f} ms {cinfo / cffp:6.2f}")
+def overall(i, f):
+    geo = math.exp(sum(math.log(r[i] / r[f]) for r in rows) / len(rows))
+    total = sum(r[i] for r in rows) / sum(r[f] for r in rows)
+    return f"geometric mean of ratios {geo:.2f}, ratio of summed means {total:.2f}"
+print("overall wall time:", overall(1, 2))
+print("overall cpu time (user + system):", overall(3, 4))
 PY

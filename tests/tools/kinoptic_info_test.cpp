@@ -320,6 +320,18 @@ TEST_F(KinopticInfo, FilesThatCannotBeRead) {
         EXPECT_EQ(r.err.rfind("kinoptic-info: " + c.path + ": " + c.reason, 0), 0u) << r.err;
         EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
     }
+    // A name that is not UTF-8 is named as such, not taken for another file.
+    {
+        std::string dir = (fs::temp_directory_path() / "kn-info-name-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(dir.data()), nullptr);
+        std::string odd = dir + "/caf\xe9.flac";
+        fs::copy_file(media("good/sound.flac"), odd);
+        RunResult r = run({odd});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_TRUE(contains(r.err, "not valid UTF-8")) << r.err;
+        std::error_code ignored;
+        fs::remove_all(dir, ignored);
+    }
     // One bad file among good ones: the good ones are still shown, the status says 1.
     RunResult mixed = run({media("good/sound.flac"), media("bad/folder.mkv"), media("good/vorbis.ogg")});
     EXPECT_EQ(mixed.status, 1);
