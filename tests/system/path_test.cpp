@@ -423,3 +423,18 @@ TEST_F(PathTest, PathArraysSortGroupAndFind) {
     EXPECT_EQ(arr->get(5), nullptr);
     arr->release();
 }
+
+TEST_F(PathTest, InternetShortcuts) {
+    PathWin* p = path("links/site.url");
+    EXPECT_TRUE(p->createInternetShortcut(u"https://example.org/ä", false));
+    EXPECT_FALSE(p->createInternetShortcut(u"https://other.example", false));
+    StrBuffer* target = p->getUrlTargetInto(nullptr);
+    EXPECT_EQ(std::u16string(target->cStr()), u"https://example.org/ä");
+    put("links/hand.URL", "[Other]\nURL=wrong\n[InternetShortcut]\r\nurl=https://right.example\r\n");
+    path("links/hand.URL")->getUrlTargetInto(target);
+    EXPECT_EQ(std::u16string(target->cStr()), u"https://right.example");
+    put("links/not-a-link.txt", "URL=x");
+    path("links/not-a-link.txt")->getUrlTargetInto(target);
+    EXPECT_EQ(std::u16string(target->cStr()), u"");
+    target->release();
+}

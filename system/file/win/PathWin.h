@@ -120,6 +120,10 @@ public:
     bool removeOnReboot() { return false; }
     bool recycle(bool = false, bool = false) { return false; }
     bool copyTo(const char16_t* newPath, bool overwrite);
+    // An Internet shortcut file at this path: "[InternetShortcut]" and "URL=<url>".
+    bool createInternetShortcut(const char16_t* url, bool overwrite);
+    // The address an existing ".url" file holds; empty when there is none.
+    StrBuffer* getUrlTargetInto(StrBuffer* out);
     bool moveTo(const char16_t* newPath, bool overwrite, bool notify = false);
 
     // Texts into a buffer (a new pooled one when null) and their companions through `scratch`.
