@@ -16,6 +16,8 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
+#include <vector>
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -124,12 +126,21 @@ TEST_P(FfprobeComparison, RecordAgreesWithFfprobe) {
         const StreamInfo* si = rec->streamAt(i);
         ASSERT_NE(si, nullptr);
         EXPECT_EQ(si->type, typeOf(js.str("codec_type")));
-        EXPECT_TRUE(si->decoderOpened);
-        EXPECT_EQ(codecIdName(si->codecId), js.str("codec_name"));
-        EXPECT_FALSE(utf8(si->codecName).empty());
-        EXPECT_NE(utf8(si->codecName), "Unknown");
-        EXPECT_FALSE(utf8(si->codecLongName).empty());
-        EXPECT_EQ(utf8(si->profile), js.has("profile") ? js.str("profile") : "Unknown");
+        if (js.has("codec_name")) {
+            EXPECT_TRUE(si->decoderOpened);
+            EXPECT_EQ(codecIdName(si->codecId), js.str("codec_name"));
+            EXPECT_FALSE(utf8(si->codecName).empty());
+            EXPECT_NE(utf8(si->codecName), "Unknown");
+            EXPECT_FALSE(utf8(si->codecLongName).empty());
+            EXPECT_EQ(utf8(si->profile), js.has("profile") ? js.str("profile") : "Unknown");
+        } else {
+            // No codec the system knows (a time-code track): no decoder, but the rest is filled.
+            EXPECT_FALSE(si->decoderOpened);
+            EXPECT_EQ(si->codecId, 0);
+            EXPECT_EQ(utf8(si->codecName), "Unknown");
+            EXPECT_EQ(utf8(si->codecLongName), "Unknown");
+            EXPECT_EQ(utf8(si->profile), "Unknown");
+        }
         EXPECT_EQ(utf8(si->codecTagString), js.str("codec_tag_string"));
         EXPECT_EQ(si->codecTag, std::stoul(js.str("codec_tag"), nullptr, 16));
         EXPECT_EQ(ratio(si->realFrameRateNum, si->realFrameRateDen), js.str("r_frame_rate"));
@@ -138,7 +149,9 @@ TEST_P(FfprobeComparison, RecordAgreesWithFfprobe) {
         EXPECT_EQ(si->startTime, js.has("start_pts") ? js.integer("start_pts") : Kinoptic::kNoValue);
         EXPECT_EQ(si->duration, js.has("duration_ts") ? js.integer("duration_ts") : Kinoptic::kNoValue);
         EXPECT_EQ(si->frameCount, js.has("nb_frames") ? js.integer("nb_frames") : 0);
-        EXPECT_GT(si->codecTimeBaseDen, 0);
+        if (si->type == StreamInfo::kTypeVideo || si->type == StreamInfo::kTypeAudio) {
+            EXPECT_GT(si->codecTimeBaseDen, 0);
+        }
         EXPECT_EQ(kn::test::pairs(si->metadataKeys, si->metadataValues), tagsOf(js));
         if (si->type == StreamInfo::kTypeVideo) {
             EXPECT_EQ(si->width, js.integer("width"));
@@ -154,7 +167,8 @@ TEST_P(FfprobeComparison, RecordAgreesWithFfprobe) {
             EXPECT_EQ(utf8(si->pixelFormat), js.str("pix_fmt"));
             EXPECT_EQ(si->level, js.integer("level"));
             EXPECT_EQ(si->hasBFrames, js.integer("has_b_frames") != 0);
-            EXPECT_EQ(utf8(si->timecode), "N/A");
+            const Json* tags = js.find("tags");
+            EXPECT_EQ(utf8(si->timecode), tags && tags->has("timecode") ? tags->str("timecode") : "N/A");
             EXPECT_EQ(si->sampleRate, 0);
             EXPECT_EQ(si->channels, 0);
             // A rate a video stream's container states is kept; otherwise it is what the
@@ -186,7 +200,7 @@ TEST_P(FfprobeComparison, RecordAgreesWithFfprobe) {
 INSTANTIATE_TEST_SUITE_P(GoodFiles, FfprobeComparison,
                          ::testing::Values("h264_aac.mp4", "vp9_opus.mkv", "vp9_opus.webm", "mpeg4_mp3.avi",
                                            "mpeg2_mp2.ts", "pcm_s16.wav", "sound.flac", "vorbis.ogg",
-                                           "sar_16_15.mp4"),
+                                           "sar_16_15.mp4", "two_video.mkv", "timecode.mov"),
                          [](const ::testing::TestParamInfo<const char*>& info) {
                              std::string name = info.param;
                              for (char& c : name)
@@ -234,6 +248,32 @@ TEST_F(ProbeTest, DisplayAspectRatioIsReduced) {
     EXPECT_EQ(video->sarDen, 15);
     EXPECT_EQ(video->darNum, 4);
     EXPECT_EQ(video->darDen, 3);
+    rec->release();
+}
+
+TEST_F(ProbeTest, FirstVideoStreamGivesTheSizeAndTheRemainingRate) {
+    Kinoptic* rec = probe("good/two_video.mkv");
+    ASSERT_TRUE(rec->opened);
+    ASSERT_EQ(rec->streamCount(), 2);
+    EXPECT_EQ(rec->width, 64);
+    EXPECT_EQ(rec->height, 48);
+    EXPECT_EQ(rec->streamAt(1)->width, 32);
+    EXPECT_EQ(rec->streamAt(0)->bitRate, rec->bitRate);
+    EXPECT_EQ(rec->streamAt(1)->bitRate, 0);
+    rec->release();
+}
+
+TEST_F(ProbeTest, StreamWithoutDecoderKeepsItsTagAndTheVideoItsTimeCode) {
+    Kinoptic* rec = probe("good/timecode.mov");
+    ASSERT_EQ(rec->streamCount(), 2);
+    const StreamInfo* video = rec->streamAt(0);
+    EXPECT_EQ(utf8(video->timecode), "01:02:03:04");
+    const StreamInfo* data = rec->streamAt(1);
+    EXPECT_EQ(data->type, StreamInfo::kTypeData);
+    EXPECT_FALSE(data->decoderOpened);
+    EXPECT_EQ(utf8(data->codecName), "Unknown");
+    EXPECT_EQ(utf8(data->codecTagString), "tmcd");
+    EXPECT_EQ(data->codecTag, 0x64636d74u);
     rec->release();
 }
 
@@ -356,6 +396,28 @@ TEST_F(ProbeTest, PlaylistCannotReachTheNetwork) {
     EXPECT_EQ(::poll(&pending, 1, 0), 0) << "the probe connected to " << url;
     ::close(listener);
     std::filesystem::remove_all(dir);
+}
+
+// Probes from several threads take turns; each record describes its own file.
+TEST_F(ProbeTest, ProbesFromSeveralThreadsEachGetTheirOwnRecord) {
+    struct Job {
+        const char* file;
+        int32_t streams;
+        int failures = 0;
+    };
+    Job jobs[] = {{"good/vp9_opus.mkv", 3}, {"good/pcm_s16.wav", 1}, {"good/h264_aac.mp4", 2}};
+    std::vector<std::thread> threads;
+    for (Job& job : jobs) {
+        threads.emplace_back([&job] {
+            for (int round = 0; round < 3; ++round) {
+                Kinoptic* rec = s::video::probeMedia(kn::test::mediaPath(job.file).c_str());
+                if (!rec->opened || rec->streamCount() != job.streams) ++job.failures;
+                rec->release();
+            }
+        });
+    }
+    for (std::thread& t : threads) t.join();
+    for (const Job& job : jobs) EXPECT_EQ(job.failures, 0) << job.file;
 }
 
 TEST_F(ProbeTest, NullPathGivesAnEmptyRecord) {
