@@ -399,43 +399,58 @@ TEST_F(Registry, TwoProcessesShareTheDatabase) {
 TEST_F(Registry, KilledWriterLeavesTheLastWholeValue) {
     Handle h = makeKey(u"Software\\Crash");
     close(h);
-    closeStore();
-    int pipefd[2];
-    ASSERT_EQ(pipe(pipefd), 0);
     const size_t kSize = 48 * 1024;
-    pid_t pid = fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        ::close(pipefd[0]);
-        Handle k = nullptr;
-        if (openAt(userPath() + u"\\Software\\Crash", &k) != kStatusSuccess) _exit(2);
-        for (uint32_t i = 1;; ++i) {
-            std::vector<uint8_t> data(kSize, static_cast<uint8_t>(i));
-            std::memcpy(data.data(), &i, 4);
-            if (set(k, u"Counter", kTypeBinary, data) != kStatusSuccess) _exit(3);
-            char c = 1;
-            if (write(pipefd[1], &c, 1) != 1) _exit(4);
+    uint32_t committed = 0;  // the counter every round starts above
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        closeStore();  // a child must not inherit an open connection
+        int pipefd[2];
+        ASSERT_EQ(pipe(pipefd), 0);
+        pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            ::close(pipefd[0]);
+            Handle k = nullptr;
+            if (openAt(userPath() + u"\\Software\\Crash", &k) != kStatusSuccess) _exit(2);
+            for (uint32_t i = committed + 1;; ++i) {
+                std::vector<uint8_t> data(kSize, static_cast<uint8_t>(i));
+                std::memcpy(data.data(), &i, 4);
+                if (set(k, u"Counter", kTypeBinary, data) != kStatusSuccess) _exit(3);
+                char c = 1;
+                if (write(pipefd[1], &c, 1) != 1) _exit(4);
+            }
         }
-    }
-    ::close(pipefd[1]);
-    // Let the child commit a good number of values, then kill it while it keeps writing.
-    char c = 0;
-    for (int n = 0; n < 30; ++n) ASSERT_EQ(read(pipefd[0], &c, 1), 1);
-    kill(pid, SIGKILL);
-    int status = 0;
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
-    ::close(pipefd[0]);
-    EXPECT_TRUE(WIFSIGNALED(status));
+        ::close(pipefd[1]);
+        // Let the child commit a good number of values, then kill it while it keeps writing.
+        char c = 0;
+        for (int n = 0; n < 20; ++n) ASSERT_EQ(read(pipefd[0], &c, 1), 1);
+        kill(pid, SIGKILL);
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        ::close(pipefd[0]);
+        EXPECT_TRUE(WIFSIGNALED(status));
 
-    ASSERT_EQ(storeStatus(), kStatusSuccess);
-    ASSERT_EQ(openAt(userPath() + u"\\Software\\Crash", &h), kStatusSuccess);
-    uint32_t type = 0;
-    std::vector<uint8_t> data = query(h, u"Counter", &type);
-    ASSERT_EQ(data.size(), kSize);
-    uint32_t counter = 0;
-    std::memcpy(&counter, data.data(), 4);
-    EXPECT_GE(counter, 30u);
-    for (size_t i = 4; i < data.size(); ++i)
-        ASSERT_EQ(data[i], static_cast<uint8_t>(counter)) << "at byte " << i;
-    close(h);
+        // The database is whole, and the value is one of the values written, entire.
+        sqlite3* raw = nullptr;
+        ASSERT_EQ(sqlite3_open_v2(databasePath().c_str(), &raw, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+        sqlite3_stmt* st = nullptr;
+        ASSERT_EQ(sqlite3_prepare_v2(raw, "PRAGMA integrity_check", -1, &st, nullptr), SQLITE_OK);
+        ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
+        EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)), "ok");
+        sqlite3_finalize(st);
+        sqlite3_close(raw);
+
+        ASSERT_EQ(storeStatus(), kStatusSuccess);
+        ASSERT_EQ(openAt(userPath() + u"\\Software\\Crash", &h), kStatusSuccess);
+        uint32_t type = 0;
+        std::vector<uint8_t> data = query(h, u"Counter", &type);
+        close(h);
+        ASSERT_EQ(data.size(), kSize);
+        uint32_t counter = 0;
+        std::memcpy(&counter, data.data(), 4);
+        EXPECT_GE(counter, committed + 20);
+        for (size_t i = 4; i < data.size(); ++i)
+            ASSERT_EQ(data[i], static_cast<uint8_t>(counter)) << "at byte " << i;
+        committed = counter;
+    }
 }
