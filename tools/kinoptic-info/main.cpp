@@ -6,12 +6,12 @@
 // standard output. Errors go to standard error, naming the file and the reason.
 #include "Json.h"
 #include "Options.h"
-#include "PackTexts.h"
 #include "Text.h"
 #include "app/text/EnglishTexts.h"
 #include "app/text/InformationText.h"
+#include "app/text/LocalizerTexts.h"
 #include "core/str/strbuffer/StrBuffer.h"
-#include "platform/process/Process.h"
+#include "lang/Localizer.h"
 #include "video/Ffmpeg.h"
 #include "video/Kinoptic.h"
 #include "video/Probe.h"
@@ -99,11 +99,28 @@ bool checkFile(const std::string& path, s::app::text::FileFacts& facts, std::str
 
 void write(const std::string& text) { std::fwrite(text.data(), 1, text.size(), stdout); }
 
+// The localizer of the embedded language pack, with the system's language selected.
+s::lang::Localizer* g_localizer = nullptr;
+
+// The pack language asked for by its English name ("German", also "Chinese" and the like as
+// the window's language choice reads them) or by its tag ("deu"); -1 when there is none.
+int32_t findLanguage(s::lang::Localizer& localizer, const std::string& name) {
+    std::u16string wide = fromUtf8(name);
+    if (wide.empty()) return -1;
+    const s::lang::LangPack* found = localizer.findLanguage(wide.c_str());
+    for (int32_t i = 0; i < localizer.packCount(); ++i) {
+        const s::lang::LangPack* pack = localizer.packAt(i);
+        if (pack == found || pack->tagName.regionMatchesNoCase(0, wide.c_str(), 0, -1))
+            return i;
+    }
+    return -1;
+}
+
 // The texts of the chosen language: the embedded language pack, or, when the program has
 // none, the English texts built into the information texts. Null after a usage error.
 s::app::text::ITextSource* textsFor(const std::string& language) {
-    static PackTexts pack;
-    if (!pack.load()) {
+    g_localizer = s::lang::Localizer::loadFromResource();
+    if (!g_localizer || g_localizer->packCount() == 0) {
         if (!language.empty() && strcasecmp(language.c_str(), "English") != 0 &&
             strcasecmp(language.c_str(), "eng") != 0)
             std::fprintf(stderr, "%s: only English texts are available; using English instead of '%s'\n", kProgram,
@@ -111,16 +128,20 @@ s::app::text::ITextSource* textsFor(const std::string& language) {
         return &s::app::text::EnglishTexts::instance();
     }
     if (!language.empty()) {
-        if (pack.select(language)) return &pack;
-        std::string names;
-        for (const std::string& name : pack.languageNames()) names += (names.empty() ? "" : ", ") + name;
-        std::fprintf(stderr, "%s: no language '%s'; the languages are: %s\nTry '%s --help' for more information.\n",
-                     kProgram, language.c_str(), names.c_str(), kProgram);
-        return nullptr;
+        int32_t index = findLanguage(*g_localizer, language);
+        if (index < 0) {
+            std::string names;
+            for (int32_t i = 0; i < g_localizer->packCount(); ++i)
+                names += (i ? ", " : "") + toUtf8(&g_localizer->packAt(i)->engName);
+            std::fprintf(stderr,
+                         "%s: no language '%s'; the languages are: %s\nTry '%s --help' for more information.\n",
+                         kProgram, language.c_str(), names.c_str(), kProgram);
+            return nullptr;
+        }
+        g_localizer->selectLanguageAt(index);
     }
-    // As the window chooses: the user's language when the pack has it, else English.
-    if (!pack.select(plat::process::userLanguage())) pack.select("English");
-    return &pack;
+    static s::app::text::LocalizerTexts texts(g_localizer);
+    return &texts;
 }
 
 // Reads one file and writes its output. False when the file could not be read.
@@ -202,7 +223,10 @@ int main(int argc, char** argv) {
     }
 
     s::app::text::ITextSource* texts = textsFor(options.language);
-    if (!texts) return 2;
+    if (!texts) {
+        if (g_localizer) g_localizer->release();
+        return 2;
+    }
     // The probe's section report is for the window program's standard output; here it would
     // be mixed into ours.
     s::video::report::setReportOutput(nullptr);
@@ -230,6 +254,7 @@ int main(int argc, char** argv) {
     }
 
     s::video::unloadFfmpegLibraries();
+    if (g_localizer) g_localizer->release();
     if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
         std::fprintf(stderr, "%s: could not write the output\n", kProgram);
         return 1;
