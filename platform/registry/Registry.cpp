@@ -1037,6 +1037,7 @@ const char16_t* statusMessage(Status status) {
     case kStatusRegistryCorrupt: return u"The registry database is corrupt or unreadable; the registry is unavailable.";
     case kStatusRegistryIoFailed: return u"The registry database could not be opened or written; the registry is unavailable.";
     case kStatusKeyDeleted: return u"The key has been marked for deletion.";
+    case kStatusDllNotFound: return u"The library holding the registry services could not be found.";
     default: return nullptr;
     }
 }

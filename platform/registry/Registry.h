@@ -42,6 +42,7 @@ constexpr Status kStatusCannotDelete = 0xC0000121;
 constexpr Status kStatusRegistryCorrupt = 0xC000014C;
 constexpr Status kStatusRegistryIoFailed = 0xC000014D;
 constexpr Status kStatusKeyDeleted = 0xC000017C;
+constexpr Status kStatusDllNotFound = 0xC0000135;  // what key objects answer when the services are missing
 
 // Value kinds.
 constexpr uint32_t kTypeNone = 0;

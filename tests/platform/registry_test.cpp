@@ -291,6 +291,16 @@ TEST_F(Registry, TokenGivesTheUserSid) {
     EXPECT_EQ(close(token), kStatusSuccess);
 }
 
+TEST(RegistryMessages, EveryStatusReturnedHasAMessage) {
+    for (Status st : {kStatusSuccess, kStatusBufferOverflow, kStatusNoMoreEntries, kStatusNotImplemented,
+                      kStatusInvalidInfoClass, kStatusInvalidHandle, kStatusInvalidParameter, kStatusNoMemory,
+                      kStatusAccessDenied, kStatusBufferTooSmall, kStatusObjectNameInvalid, kStatusObjectNameNotFound,
+                      kStatusObjectNameCollision, kStatusObjectPathSyntaxBad, kStatusCannotDelete, kStatusRegistryCorrupt,
+                      kStatusRegistryIoFailed, kStatusKeyDeleted, kStatusDllNotFound})
+        EXPECT_NE(statusMessage(st), nullptr) << std::hex << st;
+    EXPECT_EQ(statusMessage(0x12345), nullptr);
+}
+
 TEST_F(Registry, CountedStringsConvertUtf8) {
     AnsiString a{};
     initAnsiString(&a, "Grüße");

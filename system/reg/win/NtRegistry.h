@@ -49,7 +49,7 @@ using FreeUnicodeFn = void (*)(UnicodeString*);
 using OtherFn = void*;  // resolved and required, never called
 
 // Status a key object answers with when the services could not be bound.
-constexpr Status kStatusServicesMissing = 0xC0000135;
+constexpr Status kStatusServicesMissing = plat::registry::kStatusDllNotFound;
 // The pseudo handle of the current process.
 inline Handle currentProcess() { return reinterpret_cast<Handle>(~uintptr_t(0)); }
 } // namespace nt
