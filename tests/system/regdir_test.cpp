@@ -100,6 +100,10 @@ TEST_F(RegDirTest, CreateMakesEveryMissingParent) {
     EXPECT_EQ(std::u16string(parent->getFullPath()), u"HKEY_CURRENT_USER\\Software\\Quilvane\\Quilvane Kinoptic\\SaveData");
     EXPECT_TRUE(parent->isOpen());
     EXPECT_EQ(key(u"HKEY_CURRENT_USER")->getParent(), nullptr);
+    // Roots whose native key is missing are made too.
+    RegDir* cls = key(u"HKEY_CLASSES_ROOT\\.mp4\\OpenWith");
+    EXPECT_EQ(cls->create(), 0u);
+    EXPECT_TRUE(key(u"HKEY_LOCAL_MACHINE\\software\\classes\\.MP4")->exists());
     // Names ignore case.
     EXPECT_TRUE(key(u"HKEY_CURRENT_USER\\SOFTWARE\\quilvane\\QUILVANE KINOPTIC\\savedata\\view")->exists());
 }

@@ -323,12 +323,31 @@ IRegDir::Status RegDir::create() {
     handle = nullptr;
     // A missing parent: create the parents first, then this key again.
     RegDir* parent = getParent();
-    if (!parent) return st;
+    if (!parent) return createNativeParents();
     Status pst = parent->create();
     parent->release();
     if (pst != reg::kStatusSuccess) return pst;
     st = binding().createKey(&handle, reg::kKeyAllAccess, &attributes, 0, nullptr, 0, nullptr);
     if (st != reg::kStatusSuccess) handle = nullptr;
+    return st;
+}
+
+IRegDir::Status RegDir::createNativeParents() {
+    // A root whose native path is missing (the class root below the machine key): create it
+    // level by level along the native path.
+    const char16_t* text = nativePath.cStr();
+    const uint32_t n = nativePath.length();
+    Status st = reg::kStatusObjectNameNotFound;
+    for (uint32_t end = 1; end <= n; ++end) {
+        if (end < n && text[end] != u'\\') continue;
+        reg::UnicodeString name{static_cast<uint16_t>(end * 2), static_cast<uint16_t>(end * 2), const_cast<char16_t*>(text)};
+        reg::ObjectAttributes oa{sizeof(reg::ObjectAttributes), nullptr, &name, reg::kObjCaseInsensitive, nullptr, nullptr};
+        reg::Handle h = nullptr;
+        st = binding().createKey(&h, reg::kKeyAllAccess, &oa, 0, nullptr, 0, nullptr);
+        if (st != reg::kStatusSuccess) return st;
+        if (end < n) binding().close(h);
+        else handle = h;
+    }
     return st;
 }
 

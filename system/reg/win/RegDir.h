@@ -128,6 +128,7 @@ private:
     void selectRoot(uint32_t code);
     void rebuildPaths();
     Status ensureOpen();
+    Status createNativeParents();
     // Sets nativeName to `name` (null: the unnamed value); false when it is too long.
     bool setValueName(const char16_t* name);
     Status writeValue(const char16_t* name, uint32_t type, const void* data, uint32_t size);
