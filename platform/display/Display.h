@@ -33,9 +33,25 @@ enum class CursorShape : int32_t {
     Hidden,
 };
 
+// What the user or the window manager did. Surface events (the last four kinds) name
+// the surface they concern.
 struct InputEvent {
-    enum class Kind : int32_t { MouseMove, ButtonDown, ButtonUp, Wheel, KeyDown, KeyUp, Text };
+    enum class Kind : int32_t {
+        MouseMove,
+        ButtonDown,
+        ButtonUp,
+        Wheel,
+        KeyDown,
+        KeyUp,
+        Text,
+        Expose,       // `rect` of the surface must be shown again
+        CloseRequest, // the window manager's close button
+        Configured,   // the window manager moved or sized the surface to `rect` (screen)
+        Activated,    // the surface became the active one
+    };
     Kind kind = Kind::MouseMove;
+    SurfaceId surface = 0;
+    Rect rect;
     int32_t x = 0; // screen position of the pointer
     int32_t y = 0;
     int32_t button = 0;    // 0 left, 1 right, 2 middle

@@ -215,6 +215,15 @@ void HeadlessDisplay::injectKey(uint32_t virtualKey, bool down) {
     deliver(e);
 }
 
+void HeadlessDisplay::injectSurfaceEvent(InputEvent::Kind kind, SurfaceId id, const Rect& rect) {
+    InputEvent e;
+    e.kind = kind;
+    e.surface = id;
+    e.rect = rect;
+    if (kind == InputEvent::Kind::Configured) placeSurface(id, rect);
+    deliver(e);
+}
+
 void HeadlessDisplay::injectText(const std::u16string& text) {
     InputEvent e;
     e.kind = InputEvent::Kind::Text;

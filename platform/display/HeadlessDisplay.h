@@ -35,6 +35,8 @@ public:
     void injectWheel(int32_t delta);
     void injectKey(uint32_t virtualKey, bool down);
     void injectText(const std::u16string& text);
+    // What a window manager would report about a surface.
+    void injectSurfaceEvent(InputEvent::Kind kind, SurfaceId id, const Rect& rect = Rect{});
 
     // Screen pixel as a colour (red in the low byte); 0 outside the screen.
     ColorRef pixel(int32_t x, int32_t y) const;

@@ -124,7 +124,7 @@ bool setWindowPos(Hwnd hwnd, Hwnd insertAfter, int32_t x, int32_t y, int32_t cx,
             w->rect = nr;
             if (!w->maximized && !w->minimized) w->restoreRect = nr;
             display::Display* d = displayOf();
-            if ((moved || sized) && d) d->placeSurface(w->surface, nr);
+            if ((moved || sized) && d && !applyingDisplayChange) d->placeSurface(w->surface, nr);
             if (sized) {
                 replaceBackBuffer(w);
                 invalidateSubtree(w, true);

@@ -126,7 +126,10 @@ private:
         std::lock_guard<std::mutex> lock(state().mutex);
         auto& s = state();
         Hwnd target = nullptr;
-        if (ev.kind == K::KeyDown || ev.kind == K::KeyUp || ev.kind == K::Text) {
+        if (ev.kind >= K::Expose) {
+            WindowData* t = bySurface(ev.surface);
+            target = t ? t->self : nullptr;
+        } else if (ev.kind == K::KeyDown || ev.kind == K::KeyUp || ev.kind == K::Text) {
             target = keyTarget();
         } else if (get(s.capture)) {
             target = s.capture;
@@ -250,6 +253,41 @@ bool routeMouse(const Posted& p, Msg* out) {
     return deliver(m, out);
 }
 
+// What the window manager reported about a top-level window, on its own thread.
+bool routeSurfaceEvent(const Posted& p, Msg* out) {
+    using K = display::InputEvent::Kind;
+    const display::InputEvent& ev = p.input;
+    Hwnd h;
+    {
+        std::lock_guard<std::mutex> lock(state().mutex);
+        WindowData* w = bySurface(ev.surface);
+        if (!w) return false;
+        h = w->self;
+        if (ev.kind == K::Expose) {
+            // The back buffer holds the picture: showing it again needs no painting.
+            cairo_rectangle_int_t r{ev.rect.left, ev.rect.top, ev.rect.width(), ev.rect.height()};
+            cairo_region_union_rectangle(w->dirty, &r);
+        }
+    }
+    switch (ev.kind) {
+    case K::Expose: present(h); return false;
+    case K::Configured:
+        applyingDisplayChange = true;
+        setWindowPos(h, nullptr, ev.rect.left, ev.rect.top, ev.rect.width(), ev.rect.height(),
+                     SWP_NOZORDER | SWP_NOACTIVATE);
+        applyingDisplayChange = false;
+        return false;
+    case K::Activated: setActiveWindow(h); return false;
+    default: break;
+    }
+    Msg m;
+    m.hwnd = h;
+    m.message = WM_SYSCOMMAND;
+    m.wParam = SC_CLOSE;
+    m.time = p.msg.time;
+    return deliver(m, out);
+}
+
 } // namespace
 
 namespace detail {
@@ -261,6 +299,10 @@ bool routeInput(const Posted& p, Msg* out) {
     case K::MouseMove:
     case K::ButtonDown:
     case K::ButtonUp: return routeMouse(p, out);
+    case K::Expose:
+    case K::CloseRequest:
+    case K::Configured:
+    case K::Activated: return routeSurfaceEvent(p, out);
     default: break;
     }
     Msg m;

@@ -162,6 +162,10 @@ LResult callProc(Hwnd hwnd, uint32_t message, WParam wParam, LParam lParam);
 bool routeInput(const Posted& p, Msg* out);
 // Presents what the calling thread's top-level windows drew.
 void presentMine();
+// The top-level window of a display surface (lock held).
+WindowData* bySurface(display::SurfaceId id);
+// Set while a change the display reported is applied, so it is not told back.
+extern thread_local bool applyingDisplayChange;
 // Makes the window system the receiver of the display's input.
 void installSink(display::Display* d);
 // Runs the nested loop of a caption drag.

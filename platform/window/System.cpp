@@ -108,6 +108,15 @@ void wake(Queue* q) {
 
 void wakeThread(uint32_t threadId) { wake(queueOf(threadId)); }
 
+WindowData* bySurface(display::SurfaceId id) {
+    if (!id) return nullptr;
+    for (Hwnd h : state().topLevels)
+        if (WindowData* w = get(h); w && w->surface == id) return w;
+    return nullptr;
+}
+
+thread_local bool applyingDisplayChange = false;
+
 Hwnd topOf(Hwnd hwnd) {
     WindowData* w = get(hwnd);
     while (w && w->parent) w = get(w->parent);
@@ -531,6 +540,12 @@ bool destroyWindow(Hwnd hwnd) {
         if (wasTop) restackDisplay();
     }
     return true;
+}
+
+uint32_t surfaceOf(Hwnd hwnd) {
+    std::lock_guard<std::mutex> lock(state().mutex);
+    WindowData* w = get(hwnd);
+    return w ? w->surface : 0;
 }
 
 bool isWindow(Hwnd hwnd) {

@@ -243,6 +243,9 @@ int32_t releaseDC(Hwnd hwnd, gdi::Hdc dc);
 // Threads do this by themselves whenever their queue runs empty.
 void present(Hwnd hwnd);
 
+// The display surface of a top-level window (0 for children and stale handles).
+uint32_t surfaceOf(Hwnd hwnd);
+
 // ---- System -------------------------------------------------------------------------
 
 int32_t getSystemMetrics(int32_t index);

@@ -567,3 +567,32 @@ TEST_F(PlatformWindow, WindowContextIsClippedToTheVisiblePart) {
     EXPECT_EQ(screen()->pixel(40, 40), rgb(0, 255, 0)); // the sibling above
     EXPECT_EQ(screen()->pixel(70, 10), rgb(255, 255, 255)); // the parent, outside the child
 }
+
+TEST_F(PlatformWindow, WindowManagerRequestsBecomeMessages) {
+    Hwnd a = keep(top(10, 10, 100, 80));
+    Hwnd b = keep(top(300, 10, 100, 80));
+    handle(a, painter(rgb(0, 0, 255)));
+    pumpPending();
+    display::SurfaceId sa = surfaceOf(a);
+    ASSERT_NE(sa, 0u);
+    EXPECT_EQ(surfaceOf(child(a, 0, 0, 5, 5)), 0u);
+    watch({WM_SYSCOMMAND, WM_CLOSE, WM_SIZE, WM_ACTIVATE});
+    auto hd = screen();
+    using K = display::InputEvent::Kind;
+    hd->injectSurfaceEvent(K::Configured, sa, Rect{20, 30, 220, 130});
+    hd->injectSurfaceEvent(K::Activated, sa);
+    pumpPending();
+    Rect r;
+    getWindowRect(a, &r);
+    EXPECT_EQ(r, (Rect{20, 30, 220, 130}));
+    EXPECT_EQ(getActiveWindow(), a);
+    EXPECT_EQ(hd->pixel(200, 120), rgb(0, 0, 255)); // repainted at the new size
+    hd->injectSurfaceEvent(K::CloseRequest, sa);
+    pumpPending();
+    EXPECT_FALSE(isWindow(a)); // the default close destroys it
+    auto s = seen();
+    std::vector<uint32_t> got = messagesOf(s, a);
+    std::vector<uint32_t> want = {WM_SIZE, WM_ACTIVATE, WM_SYSCOMMAND, WM_CLOSE};
+    EXPECT_EQ(got, want);
+    EXPECT_EQ(messagesOf(s, b), (std::vector<uint32_t>{WM_ACTIVATE})); // b lost the activation
+}
