@@ -126,12 +126,15 @@ bool isUtf16(int32_t codePage) {
     return codePage == plat::text::kCodePageUtf16 || codePage == plat::text::kCodePageUtf16Be;
 }
 
-strarray::StrArray* stopWords() {
-    static strarray::StrArray words;
-    if (words.count() == 0) {
-        for (const char16_t* w : {u"the", u"of", u"and"}) strarray::addText(&words, w);
-    }
-    return &words;
+// Filled once, on first use (thread-safe as a static's initialisation); kept until the
+// process ends so that splitting still works from other static destructors.
+const strarray::StrArray* stopWords() {
+    static const strarray::StrArray* words = [] {
+        auto* list = new strarray::StrArray();
+        for (const char16_t* w : {u"the", u"of", u"and"}) strarray::addText(list, w);
+        return list;
+    }();
+    return words;
 }
 
 // Units that separate words: below 0x100 everything but letters, digits, '+', '-', '%';
