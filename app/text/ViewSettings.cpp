@@ -1,5 +1,7 @@
 #include "app/text/ViewSettings.h"
 
+#include "settings/map/IMappedData.h"
+
 #include <cstddef>
 
 namespace s::app::text {
@@ -86,6 +88,43 @@ int32_t textIdOf(BitRateChoice choice) {
     case BitRateChoice::Auto: return 1201050;
     }
     return 1201050;
+}
+
+void readViewSettings(s::map::IMappedData& store, const char16_t* section, ViewSettings& view) {
+    const ViewSettings defaults;
+    view.TabIndex = store.getInt32(section, u"TabIndex", defaults.TabIndex);
+    for (int32_t i = 0; i < kViewFlagCount; ++i)
+        view.*(kViewFlags[i].member) = store.getBool(section, kViewFlags[i].key, defaults.*(kViewFlags[i].member));
+    view.SizeType = parseSizeChoice(store.getString(section, u"SizeType", keyOf(defaults.SizeType)));
+    view.FormatNameType = parseNameChoice(store.getString(section, u"FormatNameType", keyOf(defaults.FormatNameType)));
+    view.VideoCodecNameType =
+        parseNameChoice(store.getString(section, u"VideoCodecNameType", keyOf(defaults.VideoCodecNameType)));
+    view.AudioCodecNameType =
+        parseNameChoice(store.getString(section, u"AudioCodecNameType", keyOf(defaults.AudioCodecNameType)));
+    view.VideoSizeType =
+        parsePictureSizeChoice(store.getString(section, u"VideoSizeType", keyOf(defaults.VideoSizeType)));
+    view.FormatBitRateType =
+        parseBitRateChoice(store.getString(section, u"FormatBitRateType", keyOf(defaults.FormatBitRateType)));
+    view.VideoBitRateType =
+        parseBitRateChoice(store.getString(section, u"VideoBitRateType", keyOf(defaults.VideoBitRateType)));
+    view.AudioBitRateType =
+        parseBitRateChoice(store.getString(section, u"AudioBitRateType", keyOf(defaults.AudioBitRateType)));
+}
+
+bool writeViewSettings(s::map::IMappedData& store, const char16_t* section, const ViewSettings& view) {
+    store.openSection(section);
+    bool ok = store.setInt32(section, u"TabIndex", view.TabIndex);
+    for (int32_t i = 0; i < kViewFlagCount; ++i)
+        ok = store.setBool(section, kViewFlags[i].key, view.*(kViewFlags[i].member)) && ok;
+    ok = store.setString(section, u"SizeType", keyOf(view.SizeType)) && ok;
+    ok = store.setString(section, u"FormatNameType", keyOf(view.FormatNameType)) && ok;
+    ok = store.setString(section, u"VideoCodecNameType", keyOf(view.VideoCodecNameType)) && ok;
+    ok = store.setString(section, u"AudioCodecNameType", keyOf(view.AudioCodecNameType)) && ok;
+    ok = store.setString(section, u"VideoSizeType", keyOf(view.VideoSizeType)) && ok;
+    ok = store.setString(section, u"FormatBitRateType", keyOf(view.FormatBitRateType)) && ok;
+    ok = store.setString(section, u"VideoBitRateType", keyOf(view.VideoBitRateType)) && ok;
+    ok = store.setString(section, u"AudioBitRateType", keyOf(view.AudioBitRateType)) && ok;
+    return ok;
 }
 
 } // namespace s::app::text

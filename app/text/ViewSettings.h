@@ -1,6 +1,10 @@
 #pragma once
 #include <cstdint>
 
+namespace s::map {
+class IMappedData;
+}
+
 namespace s::app::text {
 
 // Unit of the file-size row. Values are the positions of the choices in their list.
@@ -77,5 +81,15 @@ BitRateChoice parseBitRateChoice(const char16_t* text);
 // show their key).
 int32_t textIdOf(NameChoice choice);
 int32_t textIdOf(BitRateChoice choice);
+
+// The section the window keeps its view settings in.
+constexpr const char16_t* kViewSection = u"View";
+
+// Reads every key of `section`; a value that is missing or unreadable keeps its default, a
+// stored choice that matches none of its row's choices selects the last one.
+void readViewSettings(s::map::IMappedData& store, const char16_t* section, ViewSettings& view);
+// Writes every key: "TabIndex" as an integer, the check boxes as booleans, the choices as
+// their key texts. True when every value was stored.
+bool writeViewSettings(s::map::IMappedData& store, const char16_t* section, const ViewSettings& view);
 
 } // namespace s::app::text
