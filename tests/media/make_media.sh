@@ -16,6 +16,9 @@
 #   good/sound.flac        FLAC, mono, 48000 Hz
 #   good/vorbis.ogg        Vorbis in Ogg, stereo, 44100 Hz
 #   good/sar_16_15.mp4     H.264 720x576 (0.2 s) with sample aspect ratio 16:15
+#   good/two_video.mkv     two MPEG-4 video streams, 64x48 then 32x24, no stated bit rates
+#   good/timecode.mov      H.264 with time code 01:02:03:04: a "tmcd" data stream (no decoder)
+#                          and a "timecode" tag on the video stream
 #   bad/truncated.mp4      the first 2000 bytes of good/h264_aac.mp4 (moov box at the end is cut)
 #   bad/random.bin         4096 random bytes
 #   bad/empty.mp4          an empty file
@@ -58,6 +61,12 @@ ff -f lavfi -i "$a" -ac 2 -c:a libvorbis -q:a 1 "$out/good/vorbis.ogg"
 
 ff -f lavfi -i "testsrc=size=720x576:rate=25:duration=0.2" -vf setsar=16/15 \
    -c:v libx264 -preset ultrafast -pix_fmt yuv420p "$out/good/sar_16_15.mp4"
+
+ff -f lavfi -i "$v" -f lavfi -i "testsrc=size=32x24:rate=25:duration=1" -map 0 -map 1 \
+   -c:v mpeg4 -q:v 5 "$out/good/two_video.mkv"
+
+ff -f lavfi -i "$v" -c:v libx264 -preset ultrafast -pix_fmt yuv420p -timecode 01:02:03:04 \
+   "$out/good/timecode.mov"
 
 head -c 2000 "$out/good/h264_aac.mp4" > "$out/bad/truncated.mp4"
 head -c 4096 /dev/urandom > "$out/bad/random.bin"

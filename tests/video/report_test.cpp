@@ -141,6 +141,7 @@ TEST_F(ReportTest, SelectedEntriesOfNestedSectionsCarryTheParentsPrefix) {
 }
 
 struct OptionCase {
+    const char* name;
     const char* arguments;
     const char* expected;
 };
@@ -161,10 +162,11 @@ TEST_P(DefaultWriterOptions, ChangeWhatIsPrinted) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, DefaultWriterOptions,
-    ::testing::Values(OptionCase{nullptr, "[FORMAT]\nformat_name=wav\nnb_streams=1\n[/FORMAT]\n"},
-                      OptionCase{"nokey=1", "[FORMAT]\nwav\n1\n[/FORMAT]\n"},
-                      OptionCase{"noprint_wrappers=1", "format_name=wav\nnb_streams=1\n"},
-                      OptionCase{"nokey=1:noprint_wrappers=1", "wav\n1\n"}));
+    ::testing::Values(OptionCase{"Defaults", nullptr, "[FORMAT]\nformat_name=wav\nnb_streams=1\n[/FORMAT]\n"},
+                      OptionCase{"NoKey", "nokey=1", "[FORMAT]\nwav\n1\n[/FORMAT]\n"},
+                      OptionCase{"NoWrappers", "noprint_wrappers=1", "format_name=wav\nnb_streams=1\n"},
+                      OptionCase{"Both", "nokey=1:noprint_wrappers=1", "wav\n1\n"}),
+    [](const ::testing::TestParamInfo<OptionCase>& info) { return std::string(info.param.name); });
 
 TEST_F(ReportTest, BadWriterArgumentsAreRefused) {
     rep::ReportContext* ctx = nullptr;
