@@ -132,6 +132,20 @@ TEST(CodePage, TextConversions) {
     }
 }
 
+TEST(CodePage, NoOrUnknownCodePageGivesOnlyTheTerminator) {
+    StrBuffer* t = s::str::strbuffer::newStr(u"abc");
+    ArrayU08* bytes = t->toCodePage(nullptr);
+    EXPECT_EQ(bytesOf(bytes), (std::vector<uint8_t>{0}));
+    CodePage* unknown = s::system::codepage::newCodePage(12345, u"None");
+    t->toCodePageRaw(unknown, bytes);
+    EXPECT_EQ(bytes->count(), 0u);
+    t->fromCodePage(unknown, "xyz");
+    EXPECT_EQ(t->length(), 0u);
+    unknown->release();
+    bytes->release();
+    t->release();
+}
+
 TEST(CodePage, LongSequencesNeverOverrunTheArray) {
     // GB18030 needs four bytes for many units and ISO-2022-JP adds shift sequences
     // between scripts: more than three bytes a unit.

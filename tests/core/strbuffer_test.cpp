@@ -216,6 +216,20 @@ TEST(StrBuffer, ValueOrderEqualityAndHash) {
     EXPECT_EQ(abc->hashNoCase(), abcUpper->hashNoCase());
     EXPECT_NE(abc->hash(), abcUpper->hash());
 
+    // A comparator, when given, decides instead of the text order.
+    struct ByLength : s::base::IComparator {
+        int32_t compare(const void* a, const void* b) override {
+            auto* x = dynamic_cast<const IStr*>(static_cast<const s::base::IComparable*>(a));
+            auto* y = dynamic_cast<const IStr*>(static_cast<const s::base::IComparable*>(b));
+            return x->length() == y->length() ? 0 : (x->length() < y->length() ? -1 : 1);
+        }
+    } byLength;
+    Text xyz = make(u"xyz");
+    EXPECT_EQ(abc->compare(xyz.get(), &byLength), 0);
+    EXPECT_TRUE(abc->equals(xyz.get(), &byLength));
+    EXPECT_TRUE(abc->equalsNoCase(xyz.get(), &byLength));
+    EXPECT_EQ(abc->compare(xyz.get()), -1);
+
     // h = (h << 1 with bit 0 set from the old bit 30) ^ unit; the old top bit is lost.
     Text one = make(u"a");
     EXPECT_EQ(one->hash(), 0x61u);
@@ -278,6 +292,10 @@ TEST(StrBuffer, BuildingText) {
     Text assignSelf = make(u"keep");
     assignSelf->assign(assignSelf->cStr());
     EXPECT_EQ(str(assignSelf), u"keep");
+    assignSelf->assign(assignSelf.get());
+    EXPECT_EQ(str(assignSelf), u"keep");
+    assignSelf->assign(assignSelf->charPtrAt(2));
+    EXPECT_EQ(str(assignSelf), u"ep");
 
     // A single unit is text; the number overloads print.
     Text u(s::thread::take<StrBuffer>());
