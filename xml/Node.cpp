@@ -2,6 +2,7 @@
 
 #include "core/col/_array/ArrayU08.h"
 #include "core/str/strbuffer/StrBuffer.h"
+#include "system/file/win/PathWin.h"
 #include "xml/FileAccess.h"
 #include "xml/Text.h"
 
@@ -518,6 +519,16 @@ bool Node::loadDocument(const char16_t* path) {
     bytes->release();
     return ok;
 }
+
+bool Node::loadFile(file::win::PathWin* file) { return file && file->isValid() && load(file->getFullPath()); }
+
+bool Node::loadDocumentFile(file::win::PathWin* file) {
+    return file && file->isValid() && loadDocument(file->getFullPath());
+}
+
+// The path object names the file; the writing itself is the whole-file replace, so that a
+// failed save never leaves a partial file.
+bool Node::saveFile(file::win::PathWin* file) const { return file && file->isValid() && save(file->getFullPath()); }
 
 bool Node::save(const char16_t* path) const {
     ArrayU08* bytes = toUtf8(nullptr, false);

@@ -20,6 +20,9 @@ class StrBuffer;
 namespace s::col::_array {
 class ArrayU08;
 }
+namespace s::file::win {
+class PathWin;
+}
 
 namespace s::xml {
 
@@ -127,9 +130,12 @@ public:
     // to the disk and renames it over the target, so the target is either the old file or
     // the whole new one; the parent folders are created when missing.
     virtual bool load(const char16_t* path);
+    virtual bool loadFile(file::win::PathWin* file);
     virtual bool save(const char16_t* path) const;
+    virtual bool saveFile(file::win::PathWin* file) const;
     // load() of a whole document: false also when the file is truncated or malformed.
     bool loadDocument(const char16_t* path);
+    bool loadDocumentFile(file::win::PathWin* file);
 
 private:
     const char16_t* parseAt(const char16_t* p, const char16_t* end, int32_t depth, bool& complete);

@@ -1,6 +1,7 @@
 #include "settings/xml/MappedData.h"
 
 #include "core/col/_array/ArrayU08.h"
+#include "system/file/win/PathWin.h"
 #include "xml/Node.h"
 #include "xml/Text.h"
 
@@ -44,12 +45,11 @@ void removeValue(Node* node, const char16_t* name) {
 
 } // namespace
 
-MappedData::~MappedData() {
-    if (document_) document_->release();
-}
+MappedData::~MappedData() { reset(); }
 
 void MappedData::reset() {
-    file_.clear();
+    if (file_) file_->release();
+    file_ = nullptr;
     textBuffer_.clear();
     currentPath_.clear();
     if (document_) document_->release();
@@ -68,10 +68,10 @@ void MappedData::adopt(Node* document) {
 MappedData* MappedData::open(const char16_t* path) {
     MappedData* store = thread::take<MappedData>();
     if (!store) return nullptr;
-    store->file_.clear();
-    if (path) store->file_.append(path);
+    if (store->file_) store->file_->release();
+    store->file_ = path && *path ? file::win::newPath(path) : nullptr;
     Node* document = thread::take<Node>();
-    if (document && path && !document->loadDocument(path)) {
+    if (document && store->file_ && store->file_->exists() && !document->loadDocumentFile(store->file_)) {
         // Missing, unreadable or damaged: start empty; the file is left alone until a flush.
         document->reset();
     }
@@ -89,8 +89,8 @@ MappedData* MappedData::openInFolder(const char16_t* programFolder) {
 }
 
 bool MappedData::flush() {
-    if (!document_ || file_.length() == 0) return file_.length() == 0;
-    return document_->save(file_.cStr());
+    if (!file_) return true;
+    return document_ && document_->saveFile(file_);
 }
 
 Node* MappedData::walk(const char16_t* section, bool create) {

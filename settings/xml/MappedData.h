@@ -7,6 +7,10 @@
 #include "core/thread/Pool.h"
 #include "settings/map/IMappedData.h"
 
+namespace s::file::win {
+class PathWin;
+}
+
 namespace s::xml {
 
 class Node;
@@ -73,7 +77,8 @@ public:
 
     // The document (the root element), for callers that read it as a whole.
     const Node* document() const { return document_; }
-    const char16_t* filePath() const { return file_.cStr(); }
+    // The settings file's path object, or null.
+    file::win::PathWin* file() const { return file_; }
 
 private:
     Node* walk(const char16_t* section, bool create);
@@ -83,7 +88,7 @@ private:
     bool store(const char16_t* section, const char16_t* name, SetFn set);
     void adopt(Node* document);
 
-    str::strbuffer::StrBuffer file_;
+    file::win::PathWin* file_ = nullptr;
     str::strbuffer::StrBuffer textBuffer_;
     str::strbuffer::StrBuffer currentPath_;
     Node* document_ = nullptr;

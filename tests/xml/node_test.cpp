@@ -1,5 +1,6 @@
 #include "core/col/_array/ArrayU08.h"
 #include "core/str/strbuffer/StrBuffer.h"
+#include "system/file/win/PathWin.h"
 #include "xml/Node.h"
 #include "xml/Text.h"
 
@@ -387,4 +388,24 @@ TEST(XmlParse, WholeDocumentsAreTellingTruncationApart) {
     Doc doc;
     EXPECT_TRUE(doc->parseDocument(text.c_str()));
     EXPECT_EQ(serialized(doc.node), text);
+}
+
+TEST(XmlFile, PathObjectsLoadAndSaveTheSameWay) {
+    TempDir dir;
+    std::u16string path = dir.wide("p/q.xml");
+    s::file::win::PathWin* file = s::file::win::newPath(path.c_str());
+    Doc doc;
+    doc->setName(u"r");
+    doc->setInt32(u"v", 5);
+    ASSERT_TRUE(doc->saveFile(file));
+    Doc back;
+    ASSERT_TRUE(back->loadDocumentFile(file));
+    EXPECT_EQ(back->getInt32(u"v", 0), 5);
+    Doc same;
+    EXPECT_TRUE(same->loadFile(file));
+    EXPECT_EQ(serialized(same.node), u"<r v=\"5\"></r>");
+    file->release();
+    Doc none;
+    EXPECT_FALSE(none->loadFile(nullptr));
+    EXPECT_FALSE(none->saveFile(nullptr));
 }
