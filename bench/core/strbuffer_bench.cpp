@@ -28,7 +28,8 @@ std::u16string sampleText(int n) {
 void BM_Append_Ours(benchmark::State& state) {
     for (auto _ : state) {
         StrBuffer* t = s::thread::take<StrBuffer>();
-        for (int i = 0; i < kPieces; ++i) t->append(u"piece ")->appendChar(u'#')->append(i);
+        for (int i = 0; i < kPieces; ++i)
+            t->append(u"piece ")->appendChar(u'#')->append(i);
         benchmark::DoNotOptimize(t->data());
         t->release();
     }

@@ -6,7 +6,7 @@ namespace s::digest {
 // A message digest fed in pieces: update as often as needed, finish once, then read the
 // result. Texts and arrays feed their storage bytes to one (their digest operation).
 class IDigester {
-public:
+  public:
     virtual ~IDigester() = default;
     virtual void update(const void* bytes, uint32_t n) = 0;
     virtual void finish() = 0;

@@ -39,7 +39,7 @@ class Iterator;
 namespace s::str {
 
 class IStr : public base::IObject, public io::IInputStream, public io::IOutputStream {
-public:
+  public:
     using StrBuffer = strbuffer::StrBuffer;
     using StrArray = strarray::StrArray;
     using ArrayU08 = col::_array::ArrayU08;
@@ -105,7 +105,8 @@ public:
     virtual bool indexOfAnyNoCase(const char16_t* set, int32_t n, uint32_t* out, uint32_t from = 0) const = 0;
     virtual bool lastIndexOfChar(char16_t ch, uint32_t* out, uint32_t from = kEnd) const = 0;
     virtual bool lastIndexOfCharNoCase(char16_t ch, uint32_t* out, uint32_t from = kEnd) const = 0;
-    virtual bool lastIndexOfAny(const char16_t* set, int32_t n, uint32_t* out, uint32_t from = kEnd) const = 0;
+    virtual bool lastIndexOfAny(const char16_t* set, int32_t n, uint32_t* out,
+                                uint32_t from = kEnd) const = 0;
     virtual bool lastIndexOfAnyNoCase(const char16_t* set, int32_t n, uint32_t* out,
                                       uint32_t from = kEnd) const = 0;
     // First occurrence of the zero-terminated `text` at or after `from`.

@@ -15,15 +15,22 @@ namespace {
 
 static_assert(sizeof(UChar) == sizeof(char16_t));
 
-UChar* u(char16_t* p) { return reinterpret_cast<UChar*>(p); }
-const UChar* u(const char16_t* p) { return reinterpret_cast<const UChar*>(p); }
+UChar* u(char16_t* p) {
+    return reinterpret_cast<UChar*>(p);
+}
+const UChar* u(const char16_t* p) {
+    return reinterpret_cast<const UChar*>(p);
+}
 
 // ICU's language-neutral rules are selected by the empty locale id.
-const char* localeId(const char* locale) { return locale ? locale : ""; }
+const char* localeId(const char* locale) {
+    return locale ? locale : "";
+}
 
 using FullMapping = int32_t (*)(UChar*, int32_t, const UChar*, int32_t, const char*, UErrorCode*);
 
-void mapCase(char16_t* text, int32_t length, const char* locale, FullMapping full, UChar32 (*simple)(UChar32)) {
+void mapCase(char16_t* text, int32_t length, const char* locale, FullMapping full,
+             UChar32 (*simple)(UChar32)) {
     if (!text || length <= 0) return;
     constexpr int32_t kStackUnits = 256;
     UChar stackBuffer[kStackUnits];
@@ -55,20 +62,17 @@ struct CodePageEntry {
 };
 
 constexpr CodePageEntry kCodePages[] = {
-    {437, "ibm-437"},          {850, "ibm-850"},           {852, "ibm-852"},
-    {855, "ibm-855"},          {857, "ibm-857"},           {866, "ibm-866"},
-    {874, "windows-874"},      {932, "windows-932"},       {936, "windows-936"},
-    {949, "windows-949"},      {950, "windows-950"},       {1200, "UTF-16LE"},
-    {1201, "UTF-16BE"},        {1250, "windows-1250"},     {1251, "windows-1251"},
-    {1252, "windows-1252"},    {1253, "windows-1253"},     {1254, "windows-1254"},
-    {1255, "windows-1255"},    {1256, "windows-1256"},     {1257, "windows-1257"},
-    {1258, "windows-1258"},    {20127, "US-ASCII"},        {20866, "KOI8-R"},
-    {20932, "EUC-JP"},         {20936, "GB2312"},          {21866, "KOI8-U"},
-    {28591, "ISO-8859-1"},     {28592, "ISO-8859-2"},      {28594, "ISO-8859-4"},
-    {28595, "ISO-8859-5"},     {28597, "ISO-8859-7"},      {28599, "ISO-8859-9"},
-    {28605, "ISO-8859-15"},    {50220, "ISO-2022-JP"},     {50225, "ISO-2022-KR"},
-    {50227, "ISO-2022-CN"},    {50229, "Big5-HKSCS"},      {51949, "EUC-KR"},
-    {52936, "HZ-GB-2312"},     {54936, "GB18030"},         {65001, "UTF-8"},
+    {437, "ibm-437"},       {850, "ibm-850"},       {852, "ibm-852"},       {855, "ibm-855"},
+    {857, "ibm-857"},       {866, "ibm-866"},       {874, "windows-874"},   {932, "windows-932"},
+    {936, "windows-936"},   {949, "windows-949"},   {950, "windows-950"},   {1200, "UTF-16LE"},
+    {1201, "UTF-16BE"},     {1250, "windows-1250"}, {1251, "windows-1251"}, {1252, "windows-1252"},
+    {1253, "windows-1253"}, {1254, "windows-1254"}, {1255, "windows-1255"}, {1256, "windows-1256"},
+    {1257, "windows-1257"}, {1258, "windows-1258"}, {20127, "US-ASCII"},    {20866, "KOI8-R"},
+    {20932, "EUC-JP"},      {20936, "GB2312"},      {21866, "KOI8-U"},      {28591, "ISO-8859-1"},
+    {28592, "ISO-8859-2"},  {28594, "ISO-8859-4"},  {28595, "ISO-8859-5"},  {28597, "ISO-8859-7"},
+    {28599, "ISO-8859-9"},  {28605, "ISO-8859-15"}, {50220, "ISO-2022-JP"}, {50225, "ISO-2022-KR"},
+    {50227, "ISO-2022-CN"}, {50229, "Big5-HKSCS"},  {51949, "EUC-KR"},      {52936, "HZ-GB-2312"},
+    {54936, "GB18030"},     {65001, "UTF-8"},
 };
 
 const char* converterName(int32_t codePage) {
@@ -115,7 +119,9 @@ char16_t lowerUnit(char16_t unit) {
     return m <= 0xFFFF ? static_cast<char16_t>(m) : unit;
 }
 
-int32_t compareNoCase(const char16_t* a, const char16_t* b) { return compareNoCaseN(a, b, UINT32_MAX); }
+int32_t compareNoCase(const char16_t* a, const char16_t* b) {
+    return compareNoCaseN(a, b, UINT32_MAX);
+}
 
 int32_t compareNoCaseN(const char16_t* a, const char16_t* b, uint32_t n) {
     for (uint32_t i = 0; i < n; ++i) {
@@ -135,11 +141,17 @@ std::vector<int32_t> supportedCodePages() {
     return numbers;
 }
 
-bool isSupportedCodePage(int32_t codePage) { return openConverter(codePage) != nullptr; }
+bool isSupportedCodePage(int32_t codePage) {
+    return openConverter(codePage) != nullptr;
+}
 
-int32_t oemCodePage() { return kCodePageUtf8; }
+int32_t oemCodePage() {
+    return kCodePageUtf8;
+}
 
-int32_t ansiCodePage() { return kCodePageUtf8; }
+int32_t ansiCodePage() {
+    return kCodePageUtf8;
+}
 
 int32_t fromWide(int32_t codePage, const char16_t* src, int32_t srcLength, char* dst, int32_t dstCapacity) {
     if (srcLength < 0 || dstCapacity < 0 || (dstCapacity > 0 && !dst)) return -1;

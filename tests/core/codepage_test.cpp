@@ -16,11 +16,14 @@ using s::system::codepage::CodePage;
 
 namespace {
 
-CodePage* entry(ArrayP* list, uint32_t i) { return static_cast<CodePage*>(static_cast<s::base::IObject*>(list->get(i))); }
+CodePage* entry(ArrayP* list, uint32_t i) {
+    return static_cast<CodePage*>(static_cast<s::base::IObject*>(list->get(i)));
+}
 
 std::vector<std::u16string> names(ArrayP* list) {
     std::vector<std::u16string> out;
-    for (uint32_t i = 0; i < list->count(); ++i) out.emplace_back(entry(list, i)->name.cStr());
+    for (uint32_t i = 0; i < list->count(); ++i)
+        out.emplace_back(entry(list, i)->name.cStr());
     return out;
 }
 
@@ -66,7 +69,7 @@ TEST(CodePageList, UnicodePagesAreAddedWhenThePlatformDoesNotReportThem) {
     const int32_t numbers[] = {1252, 437, 65001, 866};
     ArrayP* list = s::system::codepage::buildCodePageList(numbers, 4);
     EXPECT_EQ(names(list), (std::vector<std::u16string>{u"Russian (CP-866)", u"UTF-16", u"UTF-16BE", u"UTF-8",
-                                                         u"Western (Windows-1252)"}));
+                                                        u"Western (Windows-1252)"}));
     list->release();
 
     const int32_t none[] = {0};
@@ -154,7 +157,8 @@ TEST(CodePage, LongSequencesNeverOverrunTheArray) {
         CodePage* page = find(list, number);
         ASSERT_NE(page, nullptr) << number;
         StrBuffer* t = s::thread::take<StrBuffer>();
-        for (int i = 0; i < 50; ++i) t->appendChar(number == 54936 ? u'\u00c0' : (i % 2 ? u'a' : u'\u65e5'));
+        for (int i = 0; i < 50; ++i)
+            t->appendChar(number == 54936 ? u'\u00c0' : (i % 2 ? u'a' : u'\u65e5'));
         ArrayU08* bytes = t->toCodePageRaw(page);
         EXPECT_GT(bytes->count(), 3 * t->length()) << number;
         StrBuffer* back = s::thread::take<StrBuffer>();

@@ -14,13 +14,15 @@ namespace {
 
 std::vector<std::u16string> items(const StrArray* a) {
     std::vector<std::u16string> out;
-    for (uint32_t i = 0; i < a->count(); ++i) out.emplace_back(a->at(i)->cStr());
+    for (uint32_t i = 0; i < a->count(); ++i)
+        out.emplace_back(a->at(i)->cStr());
     return out;
 }
 
 StrArray* listOf(std::initializer_list<const char16_t*> texts) {
     StrArray* a = s::thread::take<StrArray>();
-    for (const char16_t* t : texts) s::str::strarray::addText(a, t);
+    for (const char16_t* t : texts)
+        s::str::strarray::addText(a, t);
     return a;
 }
 
@@ -67,8 +69,8 @@ TEST(StrArray, SortNoCaseIsStable) {
     StrBuffer* firstBravo = a->at(1);
     StrBuffer* secondBravo = a->at(3);
     s::str::strarray::sortNoCase(a);
-    EXPECT_EQ(items(a), (std::vector<std::u16string>{u"alpha", u"ALPHA", u"Bravo", u"bravo", u"BRAVO", u"Charlie",
-                                                      u"delta", u"echo"}));
+    EXPECT_EQ(items(a), (std::vector<std::u16string>{u"alpha", u"ALPHA", u"Bravo", u"bravo", u"BRAVO",
+                                                     u"Charlie", u"delta", u"echo"}));
     EXPECT_EQ(a->at(2), firstBravo);
     EXPECT_EQ(a->at(3), secondBravo);
     a->release();

@@ -26,8 +26,7 @@ namespace {
 
 // Pooled objects go back to their pools at the end of a scope.
 struct Releaser {
-    template <class T>
-    void operator()(T* p) const {
+    template <class T> void operator()(T* p) const {
         if (p) p->release();
     }
 };
@@ -35,14 +34,21 @@ using Text = std::unique_ptr<StrBuffer, Releaser>;
 using Bytes = std::unique_ptr<ArrayU08, Releaser>;
 using List = std::unique_ptr<StrArray, Releaser>;
 
-Text make(const char16_t* s) { return Text(newStr(s)); }
+Text make(const char16_t* s) {
+    return Text(newStr(s));
+}
 
-std::u16string str(const IStr* s) { return std::u16string(s->data() ? s->data() : u"", s->length()); }
-std::u16string str(const Text& s) { return str(s.get()); }
+std::u16string str(const IStr* s) {
+    return std::u16string(s->data() ? s->data() : u"", s->length());
+}
+std::u16string str(const Text& s) {
+    return str(s.get());
+}
 
 std::vector<std::u16string> items(const StrArray* a) {
     std::vector<std::u16string> out;
-    for (uint32_t i = 0; i < a->count(); ++i) out.push_back(str(a->at(i)));
+    for (uint32_t i = 0; i < a->count(); ++i)
+        out.push_back(str(a->at(i)));
     return out;
 }
 
@@ -91,7 +97,8 @@ TEST(StrBuffer, GrowthPolicy) {
     Text t(s::thread::take<StrBuffer>());
     t->appendChar(u'x');
     EXPECT_EQ(t->capacity(), 100u);
-    for (int i = 0; i < 99; ++i) t->appendChar(u'x');
+    for (int i = 0; i < 99; ++i)
+        t->appendChar(u'x');
     EXPECT_EQ(t->capacity(), 100u);
     t->appendChar(u'x');
     EXPECT_EQ(t->length(), 101u);
@@ -144,7 +151,8 @@ TEST(StrBuffer, Searches) {
         {"last char below 2", [](auto* b, auto* o) { return b->lastIndexOfChar(u'l', o, 2); }, false, 0},
         {"last char no case", [](auto* b, auto* o) { return b->lastIndexOfCharNoCase(u'h', o); }, true, 0},
         {"last any", [](auto* b, auto* o) { return b->lastIndexOfAny(u"Hl", 2, o); }, true, 10},
-        {"last any no case", [](auto* b, auto* o) { return b->lastIndexOfAnyNoCase(u"h", 1, o, 5); }, true, 0},
+        {"last any no case", [](auto* b, auto* o) { return b->lastIndexOfAnyNoCase(u"h", 1, o, 5); }, true,
+         0},
         {"text", [](auto* b, auto* o) { return b->indexOf(u"World", o); }, true, 7},
         {"text from", [](auto* b, auto* o) { return b->indexOf(u"Hello", o, 1); }, false, 0},
         {"text no case", [](auto* b, auto* o) { return b->indexOfNoCase(u"wORLD", o); }, true, 7},
@@ -283,7 +291,8 @@ TEST(StrBuffer, BuildingText) {
 
     // A buffer may be appended or prepended to itself, even when that reallocates it.
     Text self = make(u"0123456789");
-    for (int i = 0; i < 5; ++i) self->append(self.get());
+    for (int i = 0; i < 5; ++i)
+        self->append(self.get());
     EXPECT_EQ(self->length(), 320u);
     EXPECT_EQ(str(self).substr(310), u"0123456789");
     Text pre = make(u"ab");
@@ -358,8 +367,10 @@ TEST(StrBuffer, AssignFromManyThreadsThroughTheSharedScratch) {
             t->release();
         });
     }
-    for (auto& th : threads) th.join();
-    for (int f : failures) EXPECT_EQ(f, 0);
+    for (auto& th : threads)
+        th.join();
+    for (int f : failures)
+        EXPECT_EQ(f, 0);
 }
 
 TEST(StrBuffer, Parsing) {
@@ -396,7 +407,7 @@ TEST(StrBuffer, IntegerAndHexChecks) {
         bool integer;
         bool hex;
     } rows[] = {
-        {u"-", false, false}, {u"-5", true, false}, {u"123", true, true},  {u"0aF9", false, true},
+        {u"-", false, false},  {u"-5", true, false},   {u"123", true, true}, {u"0aF9", false, true},
         {u"5-", false, false}, {u"12 ", false, false}, {u"g", false, false},
     };
     for (const auto& row : rows) {
@@ -414,7 +425,8 @@ TEST(StrBuffer, HexAppendsAndBytes) {
     const int32_t neg[] = {-1};
     const uint64_t q[] = {0x0123456789ABCDEFull};
     const double pair[] = {1.0}; // 0x3FF0000000000000: low word first
-    t->appendHex(b, 2)->appendHex(w, 1)->appendHex(d, 2)->appendHex(neg, 1)->appendHex(q, 1)->appendHex(pair, 1);
+    t->appendHex(b, 2)->appendHex(w, 1)->appendHex(d, 2)->appendHex(neg, 1)->appendHex(q, 1)->appendHex(pair,
+                                                                                                        1);
     EXPECT_EQ(str(t), u"0aff"
                       u"beef"
                       u"00000001deadbeef"
@@ -528,11 +540,7 @@ TEST(StrBuffer, Split) {
         const char16_t* text;
         std::vector<std::u16string> pieces;
     } rows[] = {
-        {u",a,,b,", {u"a", u"b"}},
-        {u"a", {u"a"}},
-        {u"", {}},
-        {u",,,", {}},
-        {u"one,two", {u"one", u"two"}},
+        {u",a,,b,", {u"a", u"b"}}, {u"a", {u"a"}}, {u"", {}}, {u",,,", {}}, {u"one,two", {u"one", u"two"}},
     };
     for (const auto& row : rows) {
         Text t = make(row.text);
@@ -694,13 +702,15 @@ TEST(StrBuffer, Iterators) {
     Text t = make(u"abc");
     std::u16string forward;
     Iterator* it = t->iterator();
-    while (it->hasNext()) forward += *static_cast<char16_t*>(it->next());
+    while (it->hasNext())
+        forward += *static_cast<char16_t*>(it->next());
     it->release();
     EXPECT_EQ(forward, u"abc");
 
     std::u16string backward;
     it = t->reverseIterator();
-    while (it->hasPrevious()) backward += it->previousUnit();
+    while (it->hasPrevious())
+        backward += it->previousUnit();
     it->release();
     EXPECT_EQ(backward, u"cba");
 

@@ -55,10 +55,11 @@ TEST(TextCompare, NoCaseOrder) {
         const char16_t* b;
         int expected;
     } cases[] = {
-        {u"abc", u"ABC", 0}, {u"abc", u"ABD", -1}, {u"b", u"A", 1},   {u"ab", u"abc", -1},
+        {u"abc", u"ABC", 0}, {u"abc", u"ABD", -1}, {u"b", u"A", 1},  {u"ab", u"abc", -1},
         {u"", u"", 0},       {u"É", u"é", 0},      {u"_", u"a", -1}, // '_' sorts below letters once folded
     };
-    for (const auto& c : cases) EXPECT_EQ(compareNoCase(c.a, c.b), c.expected) << (int)c.a[0];
+    for (const auto& c : cases)
+        EXPECT_EQ(compareNoCase(c.a, c.b), c.expected) << (int)c.a[0];
 }
 
 TEST(TextCompare, CountedStopsAtCountAndTerminator) {

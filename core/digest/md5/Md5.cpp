@@ -23,7 +23,9 @@ constexpr uint32_t kSines[64] = {
     0xf4292244, 0x432aff97, 0xab9423a7, 0xfc93a039, 0x655b59c3, 0x8f0ccc92, 0xffeff47d, 0x85845dd1,
     0x6fa87e4f, 0xfe2ce6e0, 0xa3014314, 0x4e0811a1, 0xf7537e82, 0xbd3af235, 0x2ad7d2bb, 0xeb86d391};
 
-inline uint32_t rotateLeft(uint32_t x, uint32_t n) { return (x << n) | (x >> (32 - n)); }
+inline uint32_t rotateLeft(uint32_t x, uint32_t n) {
+    return (x << n) | (x >> (32 - n));
+}
 
 inline uint32_t loadLittle(const uint8_t* p) {
     return uint32_t{p[0]} | (uint32_t{p[1]} << 8) | (uint32_t{p[2]} << 16) | (uint32_t{p[3]} << 24);
@@ -44,7 +46,8 @@ void Md5::reset() {
 
 void Md5::transform(const uint8_t block[64]) {
     uint32_t m[16];
-    for (int i = 0; i < 16; ++i) m[i] = loadLittle(block + 4 * i);
+    for (int i = 0; i < 16; ++i)
+        m[i] = loadLittle(block + 4 * i);
     uint32_t a = state_[0], b = state_[1], c = state_[2], d = state_[3];
     for (uint32_t i = 0; i < 64; ++i) {
         uint32_t f, g;
@@ -87,7 +90,8 @@ void Md5::update(const void* bytes, uint32_t n) {
         if (used < 64) return;
         transform(buffer_);
     }
-    for (; n >= 64; p += 64, n -= 64) transform(p);
+    for (; n >= 64; p += 64, n -= 64)
+        transform(p);
     if (n > 0) std::memcpy(buffer_, p, n);
 }
 
@@ -99,10 +103,12 @@ void Md5::finish() {
     uint32_t padLength = used < 56 ? 56 - used : 120 - used;
     update(padding, padLength);
     uint8_t length[8];
-    for (int i = 0; i < 8; ++i) length[i] = static_cast<uint8_t>(bits >> (8 * i));
+    for (int i = 0; i < 8; ++i)
+        length[i] = static_cast<uint8_t>(bits >> (8 * i));
     update(length, 8);
     for (int i = 0; i < 4; ++i)
-        for (int k = 0; k < 4; ++k) digest_[4 * i + k] = static_cast<uint8_t>(state_[i] >> (8 * k));
+        for (int k = 0; k < 4; ++k)
+            digest_[4 * i + k] = static_cast<uint8_t>(state_[i] >> (8 * k));
     finished_ = true;
 }
 

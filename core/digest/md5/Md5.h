@@ -10,7 +10,7 @@ namespace s::digest::md5 {
 class Md5 final : public base::IObject, public virtual thread::IPoolable, public IDigester {
     S_POOLED_OBJECT(Md5, u"s_digest_md5_Md5")
 
-public:
+  public:
     static constexpr uint32_t kDigestSize = 16;
 
     Md5() { reset(); }
@@ -21,7 +21,7 @@ public:
     void finish() override;
     uint32_t result(void* out, uint32_t size) override;
 
-private:
+  private:
     void transform(const uint8_t block[64]);
 
     uint32_t state_[4];

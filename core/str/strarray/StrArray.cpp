@@ -7,10 +7,13 @@ namespace s::str::strarray {
 
 using strbuffer::StrBuffer;
 
-StrArray::StrArray() { array.elementDisposer = &thread::poolOf<StrBuffer>(); }
+StrArray::StrArray() {
+    array.elementDisposer = &thread::poolOf<StrBuffer>();
+}
 
 StrArray::~StrArray() {
-    for (uint32_t i = 0; i < array.count(); ++i) delete static_cast<base::IObject*>(array.get(i));
+    for (uint32_t i = 0; i < array.count(); ++i)
+        delete static_cast<base::IObject*>(array.get(i));
     array.setCount(0);
 }
 

@@ -16,7 +16,7 @@ namespace s::str::strarray {
 class StrArray final : public base::IObject, public virtual thread::IPoolable {
     S_POOLED_OBJECT(StrArray, u"s_str_strarray_StrArray")
 
-public:
+  public:
     StrArray();
     // Deletes the elements outright (the pools may already be gone at process exit).
     ~StrArray() override;

@@ -22,11 +22,13 @@ bool Iterator::hasNext() const {
 }
 
 void Iterator::skipForward(int32_t n) {
-    for (int32_t k = 0; k < n; ++k) next();
+    for (int32_t k = 0; k < n; ++k)
+        next();
 }
 
 void Iterator::skipBackward(int32_t n) {
-    for (int32_t k = 0; k < n; ++k) previous();
+    for (int32_t k = 0; k < n; ++k)
+        previous();
 }
 
 void* Iterator::next() {

@@ -17,7 +17,7 @@ namespace s::str::strbuffer {
 class Iterator final : public col::IteratorBase {
     S_POOLED_OBJECT(Iterator, u"s_str_strbuffer_Iterator")
 
-public:
+  public:
     Iterator() = default;
     void reset() override;
 
@@ -39,7 +39,7 @@ public:
     char16_t nextUnit() { return *static_cast<char16_t*>(next()); }
     char16_t previousUnit() { return *static_cast<char16_t*>(previous()); }
 
-private:
+  private:
     int32_t index_ = -1;
     const IStr* collection_ = nullptr;
     char16_t* cursor_ = nullptr;

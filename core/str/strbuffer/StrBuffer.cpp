@@ -32,14 +32,20 @@ constexpr int32_t kWhiteSpaceCount = 5;
 // Room a number append reserves (the widest integer needs 20 units; "%f" may need more).
 constexpr uint32_t kNumberRoom = 256;
 
-inline char16_t asciiLower(char16_t c) { return (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c + 32) : c; }
-inline char16_t asciiUpper(char16_t c) { return (c >= u'a' && c <= u'z') ? static_cast<char16_t>(c - 32) : c; }
+inline char16_t asciiLower(char16_t c) {
+    return (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c + 32) : c;
+}
+inline char16_t asciiUpper(char16_t c) {
+    return (c >= u'a' && c <= u'z') ? static_cast<char16_t>(c - 32) : c;
+}
 
 inline uint32_t wideLength(const char16_t* text) {
     return text ? static_cast<uint32_t>(std::char_traits<char16_t>::length(text)) : 0;
 }
 
-inline uint32_t countOf(const char16_t* text, int32_t n) { return n < 0 ? wideLength(text) : static_cast<uint32_t>(n); }
+inline uint32_t countOf(const char16_t* text, int32_t n) {
+    return n < 0 ? wideLength(text) : static_cast<uint32_t>(n);
+}
 
 inline bool inSet(char16_t c, const char16_t* set, uint32_t n) {
     for (uint32_t k = 0; k < n; ++k)
@@ -131,7 +137,8 @@ bool isUtf16(int32_t codePage) {
 const strarray::StrArray* stopWords() {
     static const strarray::StrArray* words = [] {
         auto* list = new strarray::StrArray();
-        for (const char16_t* w : {u"the", u"of", u"and"}) strarray::addText(list, w);
+        for (const char16_t* w : {u"the", u"of", u"and"})
+            strarray::addText(list, w);
         return list;
     }();
     return words;
@@ -154,8 +161,10 @@ bool isWordSeparator(char16_t c) {
     case 0x3010:
     case 0x3011:
     case 0xFF08:
-    case 0xFF09: return true;
-    default: return false;
+    case 0xFF09:
+        return true;
+    default:
+        return false;
     }
 }
 
@@ -163,7 +172,8 @@ bool isWordSeparator(char16_t c) {
 // saturates at the 64-bit range.
 int64_t parseDecimal(const char16_t* p, uint32_t n) {
     uint32_t i = 0;
-    while (i < n && (p[i] == u' ' || (p[i] >= u'\t' && p[i] <= u'\r'))) ++i;
+    while (i < n && (p[i] == u' ' || (p[i] >= u'\t' && p[i] <= u'\r')))
+        ++i;
     bool negative = false;
     if (i < n && (p[i] == u'+' || p[i] == u'-')) negative = p[i++] == u'-';
     uint64_t value = 0;
@@ -186,7 +196,9 @@ int64_t parseDecimal(const char16_t* p, uint32_t n) {
 // ---------------------------------------------------------------------------------------
 // Storage
 
-StrBuffer::~StrBuffer() { std::free(data_); }
+StrBuffer::~StrBuffer() {
+    std::free(data_);
+}
 
 void StrBuffer::reallocate(uint32_t newCapacity) {
     // One spare unit so a terminator always fits after a full text.
@@ -205,11 +217,17 @@ char16_t* StrBuffer::terminate() const {
     return data_;
 }
 
-uint32_t StrBuffer::length() const { return length_; }
+uint32_t StrBuffer::length() const {
+    return length_;
+}
 
-void StrBuffer::setLength(uint32_t n) { length_ = n; }
+void StrBuffer::setLength(uint32_t n) {
+    length_ = n;
+}
 
-uint32_t StrBuffer::capacity() const { return capacity_; }
+uint32_t StrBuffer::capacity() const {
+    return capacity_;
+}
 
 void StrBuffer::reserveExact(uint32_t n) {
     if (capacity_ < n) reallocate(n);
@@ -247,7 +265,9 @@ void StrBuffer::releaseStorage() {
     position_ = 0;
 }
 
-char16_t* StrBuffer::data() const { return data_; }
+char16_t* StrBuffer::data() const {
+    return data_;
+}
 
 const char16_t* StrBuffer::cStr() const {
     if (length_ == 0) return kEmptyText;
@@ -265,7 +285,8 @@ void StrBuffer::swapStorage(StrBuffer* other) {
 
 uint32_t StrBuffer::reverse() {
     uint32_t swaps = length_ / 2;
-    for (uint32_t i = 0; i < swaps; ++i) std::swap(data_[i], data_[length_ - 1 - i]);
+    for (uint32_t i = 0; i < swaps; ++i)
+        std::swap(data_[i], data_[length_ - 1 - i]);
     return swaps;
 }
 
@@ -289,11 +310,17 @@ StrBuffer* StrBuffer::capitalize() {
     return this;
 }
 
-char16_t StrBuffer::charAt(uint32_t i) const { return data_[i]; }
+char16_t StrBuffer::charAt(uint32_t i) const {
+    return data_[i];
+}
 
-char16_t StrBuffer::charAtLower(uint32_t i) const { return asciiLower(data_[i]); }
+char16_t StrBuffer::charAtLower(uint32_t i) const {
+    return asciiLower(data_[i]);
+}
 
-char16_t StrBuffer::charAtUpper(uint32_t i) const { return asciiUpper(data_[i]); }
+char16_t StrBuffer::charAtUpper(uint32_t i) const {
+    return asciiUpper(data_[i]);
+}
 
 // ---------------------------------------------------------------------------------------
 // Searches
@@ -495,29 +522,38 @@ bool StrBuffer::startsWithNoCase(const char16_t* text, int32_t len) const {
 // ---------------------------------------------------------------------------------------
 // Trimming
 
-StrBuffer* StrBuffer::trimRight() { return trimRightChars(kWhiteSpace, kWhiteSpaceCount); }
+StrBuffer* StrBuffer::trimRight() {
+    return trimRightChars(kWhiteSpace, kWhiteSpaceCount);
+}
 
-StrBuffer* StrBuffer::trimRightKeep(uint32_t min) { return trimRightCharsKeep(kWhiteSpace, min, kWhiteSpaceCount); }
+StrBuffer* StrBuffer::trimRightKeep(uint32_t min) {
+    return trimRightCharsKeep(kWhiteSpace, min, kWhiteSpaceCount);
+}
 
 StrBuffer* StrBuffer::trimRightChars(const char16_t* set, int32_t n) {
     uint32_t count = countOf(set, n);
-    while (length_ > 0 && inSet(data_[length_ - 1], set, count)) --length_;
+    while (length_ > 0 && inSet(data_[length_ - 1], set, count))
+        --length_;
     return this;
 }
 
 StrBuffer* StrBuffer::trimRightCharsKeep(const char16_t* set, uint32_t min, int32_t n) {
     if (min >= length_) return this;
     uint32_t count = countOf(set, n);
-    while (length_ > min && inSet(data_[length_ - 1], set, count)) --length_;
+    while (length_ > min && inSet(data_[length_ - 1], set, count))
+        --length_;
     return this;
 }
 
-StrBuffer* StrBuffer::trimLeft() { return trimLeftChars(kWhiteSpace, kWhiteSpaceCount); }
+StrBuffer* StrBuffer::trimLeft() {
+    return trimLeftChars(kWhiteSpace, kWhiteSpaceCount);
+}
 
 StrBuffer* StrBuffer::trimLeftChars(const char16_t* set, int32_t n) {
     uint32_t count = countOf(set, n);
     uint32_t k = 0;
-    while (k < length_ && inSet(data_[k], set, count)) ++k;
+    while (k < length_ && inSet(data_[k], set, count))
+        ++k;
     if (k > 0) {
         std::memmove(data_, data_ + k, size_t{length_ - k} * sizeof(char16_t));
         length_ -= k;
@@ -594,8 +630,7 @@ StrBuffer* StrBuffer::appendChar(char16_t ch) {
     return this;
 }
 
-template <class T>
-StrBuffer* StrBuffer::appendHexItems(const T* items, uint32_t count, uint32_t width) {
+template <class T> StrBuffer* StrBuffer::appendHexItems(const T* items, uint32_t count, uint32_t width) {
     if (!items || count == 0) return this;
     reserve(length_ + count * width);
     char16_t* dst = data_ + length_;
@@ -617,22 +652,41 @@ StrBuffer* StrBuffer::appendHexItems(const T* items, uint32_t count, uint32_t wi
     return this;
 }
 
-StrBuffer* StrBuffer::appendHex(const uint64_t* items, uint32_t count) { return appendHexItems(items, count, 16); }
-StrBuffer* StrBuffer::appendHex(const int64_t* items, uint32_t count) { return appendHexItems(items, count, 16); }
-StrBuffer* StrBuffer::appendHex(const uint32_t* items, uint32_t count) { return appendHexItems(items, count, 8); }
-StrBuffer* StrBuffer::appendHex(const int32_t* items, uint32_t count) { return appendHexItems(items, count, 8); }
-StrBuffer* StrBuffer::appendHex(const uint16_t* items, uint32_t count) { return appendHexItems(items, count, 4); }
-StrBuffer* StrBuffer::appendHex(const int16_t* items, uint32_t count) { return appendHexItems(items, count, 4); }
-StrBuffer* StrBuffer::appendHex(const uint8_t* items, uint32_t count) { return appendHexItems(items, count, 2); }
-StrBuffer* StrBuffer::appendHex(const int8_t* items, uint32_t count) { return appendHexItems(items, count, 2); }
-StrBuffer* StrBuffer::appendHex(const float* items, uint32_t count) { return appendHexItems(items, count, 8); }
-StrBuffer* StrBuffer::appendHex(const double* items, uint32_t count) { return appendHexItems(items, count, 16); }
+StrBuffer* StrBuffer::appendHex(const uint64_t* items, uint32_t count) {
+    return appendHexItems(items, count, 16);
+}
+StrBuffer* StrBuffer::appendHex(const int64_t* items, uint32_t count) {
+    return appendHexItems(items, count, 16);
+}
+StrBuffer* StrBuffer::appendHex(const uint32_t* items, uint32_t count) {
+    return appendHexItems(items, count, 8);
+}
+StrBuffer* StrBuffer::appendHex(const int32_t* items, uint32_t count) {
+    return appendHexItems(items, count, 8);
+}
+StrBuffer* StrBuffer::appendHex(const uint16_t* items, uint32_t count) {
+    return appendHexItems(items, count, 4);
+}
+StrBuffer* StrBuffer::appendHex(const int16_t* items, uint32_t count) {
+    return appendHexItems(items, count, 4);
+}
+StrBuffer* StrBuffer::appendHex(const uint8_t* items, uint32_t count) {
+    return appendHexItems(items, count, 2);
+}
+StrBuffer* StrBuffer::appendHex(const int8_t* items, uint32_t count) {
+    return appendHexItems(items, count, 2);
+}
+StrBuffer* StrBuffer::appendHex(const float* items, uint32_t count) {
+    return appendHexItems(items, count, 8);
+}
+StrBuffer* StrBuffer::appendHex(const double* items, uint32_t count) {
+    return appendHexItems(items, count, 16);
+}
 
 // ---------------------------------------------------------------------------------------
 // Replacing
 
-template <bool NoCase>
-StrBuffer* StrBuffer::replaceImpl(const char16_t* what, const char16_t* with) {
+template <bool NoCase> StrBuffer* StrBuffer::replaceImpl(const char16_t* what, const char16_t* with) {
     const uint32_t m = wideLength(what);
     const uint32_t r = wideLength(with);
     // An empty pattern matches everywhere and would never advance: nothing to replace.
@@ -677,7 +731,8 @@ StrBuffer* StrBuffer::replaceImpl(const char16_t* what, const char16_t* with) {
     result->appendChars(data_, static_cast<int32_t>(f))->appendChars(with, static_cast<int32_t>(r));
     uint32_t s = f + m;
     while (s + m <= length_ && find(s, &f)) {
-        result->appendChars(data_ + s, static_cast<int32_t>(f - s))->appendChars(with, static_cast<int32_t>(r));
+        result->appendChars(data_ + s, static_cast<int32_t>(f - s))
+            ->appendChars(with, static_cast<int32_t>(r));
         s = f + m;
     }
     result->appendChars(data_ + s, static_cast<int32_t>(length_ - s));
@@ -686,7 +741,9 @@ StrBuffer* StrBuffer::replaceImpl(const char16_t* what, const char16_t* with) {
     return this;
 }
 
-StrBuffer* StrBuffer::replace(const char16_t* what, const char16_t* with) { return replaceImpl<false>(what, with); }
+StrBuffer* StrBuffer::replace(const char16_t* what, const char16_t* with) {
+    return replaceImpl<false>(what, with);
+}
 
 StrBuffer* StrBuffer::replaceNoCase(const char16_t* what, const char16_t* with) {
     return replaceImpl<true>(what, with);
@@ -724,8 +781,7 @@ StrBuffer* StrBuffer::substring(uint32_t i, uint32_t end) const {
     return piece;
 }
 
-template <class Search>
-StrBuffer* StrBuffer::beforeLastVia(Search search) const {
+template <class Search> StrBuffer* StrBuffer::beforeLastVia(Search search) const {
     uint32_t at;
     if (search(&at)) return substring(0, at);
     return thread::take<StrBuffer>();
@@ -768,7 +824,8 @@ uint32_t StrBuffer::digest(digest::IDigester* digester, void* out, uint32_t size
 // ---------------------------------------------------------------------------------------
 // Conversions
 
-col::_array::ArrayU08* StrBuffer::encode(int32_t codePage, ArrayU08* bytes, bool append, bool countZero) const {
+col::_array::ArrayU08* StrBuffer::encode(int32_t codePage, ArrayU08* bytes, bool append,
+                                         bool countZero) const {
     if (!bytes) bytes = thread::take<col::_array::ArrayU08>();
     if (!append) bytes->setCount(0);
     const uint32_t start = bytes->count();
@@ -790,13 +847,15 @@ col::_array::ArrayU08* StrBuffer::encode(int32_t codePage, ArrayU08* bytes, bool
         // (GB18030, the ISO-2022 family) report the size they need and get it.
         uint32_t room = length_ * 3 + 2;
         ensureByteRoom(bytes, room, append);
-        int32_t needed = plat::text::fromWide(codePage, data_, static_cast<int32_t>(length_),
-                                              reinterpret_cast<char*>(bytes->data() + start), static_cast<int32_t>(room));
+        int32_t needed =
+            plat::text::fromWide(codePage, data_, static_cast<int32_t>(length_),
+                                 reinterpret_cast<char*>(bytes->data() + start), static_cast<int32_t>(room));
         if (needed > static_cast<int32_t>(room)) {
             room = static_cast<uint32_t>(needed) + 2;
             ensureByteRoom(bytes, room, append);
             needed = plat::text::fromWide(codePage, data_, static_cast<int32_t>(length_),
-                                          reinterpret_cast<char*>(bytes->data() + start), static_cast<int32_t>(room));
+                                          reinterpret_cast<char*>(bytes->data() + start),
+                                          static_cast<int32_t>(room));
         }
         written = needed > 0 ? static_cast<uint32_t>(needed) : 0;
     }
@@ -819,7 +878,8 @@ StrBuffer* StrBuffer::decode(int32_t codePage, const void* bytes, bool append, i
         count = static_cast<uint32_t>(byteLen);
     } else if (isUtf16(codePage)) {
         uint32_t k = 0;
-        while (src[2 * k] != 0 || src[2 * k + 1] != 0) ++k;
+        while (src[2 * k] != 0 || src[2 * k + 1] != 0)
+            ++k;
         count = 2 * k;
     } else {
         count = static_cast<uint32_t>(std::strlen(reinterpret_cast<const char*>(src)));
@@ -848,13 +908,15 @@ StrBuffer* StrBuffer::decode(int32_t codePage, const void* bytes, bool append, i
     // platform reports is still honoured, so the storage is never overrun.
     uint32_t room = count;
     makeRoom(room);
-    int32_t produced = plat::text::toWide(codePage, reinterpret_cast<const char*>(src), static_cast<int32_t>(count),
-                                          data_ + length_, static_cast<int32_t>(room));
+    int32_t produced =
+        plat::text::toWide(codePage, reinterpret_cast<const char*>(src), static_cast<int32_t>(count),
+                           data_ + length_, static_cast<int32_t>(room));
     if (produced > static_cast<int32_t>(room)) {
         room = static_cast<uint32_t>(produced);
         makeRoom(room);
-        produced = plat::text::toWide(codePage, reinterpret_cast<const char*>(src), static_cast<int32_t>(count),
-                                      data_ + length_, static_cast<int32_t>(room));
+        produced =
+            plat::text::toWide(codePage, reinterpret_cast<const char*>(src), static_cast<int32_t>(count),
+                               data_ + length_, static_cast<int32_t>(room));
     }
     if (produced > 0) length_ += static_cast<uint32_t>(produced);
     return this;
@@ -876,11 +938,13 @@ col::_array::ArrayU08* StrBuffer::toCodePage(const CodePage* codePage, ArrayU08*
     return encode(codePage ? codePage->number : 0, bytes, append, true);
 }
 
-col::_array::ArrayU08* StrBuffer::toCodePageRaw(const CodePage* codePage, ArrayU08* bytes, bool append) const {
+col::_array::ArrayU08* StrBuffer::toCodePageRaw(const CodePage* codePage, ArrayU08* bytes,
+                                                bool append) const {
     return encode(codePage ? codePage->number : 0, bytes, append, false);
 }
 
-StrBuffer* StrBuffer::fromCodePage(const CodePage* codePage, const void* bytes, bool append, int32_t byteLen) {
+StrBuffer* StrBuffer::fromCodePage(const CodePage* codePage, const void* bytes, bool append,
+                                   int32_t byteLen) {
     return decode(codePage ? codePage->number : 0, bytes, append, byteLen);
 }
 
@@ -904,13 +968,16 @@ int32_t StrBuffer::toInt() const {
     return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
 }
 
-int64_t StrBuffer::toInt64() const { return parseDecimal(data_, length_); }
+int64_t StrBuffer::toInt64() const {
+    return parseDecimal(data_, length_);
+}
 
 float StrBuffer::toFloat() const {
     // Narrow copy for the C library; a unit beyond ASCII ends the number like any
     // other character that cannot belong to it.
     std::string narrow(length_, '\0');
-    for (uint32_t k = 0; k < length_; ++k) narrow[k] = data_[k] < 0x80 ? static_cast<char>(data_[k]) : '\x01';
+    for (uint32_t k = 0; k < length_; ++k)
+        narrow[k] = data_[k] < 0x80 ? static_cast<char>(data_[k]) : '\x01';
     return static_cast<float>(strtod_l(narrow.c_str(), nullptr, cLocale()));
 }
 
@@ -968,13 +1035,16 @@ strarray::StrArray* StrBuffer::splitWords(bool dropStopWord) const {
     auto* words = thread::take<strarray::StrArray>();
     uint32_t i = 0;
     while (i < length_) {
-        while (i < length_ && isWordSeparator(data_[i])) ++i;
+        while (i < length_ && isWordSeparator(data_[i]))
+            ++i;
         if (i == length_) break;
         uint32_t start = i;
-        while (i < length_ && !isWordSeparator(data_[i])) ++i;
+        while (i < length_ && !isWordSeparator(data_[i]))
+            ++i;
         StrBuffer* word = substring(start, i);
         bool drop = strarray::containsNoCase(words, word, nullptr);
-        if (!drop && dropStopWord && i == length_) drop = strarray::containsNoCase(stopWords(), word, nullptr);
+        if (!drop && dropStopWord && i == length_)
+            drop = strarray::containsNoCase(stopWords(), word, nullptr);
         if (drop)
             word->release();
         else
@@ -983,23 +1053,27 @@ strarray::StrArray* StrBuffer::splitWords(bool dropStopWord) const {
     return words;
 }
 
-char16_t* StrBuffer::charPtrAt(uint32_t i) const { return data_ + i; }
+char16_t* StrBuffer::charPtrAt(uint32_t i) const {
+    return data_ + i;
+}
 
-StrBuffer* StrBuffer::appendAscii(const char* text) { return appendNarrow(text, -1); }
+StrBuffer* StrBuffer::appendAscii(const char* text) {
+    return appendNarrow(text, -1);
+}
 
 StrBuffer* StrBuffer::appendNumber(const char* narrow, int32_t count) {
     if (count <= 0) return this;
     reserve(length_ + std::max(kNumberRoom, static_cast<uint32_t>(count)));
     char16_t* dst = data_ + length_;
-    for (int32_t k = 0; k < count; ++k) dst[k] = static_cast<char16_t>(static_cast<unsigned char>(narrow[k]));
+    for (int32_t k = 0; k < count; ++k)
+        dst[k] = static_cast<char16_t>(static_cast<unsigned char>(narrow[k]));
     length_ += static_cast<uint32_t>(count);
     return this;
 }
 
 namespace {
 
-template <class T>
-int32_t formatInteger(char* buffer, size_t size, T value) {
+template <class T> int32_t formatInteger(char* buffer, size_t size, T value) {
     auto result = std::to_chars(buffer, buffer + size, value);
     return static_cast<int32_t>(result.ptr - buffer);
 }
@@ -1019,20 +1093,32 @@ StrBuffer* StrBuffer::append(int64_t v) {
     char b[24];
     return appendNumber(b, formatInteger(b, sizeof b, v));
 }
-StrBuffer* StrBuffer::append(uint64_t v) { return append(static_cast<int64_t>(v)); }
+StrBuffer* StrBuffer::append(uint64_t v) {
+    return append(static_cast<int64_t>(v));
+}
 StrBuffer* StrBuffer::append(uint32_t v) {
     char b[24];
     return appendNumber(b, formatInteger(b, sizeof b, v));
 }
-StrBuffer* StrBuffer::append(uint16_t v) { return append(uint32_t{v}); }
-StrBuffer* StrBuffer::append(uint8_t v) { return append(uint32_t{v}); }
+StrBuffer* StrBuffer::append(uint16_t v) {
+    return append(uint32_t{v});
+}
+StrBuffer* StrBuffer::append(uint8_t v) {
+    return append(uint32_t{v});
+}
 StrBuffer* StrBuffer::append(int32_t v) {
     char b[24];
     return appendNumber(b, formatInteger(b, sizeof b, v));
 }
-StrBuffer* StrBuffer::append(int16_t v) { return append(int32_t{v}); }
-StrBuffer* StrBuffer::append(int8_t v) { return append(int32_t{v}); }
-StrBuffer* StrBuffer::append(float v) { return append(static_cast<double>(v)); }
+StrBuffer* StrBuffer::append(int16_t v) {
+    return append(int32_t{v});
+}
+StrBuffer* StrBuffer::append(int8_t v) {
+    return append(int32_t{v});
+}
+StrBuffer* StrBuffer::append(float v) {
+    return append(static_cast<double>(v));
+}
 StrBuffer* StrBuffer::append(double v) {
     char b[400];
     return appendNumber(b, formatFixed(b, sizeof b, v));
@@ -1043,10 +1129,11 @@ StrBuffer* StrBuffer::append(const IStr* other) {
     return appendChars(other->data(), static_cast<int32_t>(other->length()));
 }
 
-StrBuffer* StrBuffer::append(const char16_t* text) { return appendChars(text, -1); }
+StrBuffer* StrBuffer::append(const char16_t* text) {
+    return appendChars(text, -1);
+}
 
-template <class Fn>
-StrBuffer* StrBuffer::assignVia(Fn appendTo) {
+template <class Fn> StrBuffer* StrBuffer::assignVia(Fn appendTo) {
     length_ = 0;
     thread::ObjLocker& locker = scratchLocker();
     thread::ObjLocker::Scope hold(locker);
@@ -1286,15 +1373,21 @@ int64_t StrBuffer::skipBack(int64_t n) {
 // ---------------------------------------------------------------------------------------
 // Free helpers
 
-StrBuffer* newStr(const char16_t* text) { return thread::take<StrBuffer>()->assign(text); }
+StrBuffer* newStr(const char16_t* text) {
+    return thread::take<StrBuffer>()->assign(text);
+}
 
-StrBuffer* newStr(const IStr* text) { return thread::take<StrBuffer>()->assign(text); }
+StrBuffer* newStr(const IStr* text) {
+    return thread::take<StrBuffer>()->assign(text);
+}
 
 StrBuffer* newStrConcat(const char16_t* a, const char16_t* b) {
     return thread::take<StrBuffer>()->append(a)->append(b);
 }
 
-StrBuffer* newStrConcat(const IStr* a, const IStr* b) { return thread::take<StrBuffer>()->append(a)->append(b); }
+StrBuffer* newStrConcat(const IStr* a, const IStr* b) {
+    return thread::take<StrBuffer>()->append(a)->append(b);
+}
 
 StrBuffer* newStrPath(const char16_t* dir, const char16_t* name) {
     return thread::take<StrBuffer>()->append(dir)->appendChar(u'\\')->append(name);
@@ -1308,7 +1401,9 @@ StrBuffer* newStrLinkPath(const char16_t* dir, const char16_t* name) {
     return newStrPath(dir, name)->append(u".lnk");
 }
 
-StrBuffer* newStrLinkPath(const IStr* dir, const IStr* name) { return newStrPath(dir, name)->append(u".lnk"); }
+StrBuffer* newStrLinkPath(const IStr* dir, const IStr* name) {
+    return newStrPath(dir, name)->append(u".lnk");
+}
 
 int32_t compareTextNoCase(void* x, void* y, void* /*userData*/) {
     const auto* a = static_cast<const StrBuffer*>(static_cast<base::IObject*>(x));

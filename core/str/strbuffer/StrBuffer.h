@@ -15,7 +15,7 @@ namespace s::str::strbuffer {
 class StrBuffer final : public IStr {
     S_POOLED_OBJECT(StrBuffer, u"s_str_strbuffer_StrBuffer")
 
-public:
+  public:
     StrBuffer() = default;
     ~StrBuffer() override;
     StrBuffer(const StrBuffer&) = delete;
@@ -79,13 +79,15 @@ public:
     bool lastIndexOfChar(char16_t ch, uint32_t* out, uint32_t from = kEnd) const override;
     bool lastIndexOfCharNoCase(char16_t ch, uint32_t* out, uint32_t from = kEnd) const override;
     bool lastIndexOfAny(const char16_t* set, int32_t n, uint32_t* out, uint32_t from = kEnd) const override;
-    bool lastIndexOfAnyNoCase(const char16_t* set, int32_t n, uint32_t* out, uint32_t from = kEnd) const override;
+    bool lastIndexOfAnyNoCase(const char16_t* set, int32_t n, uint32_t* out,
+                              uint32_t from = kEnd) const override;
     bool indexOf(const char16_t* text, uint32_t* out, uint32_t from = 0) const override;
     bool indexOfNoCase(const char16_t* text, uint32_t* out, uint32_t from = 0) const override;
     bool lastIndexOf(const char16_t* text, uint32_t* out, uint32_t from = kEnd) const override;
     bool lastIndexOfNoCase(const char16_t* text, uint32_t* out, uint32_t from = kEnd) const override;
     bool regionMatches(uint32_t i, const char16_t* text, uint32_t j = 0, int32_t len = -1) const override;
-    bool regionMatchesNoCase(uint32_t i, const char16_t* text, uint32_t j = 0, int32_t len = -1) const override;
+    bool regionMatchesNoCase(uint32_t i, const char16_t* text, uint32_t j = 0,
+                             int32_t len = -1) const override;
     bool endsWith(const char16_t* text, int32_t len = -1) const override;
     bool endsWithNoCase(const char16_t* text, int32_t len = -1) const override;
     bool startsWith(const char16_t* text, int32_t len = -1) const override;
@@ -97,7 +99,8 @@ public:
     StrBuffer* trimLeft() override;
     StrBuffer* trimLeftChars(const char16_t* set, int32_t n = -1) override;
     int32_t compareAt(uint32_t i, const char16_t* text, uint32_t j = 0, int32_t len = -1) const override;
-    int32_t compareAtNoCase(uint32_t i, const char16_t* text, uint32_t j = 0, int32_t len = -1) const override;
+    int32_t compareAtNoCase(uint32_t i, const char16_t* text, uint32_t j = 0,
+                            int32_t len = -1) const override;
     StrBuffer* prepend(const char16_t* units, int32_t n = -1) override;
     StrBuffer* appendNarrow(const char* bytes, int32_t n) override;
     StrBuffer* appendChars(const char16_t* units, int32_t n) override;
@@ -127,9 +130,12 @@ public:
     ArrayU08* toUtf8(ArrayU08* bytes = nullptr, bool append = false) const override;
     ArrayU08* toUtf8Raw(ArrayU08* bytes = nullptr, bool append = false) const override;
     StrBuffer* fromUtf8(const char* text, bool append = false, int32_t byteLen = -1) override;
-    ArrayU08* toCodePage(const CodePage* codePage, ArrayU08* bytes = nullptr, bool append = false) const override;
-    ArrayU08* toCodePageRaw(const CodePage* codePage, ArrayU08* bytes = nullptr, bool append = false) const override;
-    StrBuffer* fromCodePage(const CodePage* codePage, const void* bytes, bool append = false, int32_t byteLen = -1) override;
+    ArrayU08* toCodePage(const CodePage* codePage, ArrayU08* bytes = nullptr,
+                         bool append = false) const override;
+    ArrayU08* toCodePageRaw(const CodePage* codePage, ArrayU08* bytes = nullptr,
+                            bool append = false) const override;
+    StrBuffer* fromCodePage(const CodePage* codePage, const void* bytes, bool append = false,
+                            int32_t byteLen = -1) override;
     ArrayU08* toOem(ArrayU08* bytes = nullptr, bool append = false) const override;
     ArrayU08* toOemRaw(ArrayU08* bytes = nullptr, bool append = false) const override;
     StrBuffer* fromOem(const char* text, bool append = false, int32_t byteLen = -1) override;
@@ -172,17 +178,14 @@ public:
     strbuffer::Iterator* reverseIterator() override;
     strbuffer::Iterator* iteratorAt(int32_t i) override;
     strbuffer::Iterator* reverseIteratorAt(int32_t i) override;
-private:
+
+  private:
     void reallocate(uint32_t newCapacity);
     StrBuffer* appendNumber(const char* narrow, int32_t count);
-    template <class T>
-    StrBuffer* appendHexItems(const T* items, uint32_t count, uint32_t width);
-    template <class Fn>
-    StrBuffer* assignVia(Fn appendTo);
-    template <class Search>
-    StrBuffer* beforeLastVia(Search search) const;
-    template <bool NoCase>
-    StrBuffer* replaceImpl(const char16_t* what, const char16_t* with);
+    template <class T> StrBuffer* appendHexItems(const T* items, uint32_t count, uint32_t width);
+    template <class Fn> StrBuffer* assignVia(Fn appendTo);
+    template <class Search> StrBuffer* beforeLastVia(Search search) const;
+    template <bool NoCase> StrBuffer* replaceImpl(const char16_t* what, const char16_t* with);
     ArrayU08* encode(int32_t codePage, ArrayU08* bytes, bool append, bool countZero) const;
     StrBuffer* decode(int32_t codePage, const void* bytes, bool append, int32_t byteLen);
 

@@ -146,12 +146,20 @@ col::_array::ArrayP* buildCodePageList(const int32_t* numbers, uint32_t count) {
     return build(numbers, count).list;
 }
 
-col::_array::ArrayP* codePageList() { return theList().list; }
+col::_array::ArrayP* codePageList() {
+    return theList().list;
+}
 
-CodePage* utf8CodePage() { return theList().utf8; }
+CodePage* utf8CodePage() {
+    return theList().utf8;
+}
 
-CodePage* utf16CodePage() { return theList().utf16; }
+CodePage* utf16CodePage() {
+    return theList().utf16;
+}
 
-CodePage* utf16beCodePage() { return theList().utf16be; }
+CodePage* utf16beCodePage() {
+    return theList().utf16be;
+}
 
 } // namespace s::system::codepage

@@ -14,7 +14,7 @@ namespace s::system::codepage {
 class CodePage final : public base::IObject, public virtual thread::IPoolable {
     S_POOLED_OBJECT(CodePage, u"s_system_codepage_CodePage")
 
-public:
+  public:
     CodePage() = default;
     void reset() override;
 
