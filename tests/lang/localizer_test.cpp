@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -226,4 +227,44 @@ TEST(EmbeddedPack, TextsThatNeedTheirSpacesKeepThem) {
     EXPECT_EQ(std::u16string(l->textOf(s::lang::ids::kRegistryName)), u"Quilvane Kinoptic");
     EXPECT_EQ(std::u16string(l->textOf(s::lang::ids::kDropHere)), u"Please drop a video / audio file here!");
     l->release();
+}
+
+TEST(EmbeddedPack, TheUsersLocaleChoosesThePack) {
+    struct Case {
+        const char* locale;
+        const char* tag;
+    } cases[] = {
+        {"zh_CN.UTF-8", "zhs"}, {"zh_TW.UTF-8", "zht"}, {"zh_HK", "zht"},     {"de_DE.UTF-8", "deu"},
+        {"pt_PT.UTF-8", "bra"}, {"pt_BR", "bra"},       {"sr_RS@latin", "srp"}, {"sr_RS.UTF-8", "cpn"},
+        {"ro_RO.UTF-8", "rom"}, {"ja_JP.UTF-8", "jpn"}, {"af_ZA.UTF-8", "eng"}, {"C", "eng"},
+        {"fa_IR", "per"},       {"hr_HR", "hrv"},       {"vec_IT", "eng"},
+    };
+    size_t size = 0;
+    const unsigned char* bytes = s::res::Resources::find(u"IDR_XML", 130, &size);
+    for (const Case& c : cases) {
+        std::u16string name = SystemLanguage::nameOf(SystemLanguage::idFromLocale(c.locale));
+        Localizer* l = Localizer::loadFromBytes(bytes, size, name.c_str());
+        EXPECT_EQ(utf8(l->currentLanguage()->tagName.cStr()), c.tag) << c.locale;
+        l->release();
+    }
+}
+
+// The name is computed once per process, so each case runs in a fresh one.
+TEST(SystemLanguageDeathTest, TheEnvironmentDecidesOnce) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    auto nameWith = [](const char* lcAll, const char* lcMessages, const char* lang) {
+        setenv("LC_ALL", lcAll, 1);
+        setenv("LC_MESSAGES", lcMessages, 1);
+        setenv("LANG", lang, 1);
+        std::u16string first(s::lang::systemLanguageName());
+        setenv("LC_ALL", "fr_FR", 1);
+        std::u16string second(s::lang::systemLanguageName());
+        return first == second ? first : u"changed";
+    };
+    EXPECT_EXIT(std::exit(nameWith("", "zh_CN.UTF-8", "de_DE") == u"Chinese_simplified" ? 0 : 1),
+                ::testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(std::exit(nameWith("C", "zh_CN.UTF-8", "de_DE") == u"English" ? 0 : 1), ::testing::ExitedWithCode(0),
+                "");
+    EXPECT_EXIT(std::exit(nameWith("", "", "sr_RS@latin") == u"Serbian_latin" ? 0 : 1), ::testing::ExitedWithCode(0),
+                "");
 }
