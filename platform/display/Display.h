@@ -3,12 +3,13 @@
 //
 // Only top-level windows exist on a display; child windows, hit testing, clipping and
 // painting are the window module's own. A backend therefore implements a short list:
-// surfaces (create, destroy, place, show, stack, title), presenting damaged rectangles
+// surfaces (create, destroy, place, show, stack, title, hints), presenting damaged rectangles
 // of a surface's back buffer, the pointer shape, an optional system move, and delivering
 // input to the sink that the window module installs. The window module keeps every
 // piece of state itself and tells the display; it never asks the display back.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/gdi/Types.h"
 
@@ -68,6 +69,17 @@ public:
     virtual void onInput(const InputEvent& event) = 0;
 };
 
+// How the window manager should treat a surface; the window module derives it from the
+// window's styles and tells it again whenever they change.
+struct SurfaceHints {
+    bool decorated = true;     // the window manager draws a frame and caption
+    bool topmost = false;      // stays above ordinary windows
+    bool taskbarButton = true; // shown in task bars and switchers
+    uint8_t opacity = 255;
+    SurfaceId owner = 0;     // the surface this one belongs to (dialogs, pop-ups)
+    std::vector<Rect> shape; // the visible part, surface coordinates; empty: all of it
+};
+
 class Display {
 public:
     virtual ~Display() = default;
@@ -77,14 +89,15 @@ public:
     virtual Rect screenRect() const = 0;
     virtual Rect workArea() const = 0;
 
-    // A hidden surface at a screen position; `utf8Title` is its caption.
-    virtual SurfaceId createSurface(const Rect& rect, bool decorated) = 0;
+    // A hidden surface at a screen position.
+    virtual SurfaceId createSurface(const Rect& rect) = 0;
     virtual void destroySurface(SurfaceId id) = 0;
     virtual void placeSurface(SurfaceId id, const Rect& rect) = 0;
     virtual void showSurface(SurfaceId id, bool show) = 0;
     // The complete stacking order of the surfaces, bottom first.
     virtual void setStacking(const SurfaceId* bottomToTop, int32_t count) = 0;
     virtual void setTitle(SurfaceId id, const std::string& utf8Title) = 0;
+    virtual void setHints(SurfaceId id, const SurfaceHints& hints) = 0;
     // Copies the rectangles (surface coordinates) of a 32-bit back buffer to the screen.
     virtual void present(SurfaceId id, const uint8_t* pixels, int32_t stride, int32_t width, int32_t height,
                          const Rect* rects, int32_t count) = 0;

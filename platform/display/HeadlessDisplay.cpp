@@ -28,7 +28,7 @@ const HeadlessDisplay::Surface* HeadlessDisplay::find(SurfaceId id) const {
     return nullptr;
 }
 
-SurfaceId HeadlessDisplay::createSurface(const Rect& rect, bool) {
+SurfaceId HeadlessDisplay::createSurface(const Rect& rect) {
     std::lock_guard<std::mutex> lock(mutex_);
     Surface s;
     s.id = nextId_++;
@@ -105,6 +105,17 @@ void HeadlessDisplay::setCursor(CursorShape shape) {
     cursor_ = shape;
 }
 
+void HeadlessDisplay::setHints(SurfaceId id, const SurfaceHints& hints) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (Surface* s = find(id)) s->hints = hints;
+}
+
+SurfaceHints HeadlessDisplay::hints(SurfaceId id) const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    const Surface* s = find(id);
+    return s ? s->hints : SurfaceHints{};
+}
+
 CursorShape HeadlessDisplay::cursor() const {
     std::lock_guard<std::mutex> lock(mutex_);
     return cursor_;
@@ -127,11 +138,16 @@ std::vector<uint32_t> HeadlessDisplay::compose() const {
     std::vector<uint32_t> screen(size_t(width_) * size_t(height_), kDesktop);
     for (auto& s : surfaces_) {
         if (!s.shown) continue;
-        Rect r = intersect(s.rect, screenRect());
-        for (int32_t y = r.top; y < r.bottom; ++y) {
-            const uint32_t* src = &s.pixels[size_t(y - s.rect.top) * s.rect.width() + (r.left - s.rect.left)];
-            uint32_t* dst = &screen[size_t(y) * width_ + r.left];
-            for (int32_t x = 0; x < r.width(); ++x) dst[x] = src[x] | 0xFF000000u;
+        std::vector<Rect> parts = s.hints.shape;
+        if (parts.empty()) parts.push_back(Rect{0, 0, s.rect.width(), s.rect.height()});
+        for (Rect part : parts) {
+            part.offset(s.rect.left, s.rect.top);
+            Rect r = intersect(intersect(part, s.rect), screenRect());
+            for (int32_t y = r.top; y < r.bottom; ++y) {
+                const uint32_t* src = &s.pixels[size_t(y - s.rect.top) * s.rect.width() + (r.left - s.rect.left)];
+                uint32_t* dst = &screen[size_t(y) * width_ + r.left];
+                for (int32_t x = 0; x < r.width(); ++x) dst[x] = src[x] | 0xFF000000u;
+            }
         }
     }
     return screen;

@@ -17,12 +17,13 @@ public:
     const char* name() const override { return "headless"; }
     Rect screenRect() const override;
     Rect workArea() const override;
-    SurfaceId createSurface(const Rect& rect, bool decorated) override;
+    SurfaceId createSurface(const Rect& rect) override;
     void destroySurface(SurfaceId id) override;
     void placeSurface(SurfaceId id, const Rect& rect) override;
     void showSurface(SurfaceId id, bool show) override;
     void setStacking(const SurfaceId* bottomToTop, int32_t count) override;
     void setTitle(SurfaceId id, const std::string& utf8Title) override;
+    void setHints(SurfaceId id, const SurfaceHints& hints) override;
     void present(SurfaceId id, const uint8_t* pixels, int32_t stride, int32_t width, int32_t height,
                  const Rect* rects, int32_t count) override;
     void setCursor(CursorShape shape) override;
@@ -46,6 +47,7 @@ public:
 
     CursorShape cursor() const;
     std::string title(SurfaceId id) const;
+    SurfaceHints hints(SurfaceId id) const;
     int32_t visibleSurfaceCount() const;
 
 private:
@@ -54,6 +56,7 @@ private:
         Rect rect;
         bool shown = false;
         std::string title;
+        SurfaceHints hints;
         std::vector<uint32_t> pixels; // width * height, top row first
     };
     Surface* find(SurfaceId id);

@@ -132,6 +132,7 @@ bool setWindowPos(Hwnd hwnd, Hwnd insertAfter, int32_t x, int32_t y, int32_t cx,
             if (zorder) {
                 if (wp.insertAfter == HWND_TOPMOST) w->exStyle |= WS_EX_TOPMOST;
                 if (wp.insertAfter == HWND_NOTOPMOST) w->exStyle &= ~WS_EX_TOPMOST;
+                pushHints(w);
                 auto& tops = state().topLevels;
                 restack(tops, hwnd, wp.insertAfter);
                 // Top-most windows stay above the others.
@@ -450,6 +451,7 @@ intptr_t setWindowLong(Hwnd hwnd, int32_t index, intptr_t value) {
             if (!w) return 0;
             if (index == GWL_STYLE) w->style = sc.newStyle;
             else w->exStyle = sc.newStyle;
+            pushHints(w);
         }
         sendMessage(hwnd, WM_STYLECHANGED, WParam(index), reinterpret_cast<LParam>(&sc));
         return intptr_t(sc.oldStyle);
@@ -466,7 +468,9 @@ intptr_t setWindowLong(Hwnd hwnd, int32_t index, intptr_t value) {
     }
     case GWLP_HWNDPARENT: {
         if (w->parent) return 0;
-        return reinterpret_cast<intptr_t>(std::exchange(w->owner, reinterpret_cast<Hwnd>(value)));
+        intptr_t old = reinterpret_cast<intptr_t>(std::exchange(w->owner, reinterpret_cast<Hwnd>(value)));
+        pushHints(w);
+        return old;
     }
     default: return 0;
     }
@@ -511,6 +515,7 @@ bool setWindowRgn(Hwnd hwnd, gdi::Hrgn rgn, bool redraw) {
         cairo_region_t* oldArea = vis ? visibleRegion(w, false) : nullptr;
         if (w->windowRgn) cairo_region_destroy(w->windowRgn);
         w->windowRgn = rgn ? cairo_region_copy(gdi::regionOf(rgn)) : nullptr;
+        pushHints(w);
         if (oldArea) {
             invalidateTreeArea(get(topOf(hwnd)), oldArea, hwnd, true);
             cairo_region_destroy(oldArea);
@@ -538,6 +543,7 @@ bool setLayeredWindowAttributes(Hwnd hwnd, ColorRef, uint8_t alpha, uint32_t fla
     WindowData* w = get(hwnd);
     if (!w || w->parent || !(w->exStyle & WS_EX_LAYERED)) return false;
     if (flags & LWA_ALPHA) w->alpha = alpha;
+    pushHints(w);
     return true;
 }
 

@@ -148,6 +148,8 @@ void invalidateTreeArea(WindowData* top, const cairo_region_t* area, Hwnd skip, 
 // Invalidates the whole of a window and of its visible descendants.
 void invalidateSubtree(WindowData* w, bool erase);
 void addUpdate(WindowData* w, const cairo_region_t* clientArea, bool erase);
+// Tells the display how to treat a top-level window, from its styles (lock held).
+void pushHints(WindowData* w);
 // Tells the display the stacking order of the top-level windows.
 void restackDisplay();
 // Posts raw input to the thread that owns the window.

@@ -242,6 +242,29 @@ void invalidateSubtree(WindowData* w, bool erase) {
     }
 }
 
+void pushHints(WindowData* w) {
+    display::Display* d = displayOf();
+    if (!d || !w || w->parent || !w->surface) return;
+    display::SurfaceHints h;
+    h.decorated = (w->style & WS_CAPTION) == WS_CAPTION;
+    h.topmost = w->exStyle & WS_EX_TOPMOST;
+    // Unowned windows get a task-bar button unless they are tool windows; the
+    // application-window style asks for one in any case.
+    h.taskbarButton = (w->exStyle & WS_EX_APPWINDOW) || (!w->owner && !(w->exStyle & WS_EX_TOOLWINDOW));
+    h.opacity = (w->exStyle & WS_EX_LAYERED) ? w->alpha : 255;
+    if (WindowData* o = get(w->owner)) h.owner = o->surface;
+    if (w->windowRgn) {
+        int n = cairo_region_num_rectangles(w->windowRgn);
+        for (int i = 0; i < n; ++i) {
+            cairo_rectangle_int_t r;
+            cairo_region_get_rectangle(w->windowRgn, i, &r);
+            h.shape.push_back(Rect{r.x, r.y, r.x + r.width, r.y + r.height});
+        }
+        if (h.shape.empty()) h.shape.push_back(Rect{}); // nothing visible
+    }
+    d->setHints(w->surface, h);
+}
+
 void restackDisplay() {
     display::Display* d = displayOf();
     if (!d) return;
@@ -441,7 +464,8 @@ Hwnd createWindowEx(uint32_t exStyle, const char16_t* className, const char16_t*
             w.dirty = cairo_region_create();
             w.backBuffer =
                 cairo_image_surface_create(CAIRO_FORMAT_RGB24, std::max(1, w.rect.width()), std::max(1, w.rect.height()));
-            w.surface = disp->createSurface(w.rect, (style & WS_CAPTION) == WS_CAPTION);
+            w.surface = disp->createSurface(w.rect);
+            pushHints(&w);
             raiseTop(hwnd);
             restackDisplay();
         }

@@ -24,8 +24,8 @@ std::vector<uint32_t> solid(int32_t w, int32_t h, uint32_t bgrx) { return std::v
 TEST(PlatformDisplay, SurfacesComposeInTheirStackingOrder) {
     HeadlessDisplay d(100, 80);
     EXPECT_EQ(d.screenRect(), (Rect{0, 0, 100, 80}));
-    SurfaceId a = d.createSurface(Rect{10, 10, 50, 50}, true);
-    SurfaceId b = d.createSurface(Rect{30, 30, 70, 70}, false);
+    SurfaceId a = d.createSurface(Rect{10, 10, 50, 50});
+    SurfaceId b = d.createSurface(Rect{30, 30, 70, 70});
     auto red = solid(40, 40, 0x00FF0000), green = solid(40, 40, 0x0000FF00);
     Rect all{0, 0, 40, 40};
     d.present(a, reinterpret_cast<const uint8_t*>(red.data()), 160, 40, 40, &all, 1);
@@ -48,6 +48,14 @@ TEST(PlatformDisplay, SurfacesComposeInTheirStackingOrder) {
     EXPECT_EQ(d.pixel(20, 20), rgb(255, 0, 0));
     d.placeSurface(a, Rect{0, 0, 40, 40});
     EXPECT_EQ(d.pixel(2, 2), rgb(0, 0, 255));
+    // A shaped surface shows only its shape.
+    SurfaceHints h;
+    EXPECT_EQ(d.pixel(45, 60), rgb(0, 255, 0));
+    h.shape = {Rect{25, 25, 40, 40}};
+    d.setHints(b, h);
+    EXPECT_EQ(d.pixel(45, 60), desktop);
+    EXPECT_EQ(d.pixel(60, 60), rgb(0, 255, 0));
+    EXPECT_EQ(d.hints(b).shape.size(), 1u);
     d.setTitle(a, "Kinoptic");
     EXPECT_EQ(d.title(a), "Kinoptic");
     d.destroySurface(a);

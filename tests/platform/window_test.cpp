@@ -596,3 +596,27 @@ TEST_F(PlatformWindow, WindowManagerRequestsBecomeMessages) {
     EXPECT_EQ(got, want);
     EXPECT_EQ(messagesOf(s, b), (std::vector<uint32_t>{WM_ACTIVATE})); // b lost the activation
 }
+
+TEST_F(PlatformWindow, DisplayHearsTheDesktopBehaviourOfTopLevelWindows) {
+    Hwnd main = keep(createWindowEx(0, u"KitWindow", u"Main", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, nullptr, 0, nullptr));
+    Hwnd tool = keep(createWindowEx(WS_EX_TOOLWINDOW, u"KitWindow", u"", WS_POPUP, 0, 0, 50, 50, main, 0, nullptr));
+    auto hints = [](Hwnd h) { return screen()->hints(surfaceOf(h)); };
+    EXPECT_TRUE(hints(main).decorated);
+    EXPECT_TRUE(hints(main).taskbarButton);
+    EXPECT_FALSE(hints(tool).decorated);
+    EXPECT_FALSE(hints(tool).taskbarButton);
+    EXPECT_EQ(hints(tool).owner, surfaceOf(main));
+    EXPECT_EQ(screen()->title(surfaceOf(main)), "Main");
+    setWindowPos(main, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    EXPECT_TRUE(hints(main).topmost);
+    setWindowPos(main, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    EXPECT_FALSE(hints(main).topmost);
+    EXPECT_FALSE(setLayeredWindowAttributes(main, 0, 128, LWA_ALPHA)); // not layered yet
+    setWindowLong(main, GWL_EXSTYLE, getWindowLong(main, GWL_EXSTYLE) | WS_EX_LAYERED);
+    EXPECT_TRUE(setLayeredWindowAttributes(main, 0, 128, LWA_ALPHA));
+    EXPECT_EQ(hints(main).opacity, 128);
+    setWindowRgn(main, gdi::createRoundRectRgn(0, 0, 100, 100, 20, 20), false);
+    EXPECT_GT(hints(main).shape.size(), 1u);
+    setWindowRgn(main, nullptr, false);
+    EXPECT_TRUE(hints(main).shape.empty());
+}
