@@ -340,8 +340,13 @@ int32_t drawText(Hdc dc, const char16_t* text, int32_t length, Rect* rect, uint3
                            : (format & DT_RIGHT) ? PANGO_ALIGN_RIGHT
                                                  : PANGO_ALIGN_LEFT;
     pango_layout_set_alignment(layout, align);
+    // Right-to-left reading fixes the paragraph direction; otherwise each paragraph takes
+    // the direction of its first strong character.
     pango_layout_set_auto_dir(layout, (format & DT_RTLREADING) ? FALSE : TRUE);
-    if (format & DT_RTLREADING) pango_context_set_base_dir(threadText().context, PANGO_DIRECTION_RTL);
+    if (format & DT_RTLREADING) {
+        pango_context_set_base_dir(threadText().context, PANGO_DIRECTION_RTL);
+        pango_layout_context_changed(layout);
+    }
     PangoAttrList* attrs = pango_attr_list_new();
     addFontDecorations(attrs, dc->font);
     if (underline16 >= 0 && !(format & DT_HIDEPREFIX) && underline16 < int32_t(shown.size())) {
@@ -362,11 +367,12 @@ int32_t drawText(Hdc dc, const char16_t* text, int32_t length, Rect* rect, uint3
         getTextMetrics(dc, &tm);
         textH = tm.height;
     }
-    if (format & DT_RTLREADING) pango_context_set_base_dir(threadText().context, PANGO_DIRECTION_LTR);
-
     if (format & DT_CALCRECT) {
-        rect->right = rect->left + (wrap ? std::min(width, textW) : textW);
-        if (wrap && textW > width) rect->right = rect->left + textW; // a word longer than the width
+        if (format & DT_RTLREADING) {
+            pango_context_set_base_dir(threadText().context, PANGO_DIRECTION_LTR);
+            pango_layout_context_changed(layout);
+        }
+        rect->right = rect->left + textW;
         rect->bottom = rect->top + textH;
         return textH;
     }
@@ -391,6 +397,10 @@ int32_t drawText(Hdc dc, const char16_t* text, int32_t length, Rect* rect, uint3
     Rect clipTo = *rect;
     clipTo.offset(dc->origin.x, dc->origin.y);
     showLayout(dc, layout, x + dc->origin.x, y + dc->origin.y, (format & DT_NOCLIP) ? nullptr : &clipTo);
+    if (format & DT_RTLREADING) {
+        pango_context_set_base_dir(threadText().context, PANGO_DIRECTION_LTR);
+        pango_layout_context_changed(layout);
+    }
     return result;
 }
 

@@ -225,6 +225,13 @@ TEST(PlatformGdi, TextLayoutFlags) {
          [](const Rect& k) { EXPECT_GT(k.right, 100); }},
         {"right-to-left text aligned right", u"العربية", {0, 0, W, H}, DT_SINGLELINE | DT_RIGHT,
          [&](const Rect& k) { EXPECT_GE(k.right, W - 3); }},
+        {"right-to-left reading", u"abc", {0, 0, W, H}, DT_SINGLELINE | DT_RTLREADING | DT_WORDBREAK,
+         [&](const Rect& k) { EXPECT_LT(k.left, 10); }},
+        {"path ellipsis keeps both ends", u"/home/user/videos/a rather long folder name/clip.mkv", {0, 0, 120, H},
+         DT_SINGLELINE | DT_PATH_ELLIPSIS, [](const Rect& k) {
+             EXPECT_LE(k.right, 120);
+             EXPECT_GT(k.right, 80);
+         }},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
