@@ -13,16 +13,37 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdio>
+#include <unistd.h>
 #include <string>
-#include <vector>
 
 namespace {
 
-std::vector<std::u16string>& messages() {
-    static std::vector<std::u16string> list;
-    return list;
-}
-void collect(const char16_t* text) { messages().push_back(text); }
+// Standard error redirected into a temporary file while the binder writes its messages there.
+class StandardErrorCapture {
+public:
+    StandardErrorCapture() : file_(std::tmpfile()) {
+        std::fflush(stderr);
+        saved_ = ::dup(2);
+        ::dup2(::fileno(file_), 2);
+    }
+    std::string finish() {
+        std::fflush(stderr);
+        ::dup2(saved_, 2);
+        ::close(saved_);
+        std::string text;
+        std::rewind(file_);
+        char buf[1024];
+        std::size_t n;
+        while ((n = std::fread(buf, 1, sizeof buf, file_)) > 0) text.append(buf, n);
+        std::fclose(file_);
+        return text;
+    }
+
+private:
+    std::FILE* file_;
+    int saved_ = -1;
+};
 
 // Every stand-in function counts its calls: none may be called.
 std::atomic<int> gStubCalls{0};
@@ -33,7 +54,6 @@ std::string narrow(const char16_t* text) {
     for (; *text; ++text) out.push_back(static_cast<char>(*text));
     return out;
 }
-std::u16string wide(const std::string& text) { return std::u16string(text.begin(), text.end()); }
 
 TEST(FfmpegBindingFailure, ReportsWhatIsMissingAndCallsNothingUnbound) {
     const std::string avdevice = narrow(s::video::ffmpegLibraryFileName(1));
@@ -53,23 +73,21 @@ TEST(FfmpegBindingFailure, ReportsWhatIsMissingAndCallsNothingUnbound) {
     const plat::loader::BuiltinEntry scale[] = {{"sws_freeContext", f}, {"sws_get_class", f}, {nullptr, nullptr}};
     plat::loader::registerBuiltin(swscale.c_str(), scale);
 
-    s::video::setBindMessageSink(&collect);
-    EXPECT_FALSE(s::video::loadFfmpegLibraries());
-    const std::vector<std::u16string> expected = {
-        wide(avdevice + ": avdevice_register_all not found!"),
-        wide("Failed to Load " + avdevice + "!!\nError Code - 127"),
-        wide("Failed to Load " + swresample + "!!\nError Code - 126"),
-        wide(swscale + ": sws_getContext not found!"),
-        wide("Failed to Load " + swscale + "!!\nError Code - 127"),
-    };
-    EXPECT_EQ(messages(), expected);
-
+    // Without a message box the messages go to standard error, one after the other.
+    StandardErrorCapture capture;
+    const bool loaded = s::video::loadFfmpegLibraries();
     // Once only: no second round of messages, the same answer.
-    EXPECT_FALSE(s::video::loadFfmpegLibraries());
-    EXPECT_EQ(messages().size(), expected.size());
+    const bool again = s::video::loadFfmpegLibraries();
+    const std::string text = capture.finish();
+    EXPECT_FALSE(loaded);
+    EXPECT_FALSE(again);
+    EXPECT_EQ(text, avdevice + ": avdevice_register_all not found!\n" +
+                        "Failed to Load " + avdevice + "!!\nError Code - 127\n" +
+                        "Failed to Load " + swresample + "!!\nError Code - 126\n" +
+                        swscale + ": sws_getContext not found!\n" +
+                        "Failed to Load " + swscale + "!!\nError Code - 127\n");
     EXPECT_FALSE(s::video::ffmpegLoaded());
     s::video::unloadFfmpegLibraries();
-    s::video::setBindMessageSink(nullptr);
 
     // The probe calls nothing of FFmpeg: the file is found but not opened.
     ASSERT_FALSE(kn::test::mediaDir().empty());
