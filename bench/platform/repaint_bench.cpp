@@ -141,6 +141,36 @@ void BM_WindowTreeRepaintAndPresent(benchmark::State& state) {
 }
 BENCHMARK(BM_WindowTreeRepaintAndPresent)->Unit(benchmark::kMicrosecond);
 
+// A layout pass: every child window moves by one pixel and back, then what changed is
+// painted and presented.
+void BM_LayoutPassMovesEveryChild(benchmark::State& state) {
+    Tree& t = tree();
+    std::vector<Hwnd> all;
+    std::vector<Hwnd> stack{t.top};
+    while (!stack.empty()) {
+        Hwnd h = stack.back();
+        stack.pop_back();
+        for (Hwnd c = window::getWindow(h, GW_CHILD); c; c = window::getWindow(c, GW_HWNDNEXT)) {
+            all.push_back(c);
+            stack.push_back(c);
+        }
+    }
+    int dx = 1;
+    for (auto _ : state) {
+        for (Hwnd h : all) {
+            Rect r;
+            window::getWindowRect(h, &r);
+            Point p{r.left, r.top};
+            window::screenToClient(window::getParent(h), &p);
+            window::setWindowPos(h, nullptr, p.x + dx, p.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        }
+        dx = -dx;
+        window::pumpPending();
+    }
+    state.counters["moves"] = double(all.size());
+}
+BENCHMARK(BM_LayoutPassMovesEveryChild)->Unit(benchmark::kMicrosecond);
+
 void BM_CairoFloorSameRectanglesAndTexts(benchmark::State& state) {
     Tree& t = tree();
     cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 650, 600);

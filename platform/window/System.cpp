@@ -205,28 +205,34 @@ void addUpdate(WindowData* w, const cairo_region_t* clientArea, bool erase) {
     if (wasEmpty && !cairo_region_is_empty(w->update)) wakeThread(w->threadId);
 }
 
-void invalidateTreeArea(WindowData* top, const cairo_region_t* area, Hwnd skip, bool erase) {
-    std::vector<Hwnd> all;
-    collectSubtree(top, all);
-    for (size_t i = 0; i < all.size(); ++i) {
-        if (all[i] == skip) {
-            // Jump over the skipped subtree.
-            std::vector<Hwnd> sub;
-            collectSubtree(get(skip), sub);
-            i += sub.size() - 1;
-            continue;
-        }
-        WindowData* w = get(all[i]);
-        if (!w || !visibleLocked(w)) continue;
-        cairo_region_t* vis = visibleRegion(w, (w->style & WS_CLIPCHILDREN) != 0);
-        cairo_region_intersect(vis, area);
-        if (!cairo_region_is_empty(vis)) {
-            Point o = originInTop(w);
-            cairo_region_translate(vis, -o.x, -o.y);
-            addUpdate(w, vis, erase);
-        }
-        cairo_region_destroy(vis);
+namespace {
+
+// Walks the tree below `w` (whose top-left lies at `origin` in top-level coordinates);
+// a window outside the area's bounds is passed over with everything inside it, since
+// children never show outside their parent.
+void invalidateArea(WindowData* w, Point origin, const cairo_region_t* area, const cairo_rectangle_int_t& bounds,
+                    Hwnd skip, bool erase) {
+    if (w->self == skip || !(w->style & WS_VISIBLE)) return;
+    Rect abs{origin.x, origin.y, origin.x + w->rect.width(), origin.y + w->rect.height()};
+    if (intersect(abs, Rect{bounds.x, bounds.y, bounds.x + bounds.width, bounds.y + bounds.height}).isEmpty()) return;
+    cairo_region_t* vis = visibleRegion(w, (w->style & WS_CLIPCHILDREN) != 0);
+    cairo_region_intersect(vis, area);
+    if (!cairo_region_is_empty(vis)) {
+        cairo_region_translate(vis, -origin.x, -origin.y);
+        addUpdate(w, vis, erase);
     }
+    cairo_region_destroy(vis);
+    for (Hwnd c : w->children)
+        if (WindowData* cw = get(c)) invalidateArea(cw, Point{origin.x + cw->rect.left, origin.y + cw->rect.top}, area, bounds, skip, erase);
+}
+
+} // namespace
+
+void invalidateTreeArea(WindowData* top, const cairo_region_t* area, Hwnd skip, bool erase) {
+    if (!top || cairo_region_is_empty(area)) return;
+    cairo_rectangle_int_t bounds;
+    cairo_region_get_extents(area, &bounds);
+    invalidateArea(top, Point{0, 0}, area, bounds, skip, erase);
 }
 
 void invalidateSubtree(WindowData* w, bool erase) {
