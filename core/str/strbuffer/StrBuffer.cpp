@@ -217,18 +217,6 @@ char16_t* StrBuffer::terminate() const {
     return data_;
 }
 
-uint32_t StrBuffer::length() const {
-    return length_;
-}
-
-void StrBuffer::setLength(uint32_t n) {
-    length_ = n;
-}
-
-uint32_t StrBuffer::capacity() const {
-    return capacity_;
-}
-
 void StrBuffer::reserveExact(uint32_t n) {
     if (capacity_ < n) reallocate(n);
 }
@@ -263,10 +251,6 @@ void StrBuffer::releaseStorage() {
     capacity_ = 0;
     length_ = 0;
     position_ = 0;
-}
-
-char16_t* StrBuffer::data() const {
-    return data_;
 }
 
 const char16_t* StrBuffer::cStr() const {
@@ -308,10 +292,6 @@ StrBuffer* StrBuffer::capitalize() {
     toLowerCase();
     if (length_ > 0 && data_[0] >= u'a' && data_[0] <= u'z') data_[0] = static_cast<char16_t>(data_[0] - 32);
     return this;
-}
-
-char16_t StrBuffer::charAt(uint32_t i) const {
-    return data_[i];
 }
 
 char16_t StrBuffer::charAtLower(uint32_t i) const {
@@ -621,12 +601,6 @@ StrBuffer* StrBuffer::appendChars(const char16_t* units, int32_t n) {
     if (own) units = data_ + offset;
     std::memmove(data_ + length_, units, size_t{count} * sizeof(char16_t));
     length_ += count;
-    return this;
-}
-
-StrBuffer* StrBuffer::appendChar(char16_t ch) {
-    if (length_ == capacity_) grow();
-    data_[length_++] = ch;
     return this;
 }
 
@@ -1051,10 +1025,6 @@ strarray::StrArray* StrBuffer::splitWords(bool dropStopWord) const {
             words->add(word);
     }
     return words;
-}
-
-char16_t* StrBuffer::charPtrAt(uint32_t i) const {
-    return data_ + i;
 }
 
 StrBuffer* StrBuffer::appendAscii(const char* text) {

@@ -55,21 +55,21 @@ class StrBuffer final : public IStr {
     using IStr::assign;
 
     char16_t* terminate() const override;
-    uint32_t length() const override;
-    void setLength(uint32_t n) override;
-    uint32_t capacity() const override;
+    uint32_t length() const override { return length_; }
+    void setLength(uint32_t n) override { length_ = n; }
+    uint32_t capacity() const override { return capacity_; }
     void reserveExact(uint32_t n) override;
     void grow() override;
     void reserve(uint32_t n) override;
     void clear() override;
     void releaseStorage() override;
-    char16_t* data() const override;
+    char16_t* data() const override { return data_; }
     const char16_t* cStr() const override;
     uint32_t reverse() override;
     StrBuffer* toLowerCase() override;
     StrBuffer* toUpperCase() override;
     StrBuffer* capitalize() override;
-    char16_t charAt(uint32_t i) const override;
+    char16_t charAt(uint32_t i) const override { return data_[i]; }
     char16_t charAtLower(uint32_t i) const override;
     char16_t charAtUpper(uint32_t i) const override;
     bool indexOfChar(char16_t ch, uint32_t* out, uint32_t from = 0) const override;
@@ -104,7 +104,11 @@ class StrBuffer final : public IStr {
     StrBuffer* prepend(const char16_t* units, int32_t n = -1) override;
     StrBuffer* appendNarrow(const char* bytes, int32_t n) override;
     StrBuffer* appendChars(const char16_t* units, int32_t n) override;
-    StrBuffer* appendChar(char16_t ch) override;
+    StrBuffer* appendChar(char16_t ch) override {
+        if (length_ == capacity_) grow();
+        data_[length_++] = ch;
+        return this;
+    }
     StrBuffer* appendHex(const uint64_t* items, uint32_t count) override;
     StrBuffer* appendHex(const int64_t* items, uint32_t count) override;
     StrBuffer* appendHex(const uint32_t* items, uint32_t count) override;
@@ -148,7 +152,7 @@ class StrBuffer final : public IStr {
     bool isInteger() const override;
     StrArray* split(char16_t ch) const override;
     StrArray* splitWords(bool dropStopWord) const override;
-    char16_t* charPtrAt(uint32_t i) const override;
+    char16_t* charPtrAt(uint32_t i) const override { return data_ + i; }
     StrBuffer* appendAscii(const char* text) override;
     StrBuffer* append(int64_t v) override;
     StrBuffer* append(uint64_t v) override;
