@@ -17,7 +17,8 @@ using plat::window::Hwnd;
 
 namespace {
 
-constexpr uint32_t kTextFlags = gdi::DT_SINGLELINE | gdi::DT_VCENTER | gdi::DT_END_ELLIPSIS | gdi::DT_NOPREFIX;
+constexpr uint32_t kTextFlags =
+    gdi::DT_SINGLELINE | gdi::DT_VCENTER | gdi::DT_END_ELLIPSIS | gdi::DT_NOPREFIX;
 
 struct Item {
     Rect abs; // in the window's client area
@@ -70,8 +71,8 @@ struct Tree {
     int32_t windows = 0;
 
     Hwnd add(Hwnd parent, Rect rel, Point parentAbs, const std::u16string& text, ColorRef color) {
-        Hwnd h = window::createWindowEx(0, u"BenchWindow", text.c_str(), WS_CHILD | WS_VISIBLE, rel.left, rel.top,
-                                        rel.width(), rel.height(), parent, 0, nullptr);
+        Hwnd h = window::createWindowEx(0, u"BenchWindow", text.c_str(), WS_CHILD | WS_VISIBLE, rel.left,
+                                        rel.top, rel.width(), rel.height(), parent, 0, nullptr);
         window::setWindowLong(h, GWLP_USERDATA, intptr_t(color));
         Rect abs = rel;
         abs.offset(parentAbs.x, parentAbs.y);
@@ -93,7 +94,8 @@ struct Tree {
         items.push_back(Item{Rect{0, 0, 650, 600}, u"", rgb(240, 240, 240)});
         Hwnd menu = add(top, Rect{0, 0, 650, 20}, Point{0, 0}, u"", rgb(250, 250, 250));
         const char16_t* menus[] = {u"View", u"Language", u"About"};
-        for (int i = 0; i < 3; ++i) add(menu, Rect{i * 70, 0, i * 70 + 70, 20}, Point{0, 0}, menus[i], rgb(250, 250, 250));
+        for (int i = 0; i < 3; ++i)
+            add(menu, Rect{i * 70, 0, i * 70 + 70, 20}, Point{0, 0}, menus[i], rgb(250, 250, 250));
         add(top, Rect{5, 24, 85, 46}, Point{0, 0}, u"Summary", rgb(255, 255, 255));
         add(top, Rect{85, 24, 165, 46}, Point{0, 0}, u"Detailed", rgb(230, 230, 230));
         Hwnd page = add(top, Rect{5, 46, 645, 575}, Point{0, 0}, u"", rgb(255, 255, 255));
@@ -111,7 +113,8 @@ struct Tree {
                 add(row, Rect{0, 0, 16, 17}, rowAbs, u"", rgb(255, 255, 255));
                 add(row, Rect{18, 0, 170, 17}, rowAbs, names[r], rgb(248, 248, 248));
                 add(row, Rect{172, 0, 560, 17}, rowAbs,
-                    u"H.264 / AVC / MPEG-4 AVC / MPEG-4 part 10, 1 920 × 1 080, 8 123 kb/s", rgb(248, 248, 248));
+                    u"H.264 / AVC / MPEG-4 AVC / MPEG-4 part 10, 1 920 × 1 080, 8 123 kb/s",
+                    rgb(248, 248, 248));
                 add(row, Rect{562, 0, 622, 17}, rowAbs, u"Copy", rgb(225, 225, 225));
             }
             y += 104;
@@ -184,9 +187,12 @@ void BM_CairoFloorSameRectanglesAndTexts(benchmark::State& state) {
     for (auto& it : t.items) {
         std::string u;
         for (char16_t ch : it.text) {
-            if (ch < 0x80) u += char(ch);
-            else if (ch < 0x800) u += {char(0xC0 | (ch >> 6)), char(0x80 | (ch & 0x3F))};
-            else u += {char(0xE0 | (ch >> 12)), char(0x80 | ((ch >> 6) & 0x3F)), char(0x80 | (ch & 0x3F))};
+            if (ch < 0x80)
+                u += char(ch);
+            else if (ch < 0x800)
+                u += {char(0xC0 | (ch >> 6)), char(0x80 | (ch & 0x3F))};
+            else
+                u += {char(0xE0 | (ch >> 12)), char(0x80 | ((ch >> 6) & 0x3F)), char(0x80 | (ch & 0x3F))};
         }
         utf8.push_back(u);
     }
@@ -194,7 +200,8 @@ void BM_CairoFloorSameRectanglesAndTexts(benchmark::State& state) {
         for (size_t i = 0; i < t.items.size(); ++i) {
             const Item& it = t.items[i];
             cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-            cairo_set_source_rgb(cr, redOf(it.color) / 255.0, greenOf(it.color) / 255.0, blueOf(it.color) / 255.0);
+            cairo_set_source_rgb(cr, redOf(it.color) / 255.0, greenOf(it.color) / 255.0,
+                                 blueOf(it.color) / 255.0);
             cairo_rectangle(cr, it.abs.left, it.abs.top, it.abs.width(), it.abs.height());
             cairo_fill(cr);
             if (utf8[i].empty()) continue;

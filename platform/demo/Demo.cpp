@@ -31,7 +31,7 @@ gdi::Hfont makeFont(int32_t height, int32_t weight) {
 
 // A child that paints a colour, a frame and a text.
 class Panel : public framework::Wnd {
-public:
+  public:
     Panel(ColorRef back, ColorRef fore, uint32_t format, gdi::Hfont font)
         : back_(back), fore_(fore), format_(format), font_(font) {}
 
@@ -48,7 +48,7 @@ public:
         return onMessage(result, m, w, l);
     }
 
-protected:
+  protected:
     virtual bool onMessage(LResult&, uint32_t, WParam, LParam) { return false; }
     virtual ColorRef background() const { return back_; }
 
@@ -88,12 +88,16 @@ protected:
 
 // A button: counts clicks made inside it, drawn darker while pressed.
 class Button : public Panel {
-public:
-    Button(gdi::Hfont font) : Panel(rgb(225, 225, 225), rgb(0, 0, 0), gdi::DT_SINGLELINE | gdi::DT_CENTER | gdi::DT_VCENTER, font) {}
+  public:
+    Button(gdi::Hfont font)
+        : Panel(rgb(225, 225, 225), rgb(0, 0, 0), gdi::DT_SINGLELINE | gdi::DT_CENTER | gdi::DT_VCENTER,
+                font) {}
     std::atomic<int> clicks{0};
 
-protected:
-    ColorRef background() const override { return pressed_ ? rgb(180, 200, 230) : (clicks ? rgb(200, 235, 200) : back_); }
+  protected:
+    ColorRef background() const override {
+        return pressed_ ? rgb(180, 200, 230) : (clicks ? rgb(200, 235, 200) : back_);
+    }
     bool onMessage(LResult& result, uint32_t m, WParam, LParam l) override {
         if (m == WM_LBUTTONDOWN) {
             pressed_ = true;
@@ -119,7 +123,7 @@ protected:
         return false;
     }
 
-private:
+  private:
     bool pressed_ = false;
 };
 
@@ -132,12 +136,12 @@ struct Scene {
 };
 
 class Frame : public Panel {
-public:
+  public:
     Frame(Scene* scene, gdi::Hfont font) : Panel(rgb(240, 240, 240), 0, 0, font), scene_(scene) {
         showText_ = false; // its text is the caption
     }
 
-protected:
+  protected:
     bool onMessage(LResult& result, uint32_t m, WParam, LParam) override {
         if (m != kSettle) return false;
         // Paint everything still pending and hand it to the display, then report.
@@ -147,12 +151,12 @@ protected:
         return true;
     }
 
-private:
+  private:
     Scene* scene_;
 };
 
 class DemoThread : public framework::InterfaceThread {
-public:
+  public:
     explicit DemoThread(Scene* s) : s_(s) {}
     std::atomic<Hwnd> top{nullptr};
 
@@ -160,12 +164,13 @@ public:
         s_->title = makeFont(-20, gdi::FW_BOLD);
         s_->text = makeFont(-15, gdi::FW_NORMAL);
         s_->frame = std::make_unique<Frame>(s_, s_->text);
-        if (!s_->frame->create(kClass, u"Kinoptic — platform demo", WS_POPUP | WS_CAPTION, Rect{100, 80, 750, 680},
-                               nullptr, 0))
+        if (!s_->frame->create(kClass, u"Kinoptic — platform demo", WS_POPUP | WS_CAPTION,
+                               Rect{100, 80, 750, 680}, nullptr, 0))
             return false;
         Hwnd f = s_->frame->handle();
-        s_->header = std::make_unique<Panel>(rgb(40, 80, 140), rgb(255, 255, 255),
-                                             gdi::DT_SINGLELINE | gdi::DT_VCENTER | gdi::DT_END_ELLIPSIS, s_->title);
+        s_->header =
+            std::make_unique<Panel>(rgb(40, 80, 140), rgb(255, 255, 255),
+                                    gdi::DT_SINGLELINE | gdi::DT_VCENTER | gdi::DT_END_ELLIPSIS, s_->title);
         s_->header->create(kClass, u"Kinoptic: windows, messages and text on the headless display",
                            WS_CHILD | WS_VISIBLE, Rect{10, 10, 640, 60}, f, 1);
         s_->body = std::make_unique<Panel>(rgb(250, 250, 250), 0, 0, s_->text);
@@ -182,25 +187,30 @@ public:
         };
         for (int i = 0; i < 8; ++i) {
             int col = i % 2, row = i / 2;
-            auto card = std::make_unique<Panel>(rgb(255, 255, 255), rgb(0, 0, 0), gdi::DT_WORDBREAK, s_->text);
+            auto card =
+                std::make_unique<Panel>(rgb(255, 255, 255), rgb(0, 0, 0), gdi::DT_WORDBREAK, s_->text);
             card->create(kClass, samples[i][1], WS_CHILD | WS_VISIBLE,
                          Rect{10 + col * 310, 10 + row * 95, 10 + col * 310 + 300, 10 + row * 95 + 85},
                          s_->body->handle(), 100 + i);
-            auto label = std::make_unique<Panel>(rgb(255, 240, 200), rgb(120, 60, 0),
-                                                 gdi::DT_SINGLELINE | gdi::DT_CENTER | gdi::DT_VCENTER, s_->text);
-            label->create(kClass, samples[i][0], WS_CHILD | WS_VISIBLE, Rect{190, 50, 290, 78}, card->handle(),
-                          200 + i);
+            auto label =
+                std::make_unique<Panel>(rgb(255, 240, 200), rgb(120, 60, 0),
+                                        gdi::DT_SINGLELINE | gdi::DT_CENTER | gdi::DT_VCENTER, s_->text);
+            label->create(kClass, samples[i][0], WS_CHILD | WS_VISIBLE, Rect{190, 50, 290, 78},
+                          card->handle(), 200 + i);
             s_->cards.push_back(std::move(card));
             s_->labels.push_back(std::move(label));
         }
-        s_->footer = std::make_unique<Panel>(rgb(230, 230, 230), rgb(60, 60, 60), gdi::DT_SINGLELINE, s_->text);
-        s_->footer->create(kClass, u"Ready — click the buttons (the third one is round)", WS_CHILD | WS_VISIBLE, Rect{10, 480, 640, 590}, f, 3);
+        s_->footer =
+            std::make_unique<Panel>(rgb(230, 230, 230), rgb(60, 60, 60), gdi::DT_SINGLELINE, s_->text);
+        s_->footer->create(kClass, u"Ready — click the buttons (the third one is round)",
+                           WS_CHILD | WS_VISIBLE, Rect{10, 480, 640, 590}, f, 3);
         const char16_t* names[] = {u"Copy", u"Summary", u"Detailed"};
         for (int i = 0; i < 3; ++i) {
             auto b = std::make_unique<Button>(s_->text);
             b->create(kClass, names[i], WS_CHILD | WS_VISIBLE, Rect{10 + i * 150, 40, 150 + i * 150, 90},
                       s_->footer->handle(), 300 + i);
-            if (i == 2) window::setWindowRgn(b->handle(), gdi::createRoundRectRgn(0, 0, 141, 51, 20, 20), true);
+            if (i == 2)
+                window::setWindowRgn(b->handle(), gdi::createRoundRectRgn(0, 0, 141, 51, 20, 20), true);
             s_->buttons.push_back(std::move(b));
         }
         window::showWindow(f, SW_SHOW);
@@ -215,15 +225,17 @@ public:
         return 0;
     }
 
-private:
+  private:
     Scene* s_;
 };
 
 bool waitFor(const std::atomic<bool>& flag) {
     uint64_t end = thread::tickMs64() + 10000;
     while (!flag.load())
-        if (thread::tickMs64() > end) return false;
-        else thread::sleepMs(1);
+        if (thread::tickMs64() > end)
+            return false;
+        else
+            thread::sleepMs(1);
     return true;
 }
 
@@ -251,7 +263,8 @@ int main(int argc, char** argv) {
     DemoThread ui(&scene);
     if (!ui.start()) return 1;
     uint64_t end = thread::tickMs64() + 10000;
-    while (!ui.top.load() && thread::tickMs64() < end) thread::sleepMs(1);
+    while (!ui.top.load() && thread::tickMs64() < end)
+        thread::sleepMs(1);
     Hwnd top = ui.top.load();
     if (!top) {
         std::fprintf(stderr, "plat_demo: the window could not be made\n");
@@ -286,6 +299,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::printf("wrote %s\n", argv[1]);
-    bool expected = scene.buttons[0]->clicks == 2 && scene.buttons[1]->clicks == 0 && scene.buttons[2]->clicks == 1;
+    bool expected =
+        scene.buttons[0]->clicks == 2 && scene.buttons[1]->clicks == 0 && scene.buttons[2]->clicks == 1;
     return expected ? 0 : 1;
 }

@@ -55,7 +55,7 @@ struct InputEvent {
     Rect rect;
     int32_t x = 0; // screen position of the pointer
     int32_t y = 0;
-    int32_t button = 0;    // 0 left, 1 right, 2 middle
+    int32_t button = 0;     // 0 left, 1 right, 2 middle
     int32_t wheelDelta = 0; // multiples of 120, positive away from the user
     uint32_t virtualKey = 0;
     std::u16string text; // Text: the characters typed
@@ -64,7 +64,7 @@ struct InputEvent {
 // Receives every input event of the display. Called on the thread that reads or injects
 // the event; the window module turns it into queued input of the owning thread.
 class IInputSink {
-public:
+  public:
     virtual ~IInputSink() = default;
     virtual void onInput(const InputEvent& event) = 0;
 };
@@ -81,7 +81,7 @@ struct SurfaceHints {
 };
 
 class Display {
-public:
+  public:
     virtual ~Display() = default;
 
     virtual const char* name() const = 0;
@@ -107,12 +107,12 @@ public:
 
     void setInputSink(IInputSink* sink) { sink_ = sink; }
 
-protected:
+  protected:
     void deliver(const InputEvent& event) {
         if (sink_) sink_->onInput(event);
     }
 
-private:
+  private:
     IInputSink* sink_ = nullptr;
 };
 

@@ -13,8 +13,12 @@ constexpr uint32_t kDesktop = 0xFF3A6EA5; // the desktop behind every surface
 HeadlessDisplay::HeadlessDisplay(int32_t width, int32_t height) : width_(width), height_(height) {}
 HeadlessDisplay::~HeadlessDisplay() = default;
 
-Rect HeadlessDisplay::screenRect() const { return Rect{0, 0, width_, height_}; }
-Rect HeadlessDisplay::workArea() const { return Rect{0, 0, width_, height_}; }
+Rect HeadlessDisplay::screenRect() const {
+    return Rect{0, 0, width_, height_};
+}
+Rect HeadlessDisplay::workArea() const {
+    return Rect{0, 0, width_, height_};
+}
 
 HeadlessDisplay::Surface* HeadlessDisplay::find(SurfaceId id) {
     for (auto& s : surfaces_)
@@ -54,7 +58,8 @@ void HeadlessDisplay::placeSurface(SurfaceId id, const Rect& rect) {
                                  0xFFFFFFFF);
         int32_t w = std::min(rect.width(), s->rect.width()), h = std::min(rect.height(), s->rect.height());
         for (int32_t y = 0; y < h; ++y)
-            std::memcpy(&px[size_t(y) * rect.width()], &s->pixels[size_t(y) * s->rect.width()], size_t(w) * 4);
+            std::memcpy(&px[size_t(y) * rect.width()], &s->pixels[size_t(y) * s->rect.width()],
+                        size_t(w) * 4);
         s->pixels.swap(px);
     }
     s->rect = rect;
@@ -70,14 +75,16 @@ void HeadlessDisplay::setStacking(const SurfaceId* bottomToTop, int32_t count) {
     std::vector<Surface> ordered;
     ordered.reserve(surfaces_.size());
     for (int32_t i = 0; i < count; ++i) {
-        auto it = std::find_if(surfaces_.begin(), surfaces_.end(), [&](auto& s) { return s.id == bottomToTop[i]; });
+        auto it =
+            std::find_if(surfaces_.begin(), surfaces_.end(), [&](auto& s) { return s.id == bottomToTop[i]; });
         if (it != surfaces_.end()) {
             ordered.push_back(std::move(*it));
             surfaces_.erase(it);
         }
     }
     // Surfaces the list did not name stay below, in their old order.
-    for (auto& s : ordered) surfaces_.push_back(std::move(s));
+    for (auto& s : ordered)
+        surfaces_.push_back(std::move(s));
 }
 
 void HeadlessDisplay::setTitle(SurfaceId id, const std::string& utf8Title) {
@@ -85,8 +92,8 @@ void HeadlessDisplay::setTitle(SurfaceId id, const std::string& utf8Title) {
     if (Surface* s = find(id)) s->title = utf8Title;
 }
 
-void HeadlessDisplay::present(SurfaceId id, const uint8_t* pixels, int32_t stride, int32_t width, int32_t height,
-                              const Rect* rects, int32_t count) {
+void HeadlessDisplay::present(SurfaceId id, const uint8_t* pixels, int32_t stride, int32_t width,
+                              int32_t height, const Rect* rects, int32_t count) {
     std::lock_guard<std::mutex> lock(mutex_);
     Surface* s = find(id);
     if (!s) return;
@@ -95,8 +102,8 @@ void HeadlessDisplay::present(SurfaceId id, const uint8_t* pixels, int32_t strid
         Rect r = intersect(rects[i], bounds);
         if (r.isEmpty()) continue;
         for (int32_t y = r.top; y < r.bottom; ++y)
-            std::memcpy(&s->pixels[size_t(y) * s->rect.width() + r.left], pixels + size_t(y) * stride + r.left * 4,
-                        size_t(r.width()) * 4);
+            std::memcpy(&s->pixels[size_t(y) * s->rect.width() + r.left],
+                        pixels + size_t(y) * stride + r.left * 4, size_t(r.width()) * 4);
     }
 }
 
@@ -130,7 +137,8 @@ std::string HeadlessDisplay::title(SurfaceId id) const {
 int32_t HeadlessDisplay::visibleSurfaceCount() const {
     std::lock_guard<std::mutex> lock(mutex_);
     int32_t n = 0;
-    for (auto& s : surfaces_) n += s.shown ? 1 : 0;
+    for (auto& s : surfaces_)
+        n += s.shown ? 1 : 0;
     return n;
 }
 
@@ -144,9 +152,11 @@ std::vector<uint32_t> HeadlessDisplay::compose() const {
             part.offset(s.rect.left, s.rect.top);
             Rect r = intersect(intersect(part, s.rect), screenRect());
             for (int32_t y = r.top; y < r.bottom; ++y) {
-                const uint32_t* src = &s.pixels[size_t(y - s.rect.top) * s.rect.width() + (r.left - s.rect.left)];
+                const uint32_t* src =
+                    &s.pixels[size_t(y - s.rect.top) * s.rect.width() + (r.left - s.rect.left)];
                 uint32_t* dst = &screen[size_t(y) * width_ + r.left];
-                for (int32_t x = 0; x < r.width(); ++x) dst[x] = src[x] | 0xFF000000u;
+                for (int32_t x = 0; x < r.width(); ++x)
+                    dst[x] = src[x] | 0xFF000000u;
             }
         }
     }
@@ -160,7 +170,9 @@ ColorRef HeadlessDisplay::pixel(int32_t x, int32_t y) const {
     return rgb(uint8_t(v >> 16), uint8_t(v >> 8), uint8_t(v));
 }
 
-bool HeadlessDisplay::writePng(const std::string& path) const { return writePng(path, screenRect()); }
+bool HeadlessDisplay::writePng(const std::string& path) const {
+    return writePng(path, screenRect());
+}
 
 bool HeadlessDisplay::writePng(const std::string& path, const Rect& part) const {
     std::vector<uint32_t> screen;
@@ -174,7 +186,8 @@ bool HeadlessDisplay::writePng(const std::string& path, const Rect& part) const 
     unsigned char* data = cairo_image_surface_get_data(img);
     int stride = cairo_image_surface_get_stride(img);
     for (int32_t y = 0; y < r.height(); ++y)
-        std::memcpy(data + size_t(y) * stride, &screen[size_t(y + r.top) * width_ + r.left], size_t(r.width()) * 4);
+        std::memcpy(data + size_t(y) * stride, &screen[size_t(y + r.top) * width_ + r.left],
+                    size_t(r.width()) * 4);
     cairo_surface_mark_dirty(img);
     bool ok = cairo_surface_write_to_png(img, path.c_str()) == CAIRO_STATUS_SUCCESS;
     cairo_surface_destroy(img);

@@ -10,7 +10,7 @@
 namespace plat::display {
 
 class HeadlessDisplay : public Display {
-public:
+  public:
     HeadlessDisplay(int32_t width, int32_t height);
     ~HeadlessDisplay() override;
 
@@ -50,7 +50,7 @@ public:
     SurfaceHints hints(SurfaceId id) const;
     int32_t visibleSurfaceCount() const;
 
-private:
+  private:
     struct Surface {
         SurfaceId id = 0;
         Rect rect;

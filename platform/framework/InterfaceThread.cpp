@@ -17,7 +17,9 @@ bool InterfaceThread::start(bool suspended) {
     return true;
 }
 
-bool InterfaceThread::resume() { return handle_ && thread::resumeThread(handle_) >= 0; }
+bool InterfaceThread::resume() {
+    return handle_ && thread::resumeThread(handle_) >= 0;
+}
 
 uint32_t InterfaceThread::threadMain(void* arg) {
     auto* self = static_cast<InterfaceThread*>(arg);
@@ -27,8 +29,10 @@ uint32_t InterfaceThread::threadMain(void* arg) {
     window::peekMessage(&m, nullptr, 0, 0, PM_NOREMOVE);
     self->running_ = true;
     int32_t code;
-    if (!self->initInstance()) code = self->exitInstance();
-    else code = self->run();
+    if (!self->initInstance())
+        code = self->exitInstance();
+    else
+        code = self->run();
     self->exitCode_ = code;
     self->running_ = false;
     return uint32_t(code);
@@ -48,7 +52,9 @@ int32_t InterfaceThread::run() {
     return exitInstance();
 }
 
-bool InterfaceThread::preTranslateMessage(window::Msg&) { return false; }
+bool InterfaceThread::preTranslateMessage(window::Msg&) {
+    return false;
+}
 
 bool InterfaceThread::postThreadMessage(uint32_t message, WParam wParam, LParam lParam) {
     uint32_t id = threadId_.load();
@@ -68,6 +74,8 @@ bool InterfaceThread::stop(uint32_t timeoutMs) {
     return thread::waitThread(handle_, now >= end ? 0 : uint32_t(end - now));
 }
 
-bool InterfaceThread::wait(uint32_t timeoutMs) { return !handle_ || thread::waitThread(handle_, timeoutMs); }
+bool InterfaceThread::wait(uint32_t timeoutMs) {
+    return !handle_ || thread::waitThread(handle_, timeoutMs);
+}
 
 } // namespace plat::framework

@@ -13,7 +13,7 @@
 namespace plat::framework {
 
 class InterfaceThread {
-public:
+  public:
     InterfaceThread() = default;
     InterfaceThread(const InterfaceThread&) = delete;
     InterfaceThread& operator=(const InterfaceThread&) = delete;
@@ -43,10 +43,10 @@ public:
     // Lets the thread take a message before it is dispatched (true: taken).
     virtual bool preTranslateMessage(window::Msg& msg);
 
-protected:
+  protected:
     int32_t exitCode_ = 0;
 
-private:
+  private:
     static uint32_t threadMain(void* self);
 
     thread::ThreadHandle handle_ = nullptr;

@@ -19,13 +19,15 @@ bool Wnd::createEx(uint32_t exStyle, const char16_t* className, const char16_t* 
                    const Rect& rect, window::Hwnd parent, intptr_t id, void* params) {
     if (hwnd_) return false;
     window::setCreateHook(&Wnd::creationHook, this);
-    window::Hwnd h = window::createWindowEx(exStyle, className, text, style, rect.left, rect.top, rect.width(),
-                                            rect.height(), parent, id, params);
+    window::Hwnd h = window::createWindowEx(exStyle, className, text, style, rect.left, rect.top,
+                                            rect.width(), rect.height(), parent, id, params);
     window::setCreateHook(nullptr, nullptr); // unused when the class was unknown
     return h != nullptr && hwnd_ == h;
 }
 
-void Wnd::creationHook(window::Hwnd hwnd, void* self) { static_cast<Wnd*>(self)->attach(hwnd); }
+void Wnd::creationHook(window::Hwnd hwnd, void* self) {
+    static_cast<Wnd*>(self)->attach(hwnd);
+}
 
 bool Wnd::attach(window::Hwnd hwnd) {
     if (hwnd_ || !window::isWindow(hwnd) || fromHandle(hwnd)) return false;
@@ -45,7 +47,9 @@ window::Hwnd Wnd::detach() {
     return h;
 }
 
-bool Wnd::destroyWindow() { return hwnd_ && window::destroyWindow(hwnd_); }
+bool Wnd::destroyWindow() {
+    return hwnd_ && window::destroyWindow(hwnd_);
+}
 
 Wnd* Wnd::fromHandle(window::Hwnd hwnd) {
     return reinterpret_cast<Wnd*>(window::getWindowLong(hwnd, GWLP_USERDATA));
@@ -59,7 +63,9 @@ LResult Wnd::windowProc(uint32_t message, WParam wParam, LParam lParam) {
     return result;
 }
 
-bool Wnd::handleMessage(LResult&, uint32_t, WParam, LParam) { return false; }
+bool Wnd::handleMessage(LResult&, uint32_t, WParam, LParam) {
+    return false;
+}
 
 void Wnd::afterMessage(LResult&, uint32_t, WParam, LParam) {}
 

@@ -14,7 +14,7 @@
 namespace plat::framework {
 
 class Wnd {
-public:
+  public:
     Wnd() = default;
     Wnd(const Wnd&) = delete;
     Wnd& operator=(const Wnd&) = delete;
@@ -26,8 +26,8 @@ public:
     // Creates a window of a registered class with this wrapper attached before
     // WM_NCCREATE, so the wrapper sees every message of the window. `rect` is in the
     // parent's client coordinates (screen coordinates for a top-level window).
-    bool createEx(uint32_t exStyle, const char16_t* className, const char16_t* text, uint32_t style, const Rect& rect,
-                  window::Hwnd parent, intptr_t id, void* params = nullptr);
+    bool createEx(uint32_t exStyle, const char16_t* className, const char16_t* text, uint32_t style,
+                  const Rect& rect, window::Hwnd parent, intptr_t id, void* params = nullptr);
     bool create(const char16_t* className, const char16_t* text, uint32_t style, const Rect& rect,
                 window::Hwnd parent, intptr_t id) {
         return createEx(0, className, text, style, rect, parent, id);
@@ -59,7 +59,7 @@ public:
         return window::postMessage(hwnd_, message, wParam, lParam);
     }
 
-private:
+  private:
     static LResult procThunk(window::Hwnd hwnd, uint32_t message, WParam wParam, LParam lParam);
     static void creationHook(window::Hwnd hwnd, void* self);
 

@@ -83,10 +83,10 @@ Hbitmap createDibSection(int32_t width, int32_t height, void** bits) {
     if (!mem) return nullptr;
     // Bottom-up rows are a cairo surface whose first row is the last one in memory,
     // walked with a negative stride, so cairo and direct pixel code see the same bits.
-    cairo_surface_t* s =
-        bottomUp ? cairo_image_surface_create_for_data(mem + size_t(stride) * (h - 1), CAIRO_FORMAT_RGB24, width,
-                                                       h, -stride)
-                 : cairo_image_surface_create_for_data(mem, CAIRO_FORMAT_RGB24, width, h, stride);
+    cairo_surface_t* s = bottomUp
+                             ? cairo_image_surface_create_for_data(mem + size_t(stride) * (h - 1),
+                                                                   CAIRO_FORMAT_RGB24, width, h, -stride)
+                             : cairo_image_surface_create_for_data(mem, CAIRO_FORMAT_RGB24, width, h, stride);
     if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
         cairo_surface_destroy(s);
         std::free(mem);
@@ -140,7 +140,9 @@ Hdc createSurfaceDc(cairo_surface_t* surface, Point origin, const cairo_region_t
     return dc;
 }
 
-Rect drawnBounds(Hdc dc) { return dc ? dc->drawn : Rect{}; }
+Rect drawnBounds(Hdc dc) {
+    return dc ? dc->drawn : Rect{};
+}
 
 void deleteSurfaceDc(Hdc dc) {
     if (!dc) return;
@@ -177,23 +179,31 @@ Hfont selectFont(Hdc dc, Hfont font) {
     return old;
 }
 
-Hfont currentFont(Hdc dc) { return dc ? dc->font : nullptr; }
+Hfont currentFont(Hdc dc) {
+    return dc ? dc->font : nullptr;
+}
 
 ColorRef setTextColor(Hdc dc, ColorRef color) {
     if (!dc) return 0xFFFFFFFF;
     return std::exchange(dc->textColor, color);
 }
-ColorRef getTextColor(Hdc dc) { return dc ? dc->textColor : 0; }
+ColorRef getTextColor(Hdc dc) {
+    return dc ? dc->textColor : 0;
+}
 ColorRef setBkColor(Hdc dc, ColorRef color) {
     if (!dc) return 0xFFFFFFFF;
     return std::exchange(dc->bkColor, color);
 }
-ColorRef getBkColor(Hdc dc) { return dc ? dc->bkColor : 0; }
+ColorRef getBkColor(Hdc dc) {
+    return dc ? dc->bkColor : 0;
+}
 int32_t setBkMode(Hdc dc, int32_t mode) {
     if (!dc || (mode != TRANSPARENT && mode != OPAQUE)) return 0;
     return std::exchange(dc->bkMode, mode);
 }
-int32_t getBkMode(Hdc dc) { return dc ? dc->bkMode : 0; }
+int32_t getBkMode(Hdc dc) {
+    return dc ? dc->bkMode : 0;
+}
 
 bool setViewportOrg(Hdc dc, int32_t x, int32_t y, Point* old) {
     if (!dc) return false;
@@ -240,9 +250,10 @@ int32_t getClipBox(Hdc dc, Rect* box) {
     if (!dc || !box) return RGN_ERROR;
     cairo_rectangle_int_t e;
     cairo_region_get_extents(dc->clip, &e);
-    *box = cairo_region_is_empty(dc->clip) ? Rect{}
-                                           : Rect{e.x - dc->origin.x, e.y - dc->origin.y,
-                                                  e.x + e.width - dc->origin.x, e.y + e.height - dc->origin.y};
+    *box = cairo_region_is_empty(dc->clip)
+               ? Rect{}
+               : Rect{e.x - dc->origin.x, e.y - dc->origin.y, e.x + e.width - dc->origin.x,
+                      e.y + e.height - dc->origin.y};
     return regionKind(dc->clip);
 }
 
@@ -288,8 +299,8 @@ bool frameRect(Hdc dc, const Rect& r, ColorRef color) {
     return true;
 }
 
-bool bitBlt(Hdc dest, int32_t x, int32_t y, int32_t width, int32_t height, Hdc src, int32_t srcX, int32_t srcY,
-            uint32_t rop) {
+bool bitBlt(Hdc dest, int32_t x, int32_t y, int32_t width, int32_t height, Hdc src, int32_t srcX,
+            int32_t srcY, uint32_t rop) {
     if (!dest || !src || rop != SRCCOPY) return false;
     if (width <= 0 || height <= 0) return true;
     // Pixels the caller wrote straight into a bitmap's memory must be seen by cairo.
@@ -334,7 +345,8 @@ ColorRef getPixel(Hdc dc, int32_t x, int32_t y) {
     if (sx < 0 || sy < 0 || sx >= cairo_image_surface_get_width(s) || sy >= cairo_image_surface_get_height(s))
         return 0xFFFFFFFF;
     cairo_surface_flush(s);
-    const uint8_t* p = cairo_image_surface_get_data(s) + ptrdiff_t(sy) * cairo_image_surface_get_stride(s) + sx * 4;
+    const uint8_t* p =
+        cairo_image_surface_get_data(s) + ptrdiff_t(sy) * cairo_image_surface_get_stride(s) + sx * 4;
     uint32_t v;
     std::memcpy(&v, p, 4);
     return rgb(uint8_t(v >> 16), uint8_t(v >> 8), uint8_t(v));

@@ -154,8 +154,8 @@ bool frameRect(Hdc dc, const Rect& rect, ColorRef color);
 
 constexpr uint32_t SRCCOPY = 0x00CC0020;
 // Straight copy; SRCCOPY is the only raster operation.
-bool bitBlt(Hdc dest, int32_t x, int32_t y, int32_t width, int32_t height, Hdc src, int32_t srcX, int32_t srcY,
-            uint32_t rop);
+bool bitBlt(Hdc dest, int32_t x, int32_t y, int32_t width, int32_t height, Hdc src, int32_t srcX,
+            int32_t srcY, uint32_t rop);
 ColorRef getPixel(Hdc dc, int32_t x, int32_t y);
 bool setPixel(Hdc dc, int32_t x, int32_t y, ColorRef color);
 

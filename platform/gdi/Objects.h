@@ -32,9 +32,9 @@ struct FontObject {
 struct DcObject {
     cairo_surface_t* surface = nullptr; // not owned
     cairo_t* cr = nullptr;
-    bool memory = false;      // a memory context (its surface is the selected bitmap's)
-    Hbitmap bitmap = nullptr; // memory contexts: the selected bitmap
-    Point origin;             // where logical (0, 0) lies, in surface pixels
+    bool memory = false;               // a memory context (its surface is the selected bitmap's)
+    Hbitmap bitmap = nullptr;          // memory contexts: the selected bitmap
+    Point origin;                      // where logical (0, 0) lies, in surface pixels
     cairo_region_t* visible = nullptr; // the area the context may ever touch
     cairo_region_t* clip = nullptr;    // visible, narrowed by the clip calls
     bool clipApplied = false;          // the cairo clip matches `clip`

@@ -12,7 +12,9 @@ int32_t regionKind(const cairo_region_t* region) {
     return n == 0 ? NULLREGION : (n == 1 ? SIMPLEREGION : COMPLEXREGION);
 }
 
-cairo_region_t* regionOf(Hrgn rgn) { return rgn ? rgn->region : nullptr; }
+cairo_region_t* regionOf(Hrgn rgn) {
+    return rgn ? rgn->region : nullptr;
+}
 
 Hrgn wrapRegion(cairo_region_t* region) {
     auto* r = new RegionObject;
@@ -24,7 +26,8 @@ Hrgn createRectRgn(int32_t left, int32_t top, int32_t right, int32_t bottom) {
     if (right < left) std::swap(left, right);
     if (bottom < top) std::swap(top, bottom);
     cairo_rectangle_int_t r{left, top, right - left, bottom - top};
-    return wrapRegion(r.width > 0 && r.height > 0 ? cairo_region_create_rectangle(&r) : cairo_region_create());
+    return wrapRegion(r.width > 0 && r.height > 0 ? cairo_region_create_rectangle(&r)
+                                                  : cairo_region_create());
 }
 
 Hrgn createRoundRectRgn(int32_t left, int32_t top, int32_t right, int32_t bottom, int32_t ellipseWidth,
@@ -42,8 +45,10 @@ Hrgn createRoundRectRgn(int32_t left, int32_t top, int32_t right, int32_t bottom
     for (int32_t y = 0; y < h; ++y) {
         double cy = y + 0.5;
         double dy = 0;
-        if (cy < b) dy = b - cy;
-        else if (cy > h - b) dy = cy - (h - b);
+        if (cy < b)
+            dy = b - cy;
+        else if (cy > h - b)
+            dy = cy - (h - b);
         int32_t inset = 0;
         if (dy > 0) {
             double t = 1.0 - (dy * dy) / (b * b);
@@ -60,12 +65,23 @@ int32_t combineRgn(Hrgn dest, Hrgn a, Hrgn b, int32_t mode) {
     cairo_region_t* result = cairo_region_copy(a->region);
     cairo_status_t st = CAIRO_STATUS_SUCCESS;
     switch (mode) {
-    case RGN_AND: st = cairo_region_intersect(result, b->region); break;
-    case RGN_OR: st = cairo_region_union(result, b->region); break;
-    case RGN_XOR: st = cairo_region_xor(result, b->region); break;
-    case RGN_DIFF: st = cairo_region_subtract(result, b->region); break;
-    case RGN_COPY: break;
-    default: st = CAIRO_STATUS_INVALID_STATUS; break;
+    case RGN_AND:
+        st = cairo_region_intersect(result, b->region);
+        break;
+    case RGN_OR:
+        st = cairo_region_union(result, b->region);
+        break;
+    case RGN_XOR:
+        st = cairo_region_xor(result, b->region);
+        break;
+    case RGN_DIFF:
+        st = cairo_region_subtract(result, b->region);
+        break;
+    case RGN_COPY:
+        break;
+    default:
+        st = CAIRO_STATUS_INVALID_STATUS;
+        break;
     }
     if (st != CAIRO_STATUS_SUCCESS) {
         cairo_region_destroy(result);
@@ -84,7 +100,9 @@ int32_t getRgnBox(Hrgn rgn, Rect* box) {
     return regionKind(rgn->region);
 }
 
-bool ptInRegion(Hrgn rgn, int32_t x, int32_t y) { return rgn && cairo_region_contains_point(rgn->region, x, y); }
+bool ptInRegion(Hrgn rgn, int32_t x, int32_t y) {
+    return rgn && cairo_region_contains_point(rgn->region, x, y);
+}
 
 int32_t offsetRgn(Hrgn rgn, int32_t dx, int32_t dy) {
     if (!rgn) return RGN_ERROR;
@@ -92,7 +110,9 @@ int32_t offsetRgn(Hrgn rgn, int32_t dx, int32_t dy) {
     return regionKind(rgn->region);
 }
 
-bool equalRgn(Hrgn a, Hrgn b) { return a && b && cairo_region_equal(a->region, b->region); }
+bool equalRgn(Hrgn a, Hrgn b) {
+    return a && b && cairo_region_equal(a->region, b->region);
+}
 
 int32_t getRgnRects(Hrgn rgn, Rect* out, int32_t capacity) {
     if (!rgn) return 0;

@@ -10,7 +10,9 @@
 // Fontconfig keeps its configuration and pattern caches for the life of the process and
 // frees them only in FcFini, which cannot run while Pango still holds fonts. Those
 // blocks are not leaks of ours.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig.so\n";
+}
 #endif
 
 namespace plat::gdi {
@@ -28,7 +30,8 @@ bool sameFace(const char16_t* a, const char16_t* b) {
 
 int32_t faceLength(const char16_t* face) {
     int32_t n = 0;
-    while (n < kFaceNameSize && face[n]) ++n;
+    while (n < kFaceNameSize && face[n])
+        ++n;
     return n;
 }
 
@@ -67,7 +70,8 @@ int32_t textLength(const char16_t* text, int32_t length) {
     if (!text) return 0;
     if (length >= 0) return length;
     int32_t n = 0;
-    while (text[n]) ++n;
+    while (text[n])
+        ++n;
     return n;
 }
 
@@ -88,7 +92,8 @@ PangoLayout* plainLayout(Hfont font, const std::string& utf8) {
 }
 
 void addFontDecorations(PangoAttrList* attrs, Hfont font) {
-    if (font->logFont.underline) pango_attr_list_insert(attrs, pango_attr_underline_new(PANGO_UNDERLINE_SINGLE));
+    if (font->logFont.underline)
+        pango_attr_list_insert(attrs, pango_attr_underline_new(PANGO_UNDERLINE_SINGLE));
     if (font->logFont.strikeOut) pango_attr_list_insert(attrs, pango_attr_strikethrough_new(TRUE));
 }
 
@@ -158,7 +163,8 @@ Hfont createPointFont(int32_t tenthsOfPoint, const char16_t* faceName) {
     lf.height = -int32_t(std::lround(tenthsOfPoint / 10.0 * 96.0 / 72.0));
     if (faceName) {
         int32_t n = 0;
-        for (; n < kFaceNameSize - 1 && faceName[n]; ++n) lf.faceName[n] = faceName[n];
+        for (; n < kFaceNameSize - 1 && faceName[n]; ++n)
+            lf.faceName[n] = faceName[n];
     }
     return createFontIndirect(lf);
 }
@@ -257,7 +263,8 @@ void showLayout(Hdc dc, PangoLayout* layout, double x, double y, const Rect* cli
     cairo_move_to(cr, x, y);
     pango_cairo_show_layout(cr, layout);
     cairo_restore(cr);
-    Rect drawn{int32_t(std::floor(x + std::min(ink.x, logical.x))), int32_t(std::floor(y + std::min(ink.y, logical.y))),
+    Rect drawn{int32_t(std::floor(x + std::min(ink.x, logical.x))),
+               int32_t(std::floor(y + std::min(ink.y, logical.y))),
                int32_t(std::ceil(x + std::max(ink.x + ink.width, logical.x + logical.width))),
                int32_t(std::ceil(y + std::max(ink.y + ink.height, logical.y + logical.height)))};
     if (clipTo) drawn = intersect(drawn, *clipTo);
@@ -331,12 +338,13 @@ int32_t drawText(Hdc dc, const char16_t* text, int32_t length, Rect* rect, uint3
     bool fixedWidth = wrap || (ellipsis && !(format & DT_CALCRECT));
     if (fixedWidth) pango_layout_set_width(layout, width * PANGO_SCALE);
     if (ellipsis && !(format & DT_CALCRECT)) {
-        pango_layout_set_ellipsize(layout, (format & DT_PATH_ELLIPSIS) ? PANGO_ELLIPSIZE_MIDDLE : PANGO_ELLIPSIZE_END);
+        pango_layout_set_ellipsize(layout, (format & DT_PATH_ELLIPSIS) ? PANGO_ELLIPSIZE_MIDDLE
+                                                                       : PANGO_ELLIPSIZE_END);
         // A wrapped text is cut at the last line that fits; others stay one line each.
         pango_layout_set_height(layout, wrap ? std::max(1, rect->height()) * PANGO_SCALE : -1);
     }
     if (single) pango_layout_set_single_paragraph_mode(layout, TRUE);
-    PangoAlignment align = (format & DT_CENTER) ? PANGO_ALIGN_CENTER
+    PangoAlignment align = (format & DT_CENTER)  ? PANGO_ALIGN_CENTER
                            : (format & DT_RIGHT) ? PANGO_ALIGN_RIGHT
                                                  : PANGO_ALIGN_LEFT;
     pango_layout_set_alignment(layout, align);
@@ -381,8 +389,10 @@ int32_t drawText(Hdc dc, const char16_t* text, int32_t length, Rect* rect, uint3
     // placement applies to single lines only.
     double x = rect->left, y = rect->top;
     if (!fixedWidth) {
-        if (format & DT_CENTER) x = rect->left + (width - textW) / 2.0;
-        else if (format & DT_RIGHT) x = rect->right - textW;
+        if (format & DT_CENTER)
+            x = rect->left + (width - textW) / 2.0;
+        else if (format & DT_RIGHT)
+            x = rect->right - textW;
         x -= logical.x;
     }
     int32_t result = textH;

@@ -14,9 +14,15 @@ using ColorRef = uint32_t;
 constexpr ColorRef rgb(uint8_t r, uint8_t g, uint8_t b) {
     return ColorRef(r) | (ColorRef(g) << 8) | (ColorRef(b) << 16);
 }
-constexpr uint8_t redOf(ColorRef c) { return uint8_t(c & 0xFF); }
-constexpr uint8_t greenOf(ColorRef c) { return uint8_t((c >> 8) & 0xFF); }
-constexpr uint8_t blueOf(ColorRef c) { return uint8_t((c >> 16) & 0xFF); }
+constexpr uint8_t redOf(ColorRef c) {
+    return uint8_t(c & 0xFF);
+}
+constexpr uint8_t greenOf(ColorRef c) {
+    return uint8_t((c >> 8) & 0xFF);
+}
+constexpr uint8_t blueOf(ColorRef c) {
+    return uint8_t((c >> 16) & 0xFF);
+}
 
 struct Point {
     int32_t x = 0;
@@ -50,7 +56,9 @@ struct Rect {
 inline bool operator==(const Rect& a, const Rect& b) {
     return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
 }
-inline bool operator==(const Point& a, const Point& b) { return a.x == b.x && a.y == b.y; }
+inline bool operator==(const Point& a, const Point& b) {
+    return a.x == b.x && a.y == b.y;
+}
 
 // Rectangle intersection; empty results are normalised to all zero.
 inline Rect intersect(const Rect& a, const Rect& b) {
@@ -64,10 +72,20 @@ inline Rect intersect(const Rect& a, const Rect& b) {
 constexpr LParam makeLParam(int32_t lo, int32_t hi) {
     return LParam(uint32_t(uint16_t(int16_t(lo))) | (uint32_t(uint16_t(int16_t(hi))) << 16));
 }
-constexpr WParam makeWParam(uint32_t lo, uint32_t hi) { return WParam((lo & 0xFFFF) | ((hi & 0xFFFF) << 16)); }
-constexpr int32_t xOfLParam(LParam l) { return int16_t(uint16_t(uintptr_t(l) & 0xFFFF)); }
-constexpr int32_t yOfLParam(LParam l) { return int16_t(uint16_t((uintptr_t(l) >> 16) & 0xFFFF)); }
-constexpr uint32_t loWord(uintptr_t v) { return uint32_t(v & 0xFFFF); }
-constexpr uint32_t hiWord(uintptr_t v) { return uint32_t((v >> 16) & 0xFFFF); }
+constexpr WParam makeWParam(uint32_t lo, uint32_t hi) {
+    return WParam((lo & 0xFFFF) | ((hi & 0xFFFF) << 16));
+}
+constexpr int32_t xOfLParam(LParam l) {
+    return int16_t(uint16_t(uintptr_t(l) & 0xFFFF));
+}
+constexpr int32_t yOfLParam(LParam l) {
+    return int16_t(uint16_t((uintptr_t(l) >> 16) & 0xFFFF));
+}
+constexpr uint32_t loWord(uintptr_t v) {
+    return uint32_t(v & 0xFFFF);
+}
+constexpr uint32_t hiWord(uintptr_t v) {
+    return uint32_t((v >> 16) & 0xFFFF);
+}
 
 } // namespace plat

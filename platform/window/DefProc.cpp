@@ -14,14 +14,19 @@ namespace {
 Hcursor sizeCursorFor(int32_t hit) {
     switch (hit) {
     case HTLEFT:
-    case HTRIGHT: return loadCursor(IDC_SIZEWE);
+    case HTRIGHT:
+        return loadCursor(IDC_SIZEWE);
     case HTTOP:
-    case HTBOTTOM: return loadCursor(IDC_SIZENS);
+    case HTBOTTOM:
+        return loadCursor(IDC_SIZENS);
     case HTTOPLEFT:
-    case HTBOTTOMRIGHT: return loadCursor(IDC_SIZENWSE);
+    case HTBOTTOMRIGHT:
+        return loadCursor(IDC_SIZENWSE);
     case HTTOPRIGHT:
-    case HTBOTTOMLEFT: return loadCursor(IDC_SIZENESW);
-    default: return nullptr;
+    case HTBOTTOMLEFT:
+        return loadCursor(IDC_SIZENESW);
+    default:
+        return nullptr;
     }
 }
 
@@ -51,7 +56,9 @@ LResult defWindowProc(Hwnd hwnd, uint32_t message, WParam wParam, LParam lParam)
         if (cs && cs->name) storeText(hwnd, cs->name);
         return 1;
     }
-    case WM_SETTEXT: storeText(hwnd, reinterpret_cast<const char16_t*>(lParam)); return 1;
+    case WM_SETTEXT:
+        storeText(hwnd, reinterpret_cast<const char16_t*>(lParam));
+        return 1;
     case WM_GETTEXT: {
         auto* buffer = reinterpret_cast<char16_t*>(lParam);
         int32_t capacity = int32_t(wParam);
@@ -96,8 +103,11 @@ LResult defWindowProc(Hwnd hwnd, uint32_t message, WParam wParam, LParam lParam)
         endPaint(hwnd, &ps);
         return 0;
     }
-    case WM_CLOSE: destroyWindow(hwnd); return 0;
-    case WM_QUERYENDSESSION: return 1;
+    case WM_CLOSE:
+        destroyWindow(hwnd);
+        return 0;
+    case WM_QUERYENDSESSION:
+        return 1;
     case WM_SETCURSOR: {
         Hwnd parent = nullptr;
         Hcursor classCursor = nullptr;
@@ -173,17 +183,29 @@ LResult defWindowProc(Hwnd hwnd, uint32_t message, WParam wParam, LParam lParam)
         return 0;
     case WM_SYSCOMMAND:
         switch (wParam & 0xFFF0) {
-        case SC_CLOSE: sendMessage(hwnd, WM_CLOSE, 0, 0); return 0;
-        case SC_MOVE: runMoveLoop(hwnd, Point{xOfLParam(lParam), yOfLParam(lParam)}); return 0;
-        case SC_MINIMIZE: showWindow(hwnd, SW_MINIMIZE); return 0;
-        case SC_MAXIMIZE: showWindow(hwnd, SW_MAXIMIZE); return 0;
-        case SC_RESTORE: showWindow(hwnd, SW_RESTORE); return 0;
-        default: return 0;
+        case SC_CLOSE:
+            sendMessage(hwnd, WM_CLOSE, 0, 0);
+            return 0;
+        case SC_MOVE:
+            runMoveLoop(hwnd, Point{xOfLParam(lParam), yOfLParam(lParam)});
+            return 0;
+        case SC_MINIMIZE:
+            showWindow(hwnd, SW_MINIMIZE);
+            return 0;
+        case SC_MAXIMIZE:
+            showWindow(hwnd, SW_MAXIMIZE);
+            return 0;
+        case SC_RESTORE:
+            showWindow(hwnd, SW_RESTORE);
+            return 0;
+        default:
+            return 0;
         }
     case WM_SYSKEYDOWN:
         if (wParam == VK_F4) postMessage(getTopLevel(hwnd), WM_SYSCOMMAND, SC_CLOSE, 0);
         return 0;
-    default: return 0;
+    default:
+        return 0;
     }
 }
 

@@ -90,7 +90,8 @@ bool setWindowPos(Hwnd hwnd, Hwnd insertAfter, int32_t x, int32_t y, int32_t cx,
             wp.cy = w->rect.height();
         }
     }
-    if (!(flags & SWP_NOSENDCHANGING)) sendMessage(hwnd, WM_WINDOWPOSCHANGING, 0, reinterpret_cast<LParam>(&wp));
+    if (!(flags & SWP_NOSENDCHANGING))
+        sendMessage(hwnd, WM_WINDOWPOSCHANGING, 0, reinterpret_cast<LParam>(&wp));
     bool activateIt = false;
     {
         std::lock_guard<std::mutex> lock(state().mutex);
@@ -225,7 +226,8 @@ Hwnd windowFromPoint(Point pt) {
         descended = false;
         for (auto it = w->children.rbegin(); it != w->children.rend(); ++it) {
             WindowData* c = get(*it);
-            if (!c || !(c->style & WS_VISIBLE) || !containsClient(c, x - c->rect.left, y - c->rect.top)) continue;
+            if (!c || !(c->style & WS_VISIBLE) || !containsClient(c, x - c->rect.left, y - c->rect.top))
+                continue;
             x -= c->rect.left;
             y -= c->rect.top;
             w = c;
@@ -242,7 +244,8 @@ Hwnd childWindowFromPoint(Hwnd parent, Point pt) {
     if (!w || !containsClient(w, pt.x, pt.y)) return nullptr;
     for (auto it = w->children.rbegin(); it != w->children.rend(); ++it) {
         WindowData* c = get(*it);
-        if (c && (c->style & WS_VISIBLE) && containsClient(c, pt.x - c->rect.left, pt.y - c->rect.top)) return c->self;
+        if (c && (c->style & WS_VISIBLE) && containsClient(c, pt.x - c->rect.left, pt.y - c->rect.top))
+            return c->self;
     }
     return parent;
 }
@@ -314,8 +317,10 @@ bool showWindow(Hwnd hwnd, int32_t command) {
         case SW_SHOWDEFAULT:
             if (w->minimized) {
                 w->minimized = false;
-                if (!w->maximized) sizeKind = SIZE_RESTORED;
-                else sizeKind = SIZE_MAXIMIZED;
+                if (!w->maximized)
+                    sizeKind = SIZE_RESTORED;
+                else
+                    sizeKind = SIZE_MAXIMIZED;
             } else if (w->maximized) {
                 w->maximized = false;
                 placeTo = w->restoreRect;
@@ -323,8 +328,11 @@ bool showWindow(Hwnd hwnd, int32_t command) {
             }
             activateIt = !child;
             break;
-        case SW_SHOW: activateIt = !child; break;
-        default: break;
+        case SW_SHOW:
+            activateIt = !child;
+            break;
+        default:
+            break;
         }
         if (!wasVisible) {
             w->style |= WS_VISIBLE;
@@ -333,8 +341,9 @@ bool showWindow(Hwnd hwnd, int32_t command) {
         if (!child && d) d->showSurface(w->surface, !w->minimized);
         if (!child && w->minimized) activateIt = false;
     }
-    if (place) setWindowPos(hwnd, nullptr, placeTo.left, placeTo.top, placeTo.width(), placeTo.height(),
-                            SWP_NOZORDER | SWP_NOACTIVATE);
+    if (place)
+        setWindowPos(hwnd, nullptr, placeTo.left, placeTo.top, placeTo.width(), placeTo.height(),
+                     SWP_NOZORDER | SWP_NOACTIVATE);
     if (sizeKind != 0xFFFFFFFF) {
         Rect r;
         getClientRect(hwnd, &r);
@@ -359,7 +368,8 @@ bool enableWindow(Hwnd hwnd, bool enable) {
         if (!w) return false;
         wasDisabled = w->style & WS_DISABLED;
         if (wasDisabled == !enable) return wasDisabled;
-        if (enable) w->style &= ~WS_DISABLED;
+        if (enable)
+            w->style &= ~WS_DISABLED;
         else {
             w->style |= WS_DISABLED;
             if (s.focus == hwnd) s.focus = nullptr;
@@ -395,7 +405,9 @@ bool setForegroundWindow(Hwnd hwnd) {
     return true;
 }
 
-Hwnd getForegroundWindow() { return getActiveWindow(); }
+Hwnd getForegroundWindow() {
+    return getActiveWindow();
+}
 
 Hwnd setActiveWindow(Hwnd hwnd) {
     Hwnd old = getActiveWindow();
@@ -424,13 +436,20 @@ intptr_t getWindowLong(Hwnd hwnd, int32_t index) {
     WindowData* w = get(hwnd);
     if (!w) return 0;
     switch (index) {
-    case GWL_STYLE: return intptr_t(w->style);
-    case GWL_EXSTYLE: return intptr_t(w->exStyle);
-    case GWLP_ID: return w->id;
-    case GWLP_USERDATA: return w->userData;
-    case GWLP_WNDPROC: return reinterpret_cast<intptr_t>(w->proc);
-    case GWLP_HWNDPARENT: return reinterpret_cast<intptr_t>(w->parent ? w->parent : w->owner);
-    default: return 0;
+    case GWL_STYLE:
+        return intptr_t(w->style);
+    case GWL_EXSTYLE:
+        return intptr_t(w->exStyle);
+    case GWLP_ID:
+        return w->id;
+    case GWLP_USERDATA:
+        return w->userData;
+    case GWLP_WNDPROC:
+        return reinterpret_cast<intptr_t>(w->proc);
+    case GWLP_HWNDPARENT:
+        return reinterpret_cast<intptr_t>(w->parent ? w->parent : w->owner);
+    default:
+        return 0;
     }
 }
 
@@ -449,8 +468,10 @@ intptr_t setWindowLong(Hwnd hwnd, int32_t index, intptr_t value) {
             std::lock_guard<std::mutex> lock(state().mutex);
             WindowData* w = get(hwnd);
             if (!w) return 0;
-            if (index == GWL_STYLE) w->style = sc.newStyle;
-            else w->exStyle = sc.newStyle;
+            if (index == GWL_STYLE)
+                w->style = sc.newStyle;
+            else
+                w->exStyle = sc.newStyle;
             pushHints(w);
         }
         sendMessage(hwnd, WM_STYLECHANGED, WParam(index), reinterpret_cast<LParam>(&sc));
@@ -460,8 +481,10 @@ intptr_t setWindowLong(Hwnd hwnd, int32_t index, intptr_t value) {
     WindowData* w = get(hwnd);
     if (!w) return 0;
     switch (index) {
-    case GWLP_ID: return std::exchange(w->id, value);
-    case GWLP_USERDATA: return std::exchange(w->userData, value);
+    case GWLP_ID:
+        return std::exchange(w->id, value);
+    case GWLP_USERDATA:
+        return std::exchange(w->userData, value);
     case GWLP_WNDPROC: {
         if (!value) return 0;
         return reinterpret_cast<intptr_t>(std::exchange(w->proc, reinterpret_cast<WndProc>(value)));
@@ -472,11 +495,14 @@ intptr_t setWindowLong(Hwnd hwnd, int32_t index, intptr_t value) {
         pushHints(w);
         return old;
     }
-    default: return 0;
+    default:
+        return 0;
     }
 }
 
-WndProc getWindowProc(Hwnd hwnd) { return reinterpret_cast<WndProc>(getWindowLong(hwnd, GWLP_WNDPROC)); }
+WndProc getWindowProc(Hwnd hwnd) {
+    return reinterpret_cast<WndProc>(getWindowLong(hwnd, GWLP_WNDPROC));
+}
 
 WndProc setWindowProc(Hwnd hwnd, WndProc proc) {
     return reinterpret_cast<WndProc>(setWindowLong(hwnd, GWLP_WNDPROC, reinterpret_cast<intptr_t>(proc)));

@@ -1,7 +1,7 @@
 // Input: routing of display input, capture, focus, keys, cursors and hot keys.
 #include <algorithm>
-#include <utility>
 #include <cstdlib>
+#include <utility>
 
 #include "platform/thread/Thread.h"
 #include "platform/window/Internal.h"
@@ -43,11 +43,17 @@ uint32_t mouseKeys() {
     return mk;
 }
 
-uint32_t buttonVk(int32_t button) { return button == 1 ? VK_RBUTTON : (button == 2 ? VK_MBUTTON : VK_LBUTTON); }
+uint32_t buttonVk(int32_t button) {
+    return button == 1 ? VK_RBUTTON : (button == 2 ? VK_MBUTTON : VK_LBUTTON);
+}
 
 uint32_t buttonMessage(int32_t button, bool down, bool client) {
-    uint32_t base = client ? (button == 1 ? WM_RBUTTONDOWN : button == 2 ? WM_MBUTTONDOWN : WM_LBUTTONDOWN)
-                           : (button == 1 ? WM_NCRBUTTONDOWN : button == 2 ? WM_NCMBUTTONDOWN : WM_NCLBUTTONDOWN);
+    uint32_t base = client ? (button == 1   ? WM_RBUTTONDOWN
+                              : button == 2 ? WM_MBUTTONDOWN
+                                            : WM_LBUTTONDOWN)
+                           : (button == 1   ? WM_NCRBUTTONDOWN
+                              : button == 2 ? WM_NCMBUTTONDOWN
+                                            : WM_NCLBUTTONDOWN);
     return down ? base : base + 1;
 }
 
@@ -59,7 +65,7 @@ Hwnd keyTarget() {
 }
 
 class Sink : public display::IInputSink {
-public:
+  public:
     void onInput(const display::InputEvent& ev) override {
         using K = display::InputEvent::Kind;
         if (ev.kind == K::Text) {
@@ -76,7 +82,9 @@ public:
             std::lock_guard<std::mutex> lock(state().mutex);
             auto& s = state();
             switch (ev.kind) {
-            case K::MouseMove: s.cursorPos = Point{ev.x, ev.y}; break;
+            case K::MouseMove:
+                s.cursorPos = Point{ev.x, ev.y};
+                break;
             case K::ButtonDown:
             case K::ButtonUp:
                 s.cursorPos = Point{ev.x, ev.y};
@@ -113,13 +121,14 @@ public:
                 }
                 break;
             }
-            default: break;
+            default:
+                break;
             }
         }
         post(ev, keyBits);
     }
 
-private:
+  private:
     // Queues the event for the thread that owns the window it goes to.
     void post(const display::InputEvent& ev, LParam keyBits) {
         using K = display::InputEvent::Kind;
@@ -241,11 +250,14 @@ bool routeMouse(const Posted& p, Msg* out) {
         m.wParam = WParam(intptr_t(hit));
         m.lParam = makeLParam(pt.x, pt.y);
     }
-    if (!captured) sendMessage(target, WM_SETCURSOR, reinterpret_cast<WParam>(target), makeLParam(hit, int32_t(m.message)));
+    if (!captured)
+        sendMessage(target, WM_SETCURSOR, reinterpret_cast<WParam>(target),
+                    makeLParam(hit, int32_t(m.message)));
     if (ev.kind == K::ButtonDown) {
         Hwnd top = getTopLevel(target);
         if (top && top != getActiveWindow()) {
-            LResult r = sendMessage(target, WM_MOUSEACTIVATE, reinterpret_cast<WParam>(top), makeLParam(hit, int32_t(m.message)));
+            LResult r = sendMessage(target, WM_MOUSEACTIVATE, reinterpret_cast<WParam>(top),
+                                    makeLParam(hit, int32_t(m.message)));
             if (r != MA_NOACTIVATE && r != 4) setActiveWindow(top);
         }
     }
@@ -270,15 +282,20 @@ bool routeSurfaceEvent(const Posted& p, Msg* out) {
         }
     }
     switch (ev.kind) {
-    case K::Expose: present(h); return false;
+    case K::Expose:
+        present(h);
+        return false;
     case K::Configured:
         applyingDisplayChange = true;
         setWindowPos(h, nullptr, ev.rect.left, ev.rect.top, ev.rect.width(), ev.rect.height(),
                      SWP_NOZORDER | SWP_NOACTIVATE);
         applyingDisplayChange = false;
         return false;
-    case K::Activated: setActiveWindow(h); return false;
-    default: break;
+    case K::Activated:
+        setActiveWindow(h);
+        return false;
+    default:
+        break;
     }
     Msg m;
     m.hwnd = h;
@@ -298,12 +315,15 @@ bool routeInput(const Posted& p, Msg* out) {
     switch (ev.kind) {
     case K::MouseMove:
     case K::ButtonDown:
-    case K::ButtonUp: return routeMouse(p, out);
+    case K::ButtonUp:
+        return routeMouse(p, out);
     case K::Expose:
     case K::CloseRequest:
     case K::Configured:
-    case K::Activated: return routeSurfaceEvent(p, out);
-    default: break;
+    case K::Activated:
+        return routeSurfaceEvent(p, out);
+    default:
+        break;
     }
     Msg m;
     m.time = p.msg.time;
@@ -336,7 +356,9 @@ bool routeInput(const Posted& p, Msg* out) {
     return deliver(m, out);
 }
 
-void installSink(display::Display* d) { d->setInputSink(&sink()); }
+void installSink(display::Display* d) {
+    d->setInputSink(&sink());
+}
 
 void runMoveLoop(Hwnd hwnd, Point start) {
     if (!(getKeyState(VK_LBUTTON) & 0x8000)) return;
@@ -460,18 +482,30 @@ namespace {
 display::CursorShape shapeOf(Hcursor c) {
     using S = display::CursorShape;
     switch (uint32_t(reinterpret_cast<uintptr_t>(c))) {
-    case IDC_IBEAM: return S::IBeam;
-    case IDC_WAIT: return S::Wait;
-    case IDC_CROSS: return S::Cross;
-    case IDC_SIZENWSE: return S::SizeNWSE;
-    case IDC_SIZENESW: return S::SizeNESW;
-    case IDC_SIZEWE: return S::SizeWE;
-    case IDC_SIZENS: return S::SizeNS;
-    case IDC_SIZEALL: return S::SizeAll;
-    case IDC_NO: return S::No;
-    case IDC_HAND: return S::Hand;
-    case IDC_APPSTARTING: return S::AppStarting;
-    default: return S::Arrow;
+    case IDC_IBEAM:
+        return S::IBeam;
+    case IDC_WAIT:
+        return S::Wait;
+    case IDC_CROSS:
+        return S::Cross;
+    case IDC_SIZENWSE:
+        return S::SizeNWSE;
+    case IDC_SIZENESW:
+        return S::SizeNESW;
+    case IDC_SIZEWE:
+        return S::SizeWE;
+    case IDC_SIZENS:
+        return S::SizeNS;
+    case IDC_SIZEALL:
+        return S::SizeAll;
+    case IDC_NO:
+        return S::No;
+    case IDC_HAND:
+        return S::Hand;
+    case IDC_APPSTARTING:
+        return S::AppStarting;
+    default:
+        return S::Arrow;
     }
 }
 } // namespace
@@ -489,8 +523,10 @@ Hcursor loadCursor(uint32_t id) {
     case IDC_SIZEALL:
     case IDC_NO:
     case IDC_HAND:
-    case IDC_APPSTARTING: return reinterpret_cast<Hcursor>(uintptr_t(id));
-    default: return nullptr;
+    case IDC_APPSTARTING:
+        return reinterpret_cast<Hcursor>(uintptr_t(id));
+    default:
+        return nullptr;
     }
 }
 
@@ -526,7 +562,9 @@ int32_t showCursor(bool show) {
     return count;
 }
 
-uint32_t getDoubleClickTime() { return kDoubleClickMs; }
+uint32_t getDoubleClickTime() {
+    return kDoubleClickMs;
+}
 
 bool registerHotKey(Hwnd hwnd, int32_t id, uint32_t modifiers, uint32_t virtualKey) {
     std::lock_guard<std::mutex> lock(state().mutex);
@@ -555,42 +593,65 @@ int32_t getSystemMetrics(int32_t index) {
     Rect work = d ? d->workArea() : screen;
     switch (index) {
     case SM_CXSCREEN:
-    case SM_CXVIRTUALSCREEN: return screen.width();
+    case SM_CXVIRTUALSCREEN:
+        return screen.width();
     case SM_CYSCREEN:
-    case SM_CYVIRTUALSCREEN: return screen.height();
-    case SM_XVIRTUALSCREEN: return screen.left;
-    case SM_YVIRTUALSCREEN: return screen.top;
-    case SM_CXFULLSCREEN: return work.width();
-    case SM_CYFULLSCREEN: return work.height();
-    case SM_CMONITORS: return 1;
+    case SM_CYVIRTUALSCREEN:
+        return screen.height();
+    case SM_XVIRTUALSCREEN:
+        return screen.left;
+    case SM_YVIRTUALSCREEN:
+        return screen.top;
+    case SM_CXFULLSCREEN:
+        return work.width();
+    case SM_CYFULLSCREEN:
+        return work.height();
+    case SM_CMONITORS:
+        return 1;
     case SM_CXVSCROLL:
-    case SM_CYHSCROLL: return 17;
-    case SM_CYCAPTION: return 23;
+    case SM_CYHSCROLL:
+        return 17;
+    case SM_CYCAPTION:
+        return 23;
     case SM_CXBORDER:
-    case SM_CYBORDER: return 1;
+    case SM_CYBORDER:
+        return 1;
     case SM_CXDLGFRAME:
-    case SM_CYDLGFRAME: return 3;
+    case SM_CYDLGFRAME:
+        return 3;
     case SM_CXICON:
     case SM_CYICON:
     case SM_CXCURSOR:
-    case SM_CYCURSOR: return 32;
-    case SM_CYMENU: return 20;
-    case SM_CXMIN: return 136;
-    case SM_CYMIN: return 39;
+    case SM_CYCURSOR:
+        return 32;
+    case SM_CYMENU:
+        return 20;
+    case SM_CXMIN:
+        return 136;
+    case SM_CYMIN:
+        return 39;
     case SM_CXSIZE:
-    case SM_CYSIZE: return 36;
+    case SM_CYSIZE:
+        return 36;
     case SM_CXFRAME:
-    case SM_CYFRAME: return 8;
+    case SM_CYFRAME:
+        return 8;
     case SM_CXDOUBLECLK:
-    case SM_CYDOUBLECLK: return 2 * kDoubleClickSlop;
+    case SM_CYDOUBLECLK:
+        return 2 * kDoubleClickSlop;
     case SM_CXSMICON:
-    case SM_CYSMICON: return 16;
+    case SM_CYSMICON:
+        return 16;
     case SM_CXDRAG:
-    case SM_CYDRAG: return 4;
+    case SM_CYDRAG:
+        return 4;
     case SM_CXMENUCHECK:
-    case SM_CYMENUCHECK: return 15;
-    case SM_SWAPBUTTON: return 0;
-    default: return 0;
+    case SM_CYMENUCHECK:
+        return 15;
+    case SM_SWAPBUTTON:
+        return 0;
+    default:
+        return 0;
     }
 }
 
@@ -602,8 +663,11 @@ bool systemParametersInfo(uint32_t action, uint32_t, void* out, uint32_t) {
         *static_cast<Rect*>(out) = d ? d->workArea() : Rect{0, 0, 1280, 1024};
         return true;
     }
-    case SPI_GETWHEELSCROLLLINES: *static_cast<uint32_t*>(out) = 3; return true;
-    default: return false;
+    case SPI_GETWHEELSCROLLLINES:
+        *static_cast<uint32_t*>(out) = 3;
+        return true;
+    default:
+        return false;
     }
 }
 

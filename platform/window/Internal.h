@@ -34,8 +34,8 @@ struct WindowData {
     Hwnd self = nullptr;
     std::shared_ptr<ClassData> cls;
     WndProc proc = nullptr;
-    Hwnd parent = nullptr; // children only
-    Hwnd owner = nullptr;  // top-level windows only
+    Hwnd parent = nullptr;      // children only
+    Hwnd owner = nullptr;       // top-level windows only
     std::vector<Hwnd> children; // bottom of the z-order first
     uint32_t threadId = 0;
     Rect rect; // relative to the parent's client area; screen for top-level windows

@@ -28,8 +28,8 @@ gdi::Hdc windowDc(WindowData* w, const cairo_region_t* limitClient) {
     WindowData* top = get(topOf(w->self));
     if (!top || !top->backBuffer) return nullptr;
     Point o = originInTop(w);
-    cairo_region_t* vis = visibleLocked(w) ? visibleRegion(w, (w->style & WS_CLIPCHILDREN) != 0)
-                                           : cairo_region_create();
+    cairo_region_t* vis =
+        visibleLocked(w) ? visibleRegion(w, (w->style & WS_CLIPCHILDREN) != 0) : cairo_region_create();
     if (limitClient) {
         cairo_region_t* lim = cairo_region_copy(limitClient);
         cairo_region_translate(lim, o.x, o.y);
@@ -124,8 +124,10 @@ bool redrawWindow(Hwnd hwnd, const Rect* rect, gdi::Hrgn rgn, uint32_t flags) {
         std::lock_guard<std::mutex> lock(state().mutex);
         WindowData* w = get(hwnd);
         if (!w) return false;
-        if (flags & RDW_ALLCHILDREN) collectSubtree(w, affected);
-        else affected.push_back(hwnd);
+        if (flags & RDW_ALLCHILDREN)
+            collectSubtree(w, affected);
+        else
+            affected.push_back(hwnd);
         cairo_region_t* area = rgn ? cairo_region_copy(gdi::regionOf(rgn)) : regionFromRect(w, rect);
         Point base = originInTop(w);
         for (Hwnd h : affected) {
@@ -183,7 +185,9 @@ gdi::Hdc getDC(Hwnd hwnd) {
     return w ? windowDc(w, nullptr) : nullptr;
 }
 
-gdi::Hdc getWindowDC(Hwnd hwnd) { return getDC(hwnd); }
+gdi::Hdc getWindowDC(Hwnd hwnd) {
+    return getDC(hwnd);
+}
 
 int32_t releaseDC(Hwnd hwnd, gdi::Hdc dc) {
     if (!dc) return 0;
@@ -229,8 +233,8 @@ void present(Hwnd hwnd) {
     cairo_surface_flush(buffer);
     if (d)
         d->present(id, cairo_image_surface_get_data(buffer), cairo_image_surface_get_stride(buffer),
-                   cairo_image_surface_get_width(buffer), cairo_image_surface_get_height(buffer), rects.data(),
-                   int32_t(rects.size()));
+                   cairo_image_surface_get_width(buffer), cairo_image_surface_get_height(buffer),
+                   rects.data(), int32_t(rects.size()));
     cairo_surface_destroy(buffer);
 }
 
@@ -246,7 +250,8 @@ void presentMine() {
             if (w && w->threadId == me && !cairo_region_is_empty(w->dirty)) mine.push_back(h);
         }
     }
-    for (Hwnd h : mine) present(h);
+    for (Hwnd h : mine)
+        present(h);
 }
 
 } // namespace detail

@@ -140,7 +140,8 @@ bool fetch(Msg* out, Hwnd filter, uint32_t first, uint32_t last, bool remove, bo
             } else {
                 uint64_t now = thread::tickMs64();
                 if (due > now)
-                    q->cv.wait_for(lock, std::chrono::milliseconds(due - now), [&] { return q->wakes != seen; });
+                    q->cv.wait_for(lock, std::chrono::milliseconds(due - now),
+                                   [&] { return q->wakes != seen; });
             }
         }
     again:;
@@ -260,10 +261,18 @@ bool translateMessage(const Msg* msg) {
         ctrl = state().syncKeys[VK_CONTROL] & 0x80;
     }
     switch (vk) {
-    case VK_RETURN: c = u'\r'; break;
-    case VK_BACK: c = 8; break;
-    case VK_TAB: c = u'\t'; break;
-    case VK_ESCAPE: c = 27; break;
+    case VK_RETURN:
+        c = u'\r';
+        break;
+    case VK_BACK:
+        c = 8;
+        break;
+    case VK_TAB:
+        c = u'\t';
+        break;
+    case VK_ESCAPE:
+        c = 27;
+        break;
     default:
         // Control with a letter types the control character of that letter.
         if (ctrl && vk >= 'A' && vk <= 'Z') c = char16_t(vk - 'A' + 1);

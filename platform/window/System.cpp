@@ -21,7 +21,9 @@ State& state() {
 
 namespace {
 
-uint32_t handleValue(Hwnd h) { return uint32_t(reinterpret_cast<uintptr_t>(h)); }
+uint32_t handleValue(Hwnd h) {
+    return uint32_t(reinterpret_cast<uintptr_t>(h));
+}
 
 Hwnd makeHandle(uint32_t index, uint16_t gen) {
     return reinterpret_cast<Hwnd>(uintptr_t((index + 1) | (uint32_t(gen) << 16)));
@@ -106,7 +108,9 @@ void wake(Queue* q) {
     q->cv.notify_all();
 }
 
-void wakeThread(uint32_t threadId) { wake(queueOf(threadId)); }
+void wakeThread(uint32_t threadId) {
+    wake(queueOf(threadId));
+}
 
 WindowData* bySurface(display::SurfaceId id) {
     if (!id) return nullptr;
@@ -119,7 +123,8 @@ thread_local bool applyingDisplayChange = false;
 
 Hwnd topOf(Hwnd hwnd) {
     WindowData* w = get(hwnd);
-    while (w && w->parent) w = get(w->parent);
+    while (w && w->parent)
+        w = get(w->parent);
     return w ? w->self : nullptr;
 }
 
@@ -210,11 +215,12 @@ namespace {
 // Walks the tree below `w` (whose top-left lies at `origin` in top-level coordinates);
 // a window outside the area's bounds is passed over with everything inside it, since
 // children never show outside their parent.
-void invalidateArea(WindowData* w, Point origin, const cairo_region_t* area, const cairo_rectangle_int_t& bounds,
-                    Hwnd skip, bool erase) {
+void invalidateArea(WindowData* w, Point origin, const cairo_region_t* area,
+                    const cairo_rectangle_int_t& bounds, Hwnd skip, bool erase) {
     if (w->self == skip || !(w->style & WS_VISIBLE)) return;
     Rect abs{origin.x, origin.y, origin.x + w->rect.width(), origin.y + w->rect.height()};
-    if (intersect(abs, Rect{bounds.x, bounds.y, bounds.x + bounds.width, bounds.y + bounds.height}).isEmpty()) return;
+    if (intersect(abs, Rect{bounds.x, bounds.y, bounds.x + bounds.width, bounds.y + bounds.height}).isEmpty())
+        return;
     cairo_region_t* vis = visibleRegion(w, (w->style & WS_CLIPCHILDREN) != 0);
     cairo_region_intersect(vis, area);
     if (!cairo_region_is_empty(vis)) {
@@ -223,7 +229,9 @@ void invalidateArea(WindowData* w, Point origin, const cairo_region_t* area, con
     }
     cairo_region_destroy(vis);
     for (Hwnd c : w->children)
-        if (WindowData* cw = get(c)) invalidateArea(cw, Point{origin.x + cw->rect.left, origin.y + cw->rect.top}, area, bounds, skip, erase);
+        if (WindowData* cw = get(c))
+            invalidateArea(cw, Point{origin.x + cw->rect.left, origin.y + cw->rect.top}, area, bounds, skip,
+                           erase);
 }
 
 } // namespace
@@ -285,7 +293,8 @@ Hwnd topLevelAt(Point pt) {
     for (auto it = tops.rbegin(); it != tops.rend(); ++it) {
         WindowData* w = get(*it);
         if (!w || !(w->style & WS_VISIBLE) || w->minimized || !w->rect.contains(pt.x, pt.y)) continue;
-        if (w->windowRgn && !cairo_region_contains_point(w->windowRgn, pt.x - w->rect.left, pt.y - w->rect.top))
+        if (w->windowRgn &&
+            !cairo_region_contains_point(w->windowRgn, pt.x - w->rect.left, pt.y - w->rect.top))
             continue;
         return w->self;
     }
@@ -414,7 +423,9 @@ std::u16string getClassName(Hwnd hwnd) {
     return w ? w->cls->name : std::u16string();
 }
 
-void setCreateHook(CreateHook hook, void* context) { tlsCreateHook = CreateHookSlot{hook, context}; }
+void setCreateHook(CreateHook hook, void* context) {
+    tlsCreateHook = CreateHookSlot{hook, context};
+}
 
 // ---- Creation and destruction -------------------------------------------------------
 
@@ -468,8 +479,8 @@ Hwnd createWindowEx(uint32_t exStyle, const char16_t* className, const char16_t*
             w.owner = parent;
             w.restoreRect = w.rect;
             w.dirty = cairo_region_create();
-            w.backBuffer =
-                cairo_image_surface_create(CAIRO_FORMAT_RGB24, std::max(1, w.rect.width()), std::max(1, w.rect.height()));
+            w.backBuffer = cairo_image_surface_create(CAIRO_FORMAT_RGB24, std::max(1, w.rect.width()),
+                                                      std::max(1, w.rect.height()));
             w.surface = disp->createSurface(w.rect);
             pushHints(&w);
             raiseTop(hwnd);
@@ -510,7 +521,8 @@ bool destroyWindow(Hwnd hwnd) {
         WindowData* w = get(hwnd);
         if (!w || w->destroying || w->threadId != thread::currentThreadId()) return false;
         collectSubtree(w, subtree);
-        for (Hwnd h : subtree) get(h)->destroying = true;
+        for (Hwnd h : subtree)
+            get(h)->destroying = true;
         for (auto& o : s.table)
             if (o.alive && o.owner && std::find(subtree.begin(), subtree.end(), o.owner) != subtree.end())
                 owned.push_back(o.self);
@@ -525,7 +537,8 @@ bool destroyWindow(Hwnd hwnd) {
         if (w->surface)
             if (display::Display* d = displayOf()) d->showSurface(w->surface, false);
     }
-    for (Hwnd o : owned) destroyWindow(o);
+    for (Hwnd o : owned)
+        destroyWindow(o);
     Hwnd lostCapture = nullptr;
     {
         std::lock_guard<std::mutex> lock(state().mutex);
@@ -537,15 +550,19 @@ bool destroyWindow(Hwnd hwnd) {
         }
         if (in(s.focus)) s.focus = nullptr;
         if (in(s.active)) s.active = nullptr;
-        s.timers.erase(std::remove_if(s.timers.begin(), s.timers.end(), [&](const Timer& t) { return in(t.hwnd); }),
-                       s.timers.end());
-        s.hotKeys.erase(std::remove_if(s.hotKeys.begin(), s.hotKeys.end(), [&](const HotKey& k) { return in(k.hwnd); }),
-                        s.hotKeys.end());
+        s.timers.erase(
+            std::remove_if(s.timers.begin(), s.timers.end(), [&](const Timer& t) { return in(t.hwnd); }),
+            s.timers.end());
+        s.hotKeys.erase(
+            std::remove_if(s.hotKeys.begin(), s.hotKeys.end(), [&](const HotKey& k) { return in(k.hwnd); }),
+            s.hotKeys.end());
     }
     if (lostCapture) sendMessage(lostCapture, WM_CAPTURECHANGED, 0, 0);
     // WM_DESTROY from the window down, WM_NCDESTROY from the leaves up.
-    for (Hwnd h : subtree) sendMessage(h, WM_DESTROY, 0, 0);
-    for (auto it = subtree.rbegin(); it != subtree.rend(); ++it) sendMessage(*it, WM_NCDESTROY, 0, 0);
+    for (Hwnd h : subtree)
+        sendMessage(h, WM_DESTROY, 0, 0);
+    for (auto it = subtree.rbegin(); it != subtree.rend(); ++it)
+        sendMessage(*it, WM_NCDESTROY, 0, 0);
     {
         std::lock_guard<std::mutex> lock(state().mutex);
         auto& s = state();
@@ -633,11 +650,16 @@ Hwnd getWindow(Hwnd hwnd, uint32_t relation) {
     auto it = std::find(sib->begin(), sib->end(), hwnd);
     // The list runs bottom first; "next" goes down the z-order.
     switch (relation) {
-    case GW_HWNDFIRST: return sib->back();
-    case GW_HWNDLAST: return sib->front();
-    case GW_HWNDNEXT: return it == sib->begin() ? nullptr : *(it - 1);
-    case GW_HWNDPREV: return (it + 1 >= sib->end()) ? nullptr : *(it + 1);
-    default: return nullptr;
+    case GW_HWNDFIRST:
+        return sib->back();
+    case GW_HWNDLAST:
+        return sib->front();
+    case GW_HWNDNEXT:
+        return it == sib->begin() ? nullptr : *(it - 1);
+    case GW_HWNDPREV:
+        return (it + 1 >= sib->end()) ? nullptr : *(it + 1);
+    default:
+        return nullptr;
     }
 }
 

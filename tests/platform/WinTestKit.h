@@ -75,7 +75,9 @@ inline void setup() {
     k.watched.clear();
 }
 
-inline plat::display::HeadlessDisplay* screen() { return plat::display::useHeadless(); }
+inline plat::display::HeadlessDisplay* screen() {
+    return plat::display::useHeadless();
+}
 
 inline void watch(std::vector<uint32_t> messages) {
     std::lock_guard<std::mutex> lock(Kit::get().mutex);
@@ -98,13 +100,14 @@ inline void handle(Hwnd h, Handler handler) {
 }
 
 inline Hwnd top(int x, int y, int w, int h, bool visible = true) {
-    return plat::window::createWindowEx(0, u"KitWindow", u"Kit", plat::WS_POPUP | (visible ? plat::WS_VISIBLE : 0), x,
-                                        y, w, h, nullptr, 0, nullptr);
+    return plat::window::createWindowEx(0, u"KitWindow", u"Kit",
+                                        plat::WS_POPUP | (visible ? plat::WS_VISIBLE : 0), x, y, w, h,
+                                        nullptr, 0, nullptr);
 }
 
 inline Hwnd child(Hwnd parent, int x, int y, int w, int h, intptr_t id = 0) {
-    return plat::window::createWindowEx(0, u"KitWindow", u"", plat::WS_CHILD | plat::WS_VISIBLE, x, y, w, h, parent,
-                                        id, nullptr);
+    return plat::window::createWindowEx(0, u"KitWindow", u"", plat::WS_CHILD | plat::WS_VISIBLE, x, y, w, h,
+                                        parent, id, nullptr);
 }
 
 // A handler that paints the client area in one colour.

@@ -17,7 +17,9 @@ struct Recorder : IInputSink {
     void onInput(const InputEvent& e) override { events.push_back(e); }
 };
 
-std::vector<uint32_t> solid(int32_t w, int32_t h, uint32_t bgrx) { return std::vector<uint32_t>(size_t(w) * h, bgrx); }
+std::vector<uint32_t> solid(int32_t w, int32_t h, uint32_t bgrx) {
+    return std::vector<uint32_t>(size_t(w) * h, bgrx);
+}
 
 } // namespace
 

@@ -40,7 +40,7 @@ void registerOnce() {
 }
 
 class Probe : public Wnd {
-public:
+  public:
     bool sawCreate = false;
     bool gone = false;
     LResult lastAfter = -1;
@@ -103,7 +103,7 @@ TEST(PlatformFramework, DetachGivesTheWindowBackItsClassProcedure) {
 namespace {
 
 class Worker : public InterfaceThread {
-public:
+  public:
     std::atomic<Hwnd> window{nullptr};
     Probe* probe = nullptr;
     std::atomic<int> threadMessages{0};
@@ -133,7 +133,8 @@ TEST(PlatformFramework, InterfaceThreadRunsItsLoopUntilStopped) {
     Worker w;
     ASSERT_TRUE(w.start());
     uint64_t end = thread::tickMs64() + 10000;
-    while (!w.window.load() && thread::tickMs64() < end) thread::sleepMs(1);
+    while (!w.window.load() && thread::tickMs64() < end)
+        thread::sleepMs(1);
     Hwnd h = w.window.load();
     ASSERT_NE(h, nullptr);
     EXPECT_EQ(window::getWindowThreadId(h), w.threadId());

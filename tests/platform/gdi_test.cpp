@@ -135,9 +135,10 @@ TEST(PlatformGdi, RegionsCombineAndRoundRectanglesCutTheirCorners) {
         bool at5, at15, at25; // points (x, 5) for x = 5, 15, 25
     };
     // a = [0, 20) x [0, 10), b = [10, 30) x [0, 10)
-    for (Case k : {Case{RGN_AND, SIMPLEREGION, false, true, false}, Case{RGN_OR, SIMPLEREGION, true, true, true},
-                   Case{RGN_XOR, COMPLEXREGION, true, false, true}, Case{RGN_DIFF, SIMPLEREGION, true, false, false},
-                   Case{RGN_COPY, SIMPLEREGION, true, true, false}}) {
+    for (Case k :
+         {Case{RGN_AND, SIMPLEREGION, false, true, false}, Case{RGN_OR, SIMPLEREGION, true, true, true},
+          Case{RGN_XOR, COMPLEXREGION, true, false, true}, Case{RGN_DIFF, SIMPLEREGION, true, false, false},
+          Case{RGN_COPY, SIMPLEREGION, true, true, false}}) {
         Hrgn a = createRectRgn(0, 0, 20, 10), b = createRectRgn(10, 0, 30, 10), d = createRectRgn(0, 0, 0, 0);
         EXPECT_EQ(combineRgn(d, a, b, k.mode), k.kind) << k.mode;
         EXPECT_EQ(ptInRegion(d, 5, 5), k.at5) << k.mode;
@@ -165,8 +166,16 @@ TEST(PlatformGdi, RegionsCombineAndRoundRectanglesCutTheirCorners) {
 TEST(PlatformGdi, EveryScriptOfTheLanguagePackHasGlyphs) {
     Hfont f = dialogFont();
     const char16_t* samples[] = {
-        u"Please drop a video / audio file here!", u"Ελληνικά", u"Русский язык", u"العربية",
-        u"中文（简体）", u"日本語", u"한국어", u"Türkçe", u"עברית", u"Tiếng Việt",
+        u"Please drop a video / audio file here!",
+        u"Ελληνικά",
+        u"Русский язык",
+        u"العربية",
+        u"中文（简体）",
+        u"日本語",
+        u"한국어",
+        u"Türkçe",
+        u"עברית",
+        u"Tiếng Việt",
     };
     Canvas c(300, 30);
     selectFont(c.dc, f);
@@ -192,43 +201,76 @@ TEST(PlatformGdi, TextLayoutFlags) {
         std::function<void(const Rect& ink)> check;
     };
     const Case cases[] = {
-        {"top left", u"Hello", {0, 0, W, H}, DT_SINGLELINE,
+        {"top left",
+         u"Hello",
+         {0, 0, W, H},
+         DT_SINGLELINE,
          [](const Rect& k) {
              EXPECT_LT(k.left, 4);
              EXPECT_LT(k.top, 8);
          }},
-        {"centred both ways", u"Hello", {0, 0, W, H}, DT_SINGLELINE | DT_CENTER | DT_VCENTER,
+        {"centred both ways",
+         u"Hello",
+         {0, 0, W, H},
+         DT_SINGLELINE | DT_CENTER | DT_VCENTER,
          [&](const Rect& k) {
              EXPECT_NEAR((k.left + k.right) / 2.0, W / 2.0, 3);
              EXPECT_NEAR((k.top + k.bottom) / 2.0, H / 2.0, 4);
          }},
-        {"right and bottom", u"Hello", {0, 0, W, H}, DT_SINGLELINE | DT_RIGHT | DT_BOTTOM,
+        {"right and bottom",
+         u"Hello",
+         {0, 0, W, H},
+         DT_SINGLELINE | DT_RIGHT | DT_BOTTOM,
          [&](const Rect& k) {
              EXPECT_GE(k.right, W - 3);
              EXPECT_GE(k.bottom, H - 6);
          }},
-        {"vertical centring needs a single line", u"Hello", {0, 0, W, H}, DT_VCENTER,
+        {"vertical centring needs a single line",
+         u"Hello",
+         {0, 0, W, H},
+         DT_VCENTER,
          [](const Rect& k) { EXPECT_LT(k.top, 8); }},
-        {"word wrap", u"one two three four five six", {0, 0, 60, H}, DT_WORDBREAK,
+        {"word wrap",
+         u"one two three four five six",
+         {0, 0, 60, H},
+         DT_WORDBREAK,
          [](const Rect& k) {
              EXPECT_LE(k.right, 60);
              EXPECT_GT(k.height(), 30);
          }},
-        {"end ellipsis", u"A rather long text that cannot fit", {0, 0, 80, H}, DT_SINGLELINE | DT_END_ELLIPSIS,
+        {"end ellipsis",
+         u"A rather long text that cannot fit",
+         {0, 0, 80, H},
+         DT_SINGLELINE | DT_END_ELLIPSIS,
          [](const Rect& k) {
              EXPECT_LE(k.right, 80);
              EXPECT_GT(k.right, 40);
          }},
-        {"clipped to the rectangle", u"A rather long text that cannot fit", {0, 0, 80, H}, DT_SINGLELINE,
+        {"clipped to the rectangle",
+         u"A rather long text that cannot fit",
+         {0, 0, 80, H},
+         DT_SINGLELINE,
          [](const Rect& k) { EXPECT_LE(k.right, 80); }},
-        {"no clipping", u"A rather long text that cannot fit", {0, 0, 80, H}, DT_SINGLELINE | DT_NOCLIP,
+        {"no clipping",
+         u"A rather long text that cannot fit",
+         {0, 0, 80, H},
+         DT_SINGLELINE | DT_NOCLIP,
          [](const Rect& k) { EXPECT_GT(k.right, 100); }},
-        {"right-to-left text aligned right", u"العربية", {0, 0, W, H}, DT_SINGLELINE | DT_RIGHT,
+        {"right-to-left text aligned right",
+         u"العربية",
+         {0, 0, W, H},
+         DT_SINGLELINE | DT_RIGHT,
          [&](const Rect& k) { EXPECT_GE(k.right, W - 3); }},
-        {"right-to-left reading", u"abc", {0, 0, W, H}, DT_SINGLELINE | DT_RTLREADING | DT_WORDBREAK,
+        {"right-to-left reading",
+         u"abc",
+         {0, 0, W, H},
+         DT_SINGLELINE | DT_RTLREADING | DT_WORDBREAK,
          [&](const Rect& k) { EXPECT_LT(k.left, 10); }},
-        {"path ellipsis keeps both ends", u"/home/user/videos/a rather long folder name/clip.mkv", {0, 0, 120, H},
-         DT_SINGLELINE | DT_PATH_ELLIPSIS, [](const Rect& k) {
+        {"path ellipsis keeps both ends",
+         u"/home/user/videos/a rather long folder name/clip.mkv",
+         {0, 0, 120, H},
+         DT_SINGLELINE | DT_PATH_ELLIPSIS,
+         [](const Rect& k) {
              EXPECT_LE(k.right, 120);
              EXPECT_GT(k.right, 80);
          }},
@@ -364,7 +406,8 @@ TEST(PlatformGdi, FontsFollowTheirLogicalRecord) {
             darkGaps += getPixel(gaps.dc, x, y) != kWhite;
         }
     EXPECT_GT(darkLine, darkGaps);
-    for (Hfont x : {small, big, bold, pt, under, struck}) deleteFont(x);
+    for (Hfont x : {small, big, bold, pt, under, struck})
+        deleteFont(x);
     deleteFont(stockFont()); // never freed
     selectFont(c.dc, stockFont());
     EXPECT_TRUE(getTextMetrics(c.dc, &tm));

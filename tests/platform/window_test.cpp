@@ -15,7 +15,7 @@ using namespace wintest;
 namespace {
 
 class PlatformWindow : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { setup(); }
     void TearDown() override {
         for (Hwnd h : made)
@@ -46,12 +46,14 @@ TEST_F(PlatformWindow, DestroyTakesChildrenInPlatformOrderAndHandlesGoStale) {
     watch({WM_DESTROY, WM_NCDESTROY});
     ASSERT_TRUE(destroyWindow(p));
     std::vector<std::pair<Hwnd, uint32_t>> order;
-    for (auto& s : seen()) order.emplace_back(s.hwnd, s.message);
-    std::vector<std::pair<Hwnd, uint32_t>> want = {
-        {p, WM_DESTROY},     {a, WM_DESTROY},     {a1, WM_DESTROY},    {b, WM_DESTROY},
-        {b, WM_NCDESTROY},   {a1, WM_NCDESTROY},  {a, WM_NCDESTROY},   {p, WM_NCDESTROY}};
+    for (auto& s : seen())
+        order.emplace_back(s.hwnd, s.message);
+    std::vector<std::pair<Hwnd, uint32_t>> want = {{p, WM_DESTROY},   {a, WM_DESTROY},   {a1, WM_DESTROY},
+                                                   {b, WM_DESTROY},   {b, WM_NCDESTROY}, {a1, WM_NCDESTROY},
+                                                   {a, WM_NCDESTROY}, {p, WM_NCDESTROY}};
     EXPECT_EQ(order, want);
-    for (Hwnd h : {p, a, a1, b}) EXPECT_FALSE(isWindow(h));
+    for (Hwnd h : {p, a, a1, b})
+        EXPECT_FALSE(isWindow(h));
     // A new window may reuse the slot; the old handle must not reach it.
     Hwnd again = keep(top(0, 0, 10, 10));
     EXPECT_TRUE(isWindow(again));
@@ -157,12 +159,14 @@ TEST_F(PlatformWindow, PostedMessagesKeepTheirOrderAndQuitComesAfterThem) {
     Hwnd p = keep(top(0, 0, 50, 50));
     pumpPending();
     watch({WM_USER});
-    for (int i = 0; i < 50; ++i) postMessage(p, WM_USER, WParam(i), 0);
+    for (int i = 0; i < 50; ++i)
+        postMessage(p, WM_USER, WParam(i), 0);
     postQuitMessage(3);
     EXPECT_FALSE(pumpPending()); // ends at the quit, which is posted again
     auto s = seen();
     ASSERT_EQ(s.size(), 50u);
-    for (int i = 0; i < 50; ++i) EXPECT_EQ(s[size_t(i)].wParam, WParam(i));
+    for (int i = 0; i < 50; ++i)
+        EXPECT_EQ(s[size_t(i)].wParam, WParam(i));
     Msg m;
     EXPECT_FALSE(getMessage(&m, nullptr, 0, 0));
     EXPECT_EQ(m.message, WM_QUIT);
@@ -183,7 +187,8 @@ TEST_F(PlatformWindow, TimersTickWhenTheQueueIsIdleAndStopWhenKilled) {
     int now = ticks;
     // A posted message goes before a due timer; after the kill no tick comes.
     uint64_t end = thread::tickMs64() + 60;
-    while (thread::tickMs64() < end) pumpPending();
+    while (thread::tickMs64() < end)
+        pumpPending();
     EXPECT_EQ(ticks, now);
 }
 
@@ -212,12 +217,15 @@ TEST_F(PlatformWindow, SendsBetweenTwoThreadsInBothDirectionsDoNotDeadlock) {
             if (sendMessage(a, WM_USER + 1, WParam(i), 0) == LResult(i) * 2 + 1) ++okB;
         while (!stop) {
             Msg m;
-            if (peekMessage(&m, nullptr, 0, 0, PM_REMOVE)) dispatchMessage(&m);
-            else thread::sleepMs(1);
+            if (peekMessage(&m, nullptr, 0, 0, PM_REMOVE))
+                dispatchMessage(&m);
+            else
+                thread::sleepMs(1);
         }
         destroyWindow(mine);
     });
-    while (!b.load()) thread::sleepMs(1);
+    while (!b.load())
+        thread::sleepMs(1);
     Hwnd bw = b.load();
     handle(a, [bw](Hwnd, uint32_t m, WParam w, LParam, LResult& r) {
         if (m == WM_USER + 1) {
@@ -417,9 +425,10 @@ TEST_F(PlatformWindow, FocusGetsKeysAndTypedCharacters) {
     auto s = seen();
     std::vector<std::pair<Hwnd, uint32_t>> got;
     s.erase(std::remove_if(s.begin(), s.end(), [&](const Seen& x) { return x.hwnd == p; }), s.end());
-    for (auto& x : s) got.emplace_back(x.hwnd, x.message);
-    std::vector<std::pair<Hwnd, uint32_t>> want = {{a, WM_SETFOCUS}, {a, WM_KEYDOWN},   {a, WM_CHAR},
-                                                   {a, WM_KEYUP},    {a, WM_CHAR},      {a, WM_CHAR},
+    for (auto& x : s)
+        got.emplace_back(x.hwnd, x.message);
+    std::vector<std::pair<Hwnd, uint32_t>> want = {{a, WM_SETFOCUS},  {a, WM_KEYDOWN}, {a, WM_CHAR},
+                                                   {a, WM_KEYUP},     {a, WM_CHAR},    {a, WM_CHAR},
                                                    {a, WM_KILLFOCUS}, {b, WM_SETFOCUS}};
     EXPECT_EQ(got, want);
     ASSERT_EQ(s.size(), want.size());
@@ -564,7 +573,7 @@ TEST_F(PlatformWindow, WindowContextIsClippedToTheVisiblePart) {
     releaseDC(low, dc);
     present(low);
     EXPECT_EQ(screen()->pixel(10, 10), rgb(0, 0, 0));
-    EXPECT_EQ(screen()->pixel(40, 40), rgb(0, 255, 0)); // the sibling above
+    EXPECT_EQ(screen()->pixel(40, 40), rgb(0, 255, 0));     // the sibling above
     EXPECT_EQ(screen()->pixel(70, 10), rgb(255, 255, 255)); // the parent, outside the child
 }
 
@@ -598,8 +607,10 @@ TEST_F(PlatformWindow, WindowManagerRequestsBecomeMessages) {
 }
 
 TEST_F(PlatformWindow, DisplayHearsTheDesktopBehaviourOfTopLevelWindows) {
-    Hwnd main = keep(createWindowEx(0, u"KitWindow", u"Main", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, nullptr, 0, nullptr));
-    Hwnd tool = keep(createWindowEx(WS_EX_TOOLWINDOW, u"KitWindow", u"", WS_POPUP, 0, 0, 50, 50, main, 0, nullptr));
+    Hwnd main = keep(
+        createWindowEx(0, u"KitWindow", u"Main", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, nullptr, 0, nullptr));
+    Hwnd tool =
+        keep(createWindowEx(WS_EX_TOOLWINDOW, u"KitWindow", u"", WS_POPUP, 0, 0, 50, 50, main, 0, nullptr));
     auto hints = [](Hwnd h) { return screen()->hints(surfaceOf(h)); };
     EXPECT_TRUE(hints(main).decorated);
     EXPECT_TRUE(hints(main).taskbarButton);
