@@ -4,6 +4,7 @@
 #include "core/str/strbuffer/StrBuffer.h"
 #include "platform/fs/Fs.h"
 #include "platform/text/Text.h"
+#include "system/file/win/PathWin.h"
 #include "video/Ffmpeg.h"
 #include "video/StreamInfo.h"
 #include "video/report/ReportContext.h"
@@ -75,15 +76,6 @@ std::string narrowOf(const char16_t* path) {
     std::string narrow(static_cast<std::size_t>(needed), '\0');
     plat::text::fromWide(codePage, path, length, narrow.data(), needed);
     return narrow;
-}
-
-// The name with extension: what follows the last "/".
-const char16_t* fileNameOf(const char16_t* path) {
-    const char16_t* name = path;
-    for (const char16_t* p = path; *p; ++p) {
-        if (*p == u'/') name = p + 1;
-    }
-    return name;
 }
 
 void logError(const std::string& narrowPath, int error) {
@@ -416,17 +408,18 @@ Kinoptic* probeMedia(const char16_t* path) {
     probe.showFormat = true;
     probe.showStreams = true;
 
+    s::file::win::PathWin* file = s::file::win::newPath(path);
     const std::string narrowPath = narrowOf(path);
-    plat::fs::Status status;
-    const bool exists = !narrowPath.empty() && plat::fs::access(narrowPath, plat::fs::kAccessExists);
+    const bool exists = file && file->exists();
 
     if (!ffmpegLoaded()) {
         // Nothing of FFmpeg may be called: say only whether the file is there.
         if (exists) {
             record->exists = true;
             record->filePath->assign(path);
-            record->fileName->assign(fileNameOf(path));
+            record->fileName->assign(file->getNameWithExtension());
         }
+        if (file) file->release();
         probe.reset();
         return record;
     }
@@ -437,9 +430,10 @@ Kinoptic* probeMedia(const char16_t* path) {
         if (exists) {
             record->exists = true;
             record->filePath->assign(path);
-            record->fileName->assign(fileNameOf(path));
+            record->fileName->assign(file->getNameWithExtension());
             // Only a regular file goes to FFmpeg: a FIFO, a device or a socket could block the
             // probe for ever, and a folder is no media file.
+            plat::fs::Status status;
             if (plat::fs::stat(narrowPath, &status) && status.kind == plat::fs::Kind::File)
                 probeFile(probe, narrowPath);
             else
@@ -449,6 +443,7 @@ Kinoptic* probeMedia(const char16_t* path) {
         rep::closeWriter(&probe.writer);
         rep::freeSectionSelections();
     }
+    if (file) file->release();
     probe.reset();
     return record;
 }
