@@ -17,7 +17,9 @@ class InterfaceThread {
     InterfaceThread() = default;
     InterfaceThread(const InterfaceThread&) = delete;
     InterfaceThread& operator=(const InterfaceThread&) = delete;
-    // Stops a running thread (5 seconds at most) and lets go of it.
+    // Stops a running thread (5 seconds at most) and lets go of it. A derived class whose
+    // overrides the thread still calls must stop it in its own destructor: by the time this
+    // one runs, those overrides are gone.
     virtual ~InterfaceThread();
 
     // Starts the thread; with `suspended` it waits for resume() before initInstance.

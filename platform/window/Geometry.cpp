@@ -226,8 +226,8 @@ Hwnd windowFromPoint(Point pt) {
         descended = false;
         for (auto it = w->children.rbegin(); it != w->children.rend(); ++it) {
             WindowData* c = get(*it);
-            if (!c || !(c->style & WS_VISIBLE) || !containsClient(c, x - c->rect.left, y - c->rect.top))
-                continue;
+            if (!c || !(c->style & WS_VISIBLE) || (c->style & WS_DISABLED)) continue;
+            if (!containsClient(c, x - c->rect.left, y - c->rect.top)) continue;
             x -= c->rect.left;
             y -= c->rect.top;
             w = c;

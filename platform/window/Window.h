@@ -138,7 +138,8 @@ bool getWindowRect(Hwnd hwnd, Rect* out); // screen coordinates
 bool getClientRect(Hwnd hwnd, Rect* out); // (0, 0, width, height)
 bool clientToScreen(Hwnd hwnd, Point* pt);
 bool screenToClient(Hwnd hwnd, Point* pt);
-// The deepest visible window under a screen point (disabled windows included).
+// The deepest visible, enabled window under a screen point (a disabled child leaves the
+// point to what lies beneath it, as mouse input does).
 Hwnd windowFromPoint(Point screenPt);
 // The child (one level down) of `parent` under a client point, `parent` itself, or null.
 Hwnd childWindowFromPoint(Hwnd parent, Point clientPt);

@@ -100,6 +100,9 @@ TEST_F(PlatformWindow, GeometryCallsChangeOnlyWhatTheyAreAskedFor) {
     EXPECT_EQ(windowFromPoint(Point{120, 81}), a);
     EXPECT_EQ(windowFromPoint(Point{165, 75}), b); // b lies above a
     EXPECT_EQ(windowFromPoint(Point{390, 240}), p);
+    enableWindow(b, false); // a disabled child leaves the point to what lies beneath
+    EXPECT_EQ(windowFromPoint(Point{165, 75}), a);
+    enableWindow(b, true);
     setWindowPos(a, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     EXPECT_EQ(getWindow(p, GW_CHILD), a);
     EXPECT_EQ(windowFromPoint(Point{165, 75}), a);
