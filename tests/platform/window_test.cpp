@@ -634,3 +634,25 @@ TEST_F(PlatformWindow, DisplayHearsTheDesktopBehaviourOfTopLevelWindows) {
     setWindowRgn(main, nullptr, false);
     EXPECT_TRUE(hints(main).shape.empty());
 }
+
+TEST_F(PlatformWindow, PaintNeverReachesASiblingAboveTheWindowOrAboveItsAncestors) {
+    Hwnd g = keep(top(0, 0, 150, 150));
+    Hwnd p = child(g, 0, 0, 100, 100);
+    Hwnd c = child(p, 20, 20, 80, 80); // reaches under s
+    Hwnd s = child(g, 60, 60, 60, 60); // above p
+    handle(g, painter(rgb(255, 255, 255)));
+    handle(p, painter(rgb(255, 0, 0)));
+    handle(c, painter(rgb(0, 0, 255)));
+    handle(s, painter(rgb(0, 255, 0)));
+    pumpPending();
+    auto hd = screen();
+    EXPECT_EQ(hd->pixel(10, 10), rgb(255, 0, 0));
+    EXPECT_EQ(hd->pixel(30, 30), rgb(0, 0, 255));
+    EXPECT_EQ(hd->pixel(70, 70), rgb(0, 255, 0));
+    // Repaint the parent and its child alone: the sibling above them stays.
+    redrawWindow(p, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    EXPECT_EQ(hd->pixel(30, 30), rgb(0, 0, 255)); // children paint after their parent
+    EXPECT_EQ(hd->pixel(70, 70), rgb(0, 255, 0));
+    EXPECT_EQ(hd->pixel(95, 95), rgb(0, 255, 0));
+    EXPECT_EQ(hd->pixel(110, 110), rgb(0, 255, 0));
+}
