@@ -176,6 +176,33 @@ TEST(StrBuffer, Searches) {
     EXPECT_TRUE(t->indexOf(u"o", nullptr));
 }
 
+TEST(StrBuffer, SearchesAgreeWithTheStandardFindAtEveryOffset) {
+    // Hits before, inside and after whole blocks of eight units, and at the last place
+    // where the pattern still fits.
+    for (uint32_t size = 1; size <= 40; ++size) {
+        for (uint32_t hit = 0; hit < size; ++hit) {
+            std::u16string text(size, u'x');
+            text[hit] = u'a';
+            if (hit + 1 < size) text[hit + 1] = u'b';
+            Text t = make(text.c_str());
+            for (uint32_t from : {0u, hit, hit + 1}) {
+                uint32_t at = 0;
+                size_t want = text.find(u"ab", from);
+                ASSERT_EQ(t->indexOf(u"ab", &at, from), want != std::u16string::npos) << size << " " << hit;
+                if (want != std::u16string::npos) {
+                    ASSERT_EQ(at, want);
+                }
+                want = text.find(u'a', from);
+                ASSERT_EQ(t->indexOfChar(u'a', &at, from), want != std::u16string::npos)
+                    << size << " " << hit;
+                if (want != std::u16string::npos) {
+                    ASSERT_EQ(at, want);
+                }
+            }
+        }
+    }
+}
+
 TEST(StrBuffer, RegionsAndCompare) {
     Text t = make(u"Hello, World");
     EXPECT_TRUE(t->regionMatches(7, u"World"));

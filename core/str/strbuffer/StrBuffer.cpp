@@ -21,6 +21,10 @@
 #include <string_view>
 #include <type_traits>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace s::str::strbuffer {
 
 namespace {
@@ -191,6 +195,22 @@ int64_t parseDecimal(const char16_t* p, uint32_t n) {
     return negative ? static_cast<int64_t>(0 - value) : static_cast<int64_t>(value);
 }
 
+// The first unit equal to ch in [p, end), or null. Eight units at a time where the
+// processor offers 128-bit compares; searches are the bulk of replace and split.
+const char16_t* findUnit(const char16_t* p, const char16_t* end, char16_t ch) {
+#if defined(__SSE2__)
+    const __m128i wanted = _mm_set1_epi16(static_cast<short>(ch));
+    for (; end - p >= 8; p += 8) {
+        __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        int mask = _mm_movemask_epi8(_mm_cmpeq_epi16(block, wanted));
+        if (mask != 0) return p + (__builtin_ctz(static_cast<unsigned>(mask)) / 2);
+    }
+#endif
+    for (; p < end; ++p)
+        if (*p == ch) return p;
+    return nullptr;
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------------------
@@ -307,7 +327,7 @@ char16_t StrBuffer::charAtUpper(uint32_t i) const {
 
 bool StrBuffer::indexOfChar(char16_t ch, uint32_t* out, uint32_t from) const {
     if (length_ == 0 || from >= length_) return false;
-    const char16_t* hit = std::char_traits<char16_t>::find(data_ + from, length_ - from, ch);
+    const char16_t* hit = findUnit(data_ + from, data_ + length_, ch);
     if (!hit) return false;
     store(out, static_cast<uint32_t>(hit - data_));
     return true;
@@ -401,9 +421,10 @@ bool StrBuffer::indexOf(const char16_t* text, uint32_t* out, uint32_t from) cons
     // Scan for the first unit, then compare the rest: linear, no extra memory.
     const char16_t first = text[0];
     const size_t rest = size_t{m - 1} * sizeof(char16_t);
+    // Candidates start at most at `last`, so the whole of `text` fits after them.
     const char16_t* last = data_ + (length_ - m);
-    for (const char16_t* p = data_ + from; p <= last; ++p) {
-        if (*p == first && std::memcmp(p + 1, text + 1, rest) == 0) {
+    for (const char16_t* p = data_ + from; (p = findUnit(p, last + 1, first)) != nullptr; ++p) {
+        if (std::memcmp(p + 1, text + 1, rest) == 0) {
             store(out, static_cast<uint32_t>(p - data_));
             return true;
         }
