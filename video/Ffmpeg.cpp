@@ -1,7 +1,7 @@
 #include "video/Ffmpeg.h"
 
-#include "platform/text/Text.h"
 #include "platform/loader/Loader.h"
+#include "platform/text/Text.h"
 #include "system/win/DllLocater.h"
 
 #include <cstdio>
@@ -56,8 +56,7 @@ struct Library {
     int32_t slotCount;
 };
 
-template <std::size_t N>
-constexpr Library library(const char16_t* fileName, const Slot (&slots)[N]) {
+template <std::size_t N> constexpr Library library(const char16_t* fileName, const Slot (&slots)[N]) {
     return Library{fileName, slots, static_cast<int32_t>(N)};
 }
 
@@ -87,11 +86,14 @@ void writeToStandardError(const char16_t* text) {
 
 BindMessageSink gMessageSink = &writeToStandardError;
 
-void showMessage(const std::u16string& text) { gMessageSink(text.c_str()); }
+void showMessage(const std::u16string& text) {
+    gMessageSink(text.c_str());
+}
 
 std::u16string widen(const char* ascii) {
     std::u16string out;
-    for (; *ascii; ++ascii) out.push_back(static_cast<char16_t>(static_cast<unsigned char>(*ascii)));
+    for (; *ascii; ++ascii)
+        out.push_back(static_cast<char16_t>(static_cast<unsigned char>(*ascii)));
     return out;
 }
 
@@ -110,21 +112,17 @@ using s::system::win::DllLocater;
 // the library stays mapped until the process is gone. Unloading it from a static destructor
 // would pull code and data from under FFmpeg's own exit handlers and from under any static
 // that still holds an FFmpeg object, and leak checkers would lose the library's globals.
-DllLocater& locaterOf(int32_t index) {
-    switch (index) {
-    case 0: { static DllLocater& l = *new DllLocater(kLibraries[0].fileName); return l; }
-    case 1: { static DllLocater& l = *new DllLocater(kLibraries[1].fileName); return l; }
-    case 2: { static DllLocater& l = *new DllLocater(kLibraries[2].fileName); return l; }
-    case 3: { static DllLocater& l = *new DllLocater(kLibraries[3].fileName); return l; }
-    case 4: { static DllLocater& l = *new DllLocater(kLibraries[4].fileName); return l; }
-    case 5: { static DllLocater& l = *new DllLocater(kLibraries[5].fileName); return l; }
-    default: { static DllLocater& l = *new DllLocater(kLibraries[6].fileName); return l; }
-    }
+template <int32_t Index> DllLocater& locaterOf() {
+    static DllLocater& locater = *new DllLocater(kLibraries[Index].fileName);
+    return locater;
 }
+
+DllLocater& (*const kLocaters[kFfmpegLibraryCount])() = {
+    &locaterOf<0>, &locaterOf<1>, &locaterOf<2>, &locaterOf<3>, &locaterOf<4>, &locaterOf<5>, &locaterOf<6>};
 
 bool runBindStep(int32_t index) {
     const Library& lib = kLibraries[index];
-    DllLocater& locater = locaterOf(index);
+    DllLocater& locater = kLocaters[index]();
     if (locater.module) {
         for (int32_t i = 0; i < lib.slotCount; ++i) {
             void* address = plat::loader::resolve(locater.module, lib.slots[i].name);
@@ -135,8 +133,7 @@ bool runBindStep(int32_t index) {
             void* address = nullptr;
             std::memcpy(&address, lib.slots[i].target, sizeof address);
             if (!address) {
-                showMessage(std::u16string(lib.fileName) + u": " + widen(lib.slots[i].name) +
-                            u" not found!");
+                showMessage(std::u16string(lib.fileName) + u": " + widen(lib.slots[i].name) + u" not found!");
                 complete = false;
                 break;
             }
@@ -187,7 +184,9 @@ void unloadFfmpegLibraries() {
     }
 }
 
-bool ffmpegLoaded() { return gLoaded; }
+bool ffmpegLoaded() {
+    return gLoaded;
+}
 
 void setBindMessageSink(BindMessageSink sink) {
     gMessageSink = sink ? sink : &writeToStandardError;

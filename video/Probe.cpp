@@ -91,16 +91,22 @@ void logError(const std::string& narrowPath, int error) {
 int32_t sampleFormatCode(int format) {
     switch (format) {
     case AV_SAMPLE_FMT_U8:
-    case AV_SAMPLE_FMT_U8P: return StreamInfo::kSampleInt8;
+    case AV_SAMPLE_FMT_U8P:
+        return StreamInfo::kSampleInt8;
     case AV_SAMPLE_FMT_S16:
-    case AV_SAMPLE_FMT_S16P: return StreamInfo::kSampleInt16;
+    case AV_SAMPLE_FMT_S16P:
+        return StreamInfo::kSampleInt16;
     case AV_SAMPLE_FMT_S32:
-    case AV_SAMPLE_FMT_S32P: return StreamInfo::kSampleInt32;
+    case AV_SAMPLE_FMT_S32P:
+        return StreamInfo::kSampleInt32;
     case AV_SAMPLE_FMT_FLT:
-    case AV_SAMPLE_FMT_FLTP: return StreamInfo::kSampleFloat32;
+    case AV_SAMPLE_FMT_FLTP:
+        return StreamInfo::kSampleFloat32;
     case AV_SAMPLE_FMT_DBL:
-    case AV_SAMPLE_FMT_DBLP: return StreamInfo::kSampleFloat64;
-    default: return StreamInfo::kSampleNone;
+    case AV_SAMPLE_FMT_DBLP:
+        return StreamInfo::kSampleFloat64;
+    default:
+        return StreamInfo::kSampleNone;
     }
 }
 
@@ -232,8 +238,7 @@ void fillAudio(ProbeState& probe, StreamInfo* info, const AVCodecContext* codec,
     probe.currentRecord->hasAudio = true;
     const int bits = ffmpeg::av_get_bits_per_sample(codec->codec_id);
     const int channels = codec->ch_layout.nb_channels;
-    if (bits != 0)
-        info->bitRate = static_cast<int64_t>(codec->sample_rate) * channels * bits;
+    if (bits != 0) info->bitRate = static_cast<int64_t>(codec->sample_rate) * channels * bits;
     info->sampleRate = codec->sample_rate;
     info->channels = channels;
     info->bitsPerSample = bits;
@@ -277,12 +282,24 @@ void fillStream(ProbeState& probe, int32_t index) {
         info->bitRate = codec->bit_rate;
 
         switch (codec->codec_type) {
-        case AVMEDIA_TYPE_VIDEO: fillVideo(probe, info, codec, stream); break;
-        case AVMEDIA_TYPE_AUDIO: fillAudio(probe, info, codec, stream); break;
-        case AVMEDIA_TYPE_DATA: info->type = StreamInfo::kTypeData; break;
-        case AVMEDIA_TYPE_SUBTITLE: info->type = StreamInfo::kTypeSubtitle; break;
-        case AVMEDIA_TYPE_ATTACHMENT: info->type = StreamInfo::kTypeAttachment; break;
-        default: info->type = StreamInfo::kTypeUnknown; break;
+        case AVMEDIA_TYPE_VIDEO:
+            fillVideo(probe, info, codec, stream);
+            break;
+        case AVMEDIA_TYPE_AUDIO:
+            fillAudio(probe, info, codec, stream);
+            break;
+        case AVMEDIA_TYPE_DATA:
+            info->type = StreamInfo::kTypeData;
+            break;
+        case AVMEDIA_TYPE_SUBTITLE:
+            info->type = StreamInfo::kTypeSubtitle;
+            break;
+        case AVMEDIA_TYPE_ATTACHMENT:
+            info->type = StreamInfo::kTypeAttachment;
+            break;
+        default:
+            info->type = StreamInfo::kTypeUnknown;
+            break;
         }
     } else if (info) {
         info->type = StreamInfo::kTypeUnknown;
@@ -383,13 +400,13 @@ void fillFormat(ProbeState& probe) {
 void probeFile(ProbeState& probe, const std::string& narrowPath) {
     if (!openInput(probe, narrowPath)) return;
     const unsigned count = probe.format->nb_streams;
-    probe.selectedStreams =
-        static_cast<int32_t*>(ffmpeg::av_calloc(count > 0 ? count : 1, sizeof(int32_t)));
+    probe.selectedStreams = static_cast<int32_t*>(ffmpeg::av_calloc(count > 0 ? count : 1, sizeof(int32_t)));
     if (!probe.selectedStreams) {
         closeInput(probe);
         return;
     }
-    for (unsigned i = 0; i < count; ++i) probe.selectedStreams[i] = 1;
+    for (unsigned i = 0; i < count; ++i)
+        probe.selectedStreams[i] = 1;
     if (probe.showStreams) writeStreams(probe);
     if (probe.showFormat) fillFormat(probe);
     closeInput(probe);
@@ -425,8 +442,8 @@ Kinoptic* probeMedia(const char16_t* path) {
     }
 
     rep::ReportWriters::registerAllWriters();
-    if (rep::openWriter(&probe.writer, rep::ReportWriters::findWriter("default"), nullptr,
-                        rep::sections(), rep::kSectionCount) >= 0) {
+    if (rep::openWriter(&probe.writer, rep::ReportWriters::findWriter("default"), nullptr, rep::sections(),
+                        rep::kSectionCount) >= 0) {
         if (exists) {
             record->exists = true;
             record->filePath->assign(path);
@@ -437,8 +454,7 @@ Kinoptic* probeMedia(const char16_t* path) {
             if (plat::fs::stat(narrowPath, &status) && status.kind == plat::fs::Kind::File)
                 probeFile(probe, narrowPath);
             else
-                ffmpeg::av_log(nullptr, AV_LOG_ERROR, "%s: %s\n", narrowPath.c_str(),
-                               "Not a regular file");
+                ffmpeg::av_log(nullptr, AV_LOG_ERROR, "%s: %s\n", narrowPath.c_str(), "Not a regular file");
         }
         rep::closeWriter(&probe.writer);
         rep::freeSectionSelections();

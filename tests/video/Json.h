@@ -12,7 +12,7 @@ namespace kn::test {
 
 struct Json {
     enum Kind { Null, Bool, Number, String, Array, Object } kind = Null;
-    std::string text;  // string value, or the number as written, or "true"/"false"
+    std::string text; // string value, or the number as written, or "true"/"false"
     std::vector<Json> items;
     std::vector<std::pair<std::string, Json>> members;
 
@@ -31,7 +31,7 @@ struct Json {
 };
 
 class JsonReader {
-public:
+  public:
     explicit JsonReader(const std::string& text) : s_(text) {}
     bool parse(Json* out) {
         if (!value(out)) return false;
@@ -39,9 +39,10 @@ public:
         return pos_ == s_.size();
     }
 
-private:
+  private:
     void skip() {
-        while (pos_ < s_.size() && (s_[pos_] == ' ' || s_[pos_] == '\n' || s_[pos_] == '\r' || s_[pos_] == '\t'))
+        while (pos_ < s_.size() &&
+               (s_[pos_] == ' ' || s_[pos_] == '\n' || s_[pos_] == '\r' || s_[pos_] == '\t'))
             ++pos_;
     }
     bool literal(const char* word) {
@@ -62,11 +63,21 @@ private:
             if (pos_ >= s_.size()) return false;
             char e = s_[pos_++];
             switch (e) {
-            case 'n': out->push_back('\n'); break;
-            case 't': out->push_back('\t'); break;
-            case 'r': out->push_back('\r'); break;
-            case 'b': out->push_back('\b'); break;
-            case 'f': out->push_back('\f'); break;
+            case 'n':
+                out->push_back('\n');
+                break;
+            case 't':
+                out->push_back('\t');
+                break;
+            case 'r':
+                out->push_back('\r');
+                break;
+            case 'b':
+                out->push_back('\b');
+                break;
+            case 'f':
+                out->push_back('\f');
+                break;
             case 'u': {
                 if (pos_ + 4 > s_.size()) return false;
                 unsigned cp = static_cast<unsigned>(std::stoul(s_.substr(pos_, 4), nullptr, 16));
@@ -83,7 +94,9 @@ private:
                 }
                 break;
             }
-            default: out->push_back(e); break;
+            default:
+                out->push_back(e);
+                break;
             }
         }
         if (pos_ >= s_.size()) return false;
@@ -109,7 +122,10 @@ private:
                 if (!value(&member)) return false;
                 out->members.emplace_back(std::move(key), std::move(member));
                 skip();
-                if (s_[pos_] == ',') { ++pos_; continue; }
+                if (s_[pos_] == ',') {
+                    ++pos_;
+                    continue;
+                }
                 if (s_[pos_] == '}') return ++pos_, true;
                 return false;
             }
@@ -124,7 +140,10 @@ private:
                 if (!value(&item)) return false;
                 out->items.push_back(std::move(item));
                 skip();
-                if (s_[pos_] == ',') { ++pos_; continue; }
+                if (s_[pos_] == ',') {
+                    ++pos_;
+                    continue;
+                }
                 if (s_[pos_] == ']') return ++pos_, true;
                 return false;
             }
@@ -133,9 +152,20 @@ private:
             out->kind = Json::String;
             return string(&out->text);
         }
-        if (literal("true")) { out->kind = Json::Bool; out->text = "true"; return true; }
-        if (literal("false")) { out->kind = Json::Bool; out->text = "false"; return true; }
-        if (literal("null")) { out->kind = Json::Null; return true; }
+        if (literal("true")) {
+            out->kind = Json::Bool;
+            out->text = "true";
+            return true;
+        }
+        if (literal("false")) {
+            out->kind = Json::Bool;
+            out->text = "false";
+            return true;
+        }
+        if (literal("null")) {
+            out->kind = Json::Null;
+            return true;
+        }
         std::size_t start = pos_;
         while (pos_ < s_.size() && (std::isdigit(static_cast<unsigned char>(s_[pos_])) || s_[pos_] == '-' ||
                                     s_[pos_] == '+' || s_[pos_] == '.' || s_[pos_] == 'e' || s_[pos_] == 'E'))
@@ -156,7 +186,8 @@ inline std::string runCommand(const std::string& command) {
     if (FILE* pipe = ::popen(command.c_str(), "r")) {
         char buf[4096];
         std::size_t n;
-        while ((n = std::fread(buf, 1, sizeof buf, pipe)) > 0) out.append(buf, n);
+        while ((n = std::fread(buf, 1, sizeof buf, pipe)) > 0)
+            out.append(buf, n);
         ::pclose(pipe);
     }
     return out;

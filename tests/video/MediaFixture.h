@@ -80,7 +80,11 @@ inline std::u16string widen(const std::string& text) {
 }
 
 // The full path of a media file, e.g. mediaPath("good/pcm_s16.wav"), as UTF-8 and as UTF-16.
-inline std::string mediaFile(const std::string& relative) { return mediaDir() + "/" + relative; }
-inline std::u16string mediaPath(const std::string& relative) { return widen(mediaFile(relative)); }
+inline std::string mediaFile(const std::string& relative) {
+    return mediaDir() + "/" + relative;
+}
+inline std::u16string mediaPath(const std::string& relative) {
+    return widen(mediaFile(relative));
+}
 
 } // namespace kn::test

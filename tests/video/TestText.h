@@ -24,7 +24,8 @@ inline std::vector<std::pair<std::string, std::string>> pairs(const s::str::stra
                                                               const s::str::strarray::StrArray* values) {
     std::vector<std::pair<std::string, std::string>> out;
     for (uint32_t i = 0; i < keys->count(); ++i)
-        out.emplace_back(utf8(keys->at(i)), i < values->count() ? utf8(values->at(i)) : std::string("<missing>"));
+        out.emplace_back(utf8(keys->at(i)),
+                         i < values->count() ? utf8(values->at(i)) : std::string("<missing>"));
     return out;
 }
 

@@ -2,9 +2,9 @@
 // built-in modules stand in for the hidden libraries: a built-in module of a library's file
 // name is found before the real one. Bind state is process-wide and runs once, so this
 // program holds one scenario.
+#include "core/str/strbuffer/StrBuffer.h"
 #include "platform/loader/Loader.h"
 #include "tests/video/MediaFixture.h"
-#include "core/str/strbuffer/StrBuffer.h"
 #include "video/Ffmpeg.h"
 #include "video/Kinoptic.h"
 #include "video/Probe.h"
@@ -14,14 +14,14 @@
 
 #include <atomic>
 #include <cstdio>
-#include <unistd.h>
 #include <string>
+#include <unistd.h>
 
 namespace {
 
 // Standard error redirected into a temporary file while the binder writes its messages there.
 class StandardErrorCapture {
-public:
+  public:
     StandardErrorCapture() : file_(std::tmpfile()) {
         std::fflush(stderr);
         saved_ = ::dup(2);
@@ -35,23 +35,27 @@ public:
         std::rewind(file_);
         char buf[1024];
         std::size_t n;
-        while ((n = std::fread(buf, 1, sizeof buf, file_)) > 0) text.append(buf, n);
+        while ((n = std::fread(buf, 1, sizeof buf, file_)) > 0)
+            text.append(buf, n);
         std::fclose(file_);
         return text;
     }
 
-private:
+  private:
     std::FILE* file_;
     int saved_ = -1;
 };
 
 // Every stand-in function counts its calls: none may be called.
 std::atomic<int> gStubCalls{0};
-void stub() { ++gStubCalls; }
+void stub() {
+    ++gStubCalls;
+}
 
 std::string narrow(const char16_t* text) {
     std::string out;
-    for (; *text; ++text) out.push_back(static_cast<char>(*text));
+    for (; *text; ++text)
+        out.push_back(static_cast<char>(*text));
     return out;
 }
 
@@ -70,7 +74,8 @@ TEST(FfmpegBindingFailure, ReportsWhatIsMissingAndCallsNothingUnbound) {
     plat::loader::registerBuiltin(swresample.c_str(), resample);
     plat::loader::setBuiltinDisabled(swresample.c_str(), true);
     // swscale without two names: only the first in table order is reported.
-    const plat::loader::BuiltinEntry scale[] = {{"sws_freeContext", f}, {"sws_get_class", f}, {nullptr, nullptr}};
+    const plat::loader::BuiltinEntry scale[] = {
+        {"sws_freeContext", f}, {"sws_get_class", f}, {nullptr, nullptr}};
     plat::loader::registerBuiltin(swscale.c_str(), scale);
 
     // Without a message box the messages go to standard error, one after the other.
@@ -81,11 +86,10 @@ TEST(FfmpegBindingFailure, ReportsWhatIsMissingAndCallsNothingUnbound) {
     const std::string text = capture.finish();
     EXPECT_FALSE(loaded);
     EXPECT_FALSE(again);
-    EXPECT_EQ(text, avdevice + ": avdevice_register_all not found!\n" +
-                        "Failed to Load " + avdevice + "!!\nError Code - 127\n" +
-                        "Failed to Load " + swresample + "!!\nError Code - 126\n" +
-                        swscale + ": sws_getContext not found!\n" +
-                        "Failed to Load " + swscale + "!!\nError Code - 127\n");
+    EXPECT_EQ(text, avdevice + ": avdevice_register_all not found!\n" + "Failed to Load " + avdevice +
+                        "!!\nError Code - 127\n" + "Failed to Load " + swresample + "!!\nError Code - 126\n" +
+                        swscale + ": sws_getContext not found!\n" + "Failed to Load " + swscale +
+                        "!!\nError Code - 127\n");
     EXPECT_FALSE(s::video::ffmpegLoaded());
     s::video::unloadFfmpegLibraries();
 

@@ -12,7 +12,9 @@ std::vector<std::u16string>& messages() {
     static std::vector<std::u16string> list;
     return list;
 }
-void collect(const char16_t* text) { messages().push_back(text); }
+void collect(const char16_t* text) {
+    messages().push_back(text);
+}
 
 TEST(FfmpegBinding, AllLibrariesBindWithoutMessagesAndOnlyOnce) {
     s::video::setBindMessageSink(&collect);
@@ -45,7 +47,8 @@ TEST(FfmpegBinding, FileNamesFollowTheHeadersMajorVersions) {
                           {"libswscale.so.", LIBSWSCALE_VERSION_MAJOR, 4}};
     for (int i = 0; i < s::video::kFfmpegLibraryCount; ++i) {
         std::string narrow = std::string(cases[i].stem) + std::to_string(cases[i].major);
-        EXPECT_EQ(std::u16string(s::video::ffmpegLibraryFileName(i)), std::u16string(narrow.begin(), narrow.end()));
+        EXPECT_EQ(std::u16string(s::video::ffmpegLibraryFileName(i)),
+                  std::u16string(narrow.begin(), narrow.end()));
         EXPECT_EQ(s::video::ffmpegTableSize(i), cases[i].tableSize) << narrow;
     }
     EXPECT_EQ(s::video::ffmpegLibraryFileName(7), nullptr);

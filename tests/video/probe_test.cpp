@@ -12,17 +12,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <arpa/inet.h>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
-#include <string>
-#include <thread>
-#include <vector>
-#include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <string>
 #include <sys/socket.h>
+#include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -33,7 +33,7 @@ using s::video::StreamInfo;
 
 // Keeps the report markers out of the test's output; the report itself is tested elsewhere.
 class ProbeTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         ASSERT_TRUE(s::video::loadFfmpegLibraries());
         ASSERT_FALSE(kn::test::mediaDir().empty()) << "test media could not be made";
@@ -52,7 +52,9 @@ std::string codecIdName(int32_t id) {
     return name(static_cast<AVCodecID>(id));
 }
 
-std::string ratio(int64_t num, int64_t den) { return std::to_string(num) + "/" + std::to_string(den); }
+std::string ratio(int64_t num, int64_t den) {
+    return std::to_string(num) + "/" + std::to_string(den);
+}
 
 int32_t typeOf(const std::string& codecType) {
     if (codecType == "video") return StreamInfo::kTypeVideo;
@@ -75,7 +77,8 @@ int32_t sampleCodeOf(const std::string& name) {
 std::vector<std::pair<std::string, std::string>> tagsOf(const Json& object) {
     std::vector<std::pair<std::string, std::string>> out;
     if (const Json* tags = object.find("tags"))
-        for (const auto& m : tags->members) out.emplace_back(m.first, m.second.text);
+        for (const auto& m : tags->members)
+            out.emplace_back(m.first, m.second.text);
     return out;
 }
 
@@ -162,8 +165,10 @@ TEST_P(FfprobeComparison, RecordAgreesWithFfprobe) {
                 firstVideo = false;
             }
             ASSERT_TRUE(si->hasAspectRatio);
-            EXPECT_EQ(std::to_string(si->sarNum) + ":" + std::to_string(si->sarDen), js.str("sample_aspect_ratio"));
-            EXPECT_EQ(std::to_string(si->darNum) + ":" + std::to_string(si->darDen), js.str("display_aspect_ratio"));
+            EXPECT_EQ(std::to_string(si->sarNum) + ":" + std::to_string(si->sarDen),
+                      js.str("sample_aspect_ratio"));
+            EXPECT_EQ(std::to_string(si->darNum) + ":" + std::to_string(si->darDen),
+                      js.str("display_aspect_ratio"));
             EXPECT_EQ(utf8(si->pixelFormat), js.str("pix_fmt"));
             EXPECT_EQ(si->level, js.integer("level"));
             EXPECT_EQ(si->hasBFrames, js.integer("has_b_frames") != 0);
@@ -282,10 +287,12 @@ TEST_F(ProbeTest, MatroskaCarriesSubtitleAndTaggedStreams) {
     ASSERT_EQ(rec->streamCount(), 3);
     const StreamInfo* audio = rec->streamAt(1);
     const auto tags = kn::test::pairs(audio->metadataKeys, audio->metadataValues);
-    EXPECT_NE(std::find(tags.begin(), tags.end(), std::make_pair(std::string("language"), std::string("eng"))),
-              tags.end());
-    EXPECT_NE(std::find(tags.begin(), tags.end(), std::make_pair(std::string("title"), std::string("Opus Track"))),
-              tags.end());
+    EXPECT_NE(
+        std::find(tags.begin(), tags.end(), std::make_pair(std::string("language"), std::string("eng"))),
+        tags.end());
+    EXPECT_NE(
+        std::find(tags.begin(), tags.end(), std::make_pair(std::string("title"), std::string("Opus Track"))),
+        tags.end());
     const StreamInfo* subtitle = rec->streamAt(2);
     EXPECT_EQ(subtitle->type, StreamInfo::kTypeSubtitle);
     EXPECT_EQ(subtitle->width, 0);
@@ -299,7 +306,8 @@ TEST_F(ProbeTest, MatroskaCarriesSubtitleAndTaggedStreams) {
 TEST_F(ProbeTest, ContainerTitleIsInTheRecordMetadata) {
     Kinoptic* rec = probe("good/h264_aac.mp4");
     const auto tags = kn::test::pairs(rec->metadataKeys, rec->metadataValues);
-    EXPECT_NE(std::find(tags.begin(), tags.end(), std::make_pair(std::string("title"), std::string("Kinoptic Test"))),
+    EXPECT_NE(std::find(tags.begin(), tags.end(),
+                        std::make_pair(std::string("title"), std::string("Kinoptic Test"))),
               tags.end());
     rec->release();
 }
@@ -331,7 +339,8 @@ TEST_P(BrokenInput, ExistsButIsNotOpened) {
 
 // The FIFO is never handed to FFmpeg: opening it would wait for a writer for ever.
 INSTANTIATE_TEST_SUITE_P(Files, BrokenInput,
-                         ::testing::Values("truncated.mp4", "random.bin", "empty.mp4", "folder.mkv", "pipe.mkv"),
+                         ::testing::Values("truncated.mp4", "random.bin", "empty.mp4", "folder.mkv",
+                                           "pipe.mkv"),
                          [](const ::testing::TestParamInfo<const char*>& info) {
                              std::string name = info.param;
                              for (char& c : name)
@@ -416,8 +425,10 @@ TEST_F(ProbeTest, ProbesFromSeveralThreadsEachGetTheirOwnRecord) {
             }
         });
     }
-    for (std::thread& t : threads) t.join();
-    for (const Job& job : jobs) EXPECT_EQ(job.failures, 0) << job.file;
+    for (std::thread& t : threads)
+        t.join();
+    for (const Job& job : jobs)
+        EXPECT_EQ(job.failures, 0) << job.file;
 }
 
 TEST_F(ProbeTest, NullPathGivesAnEmptyRecord) {

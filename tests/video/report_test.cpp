@@ -24,7 +24,7 @@ namespace ff = s::video::ffmpeg;
 
 // Points the report at a temporary file and reads back what was written.
 class ReportTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         ASSERT_TRUE(s::video::loadFfmpegLibraries());
         rep::ReportWriters::registerAllWriters();
@@ -43,7 +43,8 @@ protected:
         std::string text;
         char buf[1024];
         std::size_t n;
-        while ((n = std::fread(buf, 1, sizeof buf, out_)) > 0) text.append(buf, n);
+        while ((n = std::fread(buf, 1, sizeof buf, out_)) > 0)
+            text.append(buf, n);
         return text;
     }
     rep::ReportContext* open(const char* arguments = nullptr) {
@@ -77,8 +78,8 @@ TEST_F(ReportTest, RegistryHoldsTheFormatsInOrderAndComparesNamesExactly) {
 }
 
 TEST_F(ReportTest, RegistryRefusesMoreThanSixtyFour) {
-    static const rep::ReportWriter extra = {"extra", 0, nullptr, nullptr, nullptr, nullptr,
-                                            nullptr, nullptr, nullptr, 0};
+    static const rep::ReportWriter extra = {"extra", 0,       nullptr, nullptr, nullptr,
+                                            nullptr, nullptr, nullptr, nullptr, 0};
     while (rep::ReportWriters::count() < rep::ReportWriters::kMaxWriters)
         ASSERT_TRUE(rep::ReportWriters::registerWriter(&extra));
     EXPECT_FALSE(rep::ReportWriters::registerWriter(&extra));
@@ -88,8 +89,9 @@ TEST_F(ReportTest, RegistryRefusesMoreThanSixtyFour) {
 
 TEST_F(ReportTest, FormatsKnownByNameOnlyCannotBeOpened) {
     rep::ReportContext* ctx = reinterpret_cast<rep::ReportContext*>(1);
-    EXPECT_EQ(rep::openWriter(&ctx, rep::ReportWriters::findWriter("json"), nullptr, sections_, rep::kSectionCount),
-              AVERROR(ENOSYS));
+    EXPECT_EQ(
+        rep::openWriter(&ctx, rep::ReportWriters::findWriter("json"), nullptr, sections_, rep::kSectionCount),
+        AVERROR(ENOSYS));
     EXPECT_EQ(ctx, nullptr);
 }
 
@@ -107,15 +109,15 @@ TEST_F(ReportTest, PlainSectionsPrintMarkersAndWrappersAndArraysDoNot) {
     rep::printSectionHeader(ctx, rep::kSectionRoot);
     rep::printSectionHeader(ctx, rep::kSectionStreams);
     rep::printSectionHeader(ctx, rep::kSectionStream);
-    rep::printInteger(ctx, "index", 0);  // not selected: not written
+    rep::printInteger(ctx, "index", 0); // not selected: not written
     rep::printSectionFooter(ctx);
     rep::printSectionFooter(ctx);
     rep::printSectionHeader(ctx, rep::kSectionFormat);
     rep::printSectionFooter(ctx);
     rep::printSectionFooter(ctx);
     EXPECT_EQ(ctx->level, -1);
-    EXPECT_EQ(ctx->itemCount[0], 2u);  // root's two closed children
-    rep::printSectionFooter(ctx);      // nothing open: ignored
+    EXPECT_EQ(ctx->itemCount[0], 2u); // root's two closed children
+    rep::printSectionFooter(ctx);     // nothing open: ignored
     rep::closeWriter(&ctx);
     EXPECT_EQ(ctx, nullptr);
     EXPECT_EQ(written(), "[STREAM]\n[/STREAM]\n[FORMAT]\n[/FORMAT]\n");
@@ -133,11 +135,12 @@ TEST_F(ReportTest, SelectedEntriesOfNestedSectionsCarryTheParentsPrefix) {
     rep::printInteger(ctx, "index", -3);
     rep::printString(ctx, "codec_name", "h264");
     rep::printTags(ctx, tags, rep::kSectionStreamTags);
-    rep::printTags(ctx, nullptr, rep::kSectionStreamTags);  // absent: nothing
+    rep::printTags(ctx, nullptr, rep::kSectionStreamTags); // absent: nothing
     rep::printSectionFooter(ctx);
     ff::av_dict_free(&tags);
     rep::closeWriter(&ctx);
-    EXPECT_EQ(written(), "[STREAM]\nindex=-3\ncodec_name=h264\nTAG:language=eng\nTAG:title=Main\n[/STREAM]\n");
+    EXPECT_EQ(written(),
+              "[STREAM]\nindex=-3\ncodec_name=h264\nTAG:language=eng\nTAG:title=Main\n[/STREAM]\n");
 }
 
 struct OptionCase {
@@ -179,7 +182,8 @@ TEST_F(ReportTest, BadWriterArgumentsAreRefused) {
 TEST_F(ReportTest, SectionStackDoesNotOverflow) {
     rep::ReportContext* ctx = open();
     ASSERT_NE(ctx, nullptr);
-    for (int i = 0; i < rep::ReportContext::kMaxLevels; ++i) EXPECT_TRUE(rep::printSectionHeader(ctx, rep::kSectionRoot));
+    for (int i = 0; i < rep::ReportContext::kMaxLevels; ++i)
+        EXPECT_TRUE(rep::printSectionHeader(ctx, rep::kSectionRoot));
     EXPECT_FALSE(rep::printSectionHeader(ctx, rep::kSectionStream));
     EXPECT_FALSE(rep::printSectionHeader(ctx, rep::kSectionCount));
     EXPECT_EQ(ctx->level, rep::ReportContext::kMaxLevels - 1);

@@ -19,14 +19,30 @@ struct DefaultPrivate {
 };
 
 const AVOption kOptions[] = {
-    {"nokey", "do not print keys", offsetof(DefaultPrivate, nokey), AV_OPT_TYPE_BOOL, {.i64 = 0}, 0,
-     1, 0, nullptr},
-    {"noprint_wrappers", "do not print section markers", offsetof(DefaultPrivate, noprintWrappers),
-     AV_OPT_TYPE_BOOL, {.i64 = 0}, 0, 1, 0, nullptr},
+    {"nokey",
+     "do not print keys",
+     offsetof(DefaultPrivate, nokey),
+     AV_OPT_TYPE_BOOL,
+     {.i64 = 0},
+     0,
+     1,
+     0,
+     nullptr},
+    {"noprint_wrappers",
+     "do not print section markers",
+     offsetof(DefaultPrivate, noprintWrappers),
+     AV_OPT_TYPE_BOOL,
+     {.i64 = 0},
+     0,
+     1,
+     0,
+     nullptr},
     {nullptr, nullptr, 0, AV_OPT_TYPE_FLAGS, {.i64 = 0}, 0, 0, 0, nullptr},
 };
 
-const char* itemName(void*) { return "default"; }
+const char* itemName(void*) {
+    return "default";
+}
 
 const AVClass kClass = {
     .class_name = "default",
@@ -59,9 +75,8 @@ void defaultSectionHeader(ReportContext* ctx) {
     if (parent && !(parent->flags & (Section::kWrapper | Section::kArray))) {
         def->nestedSection[level] = 1;
         ffmpeg::av_bprintf(&ctx->prefix[level], "%s%s:", ctx->prefix[level - 1].str,
-                           DefaultWriter::upcaseName(buf, sizeof buf,
-                                                     section->elementName ? section->elementName
-                                                                          : section->name));
+                           DefaultWriter::upcaseName(
+                               buf, sizeof buf, section->elementName ? section->elementName : section->name));
     }
     if (def->noprintWrappers || def->nestedSection[level]) return;
     if (!(section->flags & (Section::kWrapper | Section::kArray)))

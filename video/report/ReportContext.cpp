@@ -15,16 +15,17 @@ bool selects(const Section* section, const char* key) {
 
 } // namespace
 
-int openWriter(ReportContext** context, const ReportWriter* writer, const char* arguments,
-               Section* sections, int32_t sectionCount) {
+int openWriter(ReportContext** context, const ReportWriter* writer, const char* arguments, Section* sections,
+               int32_t sectionCount) {
     *context = nullptr;
-    if (!writer || !writer->printSectionHeader || !writer->printSectionFooter ||
-        !writer->printInteger || !writer->printString)
+    if (!writer || !writer->printSectionHeader || !writer->printSectionFooter || !writer->printInteger ||
+        !writer->printString)
         return AVERROR(ENOSYS);
     auto* ctx = static_cast<ReportContext*>(ffmpeg::av_mallocz(sizeof(ReportContext)));
     if (!ctx) return AVERROR(ENOMEM);
     // The prefixes are set up first, so closeWriter can release them whatever fails below.
-    for (AVBPrint& prefix : ctx->prefix) ffmpeg::av_bprint_init(&prefix, 1, AV_BPRINT_SIZE_UNLIMITED);
+    for (AVBPrint& prefix : ctx->prefix)
+        ffmpeg::av_bprint_init(&prefix, 1, AV_BPRINT_SIZE_UNLIMITED);
     ctx->writer = writer;
     ctx->sections = sections;
     ctx->sectionCount = sectionCount;
@@ -64,7 +65,8 @@ void closeWriter(ReportContext** context) {
     ReportContext* ctx = context ? *context : nullptr;
     if (!ctx) return;
     if (ctx->writer->uninit) ctx->writer->uninit(ctx);
-    for (AVBPrint& prefix : ctx->prefix) ffmpeg::av_bprint_finalize(&prefix, nullptr);
+    for (AVBPrint& prefix : ctx->prefix)
+        ffmpeg::av_bprint_finalize(&prefix, nullptr);
     if (ctx->priv) {
         if (ctx->writer->privateOptions) ffmpeg::av_opt_free(ctx->priv);
         ffmpeg::av_freep(&ctx->priv);

@@ -34,8 +34,8 @@ struct ReportContext {
 // writer's options as "key=value" pairs separated by ":". 0, or a negative FFmpeg error code
 // (AVERROR(ENOMEM) when out of memory; the parse error; init's error); on failure *context is
 // null. Needs the FFmpeg libraries loaded.
-int openWriter(ReportContext** context, const ReportWriter* writer, const char* arguments,
-               Section* sections, int32_t sectionCount);
+int openWriter(ReportContext** context, const ReportWriter* writer, const char* arguments, Section* sections,
+               int32_t sectionCount);
 // Calls uninit and frees everything the context holds, then the context; null does nothing.
 void closeWriter(ReportContext** context);
 

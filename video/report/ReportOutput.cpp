@@ -11,9 +11,13 @@ std::atomic<std::FILE*>& output() {
 }
 } // namespace
 
-std::FILE* reportOutput() { return output().load(std::memory_order_acquire); }
+std::FILE* reportOutput() {
+    return output().load(std::memory_order_acquire);
+}
 
-void setReportOutput(std::FILE* stream) { output().store(stream, std::memory_order_release); }
+void setReportOutput(std::FILE* stream) {
+    output().store(stream, std::memory_order_release);
+}
 
 void flushReportOutput() {
     if (std::FILE* stream = reportOutput()) std::fflush(stream);

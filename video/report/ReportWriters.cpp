@@ -48,6 +48,8 @@ const ReportWriter* ReportWriters::findWriter(const char* name) {
     return nullptr;
 }
 
-int32_t ReportWriters::count() { return gCount; }
+int32_t ReportWriters::count() {
+    return gCount;
+}
 
 } // namespace s::video::report
