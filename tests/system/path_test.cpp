@@ -438,3 +438,25 @@ TEST_F(PathTest, InternetShortcuts) {
     EXPECT_EQ(std::u16string(target->cStr()), u"");
     target->release();
 }
+
+TEST_F(PathTest, TimesAndWritability) {
+    put("t/a.txt", "x");
+    put("t/sub/b.txt", "y");
+    PathWin* t = path("t");
+    EXPECT_TRUE(t->setTimes(-1, 1000000000, 1100000000, true, true, true, true, true));
+    PathWin* b = path("t/sub/b.txt");
+    EXPECT_EQ(b->modificationTime(), 1000000000);
+    EXPECT_EQ(b->accessTime(), 1100000000);
+    EXPECT_GT(b->creationTime(), 0);
+    EXPECT_TRUE(t->setTimes(-1, 1200000000, -1, true, true, true, true, false));
+    EXPECT_EQ(t->modificationTime(true), 1200000000);
+    EXPECT_EQ(b->modificationTime(true), 1000000000);  // not below without the switch
+    PathWin* a = path("t/a.txt");
+    EXPECT_TRUE(a->setWritable(false));
+    EXPECT_TRUE(a->getAttributes() & plat::fs::kAttrReadOnly);
+    EXPECT_TRUE(a->makeWritable());
+    EXPECT_FALSE(a->getAttributes() & plat::fs::kAttrReadOnly);
+    EXPECT_FALSE(a->hide());  // hidden belongs to the name here
+    EXPECT_TRUE(path("t/.h")->createFile());
+    EXPECT_TRUE(path("t/.h")->hide());
+}

@@ -100,6 +100,14 @@ TEST_F(RegDirTest, CreateMakesEveryMissingParent) {
     EXPECT_EQ(std::u16string(parent->getFullPath()), u"HKEY_CURRENT_USER\\Software\\Quilvane\\Quilvane Kinoptic\\SaveData");
     EXPECT_TRUE(parent->isOpen());
     EXPECT_EQ(key(u"HKEY_CURRENT_USER")->getParent(), nullptr);
+    // Parents of an unknown root stay below the current user.
+    RegDir* odd = key(u"HKEY_ODD\\Software\\Odd\\Deep");
+    EXPECT_EQ(odd->create(), 0u);
+    RegDir* oddParent = odd->getParent();
+    ASSERT_NE(oddParent, nullptr);
+    keys_.push_back(oddParent);
+    EXPECT_EQ(std::u16string(oddParent->getFullPath()), u"InvalidKey\\Software\\Odd");
+    EXPECT_TRUE(key(u"HKEY_CURRENT_USER\\Software\\Odd\\Deep")->exists());
     // Roots whose native key is missing are made too.
     RegDir* cls = key(u"HKEY_CLASSES_ROOT\\.mp4\\OpenWith");
     EXPECT_EQ(cls->create(), 0u);
