@@ -144,6 +144,17 @@ s::app::text::ITextSource* textsFor(const std::string& language) {
     return &texts;
 }
 
+// Binds FFmpeg on the first file that needs it, so that a run whose files are all missing
+// does not pay for loading the libraries.
+bool ffmpegReady() {
+    static const bool ready = [] {
+        if (!s::video::loadFfmpegLibraries()) return false;
+        routeFfmpegLog();
+        return true;
+    }();
+    return ready;
+}
+
 // Reads one file and writes its output. False when the file could not be read.
 bool showFile(const std::string& path, const Options& options, s::app::text::ITextSource& texts, bool header,
               bool& firstOutput, std::vector<std::string>& json) {
@@ -151,6 +162,11 @@ bool showFile(const std::string& path, const Options& options, s::app::text::ITe
     std::string reason;
     if (!checkFile(path, facts, reason)) {
         printError(path, reason);
+        return false;
+    }
+
+    if (!ffmpegReady()) {
+        printError(path, "the FFmpeg libraries could not be loaded");
         return false;
     }
 
@@ -230,11 +246,6 @@ int main(int argc, char** argv) {
     // The probe's section report is for the window program's standard output; here it would
     // be mixed into ours.
     s::video::report::setReportOutput(nullptr);
-    if (!s::video::loadFfmpegLibraries()) {
-        std::fprintf(stderr, "%s: the FFmpeg libraries could not be loaded\n", kProgram);
-        return 1;
-    }
-    routeFfmpegLog();
 
     const bool several = options.files.size() > 1;
     bool allRead = true;
