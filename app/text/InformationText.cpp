@@ -4,6 +4,7 @@
 #include "app/text/Formatters.h"
 #include "platform/text/Text.h"
 #include "video/Kinoptic.h"
+#include "video/Probe.h"
 #include "video/StreamInfo.h"
 
 #include <filesystem>
@@ -202,6 +203,7 @@ void InformationText::clearRemembered() {
 
 void InformationText::composeInformation(const char16_t* path, const ViewSettings& view, ITextSource& texts,
                                          ProbeFn probe, void* user) {
+    if (!probe) probe = [](const char16_t* file, void*) { return s::video::probeMedia(file); };
     clearSummary();
     StrBuffer* name = newBuffer();
     fileNameOf(path, name);

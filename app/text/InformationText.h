@@ -75,8 +75,9 @@ public:
     // The whole run for one dropped path: the Summary from a first probe (only for a path
     // that exists and is not a directory), the Detailed text from a second probe. Both
     // records are released before it returns.
-    void composeInformation(const char16_t* path, const ViewSettings& view, ITextSource& texts, ProbeFn probe,
-                            void* user);
+    // Without a probe function the program's probe engine is used.
+    void composeInformation(const char16_t* path, const ViewSettings& view, ITextSource& texts,
+                            ProbeFn probe = nullptr, void* user = nullptr);
 
     // The Summary rows and text from record r1. `name` is the file name, `file` what the
     // file system said (its size is the one shown). Rows that are off stay empty.
