@@ -151,50 +151,55 @@ void collectSubtree(WindowData* w, std::vector<Hwnd>& out) {
 
 namespace {
 
-// The shape of a window in top-level coordinates: its rectangle, cut to its region.
-cairo_region_t* shapeInTop(WindowData* w) {
-    Point o = originInTop(w);
-    cairo_rectangle_int_t r{o.x, o.y, w->rect.width(), w->rect.height()};
-    if (!w->parent) r.x = r.y = 0;
-    cairo_region_t* region = cairo_region_create_rectangle(&r);
-    if (w->windowRgn) {
-        cairo_region_t* shape = cairo_region_copy(w->windowRgn);
-        cairo_region_translate(shape, r.x, r.y);
-        cairo_region_intersect(region, shape);
-        cairo_region_destroy(shape);
+// Cuts `region` to a window placed at `origin` (intersect) or cuts the window out of it.
+void applyShape(cairo_region_t* region, WindowData* w, Point origin, bool keepInside) {
+    cairo_rectangle_int_t r{origin.x, origin.y, w->rect.width(), w->rect.height()};
+    if (!w->windowRgn) {
+        if (keepInside)
+            cairo_region_intersect_rectangle(region, &r);
+        else
+            cairo_region_subtract_rectangle(region, &r);
+        return;
     }
-    return region;
+    cairo_region_t* shape = cairo_region_copy(w->windowRgn);
+    cairo_region_translate(shape, origin.x, origin.y);
+    cairo_region_intersect_rectangle(shape, &r);
+    if (keepInside)
+        cairo_region_intersect(region, shape);
+    else
+        cairo_region_subtract(region, shape);
+    cairo_region_destroy(shape);
 }
 
 } // namespace
 
 cairo_region_t* visibleRegion(WindowData* w, bool clipChildren) {
-    cairo_region_t* region = shapeInTop(w);
+    Point origin = originInTop(w);
+    cairo_rectangle_int_t own{origin.x, origin.y, w->rect.width(), w->rect.height()};
+    cairo_region_t* region = cairo_region_create_rectangle(&own);
+    applyShape(region, w, origin, true);
+    // Up the tree: inside every ancestor, minus the siblings above each step.
+    Point at = origin;
     for (WindowData* cur = w; cur->parent;) {
         WindowData* parent = get(cur->parent);
         if (!parent) break;
-        cairo_region_t* ps = shapeInTop(parent);
-        cairo_region_intersect(region, ps);
-        cairo_region_destroy(ps);
-        // Siblings above `cur` cover it.
+        Point parentAt{at.x - cur->rect.left, at.y - cur->rect.top};
+        applyShape(region, parent, parentAt, true);
         auto& sib = parent->children;
         auto it = std::find(sib.begin(), sib.end(), cur->self);
         for (++it; it < sib.end(); ++it) {
             WindowData* s = get(*it);
             if (!s || !(s->style & WS_VISIBLE)) continue;
-            cairo_region_t* ss = shapeInTop(s);
-            cairo_region_subtract(region, ss);
-            cairo_region_destroy(ss);
+            applyShape(region, s, Point{parentAt.x + s->rect.left, parentAt.y + s->rect.top}, false);
         }
         cur = parent;
+        at = parentAt;
     }
     if (clipChildren) {
         for (Hwnd c : w->children) {
             WindowData* cw = get(c);
             if (!cw || !(cw->style & WS_VISIBLE)) continue;
-            cairo_region_t* cs = shapeInTop(cw);
-            cairo_region_subtract(region, cs);
-            cairo_region_destroy(cs);
+            applyShape(region, cw, Point{origin.x + cw->rect.left, origin.y + cw->rect.top}, false);
         }
     }
     return region;
