@@ -13,18 +13,11 @@
 
 namespace {
 
-void removeSettingsFile();
-
-// One file per fuzzing process, removed when the process ends.
-std::string& settingsFile() {
-    static std::string path = [] {
-        std::atexit(removeSettingsFile);
-        return "/tmp/kn_xml_fuzz_" + std::to_string(getpid()) + ".xml";
-    }();
+// One file per fuzzing process, written and removed by every run.
+const std::string& settingsFile() {
+    static const std::string path = "/tmp/kn_xml_fuzz_" + std::to_string(getpid()) + ".xml";
     return path;
 }
-
-void removeSettingsFile() { std::remove(settingsFile().c_str()); }
 
 void exerciseParser(const uint8_t* data, size_t size) {
     s::xml::Node* node = s::thread::take<s::xml::Node>();
@@ -60,6 +53,7 @@ void exerciseSettingsFile(const uint8_t* data, size_t size) {
     store->setInt32(u"MainWindow\\View", u"Width", 700);
     store->deleteSection(u"Language");
     store->release();
+    std::remove(path.c_str());
 }
 
 } // namespace
