@@ -208,4 +208,19 @@ TEST(XmlStore, AFailedFlushReportsFalseAndKeepsTheOldFile) {
         EXPECT_EQ(dir.read("s.xml"), "<savedata><A X=\"1\"></A></savedata>");
     }
     store->release();
+    // Failures that do not depend on permissions (the tests may run as root): the folder
+    // cannot be made because a file has its name, and the target is a folder.
+    dir.write("blocker", "x");
+    XmlStore* blocked = XmlStore::open(dir.wide("blocker/s.xml").c_str());
+    EXPECT_TRUE(blocked->setInt32(u"A", u"X", 1));
+    EXPECT_FALSE(blocked->flush());
+    blocked->setAutoFlush(true);
+    EXPECT_FALSE(blocked->setInt32(u"A", u"X", 2));
+    blocked->release();
+    std::filesystem::create_directories(dir.path + "/folder.xml/inner");
+    XmlStore* onFolder = XmlStore::open(dir.wide("folder.xml").c_str());
+    EXPECT_FALSE(onFolder->flush());
+    onFolder->release();
+    EXPECT_EQ(dir.read("blocker"), "x");
+    EXPECT_TRUE(std::filesystem::is_directory(dir.path + "/folder.xml/inner"));
 }
