@@ -140,7 +140,7 @@ void BM_WindowTreeRepaintAndPresent(benchmark::State& state) {
         window::redrawWindow(t.top, nullptr, nullptr,
                              RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
     }
-    state.counters["windows"] = t.windows;
+    state.counters["items"] = t.windows;
 }
 BENCHMARK(BM_WindowTreeRepaintAndPresent)->Unit(benchmark::kMicrosecond);
 
@@ -170,7 +170,7 @@ void BM_LayoutPassMovesEveryChild(benchmark::State& state) {
         dx = -dx;
         window::pumpPending();
     }
-    state.counters["moves"] = double(all.size());
+    state.counters["items"] = double(all.size());
 }
 BENCHMARK(BM_LayoutPassMovesEveryChild)->Unit(benchmark::kMicrosecond);
 
@@ -224,7 +224,7 @@ void BM_CairoFloorSameRectanglesAndTexts(benchmark::State& state) {
     g_object_unref(layout);
     cairo_destroy(cr);
     cairo_surface_destroy(s);
-    state.counters["rectangles"] = double(t.items.size());
+    state.counters["items"] = double(t.items.size());
 }
 BENCHMARK(BM_CairoFloorSameRectanglesAndTexts)->Unit(benchmark::kMicrosecond);
 
