@@ -231,7 +231,7 @@ Node* Node::addChild(const char16_t* name, int32_t len) {
     return child;
 }
 
-void Node::appendChild(Node* node) {
+void Node::appendChild(IXml* node) {
     if (node) children_.add(static_cast<base::IObject*>(node));
 }
 

@@ -29,8 +29,8 @@ namespace s::xml {
 class Node : public IXml {
     S_POOLED_OBJECT(Node, u"s_xml_Node")
 public:
-    // Elements deeper than this are not read: their text is skipped up to the end of the
-    // enclosing element, so hostile input cannot exhaust the stack.
+    // Elements nested deeper than this end the parse (the document counts as incomplete),
+    // so hostile input cannot exhaust the stack.
     static constexpr int32_t kMaxDepth = 256;
 
     Node();
@@ -39,100 +39,100 @@ public:
     Node& operator=(const Node&) = delete;
 
     // 1
-    virtual int32_t childCount() const;
+    int32_t childCount() const override;
     // 2: no name, no attributes, no children (each child goes back to its pool).
     void reset() override;
     // 3: has no effect.
-    virtual void dump(int32_t indent);
+    void dump(int32_t indent) override;
     // 4: parses one element starting at `text` and returns the position after it. The text
     // ends at `end`, or at its terminating zero when `end` is null.
-    virtual const char16_t* parse(const char16_t* text, const char16_t* end = nullptr);
+    const char16_t* parse(const char16_t* text, const char16_t* end = nullptr) override;
     // 5: decodes the bytes as UTF-8 and parses them.
-    virtual void parseUtf8(const col::_array::ArrayU08* bytes);
+    void parseUtf8(const col::_array::ArrayU08* bytes) override;
     void parseUtf8(const uint8_t* bytes, uint32_t count);
     // Parses a whole document: true when one element was read up to its end and only white
     // space follows, false for truncated or malformed text (what was read is kept).
     bool parseDocument(const char16_t* text, const char16_t* end = nullptr);
     bool parseDocumentUtf8(const uint8_t* bytes, uint32_t count);
     // 6: the name, or null when unset.
-    virtual const char16_t* getName() const { return name_; }
+    const char16_t* getName() const override { return name_; }
     int32_t getNameLength() const { return nameLength_; }
     // 7: len -1: up to the terminating zero.
-    virtual void setName(const char16_t* text, int32_t len = -1);
+    void setName(const char16_t* text, int32_t len = -1) override;
     // 8: len -1: the whole name compared with `text` ignoring case; otherwise the name must
     // be exactly the first `len` units of `text`.
-    virtual bool nameEquals(const char16_t* text, int32_t len = -1) const;
+    bool nameEquals(const char16_t* text, int32_t len = -1) const override;
     // 9: the name begins with "!".
-    virtual bool isComment() const;
+    bool isComment() const override;
     // 10
-    virtual Node* childAt(int32_t i) const;
+    Node* childAt(int32_t i) const override;
     // 11: a new node from the pool, named, appended and returned.
-    virtual Node* addChild(const char16_t* name, int32_t len = -1);
+    Node* addChild(const char16_t* name, int32_t len = -1) override;
     // 12: the node becomes a child (and is owned by this node).
-    virtual void appendChild(Node* node);
+    void appendChild(IXml* node) override;
     // 13: the child with its whole subtree goes back to the pool.
-    virtual void removeChildAt(int32_t i);
+    void removeChildAt(int32_t i) override;
     // 14: the first child whose nameEquals(name, len); *outIndex is its index.
-    virtual bool findChild(const char16_t* name, int32_t* outIndex, int32_t len = -1) const;
+    bool findChild(const char16_t* name, int32_t* outIndex, int32_t len = -1) const override;
     // 15
-    virtual Node* getChild(const char16_t* name, int32_t len = -1) const;
+    Node* getChild(const char16_t* name, int32_t len = -1) const override;
 
     // 16-36: typed setters. Each appends a new record; an attribute of the same name is not
     // replaced. An empty name stores element text.
-    virtual void setInt64(const char16_t* name, int64_t value);
-    virtual void setUInt32(const char16_t* name, uint32_t value);
-    virtual void setUInt16(const char16_t* name, uint16_t value);
-    virtual void setUInt8(const char16_t* name, uint8_t value);
-    virtual void setUInt64(const char16_t* name, uint64_t value);
-    virtual void setInt32(const char16_t* name, int32_t value);
-    virtual void setInt16(const char16_t* name, int16_t value);
-    virtual void setInt8(const char16_t* name, int8_t value);
-    virtual void setFloat(const char16_t* name, float value);
-    virtual void setDouble(const char16_t* name, double value);
+    void setInt64(const char16_t* name, int64_t value) override;
+    void setUInt32(const char16_t* name, uint32_t value) override;
+    void setUInt16(const char16_t* name, uint16_t value) override;
+    void setUInt8(const char16_t* name, uint8_t value) override;
+    void setUInt64(const char16_t* name, uint64_t value) override;
+    void setInt32(const char16_t* name, int32_t value) override;
+    void setInt16(const char16_t* name, int16_t value) override;
+    void setInt8(const char16_t* name, int8_t value) override;
+    void setFloat(const char16_t* name, float value) override;
+    void setDouble(const char16_t* name, double value) override;
     // Escaped by the attribute rules, or by the element-text rules for an empty name.
-    virtual void setText(const char16_t* name, const char16_t* text, int32_t len = -1);
-    virtual void setHex64(const char16_t* name, const uint64_t* values, uint32_t n);
-    virtual void setHex32(const char16_t* name, const uint32_t* values, uint32_t n);
-    virtual void setHex16(const char16_t* name, const uint16_t* values, uint32_t n);
-    virtual void setHex8(const char16_t* name, const uint8_t* values, uint32_t n);
-    virtual void setBytes(const char16_t* name, const col::_array::ArrayU08* bytes);
+    void setText(const char16_t* name, const char16_t* text, int32_t len = -1) override;
+    void setHex64(const char16_t* name, const uint64_t* values, uint32_t n) override;
+    void setHex32(const char16_t* name, const uint32_t* values, uint32_t n) override;
+    void setHex16(const char16_t* name, const uint16_t* values, uint32_t n) override;
+    void setHex8(const char16_t* name, const uint8_t* values, uint32_t n) override;
+    void setBytes(const char16_t* name, const col::_array::ArrayU08* bytes) override;
     // 64-bit values written as their two 32-bit words, low word first.
-    virtual void setHexPairs(const char16_t* name, const uint64_t* values, uint32_t n);
+    void setHexPairs(const char16_t* name, const uint64_t* values, uint32_t n) override;
 
     // 37: the stored (escaped) value of the first attribute named `name` ignoring case.
-    virtual const char16_t* getRaw(const char16_t* name, const char16_t* defaultValue) const;
+    const char16_t* getRaw(const char16_t* name, const char16_t* defaultValue) const override;
     // 38: true when the stored value starts with "1" or "true".
-    virtual bool getBool(const char16_t* name, bool defaultValue) const;
+    bool getBool(const char16_t* name, bool defaultValue) const override;
     // 39-46
-    virtual int8_t getInt8(const char16_t* name, int8_t defaultValue) const;
-    virtual int16_t getInt16(const char16_t* name, int16_t defaultValue) const;
-    virtual int32_t getInt32(const char16_t* name, int32_t defaultValue) const;
-    virtual int64_t getInt64(const char16_t* name, int64_t defaultValue) const;
-    virtual uint8_t getUInt8(const char16_t* name, uint8_t defaultValue) const;
-    virtual uint16_t getUInt16(const char16_t* name, uint16_t defaultValue) const;
-    virtual uint32_t getUInt32(const char16_t* name, uint32_t defaultValue) const;
-    virtual uint64_t getUInt64(const char16_t* name, uint64_t defaultValue) const;
+    int8_t getInt8(const char16_t* name, int8_t defaultValue) const override;
+    int16_t getInt16(const char16_t* name, int16_t defaultValue) const override;
+    int32_t getInt32(const char16_t* name, int32_t defaultValue) const override;
+    int64_t getInt64(const char16_t* name, int64_t defaultValue) const override;
+    uint8_t getUInt8(const char16_t* name, uint8_t defaultValue) const override;
+    uint16_t getUInt16(const char16_t* name, uint16_t defaultValue) const override;
+    uint32_t getUInt32(const char16_t* name, uint32_t defaultValue) const override;
+    uint64_t getUInt64(const char16_t* name, uint64_t defaultValue) const override;
     double getDouble(const char16_t* name, double defaultValue) const;
     // 47: the unescaped value into `buffer` (cleared first unless `append`); when missing,
     // `defaultValue` instead. Returns whether the value was found.
-    virtual bool getText(str::strbuffer::StrBuffer* buffer, const char16_t* name, const char16_t* defaultValue,
-                         bool append = false) const;
+    bool getText(str::strbuffer::StrBuffer* buffer, const char16_t* name, const char16_t* defaultValue,
+                         bool append = false) const override;
     // 48: the serialized element (a new pooled buffer when `buffer` is null).
-    virtual str::strbuffer::StrBuffer* toText(str::strbuffer::StrBuffer* buffer, bool append = false) const;
+    str::strbuffer::StrBuffer* toText(str::strbuffer::StrBuffer* buffer, bool append = false) const override;
     // 49: toText as UTF-8 without a terminator (a new pooled array when `bytes` is null).
-    virtual col::_array::ArrayU08* toUtf8(col::_array::ArrayU08* bytes = nullptr, bool append = false) const;
+    col::_array::ArrayU08* toUtf8(col::_array::ArrayU08* bytes = nullptr, bool append = false) const override;
     // 50
-    virtual Attributes* getAttributes() { return &attributes_; }
+    Attributes* getAttributes() override { return &attributes_; }
     const Attributes* getAttributes() const { return &attributes_; }
 
     // 51-54: reading and writing UTF-8 files. A file that cannot be read leaves the node as
     // it was and gives false. Saving writes a temporary file beside the target, flushes it
     // to the disk and renames it over the target, so the target is either the old file or
     // the whole new one; the parent folders are created when missing.
-    virtual bool load(const char16_t* path);
-    virtual bool loadFile(file::win::PathWin* file);
-    virtual bool save(const char16_t* path) const;
-    virtual bool saveFile(file::win::PathWin* file) const;
+    bool load(const char16_t* path) override;
+    bool loadFile(file::win::PathWin* file) override;
+    bool save(const char16_t* path) const override;
+    bool saveFile(file::win::PathWin* file) const override;
     // load() of a whole document: false also when the file is truncated or malformed.
     bool loadDocument(const char16_t* path);
     bool loadDocumentFile(file::win::PathWin* file);
