@@ -9,6 +9,8 @@ cmake --build "$top/build"
 if [ -x "$top/build/app/kinoptic" ]; then
   exec "$top/build/app/kinoptic" "$@"
 elif [ -x "$top/build/tools/kinoptic-info" ]; then
+  # Without a file there is nothing to probe: show how to use it.
+  [ $# -eq 0 ] && set -- --help
   exec "$top/build/tools/kinoptic-info" "$@"
 else
   echo "Built. No program to start yet." >&2
