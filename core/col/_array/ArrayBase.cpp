@@ -281,17 +281,11 @@ void ArrayBase::swapVia(uint32_t i, uint32_t j, void* temp) {
     std::memcpy(at(j), temp, size);
 }
 
-namespace {
-
-// The buffer that the text operations write to: a new pooled one for null, emptied
-// unless appending.
-str::strbuffer::StrBuffer* targetBuffer(str::strbuffer::StrBuffer* buffer, bool append) {
+str::strbuffer::StrBuffer* ArrayBase::targetBuffer(str::strbuffer::StrBuffer* buffer, bool append) {
     if (!buffer) return thread::take<str::strbuffer::StrBuffer>();
     if (!append) buffer->setLength(0);
     return buffer;
 }
-
-} // namespace
 
 str::strbuffer::StrBuffer* ArrayBase::toString(str::strbuffer::StrBuffer* buffer, bool append) const {
     buffer = targetBuffer(buffer, append);

@@ -153,6 +153,9 @@ protected:
     void makeRoomFor(uint32_t n);
     // Frees the storage and zeroes the counters (the part of releaseStorage every array shares).
     void freeStorage();
+    // The buffer the text operations write to: a new pooled one when `buffer` is null (null
+    // only when out of memory), else `buffer`, emptied first unless `append`.
+    static str::strbuffer::StrBuffer* targetBuffer(str::strbuffer::StrBuffer* buffer, bool append);
     uint8_t* at(uint32_t i) { return items_ + (static_cast<std::size_t>(i) << shift_); }
     const uint8_t* at(uint32_t i) const { return items_ + (static_cast<std::size_t>(i) << shift_); }
 

@@ -44,10 +44,9 @@ void ArrayP::appendElementText(str::strbuffer::StrBuffer* buffer, const void* el
     buffer->appendChar(u')');
 }
 
+// Pointers have no hex form: only the buffer is prepared.
 str::strbuffer::StrBuffer* ArrayP::appendAllHex(str::strbuffer::StrBuffer* buffer, bool append) const {
-    if (!buffer) return thread::take<str::strbuffer::StrBuffer>();
-    if (!append) buffer->setLength(0);
-    return buffer;
+    return targetBuffer(buffer, append);
 }
 
 } // namespace s::col::_array

@@ -1,40 +1,9 @@
 #include "core/col/_array/ArrayS08.h"
 
-#include "core/str/strbuffer/StrBuffer.h"
 #include "core/comp/CompS08.h"
-
-#include <cstring>
 
 namespace s::col::_array {
 
-const void* ArrayS08::samples() const {
-    static const Value sampleValues[5] = {0, 1, 2, 3, 4};
-    return sampleValues;
-}
-
 base::IComparator* ArrayS08::comparator() const { return comp::CompS08::instance(); }
-
-void ArrayS08::appendElementText(str::strbuffer::StrBuffer* buffer, const void* element) const {
-    Value v;
-    std::memcpy(&v, element, sizeof v);
-    buffer->append(v);
-}
-
-void ArrayS08::appendElementHex(str::strbuffer::StrBuffer* buffer, const void* element) const {
-    Value v;
-    std::memcpy(&v, element, sizeof v);
-    buffer->appendHex(&v, 1);
-}
-
-str::strbuffer::StrBuffer* ArrayS08::appendAllHex(str::strbuffer::StrBuffer* buffer, bool append) const {
-    if (!buffer) {
-        buffer = thread::take<str::strbuffer::StrBuffer>();
-        if (!buffer) return nullptr;
-    } else if (!append) {
-        buffer->setLength(0);
-    }
-    if (count_ > 0) buffer->appendHex(data(), count_);
-    return buffer;
-}
 
 } // namespace s::col::_array

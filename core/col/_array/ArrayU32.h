@@ -1,5 +1,5 @@
 #pragma once
-#include "core/col/_array/ArrayBase.h"
+#include "core/col/_array/ValueArray.h"
 #include "core/thread/Pool.h"
 
 #include <cstdint>
@@ -7,28 +7,12 @@
 namespace s::col::_array {
 
 // An array of unsigned 32-bit values.
-class ArrayU32 : public ArrayBase {
+class ArrayU32 : public ValueArray<uint32_t> {
     S_POOLED_OBJECT(ArrayU32, u"s_col__array_ArrayU32")
 public:
-    using Value = uint32_t;
+    ArrayU32() = default;
 
-    ArrayU32() : ArrayBase(2) {}
-
-    // The pool's reset frees the storage.
-    void reset() override { releaseStorage(); }
-
-    const void* samples() const override;
     base::IComparator* comparator() const override;
-    void appendElementText(str::strbuffer::StrBuffer* buffer, const void* element) const override;
-    void appendElementHex(str::strbuffer::StrBuffer* buffer, const void* element) const override;
-    // All elements in one hex run.
-    str::strbuffer::StrBuffer* appendAllHex(str::strbuffer::StrBuffer* buffer, bool append) const override;
-
-    Value get(uint32_t i) const { return data()[i]; }
-    void set(uint32_t i, Value v) { data()[i] = v; }
-    Value* data() const { return reinterpret_cast<Value*>(items_); }
-    // Appends one value (a direct store unless the array is full).
-    void add(Value v) { append(&v, 1); }
 };
 
 } // namespace s::col::_array
