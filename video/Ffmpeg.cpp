@@ -157,6 +157,22 @@ bool bindLibrary(int32_t index) {
     return state.result;
 }
 
+// The libraries whose functions the probe calls (indices into kLibraries), in the order they
+// depend on each other: libavutil, libavcodec, libavformat.
+constexpr int32_t kProbeLibraries[] = {4, 0, 3};
+
+bool gProbeLoadDone = false;
+bool gInitialised = false;
+
+// FFmpeg's global initialisation that the probe relies on, once per process.
+void initialiseOnce() {
+    if (gInitialised) return;
+    gInitialised = true;
+    // Skip repeated log lines. This release registers its codecs and formats by itself.
+    ffmpeg::av_log_set_flags(AV_LOG_SKIP_REPEATED);
+    ffmpeg::avformat_network_init();
+}
+
 } // namespace
 
 bool loadFfmpegLibraries() {
@@ -166,19 +182,31 @@ bool loadFfmpegLibraries() {
         if (!bindLibrary(i)) all = false;
     }
     if (all) {
-        // Skip repeated log lines. This release registers its codecs, formats and filters
-        // by itself; only the devices still ask for it.
-        ffmpeg::av_log_set_flags(AV_LOG_SKIP_REPEATED);
+        initialiseOnce();
+        // Only the devices still ask to be registered.
         ffmpeg::avdevice_register_all();
-        ffmpeg::avformat_network_init();
         gLoaded = true;
     }
     gLoadDone = true;
     return gLoaded;
 }
 
+bool loadFfmpegForProbe() {
+    if (gLoadDone || gProbeLoadDone) return gLoaded;
+    gProbeLoadDone = true;
+    bool all = true;
+    for (int32_t index : kProbeLibraries) {
+        if (!bindLibrary(index)) all = false;
+    }
+    if (all) {
+        initialiseOnce();
+        gLoaded = true;
+    }
+    return gLoaded;
+}
+
 void unloadFfmpegLibraries() {
-    if (gLoadDone && gLoaded) {
+    if (gLoaded) {
         ffmpeg::avformat_network_deinit();
         gLoaded = false;
     }

@@ -253,11 +253,21 @@ namespace s::video {
 // one-time initialisation. Runs once per process: later calls return the first result.
 bool loadFfmpegLibraries();
 
-// Undoes the global initialisation when loadFfmpegLibraries() succeeded; the libraries stay
-// loaded until the process ends.
+// Binds only the three libraries whose functions the probe calls (avutil, avcodec, avformat,
+// with their complete tables and the same messages) and runs the global initialisation the
+// probe needs; the input devices of libavdevice are not registered. For a program that only
+// probes files: opening libavdevice and libavfilter maps more than a hundred further
+// libraries, several times the cost of the probe itself. A later loadFfmpegLibraries()
+// binds the rest. Runs once per process, like loadFfmpegLibraries(), whose result it returns
+// when that ran first.
+bool loadFfmpegForProbe();
+
+// Undoes the global initialisation when loadFfmpegLibraries() or loadFfmpegForProbe()
+// succeeded; the libraries stay loaded until the process ends.
 void unloadFfmpegLibraries();
 
-// True after loadFfmpegLibraries() succeeded and until unloadFfmpegLibraries().
+// True after loadFfmpegLibraries() or loadFfmpegForProbe() succeeded and until
+// unloadFfmpegLibraries(): the probe may call FFmpeg.
 bool ffmpegLoaded();
 
 // Where the binder's messages go ("libavcodec.so.59: avcodec_open2 not found!" and

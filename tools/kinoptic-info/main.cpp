@@ -145,10 +145,11 @@ s::app::text::ITextSource* textsFor(const std::string& language) {
 }
 
 // Binds FFmpeg on the first file that needs it, so that a run whose files are all missing
-// does not pay for loading the libraries.
+// does not pay for loading the libraries. Only the libraries the probe calls are bound: the
+// devices and filters of the window program's full set would cost several times the probe.
 bool ffmpegReady() {
     static const bool ready = [] {
-        if (!s::video::loadFfmpegLibraries()) return false;
+        if (!s::video::loadFfmpegForProbe()) return false;
         routeFfmpegLog();
         return true;
     }();
