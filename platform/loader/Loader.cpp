@@ -1,6 +1,7 @@
 #include "platform/loader/Loader.h"
 
 #include "platform/registry/Registry.h"
+#include "platform/text/Text.h"
 
 #include <dlfcn.h>
 
@@ -103,35 +104,6 @@ void ensureDefaults(LoaderState& st) {
     registerNtdll(st);
 }
 
-std::string utf8(const char16_t* s) {
-    std::string out;
-    for (size_t i = 0; s[i]; ++i) {
-        uint32_t c = s[i];
-        if (c >= 0xD800 && c < 0xDC00 && s[i + 1] >= 0xDC00 && s[i + 1] < 0xE000) {
-            c = 0x10000 + ((c - 0xD800) << 10) + (s[i + 1] - 0xDC00);
-            ++i;
-        } else if (c >= 0xD800 && c < 0xE000) {
-            c = 0xFFFD;
-        }
-        if (c < 0x80) {
-            out.push_back(static_cast<char>(c));
-        } else if (c < 0x800) {
-            out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-        } else if (c < 0x10000) {
-            out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-            out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-        } else {
-            out.push_back(static_cast<char>(0xF0 | (c >> 18)));
-            out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-        }
-    }
-    return out;
-}
-
 } // namespace
 
 ModuleHandle loadLibrary(const char16_t* fileName) {
@@ -139,7 +111,8 @@ ModuleHandle loadLibrary(const char16_t* fileName) {
         tlsLastError = kErrorModNotFound;
         return nullptr;
     }
-    return loadLibraryUtf8(utf8(fileName).c_str());
+    std::string name = plat::text::toUtf8(fileName, std::char_traits<char16_t>::length(fileName));
+    return loadLibraryUtf8(name.c_str());
 }
 
 ModuleHandle loadLibraryUtf8(const char* fileName) {

@@ -1,5 +1,7 @@
 #include "platform/registry/Registry.h"
 
+#include "platform/text/Text.h"
+
 #include <sqlite3.h>
 #include <unicode/uchar.h>
 #include <unicode/ustring.h>
@@ -490,35 +492,6 @@ bool isFixed(Store& s, int64_t id) {
     return false;
 }
 
-std::string toUtf8(const char16_t* p, size_t n) {
-    std::string out;
-    for (size_t i = 0; i < n; ++i) {
-        uint32_t c = p[i];
-        if (c >= 0xD800 && c < 0xDC00 && i + 1 < n && p[i + 1] >= 0xDC00 && p[i + 1] < 0xE000) {
-            c = 0x10000 + ((c - 0xD800) << 10) + (p[i + 1] - 0xDC00);
-            ++i;
-        } else if (c >= 0xD800 && c < 0xE000) {
-            c = 0xFFFD;
-        }
-        if (c < 0x80) {
-            out.push_back(static_cast<char>(c));
-        } else if (c < 0x800) {
-            out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-        } else if (c < 0x10000) {
-            out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-            out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-        } else {
-            out.push_back(static_cast<char>(0xF0 | (c >> 18)));
-            out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-        }
-    }
-    return out;
-}
-
 std::u16string fromUtf8(const char* p, size_t n) {
     std::u16string out;
     size_t i = 0;
@@ -986,7 +959,7 @@ Status ansiStringToUnicodeString(UnicodeString* dst, const AnsiString* src, uint
 
 Status unicodeStringToAnsiString(AnsiString* dst, const UnicodeString* src, uint8_t allocate) {
     if (!dst || !src) return kStatusInvalidParameter;
-    std::string a = toUtf8(src->buffer, src->buffer ? src->length / 2 : 0);
+    std::string a = plat::text::toUtf8(src->buffer, src->buffer ? src->length / 2 : 0);
     if (a.size() > 0xFFFE) return kStatusInvalidParameter;
     if (allocate) {
         dst->buffer = static_cast<char*>(std::malloc(a.size() + 1));

@@ -2,7 +2,9 @@
 // Text services of the platform, backed by ICU: case mapping and no-case comparison of
 // UTF-16 text, and conversion between UTF-16 and the code pages the platform can convert.
 // Code pages are named by their numbers (65001 UTF-8, 1200 UTF-16, 1252 Western, ...).
+#include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace plat::text {
@@ -46,5 +48,9 @@ int32_t fromWide(int32_t codePage, const char16_t* src, int32_t srcLength, char*
 
 // Bytes of `codePage` -> UTF-16, the same contract in units. Malformed input becomes U+FFFD.
 int32_t toWide(int32_t codePage, const char* src, int32_t srcLength, char16_t* dst, int32_t dstCapacity);
+
+// UTF-16 -> UTF-8 without ICU, for names handed to the system (library paths, database
+// keys). A surrogate pair becomes one four-byte sequence; a lone surrogate becomes U+FFFD.
+std::string toUtf8(const char16_t* text, std::size_t length);
 
 } // namespace plat::text

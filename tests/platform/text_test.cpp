@@ -131,3 +131,23 @@ TEST(TextCodePages, UnmappableAndMalformed) {
     EXPECT_EQ(toWide(12345, "a", 1, units, 8), -1);
     EXPECT_EQ(fromWide(65001, u"a", 0, out, 8), 0);
 }
+
+TEST(TextUtf8, EncodesEveryLengthAndMendsLoneSurrogates) {
+    struct Case {
+        std::u16string in;
+        std::string out;
+    };
+    const Case cases[] = {
+        {u"", ""},
+        {u"abc", "abc"},
+        {u"\u00e9", "\xc3\xa9"},
+        {u"\u20ac", "\xe2\x82\xac"},
+        {u"\U0001F600", "\xf0\x9f\x98\x80"},
+        {std::u16string(1, char16_t(0xDC00)) + u"x", "\xef\xbf\xbdx"},
+        {u"a" + std::u16string(1, char16_t(0xD83D)), "a\xef\xbf\xbd"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(toUtf8(c.in.data(), c.in.size()), c.out);
+    // A pair cut by the length is a lone surrogate.
+    const std::u16string pair = u"\U0001F600";
+    EXPECT_EQ(toUtf8(pair.data(), 1), "\xef\xbf\xbd");
+}
