@@ -163,6 +163,13 @@ Stmt statement(Store& s, const char* sql) {
     return Stmt(stmt);
 }
 
+// A cached statement with a key id bound to its first parameter; null when it cannot be prepared.
+Stmt statementFor(Store& s, const char* sql, int64_t id) {
+    Stmt st = statement(s, sql);
+    if (st) sqlite3_bind_int64(st, 1, id);
+    return st;
+}
+
 void bindBlob(sqlite3_stmt* st, int index, const Blob& b) {
     // An empty blob must still be a blob, not NULL, to satisfy NOT NULL.
     static const char16_t empty = 0;
@@ -213,9 +220,8 @@ int64_t findChild(Store& s, int64_t parent, const Blob& fold, int* rcOut = nullp
 
 bool keyExists(Store& s, int64_t id) {
     if (id == 0) return true;  // the virtual top of the tree
-    Stmt st = statement(s, "SELECT 1 FROM keys WHERE id=?");
+    Stmt st = statementFor(s, "SELECT 1 FROM keys WHERE id=?", id);
     if (!st) return false;
-    sqlite3_bind_int64(st, 1, id);
     return sqlite3_step(st) == SQLITE_ROW;
 }
 
@@ -383,6 +389,12 @@ Status keyOf(Store& s, Handle h, int64_t* outId) {
     return kStatusSuccess;
 }
 
+// The store opened on first use, then the key behind a handle.
+Status readyKey(Store& s, Handle h, int64_t* outId) {
+    if (Status st = ready(s); st != kStatusSuccess) return st;
+    return keyOf(s, h, outId);
+}
+
 // Resolves the start key and components of an object name.
 Status parseName(Store& s, const ObjectAttributes* attributes, int64_t* start, std::vector<Blob>* parts) {
     if (!attributes) return kStatusInvalidParameter;
@@ -440,6 +452,33 @@ std::vector<uint8_t> record(const T& head, size_t fixed, const void* tail, size_
     return out;
 }
 
+// deliver() of a record made of the first `fixed` bytes of `head` and `tailBytes` of `tail`.
+template <class T>
+Status deliverRecord(const T& head, size_t fixed, const void* tail, size_t tailBytes, void* buffer,
+                     uint32_t length, uint32_t* resultLength) {
+    return deliver(record(head, fixed, tail, tailBytes), fixed, buffer, length, resultLength);
+}
+
+// The basic or the name record of a key.
+Status keyNameInformation(uint32_t infoClass, const Blob& name, int64_t written, void* buffer,
+                          uint32_t length, uint32_t* resultLength) {
+    const uint32_t nameBytes = static_cast<uint32_t>(name.size() * 2);
+    switch (infoClass) {
+    case kKeyBasicInformation: {
+        KeyBasicInformation h{written, 0, nameBytes, {0}};
+        return deliverRecord(h, offsetof(KeyBasicInformation, name), name.data(), nameBytes, buffer, length,
+                             resultLength);
+    }
+    case kKeyNameInformation: {
+        KeyNameInformation h{nameBytes, {0}};
+        return deliverRecord(h, offsetof(KeyNameInformation, name), name.data(), nameBytes, buffer, length,
+                             resultLength);
+    }
+    default:
+        return kStatusInvalidInfoClass;
+    }
+}
+
 struct ValueRow {
     Blob name;
     uint32_t type = 0;
@@ -453,8 +492,8 @@ Status valueInformation(const ValueRow& v, uint32_t infoClass, void* buffer, uin
     switch (infoClass) {
     case kKeyValueBasicInformation: {
         KeyValueBasicInformation h{0, v.type, nameBytes, {0}};
-        return deliver(record(h, offsetof(KeyValueBasicInformation, name), v.name.data(), nameBytes),
-                       offsetof(KeyValueBasicInformation, name), buffer, length, resultLength);
+        return deliverRecord(h, offsetof(KeyValueBasicInformation, name), v.name.data(), nameBytes, buffer,
+                             length, resultLength);
     }
     case kKeyValueFullInformation: {
         const size_t fixed = offsetof(KeyValueFullInformation, name);
@@ -468,8 +507,8 @@ Status valueInformation(const ValueRow& v, uint32_t infoClass, void* buffer, uin
     }
     case kKeyValuePartialInformation: {
         KeyValuePartialInformation h{0, v.type, dataBytes, {0}};
-        return deliver(record(h, offsetof(KeyValuePartialInformation, data), v.data.data(), dataBytes),
-                       offsetof(KeyValuePartialInformation, data), buffer, length, resultLength);
+        return deliverRecord(h, offsetof(KeyValuePartialInformation, data), v.data.data(), dataBytes, buffer,
+                             length, resultLength);
     }
     default:
         return kStatusInvalidInfoClass;
@@ -536,6 +575,16 @@ std::u16string fromUtf8(const char* p, size_t n) {
     return out;
 }
 
+// The start of createKey and openKey: the handle cleared, the store opened on first use and
+// the object name resolved.
+Status readyName(Store& s, Handle* outKey, const ObjectAttributes* attributes, int64_t* start,
+                 std::vector<Blob>* parts) {
+    if (!outKey) return kStatusInvalidParameter;
+    *outKey = nullptr;
+    if (Status st = ready(s); st != kStatusSuccess) return st;
+    return parseName(s, attributes, start, parts);
+}
+
 } // namespace
 
 // --- Keys ---------------------------------------------------------------------------------
@@ -544,12 +593,9 @@ Status createKey(Handle* outKey, uint32_t, const ObjectAttributes* attributes, u
                  uint32_t, uint32_t* disposition) {
     Store& s = store();
     std::lock_guard<std::recursive_mutex> lock(s.mutex);
-    if (!outKey) return kStatusInvalidParameter;
-    *outKey = nullptr;
-    if (Status st = ready(s); st != kStatusSuccess) return st;
     int64_t start = 0;
     std::vector<Blob> parts;
-    if (Status st = parseName(s, attributes, &start, &parts); st != kStatusSuccess) return st;
+    if (Status st = readyName(s, outKey, attributes, &start, &parts); st != kStatusSuccess) return st;
     if (parts.empty()) {
         if (start == 0) return kStatusObjectNameInvalid;
         *outKey = newHandle(s, HandleKind::Key, start);
@@ -580,12 +626,9 @@ Status createKey(Handle* outKey, uint32_t, const ObjectAttributes* attributes, u
 Status openKey(Handle* outKey, uint32_t, const ObjectAttributes* attributes) {
     Store& s = store();
     std::lock_guard<std::recursive_mutex> lock(s.mutex);
-    if (!outKey) return kStatusInvalidParameter;
-    *outKey = nullptr;
-    if (Status st = ready(s); st != kStatusSuccess) return st;
     int64_t start = 0;
     std::vector<Blob> parts;
-    if (Status st = parseName(s, attributes, &start, &parts); st != kStatusSuccess) return st;
+    if (Status st = readyName(s, outKey, attributes, &start, &parts); st != kStatusSuccess) return st;
     if (parts.empty() && start == 0) return kStatusObjectNameInvalid;
     int64_t id = 0;
     if (Status st = walk(s, start, parts, parts.size(), &id); st != kStatusSuccess) return st;
@@ -596,24 +639,20 @@ Status openKey(Handle* outKey, uint32_t, const ObjectAttributes* attributes) {
 Status deleteKey(Handle key) {
     Store& s = store();
     std::lock_guard<std::recursive_mutex> lock(s.mutex);
-    if (Status st = ready(s); st != kStatusSuccess) return st;
     int64_t id = 0;
-    if (Status st = keyOf(s, key, &id); st != kStatusSuccess) return st;
+    if (Status st = readyKey(s, key, &id); st != kStatusSuccess) return st;
     if (isFixed(s, id)) return kStatusAccessDenied;
     return writeTransaction(s, [&]() -> Status {
-        Stmt st = statement(s, "SELECT 1 FROM keys WHERE parent=? LIMIT 1");
+        Stmt st = statementFor(s, "SELECT 1 FROM keys WHERE parent=? LIMIT 1", id);
         if (!st) return kStatusRegistryIoFailed;
-        sqlite3_bind_int64(st, 1, id);
         int rc = sqlite3_step(st);
         if (rc == SQLITE_ROW) return kStatusCannotDelete;
         if (rc != SQLITE_DONE) return sqliteFailure(s, rc);
-        st = statement(s, "DELETE FROM vals WHERE key=?");
+        st = statementFor(s, "DELETE FROM vals WHERE key=?", id);
         if (!st) return kStatusRegistryIoFailed;
-        sqlite3_bind_int64(st, 1, id);
         if ((rc = sqlite3_step(st)) != SQLITE_DONE) return sqliteFailure(s, rc);
-        st = statement(s, "DELETE FROM keys WHERE id=?");
+        st = statementFor(s, "DELETE FROM keys WHERE id=?", id);
         if (!st) return kStatusRegistryIoFailed;
-        sqlite3_bind_int64(st, 1, id);
         if ((rc = sqlite3_step(st)) != SQLITE_DONE) return sqliteFailure(s, rc);
         return kStatusSuccess;
     });
@@ -622,9 +661,8 @@ Status deleteKey(Handle key) {
 Status flushKey(Handle key) {
     Store& s = store();
     std::lock_guard<std::recursive_mutex> lock(s.mutex);
-    if (Status st = ready(s); st != kStatusSuccess) return st;
     int64_t id = 0;
-    if (Status st = keyOf(s, key, &id); st != kStatusSuccess) return st;
+    if (Status st = readyKey(s, key, &id); st != kStatusSuccess) return st;
     // Every commit is already synchronised; a flush also moves the log into the main file.
     sqlite3_wal_checkpoint_v2(s.db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
     return kStatusSuccess;
@@ -633,94 +671,66 @@ Status flushKey(Handle key) {
 Status queryKey(Handle key, uint32_t infoClass, void* buffer, uint32_t length, uint32_t* resultLength) {
     Store& s = store();
     std::lock_guard<std::recursive_mutex> lock(s.mutex);
-    if (Status st = ready(s); st != kStatusSuccess) return st;
     int64_t id = 0;
-    if (Status st = keyOf(s, key, &id); st != kStatusSuccess) return st;
-    Stmt st = statement(s, "SELECT name, written FROM keys WHERE id=?");
+    if (Status st = readyKey(s, key, &id); st != kStatusSuccess) return st;
+    Stmt st = statementFor(s, "SELECT name, written FROM keys WHERE id=?", id);
     if (!st) return kStatusRegistryIoFailed;
-    sqlite3_bind_int64(st, 1, id);
     int rc = sqlite3_step(st);
     if (rc != SQLITE_ROW) return sqliteFailure(s, rc);
     Blob name = columnBlob(st, 0);
     int64_t written = sqlite3_column_int64(st, 1);
-    const uint32_t nameBytes = static_cast<uint32_t>(name.size() * 2);
-    switch (infoClass) {
-    case kKeyBasicInformation: {
-        KeyBasicInformation h{written, 0, nameBytes, {0}};
-        return deliver(record(h, offsetof(KeyBasicInformation, name), name.data(), nameBytes),
-                       offsetof(KeyBasicInformation, name), buffer, length, resultLength);
-    }
-    case kKeyNameInformation: {
-        KeyNameInformation h{nameBytes, {0}};
-        return deliver(record(h, offsetof(KeyNameInformation, name), name.data(), nameBytes),
-                       offsetof(KeyNameInformation, name), buffer, length, resultLength);
-    }
-    case kKeyFullInformation: {
-        KeyFullInformation h{};
-        h.lastWriteTime = written;
-        h.classOffset = static_cast<uint32_t>(offsetof(KeyFullInformation, className));
-        st = statement(s, "SELECT count(*), coalesce(max(length(name)),0) FROM keys WHERE parent=?");
-        if (!st) return kStatusRegistryIoFailed;
-        sqlite3_bind_int64(st, 1, id);
-        if ((rc = sqlite3_step(st)) != SQLITE_ROW) return sqliteFailure(s, rc);
-        h.subKeys = static_cast<uint32_t>(sqlite3_column_int64(st, 0));
-        h.maxNameLen = static_cast<uint32_t>(sqlite3_column_int64(st, 1));
-        st = statement(s, "SELECT count(*), coalesce(max(length(name)),0), coalesce(max(length(data)),0)"
-                          " FROM vals WHERE key=?");
-        if (!st) return kStatusRegistryIoFailed;
-        sqlite3_bind_int64(st, 1, id);
-        if ((rc = sqlite3_step(st)) != SQLITE_ROW) return sqliteFailure(s, rc);
-        h.values = static_cast<uint32_t>(sqlite3_column_int64(st, 0));
-        h.maxValueNameLen = static_cast<uint32_t>(sqlite3_column_int64(st, 1));
-        h.maxValueDataLen = static_cast<uint32_t>(sqlite3_column_int64(st, 2));
-        const size_t fixed = offsetof(KeyFullInformation, className);
-        return deliver(record(h, fixed, nullptr, 0), fixed, buffer, length, resultLength);
-    }
-    default:
-        return kStatusInvalidInfoClass;
-    }
+    if (infoClass != kKeyFullInformation)
+        return keyNameInformation(infoClass, name, written, buffer, length, resultLength);
+    KeyFullInformation h{};
+    h.lastWriteTime = written;
+    h.classOffset = static_cast<uint32_t>(offsetof(KeyFullInformation, className));
+    st = statementFor(s, "SELECT count(*), coalesce(max(length(name)),0) FROM keys WHERE parent=?", id);
+    if (!st) return kStatusRegistryIoFailed;
+    if ((rc = sqlite3_step(st)) != SQLITE_ROW) return sqliteFailure(s, rc);
+    h.subKeys = static_cast<uint32_t>(sqlite3_column_int64(st, 0));
+    h.maxNameLen = static_cast<uint32_t>(sqlite3_column_int64(st, 1));
+    st = statementFor(s,
+                      "SELECT count(*), coalesce(max(length(name)),0), coalesce(max(length(data)),0)"
+                      " FROM vals WHERE key=?",
+                      id);
+    if (!st) return kStatusRegistryIoFailed;
+    if ((rc = sqlite3_step(st)) != SQLITE_ROW) return sqliteFailure(s, rc);
+    h.values = static_cast<uint32_t>(sqlite3_column_int64(st, 0));
+    h.maxValueNameLen = static_cast<uint32_t>(sqlite3_column_int64(st, 1));
+    h.maxValueDataLen = static_cast<uint32_t>(sqlite3_column_int64(st, 2));
+    const size_t fixed = offsetof(KeyFullInformation, className);
+    return deliverRecord(h, fixed, nullptr, 0, buffer, length, resultLength);
 }
 
 Status enumerateKey(Handle key, uint32_t index, uint32_t infoClass, void* buffer, uint32_t length,
                     uint32_t* resultLength) {
     Store& s = store();
     std::lock_guard<std::recursive_mutex> lock(s.mutex);
-    if (Status st = ready(s); st != kStatusSuccess) return st;
     int64_t id = 0;
-    if (Status st = keyOf(s, key, &id); st != kStatusSuccess) return st;
+    if (Status st = readyKey(s, key, &id); st != kStatusSuccess) return st;
     if (infoClass != kKeyBasicInformation && infoClass != kKeyNameInformation) return kStatusInvalidInfoClass;
-    Stmt st = statement(s, "SELECT name, written FROM keys WHERE parent=? ORDER BY id LIMIT 1 OFFSET ?");
+    Stmt st =
+        statementFor(s, "SELECT name, written FROM keys WHERE parent=? ORDER BY id LIMIT 1 OFFSET ?", id);
     if (!st) return kStatusRegistryIoFailed;
-    sqlite3_bind_int64(st, 1, id);
     sqlite3_bind_int64(st, 2, index);
     int rc = sqlite3_step(st);
     if (rc == SQLITE_DONE) return kStatusNoMoreEntries;
     if (rc != SQLITE_ROW) return sqliteFailure(s, rc);
-    Blob name = columnBlob(st, 0);
-    const uint32_t nameBytes = static_cast<uint32_t>(name.size() * 2);
-    if (infoClass == kKeyNameInformation) {
-        KeyNameInformation h{nameBytes, {0}};
-        return deliver(record(h, offsetof(KeyNameInformation, name), name.data(), nameBytes),
-                       offsetof(KeyNameInformation, name), buffer, length, resultLength);
-    }
-    KeyBasicInformation h{sqlite3_column_int64(st, 1), 0, nameBytes, {0}};
-    return deliver(record(h, offsetof(KeyBasicInformation, name), name.data(), nameBytes),
-                   offsetof(KeyBasicInformation, name), buffer, length, resultLength);
+    return keyNameInformation(infoClass, columnBlob(st, 0), sqlite3_column_int64(st, 1), buffer, length,
+                              resultLength);
 }
 
 Status renameKey(Handle key, const UnicodeString* newName) {
     Store& s = store();
     std::lock_guard<std::recursive_mutex> lock(s.mutex);
-    if (Status st = ready(s); st != kStatusSuccess) return st;
     int64_t id = 0;
-    if (Status st = keyOf(s, key, &id); st != kStatusSuccess) return st;
+    if (Status st = readyKey(s, key, &id); st != kStatusSuccess) return st;
     Blob name = fromCounted(newName);
     if (name.empty() || name.find(u'\\') != Blob::npos) return kStatusObjectNameInvalid;
     if (isFixed(s, id)) return kStatusAccessDenied;
     return writeTransaction(s, [&]() -> Status {
-        Stmt st = statement(s, "SELECT parent FROM keys WHERE id=?");
+        Stmt st = statementFor(s, "SELECT parent FROM keys WHERE id=?", id);
         if (!st) return kStatusRegistryIoFailed;
-        sqlite3_bind_int64(st, 1, id);
         int rc = sqlite3_step(st);
         if (rc != SQLITE_ROW) return sqliteFailure(s, rc);
         int64_t parent = sqlite3_column_int64(st, 0);
@@ -742,9 +752,8 @@ Status renameKey(Handle key, const UnicodeString* newName) {
 Status setInformationKey(Handle key, uint32_t infoClass, const void* buffer, uint32_t length) {
     Store& s = store();
     std::lock_guard<std::recursive_mutex> lock(s.mutex);
-    if (Status st = ready(s); st != kStatusSuccess) return st;
     int64_t id = 0;
-    if (Status st = keyOf(s, key, &id); st != kStatusSuccess) return st;
+    if (Status st = readyKey(s, key, &id); st != kStatusSuccess) return st;
     // Class 0 sets the last-write time; the others have no meaning here.
     if (infoClass != 0) return kStatusInvalidInfoClass;
     if (!buffer || length < sizeof(int64_t)) return kStatusInvalidParameter;
@@ -772,18 +781,18 @@ Status setValueKey(Handle key, const UnicodeString* valueName, uint32_t, uint32_
                    uint32_t dataSize) {
     Store& s = store();
     std::lock_guard<std::recursive_mutex> lock(s.mutex);
-    if (Status st = ready(s); st != kStatusSuccess) return st;
     int64_t id = 0;
-    if (Status st = keyOf(s, key, &id); st != kStatusSuccess) return st;
+    if (Status st = readyKey(s, key, &id); st != kStatusSuccess) return st;
     if (dataSize > 0 && !data) return kStatusInvalidParameter;
     Blob name = fromCounted(valueName);
     return writeTransaction(s, [&]() -> Status {
         // An existing value keeps its place in the enumeration and the spelling of its name.
-        Stmt st = statement(s, "INSERT INTO vals(key, name, fold, type, data) VALUES(?,?,?,?,?)"
-                                        " ON CONFLICT(key, fold) DO UPDATE SET type=excluded.type,"
-                                        " data=excluded.data");
+        Stmt st = statementFor(s,
+                               "INSERT INTO vals(key, name, fold, type, data) VALUES(?,?,?,?,?)"
+                               " ON CONFLICT(key, fold) DO UPDATE SET type=excluded.type,"
+                               " data=excluded.data",
+                               id);
         if (!st) return kStatusRegistryIoFailed;
-        sqlite3_bind_int64(st, 1, id);
         bindBlob(st, 2, name);
         bindBlob(st, 3, foldName(name));
         sqlite3_bind_int64(st, 4, type);
@@ -801,12 +810,10 @@ Status queryValueKey(Handle key, const UnicodeString* valueName, uint32_t infoCl
     Store& s = store();
     std::lock_guard<std::recursive_mutex> lock(s.mutex);
     putResultLength(resultLength, 0);
-    if (Status st = ready(s); st != kStatusSuccess) return st;
     int64_t id = 0;
-    if (Status st = keyOf(s, key, &id); st != kStatusSuccess) return st;
-    Stmt st = statement(s, "SELECT name, type, data FROM vals WHERE key=? AND fold=?");
+    if (Status st = readyKey(s, key, &id); st != kStatusSuccess) return st;
+    Stmt st = statementFor(s, "SELECT name, type, data FROM vals WHERE key=? AND fold=?", id);
     if (!st) return kStatusRegistryIoFailed;
-    sqlite3_bind_int64(st, 1, id);
     bindBlob(st, 2, foldName(fromCounted(valueName)));
     int rc = sqlite3_step(st);
     if (rc == SQLITE_DONE) return kStatusObjectNameNotFound;
@@ -819,12 +826,11 @@ Status enumerateValueKey(Handle key, uint32_t index, uint32_t infoClass, void* b
     Store& s = store();
     std::lock_guard<std::recursive_mutex> lock(s.mutex);
     putResultLength(resultLength, 0);
-    if (Status st = ready(s); st != kStatusSuccess) return st;
     int64_t id = 0;
-    if (Status st = keyOf(s, key, &id); st != kStatusSuccess) return st;
-    Stmt st = statement(s, "SELECT name, type, data FROM vals WHERE key=? ORDER BY id LIMIT 1 OFFSET ?");
+    if (Status st = readyKey(s, key, &id); st != kStatusSuccess) return st;
+    Stmt st =
+        statementFor(s, "SELECT name, type, data FROM vals WHERE key=? ORDER BY id LIMIT 1 OFFSET ?", id);
     if (!st) return kStatusRegistryIoFailed;
-    sqlite3_bind_int64(st, 1, id);
     sqlite3_bind_int64(st, 2, index);
     int rc = sqlite3_step(st);
     if (rc == SQLITE_DONE) return kStatusNoMoreEntries;
@@ -835,14 +841,12 @@ Status enumerateValueKey(Handle key, uint32_t index, uint32_t infoClass, void* b
 Status deleteValueKey(Handle key, const UnicodeString* valueName) {
     Store& s = store();
     std::lock_guard<std::recursive_mutex> lock(s.mutex);
-    if (Status st = ready(s); st != kStatusSuccess) return st;
     int64_t id = 0;
-    if (Status st = keyOf(s, key, &id); st != kStatusSuccess) return st;
+    if (Status st = readyKey(s, key, &id); st != kStatusSuccess) return st;
     Blob fold = foldName(fromCounted(valueName));
     return writeTransaction(s, [&]() -> Status {
-        Stmt st = statement(s, "DELETE FROM vals WHERE key=? AND fold=?");
+        Stmt st = statementFor(s, "DELETE FROM vals WHERE key=? AND fold=?", id);
         if (!st) return kStatusRegistryIoFailed;
-        sqlite3_bind_int64(st, 1, id);
         bindBlob(st, 2, fold);
         int rc = sqlite3_step(st);
         if (rc != SQLITE_DONE) return sqliteFailure(s, rc);
