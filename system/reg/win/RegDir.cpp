@@ -33,6 +33,12 @@ uint32_t textLength(const char16_t* s) {
     return n;
 }
 
+// A counted name over the first n units of `text` (n * 2 must fit the 16-bit length).
+reg::UnicodeString countedName(const char16_t* text, uint32_t n) {
+    return reg::UnicodeString{static_cast<uint16_t>(n * 2), static_cast<uint16_t>(n * 2),
+                              const_cast<char16_t*>(text)};
+}
+
 // ASCII no-case prefix test for the root names.
 bool startsWithRoot(const char16_t* text, const char16_t* root, uint32_t* outLen) {
     uint32_t i = 0;
@@ -177,13 +183,17 @@ IRegDir::Status RegDir::open(const char16_t* path) {
     // The binding's flag is taken again here so pooled objects follow a rebinding.
     available = binding().available;
     if (!available) return unavailable();
+    if (!prepareAttributes()) return reg::kStatusObjectNameInvalid;
+    return binding().openKey(&handle, reg::kKeyAllAccess, &attributes);
+}
+
+bool RegDir::prepareAttributes() {
     const uint32_t n = nativePath.length();
-    if (n * 2 > 0xFFFC) return reg::kStatusObjectNameInvalid;
-    nativePathName = reg::UnicodeString{static_cast<uint16_t>(n * 2), static_cast<uint16_t>(n * 2),
-                                        const_cast<char16_t*>(nativePath.cStr())};
+    if (n * 2 > 0xFFFC) return false;
+    nativePathName = countedName(nativePath.cStr(), n);
     attributes = reg::ObjectAttributes{sizeof(reg::ObjectAttributes), nullptr, &nativePathName,
                                        reg::kObjCaseInsensitive, nullptr, nullptr};
-    return binding().openKey(&handle, reg::kKeyAllAccess, &attributes);
+    return true;
 }
 
 const char16_t* RegDir::getName() const {
@@ -312,12 +322,7 @@ bool RegDir::exists() {
 IRegDir::Status RegDir::create() {
     if (handle) return reg::kStatusSuccess;
     if (!available) return unavailable();
-    const uint32_t n = nativePath.length();
-    if (n * 2 > 0xFFFC) return reg::kStatusObjectNameInvalid;
-    nativePathName = reg::UnicodeString{static_cast<uint16_t>(n * 2), static_cast<uint16_t>(n * 2),
-                                        const_cast<char16_t*>(nativePath.cStr())};
-    attributes = reg::ObjectAttributes{sizeof(reg::ObjectAttributes), nullptr, &nativePathName,
-                                       reg::kObjCaseInsensitive, nullptr, nullptr};
+    if (!prepareAttributes()) return reg::kStatusObjectNameInvalid;
     Status st = binding().createKey(&handle, reg::kKeyAllAccess, &attributes, 0, nullptr, 0, nullptr);
     if (st == reg::kStatusSuccess) return st;
     handle = nullptr;
@@ -340,7 +345,7 @@ IRegDir::Status RegDir::createNativeParents() {
     Status st = reg::kStatusObjectNameNotFound;
     for (uint32_t end = 1; end <= n; ++end) {
         if (end < n && text[end] != u'\\') continue;
-        reg::UnicodeString name{static_cast<uint16_t>(end * 2), static_cast<uint16_t>(end * 2), const_cast<char16_t*>(text)};
+        reg::UnicodeString name = countedName(text, end);
         reg::ObjectAttributes oa{sizeof(reg::ObjectAttributes), nullptr, &name, reg::kObjCaseInsensitive, nullptr, nullptr};
         reg::Handle h = nullptr;
         st = binding().createKey(&h, reg::kKeyAllAccess, &oa, 0, nullptr, 0, nullptr);
@@ -374,7 +379,7 @@ IRegDir::Status RegDir::rename(const char16_t* newName) {
     if (st != reg::kStatusSuccess) return st;
     const uint32_t n = textLength(newName);
     if (n * 2 > 0xFFFC) return reg::kStatusObjectNameInvalid;
-    reg::UnicodeString name{static_cast<uint16_t>(n * 2), static_cast<uint16_t>(n * 2), const_cast<char16_t*>(newName)};
+    reg::UnicodeString name = countedName(newName, n);
     st = binding().renameKey(handle, &name);
     close();
     return st;
@@ -392,8 +397,7 @@ IRegDir::Status RegDir::flush() {
 bool RegDir::setValueName(const char16_t* name) {
     const uint32_t n = textLength(name);
     if (n * 2 > 0xFFFC) return false;
-    nativeName = reg::UnicodeString{static_cast<uint16_t>(n * 2), static_cast<uint16_t>(n * 2),
-                                    const_cast<char16_t*>(name ? name : u"")};
+    nativeName = countedName(name ? name : u"", n);
     return true;
 }
 
@@ -492,50 +496,23 @@ bool RegDir::readExact(const char16_t* name, void* out, uint32_t size) {
     return true;
 }
 
-uint8_t RegDir::getUInt8(const char16_t* name, uint8_t d) {
-    uint32_t v = 0;
-    return readExact(name, &v, 4) ? static_cast<uint8_t>(v) : d;
+template <class Stored, class T>
+T RegDir::readAs(const char16_t* name, T defaultValue) {
+    Stored v = 0;
+    return readExact(name, &v, sizeof v) ? static_cast<T>(v) : defaultValue;
 }
-int8_t RegDir::getInt8(const char16_t* name, int8_t d) {
-    uint32_t v = 0;
-    return readExact(name, &v, 4) ? static_cast<int8_t>(v) : d;
-}
-uint16_t RegDir::getUInt16(const char16_t* name, uint16_t d) {
-    uint32_t v = 0;
-    return readExact(name, &v, 4) ? static_cast<uint16_t>(v) : d;
-}
-int16_t RegDir::getInt16(const char16_t* name, int16_t d) {
-    uint32_t v = 0;
-    return readExact(name, &v, 4) ? static_cast<int16_t>(v) : d;
-}
-uint32_t RegDir::getUInt32(const char16_t* name, uint32_t d) {
-    uint32_t v = 0;
-    return readExact(name, &v, 4) ? v : d;
-}
-int32_t RegDir::getInt32(const char16_t* name, int32_t d) {
-    int32_t v = 0;
-    return readExact(name, &v, 4) ? v : d;
-}
-bool RegDir::getBool(const char16_t* name, bool d) {
-    uint32_t v = 0;
-    return readExact(name, &v, 4) ? v != 0 : d;
-}
-uint64_t RegDir::getUInt64(const char16_t* name, uint64_t d) {
-    uint64_t v = 0;
-    return readExact(name, &v, 8) ? v : d;
-}
-int64_t RegDir::getInt64(const char16_t* name, int64_t d) {
-    int64_t v = 0;
-    return readExact(name, &v, 8) ? v : d;
-}
-float RegDir::getFloat(const char16_t* name, float d) {
-    float v = 0;
-    return readExact(name, &v, 4) ? v : d;
-}
-double RegDir::getDouble(const char16_t* name, double d) {
-    double v = 0;
-    return readExact(name, &v, 8) ? v : d;
-}
+
+uint8_t RegDir::getUInt8(const char16_t* name, uint8_t d) { return readAs<uint32_t>(name, d); }
+int8_t RegDir::getInt8(const char16_t* name, int8_t d) { return readAs<uint32_t>(name, d); }
+uint16_t RegDir::getUInt16(const char16_t* name, uint16_t d) { return readAs<uint32_t>(name, d); }
+int16_t RegDir::getInt16(const char16_t* name, int16_t d) { return readAs<uint32_t>(name, d); }
+uint32_t RegDir::getUInt32(const char16_t* name, uint32_t d) { return readAs<uint32_t>(name, d); }
+int32_t RegDir::getInt32(const char16_t* name, int32_t d) { return readAs<int32_t>(name, d); }
+bool RegDir::getBool(const char16_t* name, bool d) { return readAs<uint32_t>(name, d); }
+uint64_t RegDir::getUInt64(const char16_t* name, uint64_t d) { return readAs<uint64_t>(name, d); }
+int64_t RegDir::getInt64(const char16_t* name, int64_t d) { return readAs<int64_t>(name, d); }
+float RegDir::getFloat(const char16_t* name, float d) { return readAs<float>(name, d); }
+double RegDir::getDouble(const char16_t* name, double d) { return readAs<double>(name, d); }
 
 const char16_t* RegDir::getString(const char16_t* name, bool* outExpanded, bool expand) {
     if (outExpanded) *outExpanded = false;

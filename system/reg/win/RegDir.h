@@ -135,6 +135,12 @@ private:
     Status writeText(const char16_t* name, uint32_t type, const char16_t* text);
     // Reads a value of exactly `size` bytes into `out`; false when it cannot.
     bool readExact(const char16_t* name, void* out, uint32_t size);
+    // A value stored as a `Stored` (its size exactly), converted to T; `defaultValue` when it
+    // cannot be read.
+    template <class Stored, class T>
+    T readAs(const char16_t* name, T defaultValue);
+    // Points `attributes` at the native path; false when the path is too long for a name.
+    bool prepareAttributes();
     col::_array::ArrayP* collectSubKeys(const char16_t* filter);
 
     col::_array::ArrayU08 valueData;
