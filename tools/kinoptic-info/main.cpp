@@ -144,6 +144,29 @@ s::app::text::ITextSource* textsFor(const std::string& language) {
     return &texts;
 }
 
+// The texts of the language named on the command line, checked before any file is read; with
+// none named, the user's language, read from the pack when the first text is composed. Reading
+// the pack costs a good part of a run, and JSON output and files that cannot be read need no
+// text.
+class Texts {
+  public:
+    // False after a usage error (an unknown language).
+    bool choose(const std::string& language) {
+        language_ = language;
+        if (language.empty()) return true;
+        source_ = textsFor(language);
+        return source_ != nullptr;
+    }
+    s::app::text::ITextSource& get() {
+        if (!source_) source_ = textsFor(language_);
+        return *source_;
+    }
+
+  private:
+    std::string language_;
+    s::app::text::ITextSource* source_ = nullptr;
+};
+
 // Binds FFmpeg on the first file that needs it, so that a run whose files are all missing
 // does not pay for loading the libraries. Only the libraries the probe calls are bound: the
 // devices and filters of the window program's full set would cost several times the probe.
@@ -157,7 +180,7 @@ bool ffmpegReady() {
 }
 
 // Reads one file and writes its output. False when the file could not be read.
-bool showFile(const std::string& path, const Options& options, s::app::text::ITextSource& texts, bool header,
+bool showFile(const std::string& path, const Options& options, Texts& texts, bool header,
               bool& firstOutput, std::vector<std::string>& json) {
     s::app::text::FileFacts facts;
     std::string reason;
@@ -205,13 +228,13 @@ bool showFile(const std::string& path, const Options& options, s::app::text::ITe
     if (options.output == Output::Summary || options.output == Output::All) {
         StrBuffer* name = s::thread::take<StrBuffer>();
         s::app::text::fileNameOf(wide.c_str(), name);
-        text->composeSummary(name, facts, *record, options.view, texts);
+        text->composeSummary(name, facts, *record, options.view, texts.get());
         name->release();
         out += toUtf8(text->summary);
     }
     if (options.output == Output::All) out += "\n";
     if (options.output == Output::Detailed || options.output == Output::All) {
-        text->composeDetailed(*record, texts);
+        text->composeDetailed(*record, texts.get());
         out += toUtf8(text->detailed);
     }
     write(out);
@@ -239,8 +262,8 @@ int main(int argc, char** argv) {
         return 0;
     }
 
-    s::app::text::ITextSource* texts = textsFor(options.language);
-    if (!texts) {
+    Texts texts;
+    if (!texts.choose(options.language)) {
         if (g_localizer) g_localizer->release();
         return 2;
     }
@@ -253,7 +276,7 @@ int main(int argc, char** argv) {
     bool firstOutput = true;
     std::vector<std::string> json;
     for (const std::string& path : options.files) {
-        if (!showFile(path, options, *texts, several, firstOutput, json)) allRead = false;
+        if (!showFile(path, options, texts, several, firstOutput, json)) allRead = false;
         std::fflush(stdout);
     }
     if (options.output == Output::Json) {
