@@ -3,37 +3,15 @@
 #include "core/str/strarray/StrArray.h"
 #include "core/str/strbuffer/StrBuffer.h"
 #include "video/StreamInfo.h"
+#include "video/functions.h"
 
 namespace s::video {
 
 using s::str::strarray::StrArray;
 using s::str::strbuffer::StrBuffer;
 
-namespace {
-
-template <class T>
-void deleteOutright(T*& object) {
-    delete static_cast<s::base::IObject*>(object);
-    object = nullptr;
-}
-
-void clearText(StrBuffer* text) {
-    if (text) text->clear();
-}
-
-void emptyList(StrArray* list) {
-    if (list && list->count() > 0) list->reset();
-}
-
-} // namespace
-
 Kinoptic::Kinoptic() {
-    fileName = s::thread::take<StrBuffer>();
-    filePath = s::thread::take<StrBuffer>();
-    formatName = s::thread::take<StrBuffer>();
-    formatLongName = s::thread::take<StrBuffer>();
-    metadataKeys = s::thread::take<StrArray>();
-    metadataValues = s::thread::take<StrArray>();
+    takeFields(fileName, filePath, formatName, formatLongName, metadataKeys, metadataValues);
     // Releasing the stream list's storage hands each stream record back to its pool.
     streams.elementDisposer = &s::thread::poolOf<StreamInfo>();
     reset();
@@ -44,27 +22,20 @@ Kinoptic::~Kinoptic() {
     // handing them back.
     for (uint32_t i = 0; i < streams.count(); ++i) delete static_cast<s::base::IObject*>(streams.get(i));
     streams.clear();
-    deleteOutright(metadataKeys);
-    deleteOutright(metadataValues);
+    deleteOutright(metadataKeys, metadataValues);
     reset();
-    deleteOutright(fileName);
-    deleteOutright(filePath);
-    deleteOutright(formatName);
-    deleteOutright(formatLongName);
+    deleteOutright(fileName, filePath, formatName, formatLongName);
 }
 
 void Kinoptic::reset() {
     exists = false;
-    clearText(fileName);
-    clearText(filePath);
+    clearTexts({fileName, filePath});
     opened = false;
-    clearText(formatName);
-    clearText(formatLongName);
+    clearTexts({formatName, formatLongName});
     width = height = 0;
     hasVideo = hasAudio = false;
     startTime = duration = fileSize = bitRate = 0;
-    emptyList(metadataKeys);
-    emptyList(metadataValues);
+    emptyLists({metadataKeys, metadataValues});
     streams.releaseStorage();
 }
 

@@ -2,64 +2,30 @@
 
 #include "core/str/strarray/StrArray.h"
 #include "core/str/strbuffer/StrBuffer.h"
+#include "video/functions.h"
 
 namespace s::video {
 
 using s::str::strarray::StrArray;
 using s::str::strbuffer::StrBuffer;
 
-namespace {
-
-template <class T>
-void deleteOutright(T*& object) {
-    delete static_cast<s::base::IObject*>(object);
-    object = nullptr;
-}
-
-void clearText(StrBuffer* text) {
-    if (text) text->clear();
-}
-
-void emptyList(StrArray* list) {
-    if (list && list->count() > 0) list->reset();
-}
-
-} // namespace
-
 StreamInfo::StreamInfo() {
-    codecName = s::thread::take<StrBuffer>();
-    codecLongName = s::thread::take<StrBuffer>();
-    codecTagString = s::thread::take<StrBuffer>();
-    profile = s::thread::take<StrBuffer>();
-    pixelFormat = s::thread::take<StrBuffer>();
-    timecode = s::thread::take<StrBuffer>();
-    metadataKeys = s::thread::take<StrArray>();
-    metadataValues = s::thread::take<StrArray>();
+    takeFields(codecName, codecLongName, codecTagString, profile, pixelFormat, timecode, metadataKeys,
+               metadataValues);
     reset();
 }
 
 StreamInfo::~StreamInfo() {
-    deleteOutright(metadataKeys);
-    deleteOutright(metadataValues);
+    deleteOutright(metadataKeys, metadataValues);
     reset();
-    deleteOutright(codecName);
-    deleteOutright(codecLongName);
-    deleteOutright(codecTagString);
-    deleteOutright(profile);
-    deleteOutright(pixelFormat);
-    deleteOutright(timecode);
+    deleteOutright(codecName, codecLongName, codecTagString, profile, pixelFormat, timecode);
 }
 
 void StreamInfo::reset() {
     type = 0;
     decoderOpened = false;
     codecId = 0;
-    clearText(codecName);
-    clearText(codecLongName);
-    clearText(codecTagString);
-    clearText(profile);
-    clearText(pixelFormat);
-    clearText(timecode);
+    clearTexts({codecName, codecLongName, codecTagString, profile, pixelFormat, timecode});
     codecTag = 0;
     codecTimeBaseNum = codecTimeBaseDen = 0;
     startTime = duration = 0;
@@ -67,8 +33,7 @@ void StreamInfo::reset() {
     avgFrameRateNum = avgFrameRateDen = 0;
     timeBaseNum = timeBaseDen = 0;
     bitRate = frameCount = 0;
-    emptyList(metadataKeys);
-    emptyList(metadataValues);
+    emptyLists({metadataKeys, metadataValues});
     width = height = 0;
     hasAspectRatio = false;
     sarNum = sarDen = darNum = darDen = 0;
