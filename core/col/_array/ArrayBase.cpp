@@ -54,6 +54,33 @@ uint32_t ArrayBase::growStep(uint32_t c) {
     return next > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(next);
 }
 
+uint32_t ArrayBase::grownCapacity(uint32_t c, uint32_t n) {
+    while (c < n) {
+        uint32_t next = growStep(c);
+        if (next <= c) return n; // saturated at the largest count
+        c = next;
+    }
+    return c;
+}
+
+bool ArrayBase::readBytes(const uint8_t* storage, uint32_t size, uint32_t* position, void* dst,
+                          uint32_t byteCount, uint32_t* outCount) {
+    if (byteCount == 0) {
+        if (outCount) *outCount = 0;
+        return true;
+    }
+    uint32_t left = *position < size ? size - *position : 0;
+    if (left == 0) {
+        if (outCount) *outCount = 0;
+        return false;
+    }
+    uint32_t n = std::min(byteCount, left);
+    std::memcpy(dst, storage + *position, n);
+    *position += n;
+    if (outCount) *outCount = n;
+    return true;
+}
+
 void ArrayBase::reallocate(uint32_t n) {
     size_t bytes = static_cast<size_t>(n) << shift_;
     auto* fresh = static_cast<uint8_t*>(std::malloc(bytes ? bytes : 1));
@@ -70,17 +97,7 @@ void ArrayBase::reserveExact(uint32_t n) {
 }
 
 void ArrayBase::reserve(uint32_t n) {
-    if (capacity_ >= n) return;
-    uint32_t c = capacity_;
-    while (c < n) {
-        uint32_t next = growStep(c);
-        if (next <= c) {  // saturated at the largest count
-            c = n;
-            break;
-        }
-        c = next;
-    }
-    reallocate(c);
+    if (capacity_ < n) reallocate(grownCapacity(capacity_, n));
 }
 
 void ArrayBase::makeRoomFor(uint32_t n) {
@@ -350,21 +367,7 @@ io::IInputStream* ArrayBase::openInputStream() {
 }
 
 bool ArrayBase::read(void* dst, uint32_t byteCount, uint32_t* outCount) {
-    if (byteCount == 0) {
-        if (outCount) *outCount = 0;
-        return true;
-    }
-    uint32_t size = count_ << shift_;
-    uint32_t left = position_ < size ? size - position_ : 0;
-    if (left == 0) {
-        if (outCount) *outCount = 0;
-        return false;
-    }
-    uint32_t n = std::min(byteCount, left);
-    std::memcpy(dst, items_ + position_, n);
-    position_ += n;
-    if (outCount) *outCount = n;
-    return true;
+    return readBytes(items_, count_ << shift_, &position_, dst, byteCount, outCount);
 }
 
 bool ArrayBase::write(const void* src, uint32_t byteCount, uint32_t* outCount) {

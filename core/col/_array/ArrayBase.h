@@ -41,6 +41,14 @@ public:
     // under 100 -> 100, x3 below ten million, x2 below fifty million, x1.5 below a hundred
     // million, x1.2 beyond.
     static uint32_t growStep(uint32_t c);
+    // The capacity that growth steps from capacity c reach to hold n elements (n itself once
+    // the steps saturate).
+    static uint32_t grownCapacity(uint32_t c, uint32_t n);
+    // The byte read of the stream views (shared with the text buffer): up to byteCount bytes
+    // of the `size` storage bytes from *position on, which moves on. Nothing left: false and
+    // a count of 0; a read of 0 bytes succeeds.
+    static bool readBytes(const uint8_t* storage, uint32_t size, uint32_t* position, void* dst,
+                          uint32_t byteCount, uint32_t* outCount);
 
     // 1
     virtual const char16_t* getTypeName() const { return getClassName(); }

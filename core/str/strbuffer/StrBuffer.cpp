@@ -116,18 +116,7 @@ void ensureByteRoom(col::_array::ArrayU08* bytes, uint32_t extra, bool append) {
     uint32_t wanted = wanted64 > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(wanted64);
     if (bytes->capacity() >= wanted) return;
     uint32_t target = wanted;
-    if (append) {
-        uint32_t c = bytes->capacity();
-        while (c < wanted) {
-            uint32_t next = col::_array::ArrayBase::growStep(c);
-            if (next <= c) {
-                c = wanted;
-                break;
-            }
-            c = next;
-        }
-        target = c;
-    }
+    if (append) target = col::_array::ArrayBase::grownCapacity(bytes->capacity(), wanted);
     bytes->setCount(target);
     bytes->setCount(count);
 }
@@ -247,17 +236,7 @@ void StrBuffer::grow() {
 }
 
 void StrBuffer::reserve(uint32_t n) {
-    if (capacity_ >= n) return;
-    uint32_t c = capacity_;
-    while (c < n) {
-        uint32_t next = col::_array::ArrayBase::growStep(c);
-        if (next <= c) { // saturated
-            c = n;
-            break;
-        }
-        c = next;
-    }
-    reallocate(c);
+    if (capacity_ < n) reallocate(col::_array::ArrayBase::grownCapacity(capacity_, n));
 }
 
 void StrBuffer::clear() {
@@ -1300,21 +1279,8 @@ uint32_t StrBuffer::hashNoCase() const {
 // Stream views
 
 bool StrBuffer::read(void* dst, uint32_t byteCount, uint32_t* outCount) {
-    uint32_t size = length_ * 2;
-    uint32_t left = position_ < size ? size - position_ : 0;
-    if (byteCount == 0) {
-        store(outCount, 0);
-        return true;
-    }
-    if (left == 0) {
-        store(outCount, 0);
-        return false;
-    }
-    uint32_t n = std::min(byteCount, left);
-    std::memcpy(dst, reinterpret_cast<const uint8_t*>(data_) + position_, n);
-    position_ += n;
-    store(outCount, n);
-    return true;
+    return col::_array::ArrayBase::readBytes(reinterpret_cast<const uint8_t*>(data_), length_ * 2, &position_,
+                                             dst, byteCount, outCount);
 }
 
 bool StrBuffer::write(const void* src, uint32_t byteCount, uint32_t* outCount) {
