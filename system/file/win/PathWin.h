@@ -113,13 +113,34 @@ public:
     // Hidden is a property of the name here: true only when it is hidden already.
     bool hide() { return addAttributes(plat::fs::kAttrHidden); }
     bool renameTo(const char16_t* newPath);
+    // Renames the object `times` times in a row, each time to a fresh name of random letters
+    // and digits as long as the current one (dots stay where they are, so a hidden name stays
+    // hidden; "__" follows names shorter than 3 units). A rename never replaces an existing
+    // entry: a taken name makes it try another, up to 20 names, and any other failure is
+    // retried once after 50 ms. `outPath` (when given) receives where the object is at the
+    // end, also after a failure part-way. This object keeps its text. Attributes here belong
+    // to the object's mode and its name's leading dot, which a rename keeps, so there is
+    // nothing to restore whatever `restoreAttributes` says.
+    bool randomRename(uint32_t times = 1, StrBuffer* outPath = nullptr, bool restoreAttributes = true);
     bool createDirectory(bool notify = false) override;
     bool createFile(bool notify = false);
     bool createParent() override;
     bool remove(bool notify = false, bool onReboot = false);
+    // Nothing here deletes files while the system starts, so nothing can be scheduled.
     bool removeOnReboot() { return false; }
-    bool recycle(bool = false, bool = false) { return false; }
+    // Moves the object into the user's trash ($XDG_DATA_HOME/Trash, or ~/.local/share/Trash),
+    // with the record of where it came from and when, so a file manager can put it back. Only
+    // objects on the file system of the trash can go there (nothing is copied); for others,
+    // and on any failure, false and the object stays. There is no dialog to show and no one
+    // to notify, so both switches are ignored.
+    bool recycle(bool showUi = false, bool notify = false);
     bool copyTo(const char16_t* newPath, bool overwrite);
+    // Shell shortcut files do not exist here (a symbolic link is a different thing that other
+    // programs would follow), so none is written.
+    bool createShortcut(const char16_t* /*linkPath*/, bool /*overwrite*/, const char16_t* /*arguments*/ = nullptr,
+                        const char16_t* /*description*/ = nullptr) {
+        return false;
+    }
     // An Internet shortcut file at this path: "[InternetShortcut]" and "URL=<url>".
     bool createInternetShortcut(const char16_t* url, bool overwrite);
     // The address an existing ".url" file holds; empty when there is none.
