@@ -15,9 +15,15 @@ public:
     virtual int32_t index() const = 0;
     virtual void setIndex(int32_t i) = 0;
     virtual bool hasNext() const = 0;
-    virtual bool hasPrevious() const = 0;
-    virtual void skipForward(int32_t n) = 0;
-    virtual void skipBackward(int32_t n) = 0;
+    // The walk every iterator shares: there is an element before the cursor once the index
+    // is past 0, and skipping is n single steps.
+    virtual bool hasPrevious() const { return index() > 0; }
+    virtual void skipForward(int32_t n) {
+        for (int32_t i = 0; i < n; ++i) next();
+    }
+    virtual void skipBackward(int32_t n) {
+        for (int32_t i = 0; i < n; ++i) previous();
+    }
     // Returns the cursor, then steps it forward one element.
     virtual void* next() = 0;
     // Steps the cursor back one element and returns it.

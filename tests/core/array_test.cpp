@@ -238,6 +238,19 @@ TEST(Array, CompareRange) {
     EXPECT_EQ(a->compareRange(0, longer, 5, 0, -1), -1);
 }
 
+TEST(Array, IteratorsSkipBothWays) {
+    auto a = arrayOf<ArrayS32>({10, 20, 30, 40});
+    auto* it = a->iterator();
+    it->skipForward(2);
+    EXPECT_EQ(it->index(), 1);
+    EXPECT_EQ(*static_cast<int32_t*>(it->next()), 30);
+    it->skipBackward(2);
+    EXPECT_EQ(it->index(), 0);
+    EXPECT_FALSE(it->hasPrevious());
+    EXPECT_EQ(*static_cast<int32_t*>(it->previous()), 10);
+    it->release();
+}
+
 TEST(Array, IteratorsWalkBothWays) {
     auto a = arrayOf<ArrayS32>({10, 20, 30});
     std::vector<int32_t> seen;

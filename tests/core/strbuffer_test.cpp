@@ -755,6 +755,12 @@ TEST(StrBuffer, Iterators) {
     EXPECT_EQ(it->index(), 2);
     EXPECT_EQ(it->previousUnit(), u'b');
     it->release();
+    it = t->iterator();
+    it->skipForward(2);
+    EXPECT_EQ(it->nextUnit(), u'c');
+    it->skipBackward(2);
+    EXPECT_EQ(it->previousUnit(), u'a');
+    it->release();
 
     Text empty(s::thread::take<StrBuffer>());
     it = empty->iterator();

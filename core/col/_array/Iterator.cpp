@@ -16,14 +16,6 @@ bool Iterator::hasNext() const {
     return index_ < static_cast<int32_t>(collection_->count()) - 1;
 }
 
-void Iterator::skipForward(int32_t n) {
-    for (int32_t i = 0; i < n; ++i) next();
-}
-
-void Iterator::skipBackward(int32_t n) {
-    for (int32_t i = 0; i < n; ++i) previous();
-}
-
 void* Iterator::next() {
     uint8_t* current = cursor_;
     cursor_ += step_;

@@ -22,9 +22,6 @@ public:
     int32_t index() const override { return index_; }
     void setIndex(int32_t i) override { index_ = i; }
     bool hasNext() const override;
-    bool hasPrevious() const override { return index_ > 0; }
-    void skipForward(int32_t n) override;
-    void skipBackward(int32_t n) override;
     void* next() override;
     void* previous() override;
     void reset() override;

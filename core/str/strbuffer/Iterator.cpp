@@ -21,16 +21,6 @@ bool Iterator::hasNext() const {
     return int64_t{index_} < int64_t{collection_->length()} - 1;
 }
 
-void Iterator::skipForward(int32_t n) {
-    for (int32_t k = 0; k < n; ++k)
-        next();
-}
-
-void Iterator::skipBackward(int32_t n) {
-    for (int32_t k = 0; k < n; ++k)
-        previous();
-}
-
 void* Iterator::next() {
     char16_t* unit = cursor_;
     ++cursor_;

@@ -27,9 +27,6 @@ class Iterator final : public col::IteratorBase {
     int32_t index() const override { return index_; }
     void setIndex(int32_t i) override { index_ = i; }
     bool hasNext() const override;
-    bool hasPrevious() const override { return index_ > 0; }
-    void skipForward(int32_t n) override;
-    void skipBackward(int32_t n) override;
     // The unit at the cursor, then the cursor moves one unit on.
     void* next() override;
     // The cursor moves one unit back; returns the unit there.
