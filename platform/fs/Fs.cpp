@@ -408,6 +408,24 @@ bool flushDirectoryOf(const std::string& path) {
     return ok;
 }
 
+namespace {
+
+// The end of a write through a temporary file beside the target, once the temporary has been
+// renamed over it (ok) or the write failed: a failure removes the temporary and keeps the
+// error of the failure; a success makes the new directory entry durable.
+bool finishReplacement(bool ok, const std::string& temp, const std::string& target) {
+    if (!ok) {
+        int saved = tlsError;
+        ::unlink(temp.c_str());
+        tlsError = saved;
+        return false;
+    }
+    flushDirectoryOf(target);
+    return true;
+}
+
+} // namespace
+
 bool writeFileAtomic(const std::string& path, const void* data, uint64_t n) {
     if (path.empty()) return false;
     const std::string target = writeTarget(path);
@@ -425,14 +443,7 @@ bool writeFileAtomic(const std::string& path, const void* data, uint64_t n) {
     if (ok && existed) ::fchmod(fd, old.st_mode & 07777);
     if (::close(fd) != 0) ok = fail();
     if (ok && ::rename(temp.c_str(), target.c_str()) != 0) ok = fail();
-    if (!ok) {
-        int saved = tlsError;
-        ::unlink(temp.c_str());
-        tlsError = saved;
-        return false;
-    }
-    flushDirectoryOf(target);
-    return true;
+    return finishReplacement(ok, temp, target);
 }
 
 bool copyFile(const std::string& from, const std::string& to, bool overwrite) {
@@ -473,14 +484,7 @@ bool copyFile(const std::string& from, const std::string& to, bool overwrite) {
     if (ok) ::fchmod(out, src.st_mode & 07777);
     if (::close(out) != 0) ok = fail();
     if (ok) ok = overwrite ? rename(temp, target, true) : rename(temp, target, false);
-    if (!ok) {
-        int saved = tlsError;
-        ::unlink(temp.c_str());
-        tlsError = saved;
-        return false;
-    }
-    flushDirectoryOf(target);
-    return true;
+    return finishReplacement(ok, temp, target);
 }
 
 } // namespace plat::fs
