@@ -418,14 +418,15 @@ TEST_F(PathExtraTest, TextsIntoBuffers) {
         const std::u16string folder = scratchText;
         for (size_t i = 0; i < std::size(ops); ++i) {
             SCOPED_TRACE(std::string(ops[i].name) + " of " + utf8(c.text));
+            const Into into = ops[i].into;
             // Without a buffer: a new one for the caller.
-            StrBuffer* fresh = (p->*ops[i].into)(nullptr);
+            StrBuffer* fresh = (p->*into)(nullptr);
             ASSERT_NE(fresh, nullptr);
             EXPECT_EQ(std::u16string(fresh->cStr()), c.expected[i]);
             // With one: its old text is replaced, and the same buffer comes back.
             StrBuffer* given = s::thread::take<StrBuffer>();
             given->assign(u"old text");
-            EXPECT_EQ((p->*ops[i].into)(given), given);
+            EXPECT_EQ((p->*into)(given), given);
             EXPECT_EQ(std::u16string(given->cStr()), c.expected[i]);
             given->release();
             fresh->release();
