@@ -13,6 +13,10 @@
 # and the ratios kinoptic-info / ffprobe (below 1: kinoptic-info is faster), then the geometric
 # mean of the ratios and the ratio of the summed means. On a busy machine the CPU times are
 # the steadier figures.
+#
+# INSTRUCTIONS=1 counts instead the instructions each program runs in user space (dynamic
+# loader included) under valgrind's callgrind, one run per program and file: the counts repeat
+# to a fraction of a percent however busy the machine is. Kernel time is not in them.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/../.." && pwd)
 build=${1:-$top/build-rel}
@@ -21,7 +25,9 @@ runs=${RUNS:-30}
 warmup=${WARMUP:-3}
 info_args=${INFO_ARGS:---all}
 
-for tool in hyperfine ffprobe python3; do
+tools="hyperfine ffprobe python3"
+[ "${INSTRUCTIONS:-0}" = 1 ] && tools="valgrind ffprobe python3"
+for tool in $tools; do
   command -v "$tool" >/dev/null || { echo "compare_ffprobe: $tool is not installed" >&2; exit 2; }
 done
 [ -x "$info" ] || { echo "compare_ffprobe: $info not found; build the tree first" >&2; exit 2; }
@@ -29,6 +35,27 @@ done
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 sh "$top/tests/media/make_media.sh" "$work/media"
+
+if [ "${INSTRUCTIONS:-0}" = 1 ]; then
+  count() {
+    valgrind --tool=callgrind --callgrind-out-file=/dev/null "$@" 2>&1 >/dev/null |
+      sed -n 's/^==[0-9]*== Collected : \([0-9]*\)$/\1/p'
+  }
+  printf '%-16s %15s %15s %6s\n' file kinoptic-info ffprobe ratio
+  for file in "$work"/media/good/*; do
+    a=$(count "$info" $info_args "$file")
+    b=$(count ffprobe -v error -show_format -show_streams "$file")
+    echo "$(basename "$file") $a $b"
+  done | python3 -c '
+import math, sys
+rows = [line.split() for line in sys.stdin if line.strip()]
+for name, a, b in rows:
+    print(f"{name:<16} {int(a):15,} {int(b):15,} {int(a) / int(b):6.2f}")
+geo = math.exp(sum(math.log(int(a) / int(b)) for _, a, b in rows) / len(rows))
+total = sum(int(a) for _, a, _ in rows) / sum(int(b) for _, _, b in rows)
+print(f"overall instructions: geometric mean of ratios {geo:.2f}, ratio of the sums {total:.2f}")'
+  exit 0
+fi
 
 for file in "$work"/media/good/*; do
   name=$(basename "$file")
