@@ -1,6 +1,7 @@
 #include "app/text/Formatters.h"
 
 #include "app/text/Append.h"
+#include "lang/TextIds.h"
 #include "video/StreamInfo.h"
 
 #include <cstdio>
@@ -8,10 +9,10 @@
 namespace s::app::text {
 
 using namespace detail;
+namespace ids = s::lang::ids;
+using s::video::StreamInfo;
 
 namespace {
-
-constexpr int32_t kNoValueText = 2002550;
 
 // The digits of a magnitude with "," between groups of three, counted from the right.
 void putGroupedMagnitude(StrBuffer* buffer, uint64_t value) {
@@ -33,6 +34,15 @@ void putNumber(StrBuffer* buffer, bool separator, int64_t value) {
     } else {
         putSigned(buffer, value);
     }
+}
+
+// A labelled ratio: the label, a space, then num:den.
+void putRatio(StrBuffer* buffer, const char16_t* label, int64_t num, int64_t den) {
+    put(buffer, label);
+    putChar(buffer, u' ');
+    putSigned(buffer, num);
+    putChar(buffer, u':');
+    putSigned(buffer, den);
 }
 
 // Value rounded up to whole units of 2^shift.
@@ -115,11 +125,11 @@ void formatBitRateAuto(int64_t bps, StrBuffer* buffer, ITextSource& texts) {
             }
         }
         putChar(buffer, u' ');
-        put(buffer, texts.textOf(1203020));
+        put(buffer, texts.textOf(ids::kKbps));
     } else {
         putUnsigned(buffer, r);
         putChar(buffer, u' ');
-        put(buffer, texts.textOf(1203010));
+        put(buffer, texts.textOf(ids::kBps));
     }
 }
 
@@ -136,7 +146,7 @@ void formatSize(StrBuffer* field, SizeChoice selection, bool separator, int64_t 
 void formatBitRate(StrBuffer* field, BitRateChoice selection, bool separator, int64_t bps, ITextSource& texts) {
     field->clear();
     if (bps == 0) {
-        put(field, texts.textOf(kNoValueText));
+        put(field, texts.textOf(ids::kNoValue));
         return;
     }
     switch (selection) {
@@ -169,17 +179,9 @@ void formatPictureSize(StrBuffer* field, PictureSizeChoice selection, int64_t wi
     putSigned(field, height);
     if (selection != PictureSizeChoice::All) return;
     put(field, u"  (");
-    put(field, texts.textOf(1204010));
-    putChar(field, u' ');
-    putSigned(field, sarNum);
-    putChar(field, u':');
-    putSigned(field, sarDen);
+    putRatio(field, texts.textOf(ids::kPar), sarNum, sarDen);
     put(field, u", ");
-    put(field, texts.textOf(1204020));
-    putChar(field, u' ');
-    putSigned(field, darNum);
-    putChar(field, u':');
-    putSigned(field, darDen);
+    putRatio(field, texts.textOf(ids::kDar), darNum, darDen);
     putChar(field, u')');
 }
 
@@ -187,7 +189,7 @@ void formatSampleRate(StrBuffer* field, bool separator, int64_t rate, ITextSourc
     field->clear();
     putNumber(field, separator, rate);
     putChar(field, u' ');
-    put(field, texts.textOf(1205110));
+    put(field, texts.textOf(ids::kHz));
 }
 
 void formatDuration(uint64_t microseconds, StrBuffer* buffer) {
@@ -202,7 +204,7 @@ void formatDuration(uint64_t microseconds, StrBuffer* buffer) {
     putAscii(buffer, text);
 }
 
-void formatFrameRate(const s::video::StreamInfo& stream, StrBuffer* buffer, ITextSource& texts) {
+void formatFrameRate(const StreamInfo& stream, StrBuffer* buffer, ITextSource& texts) {
     buffer->clear();
     int64_t num = 0;
     int64_t den = 0;
@@ -213,7 +215,7 @@ void formatFrameRate(const s::video::StreamInfo& stream, StrBuffer* buffer, ITex
         num = stream.realFrameRateNum;
         den = stream.realFrameRateDen;
     } else {
-        put(buffer, texts.textOf(kNoValueText));
+        put(buffer, texts.textOf(ids::kNoValue));
         return;
     }
     // Hundredths, rounded half away from zero, so 30000/1001 reads 29.97.
@@ -224,15 +226,15 @@ void formatFrameRate(const s::video::StreamInfo& stream, StrBuffer* buffer, ITex
     std::snprintf(text, sizeof text, "%.2f", static_cast<double>(hundredths) / 100.0);
     putAscii(buffer, text);
     putChar(buffer, u' ');
-    put(buffer, texts.textOf(1203510));
+    put(buffer, texts.textOf(ids::kFps));
 }
 
 void formatChannels(int32_t channels, StrBuffer* buffer, ITextSource& texts) {
     buffer->clear();
     switch (channels) {
-    case 1: put(buffer, texts.textOf(1205001)); return;
-    case 2: put(buffer, texts.textOf(1205002)); return;
-    case 6: put(buffer, texts.textOf(1205006)); return;
+    case 1: put(buffer, texts.textOf(ids::kMonaural)); return;
+    case 2: put(buffer, texts.textOf(ids::kStereo)); return;
+    case 6: put(buffer, texts.textOf(ids::kSurround51)); return;
     default:
         putSigned(buffer, channels);
         put(buffer, u" ch");
@@ -241,18 +243,24 @@ void formatChannels(int32_t channels, StrBuffer* buffer, ITextSource& texts) {
 }
 
 const char16_t* sampleFormatText(int32_t code, ITextSource& texts) {
-    if (code >= 1 && code <= 5) return texts.textOf(1205200 + code);
-    return u"";
+    switch (code) {
+    case StreamInfo::kSampleInt8: return texts.textOf(ids::kSampleFormatU8);
+    case StreamInfo::kSampleInt16: return texts.textOf(ids::kSampleFormatS16);
+    case StreamInfo::kSampleInt32: return texts.textOf(ids::kSampleFormatS32);
+    case StreamInfo::kSampleFloat32: return texts.textOf(ids::kSampleFormatFloat);
+    case StreamInfo::kSampleFloat64: return texts.textOf(ids::kSampleFormatDouble);
+    default: return u"";
+    }
 }
 
 const char16_t* streamTypeText(int32_t type, ITextSource& texts) {
     switch (type) {
-    case 1: return texts.textOf(2002000);
-    case 2: return texts.textOf(2002500);
-    case 3: return texts.textOf(2002510);
-    case 4: return texts.textOf(2002520);
-    case 5: return texts.textOf(2002530);
-    default: return texts.textOf(2002540);
+    case StreamInfo::kTypeVideo: return texts.textOf(ids::kVideo);
+    case StreamInfo::kTypeAudio: return texts.textOf(ids::kAudio);
+    case StreamInfo::kTypeData: return texts.textOf(ids::kData);
+    case StreamInfo::kTypeSubtitle: return texts.textOf(ids::kSubTitle);
+    case StreamInfo::kTypeAttachment: return texts.textOf(ids::kAttachment);
+    default: return texts.textOf(ids::kUnknownType);
     }
 }
 
