@@ -46,6 +46,7 @@ constexpr int32_t kVersionInformationItem = 701100;
 constexpr int32_t kSoftwarePage = 701200;
 constexpr int32_t kTellDevelopers = 701300;
 // The drop frame and the tabs.
+constexpr int32_t kKeepOnTopCheck = 1000000; // the check box above the drop box
 constexpr int32_t kDropBox = 1001000;
 constexpr int32_t kDropHere = 1002000;
 constexpr int32_t kDropExtensions = 1003000;
@@ -134,19 +135,20 @@ constexpr int32_t kNo = 2005340;
 constexpr int32_t kUsedTextIds[] = {
     kMakerPageUrl, kMoreSoftwareCaption, kMoreSoftwareUrl, kWorkplaceCaption, kWorkplaceUrl, kTranslateUrl,
     kRegistryName, kVersionLabel, kLastUpdatedLabel, kUrlLabel, kVersionInformation, kClose, kProductTitle,
-    kProductPageUrl, kFeedbackUrl, kProductVersion, kReleaseDate, kDonationQuestion, kDonationLink, kDonationUrl,
-    kViewMenu, kKeepOnTop, kEasyDrag, kCloseByMiddleClick, kStatusReady, kStatusDone, kLanguageMenu,
-    kTranslateCaption, kAboutMenu, kVersionInformationItem, kSoftwarePage, kTellDevelopers, kDropBox, kDropHere,
-    kDropExtensions, kAction, kAdvancedOptions, kMinimize, kCancel, kTray, kCopy, kCheckVideoInformation,
-    kSummaryTab, kDetailedTab, kFileName, kFileSize, kFileSizeBytes, kAuto, kComma, kFormatChoice,
-    kFormatShortName, kFormatLongName, kFormat, kCodec, kPixelFormat, kNameShort, kNameLong, kNameAll, kDuration,
-    kDurationMicroseconds, kBitRate, kBitRateBits, kBps, kKbps, kStreamCount, kMetadataLabel, kFrameRate, kFps,
-    kPictureSize, kPar, kPixelAspectRatio, kDar, kDisplayAspectRatio, kChannels, kMonaural, kStereo, kSurround51,
-    kSampleRate, kSampleRateHz, kHz, kSampleFormat, kSampleFormatU8, kSampleFormatS16, kSampleFormatS32,
-    kSampleFormatFloat, kSampleFormatDouble, kFileNameAndSize, kContainer, kMetadata, kVideo, kAudio, kData,
-    kSubTitle, kAttachment, kUnknownType, kNoValue, kSummaryCheck, kStream, kType, kCodecShortName,
-    kCodecLongName, kCodecTag, kCodecTagString, kCodecTimeBase, kTimeBase, kRealFrameRate, kAverageFrameRate,
-    kFrameCount, kWidth, kHeight, kHasBFrames, kYes, kNo,
+    kProductPageUrl, kFeedbackUrl, kProductVersion, kReleaseDate, kDonationQuestion, kDonationLink,
+    kDonationUrl, kViewMenu, kKeepOnTop, kEasyDrag, kCloseByMiddleClick, kStatusReady, kStatusDone,
+    kLanguageMenu, kTranslateCaption, kAboutMenu, kVersionInformationItem, kSoftwarePage, kTellDevelopers,
+    kKeepOnTopCheck, kDropBox, kDropHere, kDropExtensions, kAction, kAdvancedOptions, kMinimize, kCancel,
+    kTray, kCopy, kCheckVideoInformation, kSummaryTab, kDetailedTab, kFileName, kFileSize, kFileSizeBytes,
+    kAuto, kComma, kFormatChoice, kFormatShortName, kFormatLongName, kFormat, kCodec, kPixelFormat,
+    kNameShort, kNameLong, kNameAll, kDuration, kDurationMicroseconds, kBitRate, kBitRateBits, kBps, kKbps,
+    kStreamCount, kMetadataLabel, kFrameRate, kFps, kPictureSize, kPar, kPixelAspectRatio, kDar,
+    kDisplayAspectRatio, kChannels, kMonaural, kStereo, kSurround51, kSampleRate, kSampleRateHz, kHz,
+    kSampleFormat, kSampleFormatU8, kSampleFormatS16, kSampleFormatS32, kSampleFormatFloat,
+    kSampleFormatDouble, kFileNameAndSize, kContainer, kMetadata, kVideo, kAudio, kData, kSubTitle,
+    kAttachment, kUnknownType, kNoValue, kSummaryCheck, kStream, kType, kCodecShortName, kCodecLongName,
+    kCodecTag, kCodecTagString, kCodecTimeBase, kTimeBase, kRealFrameRate, kAverageFrameRate, kFrameCount,
+    kWidth, kHeight, kHasBFrames, kYes, kNo,
 };
 
 } // namespace s::lang::ids

@@ -2,6 +2,7 @@
 
 #include "app/text/Append.h"
 #include "app/text/Formatters.h"
+#include "lang/TextIds.h"
 #include "platform/text/Text.h"
 #include "video/Kinoptic.h"
 #include "video/Probe.h"
@@ -15,12 +16,11 @@
 namespace s::app::text {
 
 using namespace detail;
+namespace ids = s::lang::ids;
 using s::video::Kinoptic;
 using s::video::StreamInfo;
 
 namespace {
-
-constexpr int32_t kNoValueText = 2002550;
 
 StrBuffer* newBuffer() { return s::thread::take<StrBuffer>(); }
 
@@ -40,15 +40,15 @@ const StreamInfo* firstStreamOfType(const Kinoptic& record, int32_t type) {
 // The unit a bit-rate line carries after its value ("" for "Auto", whose value has one).
 const char16_t* bitRateUnit(BitRateChoice choice, ITextSource& texts) {
     switch (choice) {
-    case BitRateChoice::Bps: return texts.textOf(1203010);
-    case BitRateChoice::Kbps: return texts.textOf(1203020);
+    case BitRateChoice::Bps: return texts.textOf(ids::kBps);
+    case BitRateChoice::Kbps: return texts.textOf(ids::kKbps);
     case BitRateChoice::Auto: return nullptr;
     }
     return nullptr;
 }
 
 void putBitRateLine(StrBuffer* s, const StrBuffer* field, BitRateChoice choice, ITextSource& texts) {
-    put(s, texts.textOf(1203000));
+    put(s, texts.textOf(ids::kBitRate));
     put(s, field);
     if (const char16_t* unit = bitRateUnit(choice, texts)) {
         putChar(s, u' ');
@@ -94,16 +94,16 @@ bool streamMicroseconds(const StreamInfo& stream, int64_t* out) {
 
 void putDurationLines(StrBuffer* d, StrBuffer* scratch, int64_t us, ITextSource& texts) {
     formatDuration(static_cast<uint64_t>(us), scratch);
-    putLine(d, texts.textOf(1202100), scratch);
-    putNumberLine(d, scratch, texts.textOf(1202101), us);
+    putLine(d, texts.textOf(ids::kDuration), scratch);
+    putNumberLine(d, scratch, texts.textOf(ids::kDurationMicroseconds), us);
 }
 
 void putNoValueDuration(StrBuffer* d, ITextSource& texts) {
-    const char16_t* na = texts.textOf(kNoValueText);
-    put(d, texts.textOf(1202100));
+    const char16_t* na = texts.textOf(ids::kNoValue);
+    put(d, texts.textOf(ids::kDuration));
     put(d, na);
     putChar(d, u'\n');
-    put(d, texts.textOf(1202101));
+    put(d, texts.textOf(ids::kDurationMicroseconds));
     put(d, na);
     putChar(d, u'\n');
 }
@@ -113,7 +113,7 @@ void putGroupedOrNoValue(StrBuffer* d, StrBuffer* scratch, const char16_t* label
         putNumberLine(d, scratch, label, value);
     } else {
         put(d, label);
-        put(d, texts.textOf(kNoValueText));
+        put(d, texts.textOf(ids::kNoValue));
         putChar(d, u'\n');
     }
 }
@@ -230,12 +230,12 @@ void InformationText::composeSummary(const StrBuffer* name, const FileFacts& fil
 
     if (view.FileName) {
         put(fields[kRowFileName], name);
-        putLine(s, texts.textOf(1200000), fields[kRowFileName]);
+        putLine(s, texts.textOf(ids::kFileName), fields[kRowFileName]);
     }
     if (view.Size) {
         fileSize = file.size;
         formatSize(fields[kRowSize], view.SizeType, view.SizeComma, file.size);
-        put(s, texts.textOf(1201000));
+        put(s, texts.textOf(ids::kFileSize));
         put(s, fields[kRowSize]);
         if (view.SizeType != SizeChoice::Auto) {
             putChar(s, u' ');
@@ -244,17 +244,17 @@ void InformationText::composeSummary(const StrBuffer* name, const FileFacts& fil
         putChar(s, u'\n');
     }
 
-    putHeader(s, texts.textOf(2001000));
+    putHeader(s, texts.textOf(ids::kContainer));
     if (view.FormatName)
-        putNamesRow(s, fields[kRowFormatName], r1.formatName, r1.formatLongName, view.FormatNameType, 1202001,
-                    formatShortName, formatLongName, texts);
+        putNamesRow(s, fields[kRowFormatName], r1.formatName, r1.formatLongName, view.FormatNameType,
+                    ids::kFormat, formatShortName, formatLongName, texts);
     if (view.FormatDuration) {
         StrBuffer* f = fields[kRowFormatDuration];
         if (r1.duration < 0)
-            put(f, texts.textOf(kNoValueText));
+            put(f, texts.textOf(ids::kNoValue));
         else
             formatDuration(static_cast<uint64_t>(r1.duration), f);
-        putLine(s, texts.textOf(1202100), f);
+        putLine(s, texts.textOf(ids::kDuration), f);
     }
     if (view.FormatBitRate) {
         formatBitRate = r1.bitRate;
@@ -266,7 +266,7 @@ void InformationText::composeSummary(const StrBuffer* name, const FileFacts& fil
         StrBuffer* box = fields[kRowFormatMetadata];
         putMetadata(box, r1.metadataKeys, r1.metadataValues);
         if (countOf(r1.metadataKeys) > 0 && countOf(r1.metadataValues) > 0) {
-            putHeader(s, texts.textOf(2001100));
+            putHeader(s, texts.textOf(ids::kMetadata));
             put(s, box);
         }
     }
@@ -283,7 +283,7 @@ static void putStreamMetadata(StrBuffer* s, StrBuffer* box, const StreamInfo& st
     if (!view.FormatMetadata || box->length() > 0) return;
     if (countOf(stream.metadataKeys) == 0 || countOf(stream.metadataValues) == 0) return;
     putMetadata(box, stream.metadataKeys, stream.metadataValues);
-    putHeader(s, texts.textOf(2001100));
+    putHeader(s, texts.textOf(ids::kMetadata));
     put(s, box);
 }
 
@@ -291,18 +291,18 @@ void InformationText::summarizeVideo(const Kinoptic& r1, const ViewSettings& vie
     const StreamInfo* v = firstStreamOfType(r1, StreamInfo::kTypeVideo);
     if (!v) return;
     StrBuffer* s = summary;
-    putHeader(s, texts.textOf(2002000));
+    putHeader(s, texts.textOf(ids::kVideo));
 
     if (view.VideoCodecName)
-        putNamesRow(s, fields[kRowVideoCodecName], v->codecName, v->codecLongName, view.VideoCodecNameType, 1202002,
-                    videoShortName, videoLongName, texts);
+        putNamesRow(s, fields[kRowVideoCodecName], v->codecName, v->codecLongName, view.VideoCodecNameType,
+                    ids::kCodec, videoShortName, videoLongName, texts);
     if (view.VideoCodecTag) {
         StrBuffer* f = fields[kRowVideoCodecTag];
         put(f, v->codecTagString);
         put(f, u" (");
         putHex32(f, v->codecTag);
         putChar(f, u')');
-        putLine(s, texts.textOf(2005230), f);
+        putLine(s, texts.textOf(ids::kCodecTag), f);
     }
     if (view.VideoSize) {
         width = v->width;
@@ -314,11 +314,11 @@ void InformationText::summarizeVideo(const Kinoptic& r1, const ViewSettings& vie
         if (v->width > 0 && v->height > 0)
             formatPictureSize(fields[kRowVideoSize], view.VideoSizeType, width, height, sarNum, sarDen, darNum,
                               darDen, texts);
-        putLine(s, texts.textOf(1204000), fields[kRowVideoSize]);
+        putLine(s, texts.textOf(ids::kPictureSize), fields[kRowVideoSize]);
     }
     if (view.VideoFrameRate) {
         formatFrameRate(*v, fields[kRowVideoFrameRate], texts);
-        putLine(s, texts.textOf(1203500), fields[kRowVideoFrameRate]);
+        putLine(s, texts.textOf(ids::kFrameRate), fields[kRowVideoFrameRate]);
     }
     if (view.VideoBitRate) {
         // With one video and one audio stream whose rate is known, the video's share of the
@@ -340,23 +340,23 @@ void InformationText::summarizeAudio(const Kinoptic& r1, const ViewSettings& vie
     const StreamInfo* a = firstStreamOfType(r1, StreamInfo::kTypeAudio);
     if (!a) return;
     StrBuffer* s = summary;
-    putHeader(s, texts.textOf(2002500));
+    putHeader(s, texts.textOf(ids::kAudio));
 
     if (view.AudioCodecName)
-        putNamesRow(s, fields[kRowAudioCodecName], a->codecName, a->codecLongName, view.AudioCodecNameType, 1202002,
-                    audioShortName, audioLongName, texts);
+        putNamesRow(s, fields[kRowAudioCodecName], a->codecName, a->codecLongName, view.AudioCodecNameType,
+                    ids::kCodec, audioShortName, audioLongName, texts);
     if (view.AudioChannels) {
         formatChannels(a->channels, fields[kRowAudioChannels], texts);
-        putLine(s, texts.textOf(1205000), fields[kRowAudioChannels]);
+        putLine(s, texts.textOf(ids::kChannels), fields[kRowAudioChannels]);
     }
     if (view.AudioSampleRate) {
         sampleRate = a->sampleRate;
         formatSampleRate(fields[kRowAudioSampleRate], view.AudioSampleRateComma, a->sampleRate, texts);
-        putLine(s, texts.textOf(1205100), fields[kRowAudioSampleRate]);
+        putLine(s, texts.textOf(ids::kSampleRate), fields[kRowAudioSampleRate]);
     }
     if (view.AudioSampleFormat) {
         put(fields[kRowAudioSampleFormat], sampleFormatText(a->sampleFormat, texts));
-        putLine(s, texts.textOf(1205200), fields[kRowAudioSampleFormat]);
+        putLine(s, texts.textOf(ids::kSampleFormat), fields[kRowAudioSampleFormat]);
     }
     if (view.AudioBitRate) {
         audioBitRate = a->bitRate;
@@ -372,23 +372,23 @@ void InformationText::composeDetailed(const Kinoptic& r2, ITextSource& texts) {
     d->clear();
     StrBuffer* scratch = newBuffer();
 
-    putLine(d, texts.textOf(1200000), r2.fileName);
-    putNumberLine(d, scratch, texts.textOf(1201001), r2.fileSize);
+    putLine(d, texts.textOf(ids::kFileName), r2.fileName);
+    putNumberLine(d, scratch, texts.textOf(ids::kFileSizeBytes), r2.fileSize);
 
-    putHeader(d, texts.textOf(1201900));
-    putLine(d, texts.textOf(1201901), r2.formatName);
-    putLine(d, texts.textOf(1201902), r2.formatLongName);
+    putHeader(d, texts.textOf(ids::kFormatChoice));
+    putLine(d, texts.textOf(ids::kFormatShortName), r2.formatName);
+    putLine(d, texts.textOf(ids::kFormatLongName), r2.formatLongName);
     if (r2.duration < 0)
         putNoValueDuration(d, texts);
     else
         putDurationLines(d, scratch, r2.duration, texts);
-    putNumberLine(d, scratch, texts.textOf(1203001), r2.bitRate);
-    put(d, texts.textOf(1203100));
+    putNumberLine(d, scratch, texts.textOf(ids::kBitRateBits), r2.bitRate);
+    put(d, texts.textOf(ids::kStreamCount));
     putUnsigned(d, static_cast<uint64_t>(r2.streamCount()));
     putChar(d, u'\n');
 
     if (countOf(r2.metadataKeys) > 0) {
-        putHeader(d, texts.textOf(2001100));
+        putHeader(d, texts.textOf(ids::kMetadata));
         putMetadata(d, r2.metadataKeys, r2.metadataValues);
     }
 
@@ -397,56 +397,56 @@ void InformationText::composeDetailed(const Kinoptic& r2, ITextSource& texts) {
         if (!stream) continue;
         const StreamInfo& st = *stream;
         put(d, u"\n[");
-        put(d, texts.textOf(2005000));
+        put(d, texts.textOf(ids::kStream));
         put(d, u" #");
         putUnsigned(d, static_cast<uint64_t>(i));
         put(d, u"]\n");
 
-        put(d, texts.textOf(2005100));
+        put(d, texts.textOf(ids::kType));
         put(d, streamTypeText(st.type, texts));
         putChar(d, u'\n');
-        putLine(d, texts.textOf(2005210), st.codecName);
-        putLine(d, texts.textOf(2005220), st.codecLongName);
-        put(d, texts.textOf(2005230));
+        putLine(d, texts.textOf(ids::kCodecShortName), st.codecName);
+        putLine(d, texts.textOf(ids::kCodecLongName), st.codecLongName);
+        put(d, texts.textOf(ids::kCodecTag));
         putHex32(d, st.codecTag);
         putChar(d, u'\n');
-        putLine(d, texts.textOf(2005240), st.codecTagString);
-        putRatio(d, texts.textOf(2005250), st.codecTimeBaseNum, st.codecTimeBaseDen, u'/');
-        putRatio(d, texts.textOf(2005260), st.timeBaseNum, st.timeBaseDen, u'/');
-        putRatio(d, texts.textOf(2005270), st.realFrameRateNum, st.realFrameRateDen, u'/');
-        putRatio(d, texts.textOf(2005280), st.avgFrameRateNum, st.avgFrameRateDen, u'/');
+        putLine(d, texts.textOf(ids::kCodecTagString), st.codecTagString);
+        putRatio(d, texts.textOf(ids::kCodecTimeBase), st.codecTimeBaseNum, st.codecTimeBaseDen, u'/');
+        putRatio(d, texts.textOf(ids::kTimeBase), st.timeBaseNum, st.timeBaseDen, u'/');
+        putRatio(d, texts.textOf(ids::kRealFrameRate), st.realFrameRateNum, st.realFrameRateDen, u'/');
+        putRatio(d, texts.textOf(ids::kAverageFrameRate), st.avgFrameRateNum, st.avgFrameRateDen, u'/');
 
         int64_t us = 0;
         if (streamMicroseconds(st, &us))
             putDurationLines(d, scratch, us, texts);
         else
             putNoValueDuration(d, texts);
-        putGroupedOrNoValue(d, scratch, texts.textOf(1203001), st.bitRate, texts);
-        putGroupedOrNoValue(d, scratch, texts.textOf(2005290), st.frameCount, texts);
+        putGroupedOrNoValue(d, scratch, texts.textOf(ids::kBitRateBits), st.bitRate, texts);
+        putGroupedOrNoValue(d, scratch, texts.textOf(ids::kFrameCount), st.frameCount, texts);
 
         if (st.type == StreamInfo::kTypeVideo) {
             putChar(d, u'\n');
-            putNumberLine(d, scratch, texts.textOf(2005300), st.width);
-            putNumberLine(d, scratch, texts.textOf(2005310), st.height);
-            putRatio(d, texts.textOf(1204011), st.sarNum, st.sarDen, u':');
-            putRatio(d, texts.textOf(1204021), st.darNum, st.darDen, u':');
-            putLine(d, texts.textOf(1202004), st.pixelFormat);
-            put(d, texts.textOf(2005320));
-            put(d, texts.textOf(st.hasBFrames ? 2005330 : 2005340));
+            putNumberLine(d, scratch, texts.textOf(ids::kWidth), st.width);
+            putNumberLine(d, scratch, texts.textOf(ids::kHeight), st.height);
+            putRatio(d, texts.textOf(ids::kPixelAspectRatio), st.sarNum, st.sarDen, u':');
+            putRatio(d, texts.textOf(ids::kDisplayAspectRatio), st.darNum, st.darDen, u':');
+            putLine(d, texts.textOf(ids::kPixelFormat), st.pixelFormat);
+            put(d, texts.textOf(ids::kHasBFrames));
+            put(d, texts.textOf(st.hasBFrames ? ids::kYes : ids::kNo));
             putChar(d, u'\n');
         } else if (st.type == StreamInfo::kTypeAudio) {
             putChar(d, u'\n');
-            put(d, texts.textOf(1205000));
+            put(d, texts.textOf(ids::kChannels));
             putSigned(d, st.channels);
             putChar(d, u'\n');
-            putNumberLine(d, scratch, texts.textOf(1205101), st.sampleRate);
-            put(d, texts.textOf(1205200));
+            putNumberLine(d, scratch, texts.textOf(ids::kSampleRateHz), st.sampleRate);
+            put(d, texts.textOf(ids::kSampleFormat));
             put(d, sampleFormatText(st.sampleFormat, texts));
             putChar(d, u'\n');
         }
 
         if (countOf(st.metadataKeys) > 0) {
-            putHeader(d, texts.textOf(2001100));
+            putHeader(d, texts.textOf(ids::kMetadata));
             putMetadata(d, st.metadataKeys, st.metadataValues);
         }
     }

@@ -1,10 +1,13 @@
 #include "app/text/ViewSettings.h"
 
+#include "lang/TextIds.h"
 #include "settings/map/IMappedData.h"
 
 #include <cstddef>
 
 namespace s::app::text {
+
+namespace ids = s::lang::ids;
 
 const ViewFlag kViewFlags[] = {
     {u"FileName", &ViewSettings::FileName},
@@ -74,20 +77,20 @@ BitRateChoice parseBitRateChoice(const char16_t* text) {
 
 int32_t textIdOf(NameChoice choice) {
     switch (choice) {
-    case NameChoice::Short: return 1202010;
-    case NameChoice::Long: return 1202020;
-    case NameChoice::All: return 1202030;
+    case NameChoice::Short: return ids::kNameShort;
+    case NameChoice::Long: return ids::kNameLong;
+    case NameChoice::All: return ids::kNameAll;
     }
-    return 1202030;
+    return ids::kNameAll;
 }
 
 int32_t textIdOf(BitRateChoice choice) {
     switch (choice) {
-    case BitRateChoice::Bps: return 1203010;
-    case BitRateChoice::Kbps: return 1203020;
-    case BitRateChoice::Auto: return 1201050;
+    case BitRateChoice::Bps: return ids::kBps;
+    case BitRateChoice::Kbps: return ids::kKbps;
+    case BitRateChoice::Auto: return ids::kAuto;
     }
-    return 1201050;
+    return ids::kAuto;
 }
 
 void readViewSettings(s::map::IMappedData& store, const char16_t* section, ViewSettings& view) {
