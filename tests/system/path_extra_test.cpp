@@ -172,6 +172,20 @@ TEST_F(PathExtraTest, RandomRenameRefusals) {
     out->release();
 }
 
+TEST_F(PathExtraTest, RenamesForgetCachedFacts) {
+    put("one.txt", "1");
+    put("two.txt", "2");
+    PathWin* one = path("one.txt");
+    PathWin* two = path("two.txt");
+    ASSERT_TRUE(one->isFile());
+    ASSERT_TRUE(two->isFile());
+    ASSERT_TRUE(one->renameTo(u16(dir_ + "/moved.txt").c_str()));
+    ASSERT_TRUE(two->randomRename());
+    EXPECT_FALSE(one->isFile());
+    EXPECT_FALSE(two->isFile());
+    EXPECT_EQ(two->size(), 0);
+}
+
 // ---------------------------------------------------------------------------------------
 // The trash
 
