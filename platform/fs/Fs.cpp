@@ -255,8 +255,22 @@ bool rename(const std::string& from, const std::string& to, bool replace) {
     }
     if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
     if (errno != EINVAL && errno != ENOSYS) return fail();
-    // File systems without the no-replace rename: link then unlink keeps it atomic for files.
+    // File systems without the no-replace rename. For anything but a folder, link() fails
+    // with EEXIST when the target appears, so link then unlink never replaces an entry.
     struct ::stat st {};
+    if (::lstat(from.c_str(), &st) != 0) return fail();
+    if (!S_ISDIR(st.st_mode)) {
+        if (::link(from.c_str(), to.c_str()) != 0) return fail();
+        if (::unlink(from.c_str()) != 0) {
+            int err = errno;
+            ::unlink(to.c_str());
+            errno = err;
+            return fail();
+        }
+        return true;
+    }
+    // Folders cannot be hard-linked: check, then rename. A folder's rename only replaces
+    // an empty folder, so nothing with contents can be lost in the gap.
     if (::lstat(to.c_str(), &st) == 0) {
         errno = EEXIST;
         return fail();
