@@ -13,7 +13,6 @@
 #include <fstream>
 #include <iterator>
 #include <optional>
-#include <regex>
 #include <set>
 #include <string>
 #include <sys/stat.h>
@@ -202,10 +201,24 @@ protected:
     }
     std::string trash() const { return data_ + "/Trash"; }
     std::string record(const std::string& name) const { return slurp(trash() + "/info/" + name + ".trashinfo"); }
+    // The date of a record shaped "[Trash Info]\nPath=...\nDeletionDate=YYYY-MM-DDThh:mm:ss\n",
+    // or empty when the record has another shape.
     static std::string dateOf(const std::string& record) {
-        std::smatch m;
-        static const std::regex re("\\[Trash Info\\]\nPath=[^\n]*\nDeletionDate=([0-9-]{10}T[0-9:]{8})\n");
-        return std::regex_match(record, m, re) ? m[1].str() : std::string();
+        const std::string head = "[Trash Info]\nPath=";
+        const std::string key = "\nDeletionDate=";
+        if (record.rfind(head, 0) != 0) return {};
+        size_t at = record.find(key, head.size());
+        if (at == std::string::npos || record.find('\n', head.size()) != at) return {};
+        std::string date = record.substr(at + key.size());
+        if (date.size() != 20 || date.back() != '\n') return {};
+        date.pop_back();
+        for (size_t i = 0; i < date.size(); ++i) {
+            char c = date[i];
+            bool ok = (i == 4 || i == 7) ? c == '-' : i == 10 ? c == 'T' : (i == 13 || i == 16) ? c == ':'
+                                                                                               : (c >= '0' && c <= '9');
+            if (!ok) return {};
+        }
+        return date;
     }
     std::string data_;
     std::optional<EnvVar> env_;
