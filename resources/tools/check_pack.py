@@ -10,8 +10,8 @@ It checks that the pack
     the end of a tag, no literal no-break space that would be confused with &#160;);
   - declares the 34 languages below with exactly these names and in this order;
   - has one entry per text id below, each with its English text first and exactly as listed;
-  - gives every text of the complete languages, and at least the menus, tabs, group titles,
-    row labels, buttons and status texts (REQUIRED_PARTIAL) of the partial ones;
+  - gives every text of the complete languages, and every text but the ones that are the same
+    in every language (REQUIRED_PARTIAL) of the partial ones;
   - keeps each text's conventions: the blank after a label, a leading line break, the ">>" and
     "<<" of buttons, the numbers, and unchanged names and addresses (SAME).
 It prints the coverage of every language and exits with status 1 on any error.
@@ -189,13 +189,9 @@ ENTRIES = [
 ]
 # Texts that are the same in every language (names, addresses, numbers).
 SAME = {100000, 101000, 108000, 108200, 108500, 300000, 500000, 500003, 500004, 500010, 500020, 500100}
-# What every partial language translates at least: menus, tab titles, group titles,
-# row labels, buttons and status texts.
-REQUIRED_PARTIAL = [609000, 609100, 609300, 609350, 609450, 609460, 700000, 700001, 701000, 701100, 701200,
-           701300, 107000, 108100, 1000000, 1001000, 1005000, 1006000, 1006050, 1009000, 1201100,
-           400100, 400120, 1100001, 1100002, 2000000, 2001000, 2002000, 2002500, 2003000,
-           1200000, 1201000, 1202001, 1202002, 2005230, 1204000, 1203500, 1203000, 1203200,
-           1205000, 1205100, 1205200]
+# What every partial language translates: every text but the names, addresses and numbers that
+# are the same everywhere (a partial language may still write those, unchanged).
+REQUIRED_PARTIAL = [i for i, _, _ in ENTRIES if i not in SAME]
 
 # Markers for the two references that must survive the trimming of blanks at the ends.
 LF_MARK, CR_MARK = '\ue00a', '\ue00d'
