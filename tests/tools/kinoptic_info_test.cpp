@@ -1,4 +1,7 @@
 // kinoptic-info as its users run it: output shapes, errors and exit statuses.
+#include "platform/registry/Registry.h"
+#include "settings/reg/MappedData.h"
+
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -59,9 +62,10 @@ std::string slurp(const fs::path& path) {
     return ss.str();
 }
 
-// Runs the program with `args`, its output captured in files of a private folder. A program
-// that has not ended after 60 seconds is killed and reported with status -1.
-RunResult run(const std::vector<std::string>& args) {
+// Runs the program with `args`, its output captured in files of a private folder (standard
+// output goes to `outputTo` instead when one is given). A program that has not ended after 60
+// seconds is killed and reported with status -1.
+RunResult run(const std::vector<std::string>& args, const std::string& outputTo = "") {
     RunResult result;
     std::string dir = (fs::temp_directory_path() / "kn-info-run-XXXXXX").string();
     if (!::mkdtemp(dir.data())) return result;
@@ -70,7 +74,8 @@ RunResult run(const std::vector<std::string>& args) {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&actions, 1, outputTo.empty() ? outPath.c_str() : outputTo.c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0600);
     posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     std::vector<char*> argv;
     std::string program = KN_INFO_PROGRAM;
@@ -196,8 +201,38 @@ protected:
     void SetUp() override {
         // The texts follow the user's language; these tests read the English ones.
         setenv("LC_ALL", "C", 1);
+        // The user's own settings (a stored language) must not reach the program.
+        std::string config = (fs::temp_directory_path() / "kn-info-config-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(config.data()), nullptr);
+        config_ = config;
+        setenv("XDG_CONFIG_HOME", config_.c_str(), 1);
+        plat::registry::closeStore();
         ASSERT_FALSE(mediaDir().empty()) << "test media could not be made";
     }
+    void TearDown() override {
+        plat::registry::closeStore();
+        std::error_code ignored;
+        fs::remove_all(config_, ignored);
+    }
+
+    // Stores the window program's language choice in the settings of XDG_CONFIG_HOME and
+    // closes the database, as the window program leaves it.
+    static void storeLanguage(const char16_t* name) {
+        auto* store = s::reg::MappedData::open(u"Software\\Quilvane\\Quilvane Kinoptic\\SaveData");
+        EXPECT_TRUE(store->setString(u"Language", u"", name));
+        store->release();
+        plat::registry::closeStore();
+    }
+    // The stored choice as the window program reads it.
+    static std::u16string storedLanguage() {
+        auto* store = s::reg::MappedData::open(u"Software\\Quilvane\\Quilvane Kinoptic\\SaveData");
+        std::u16string name = store->getString(u"Language", u"", u"<none>");
+        store->release();
+        plat::registry::closeStore();
+        return name;
+    }
+
+    std::string config_;
 };
 
 } // namespace
@@ -370,6 +405,22 @@ TEST_F(KinopticInfo, HelpAndVersion) {
     EXPECT_EQ(version.out.rfind("kinoptic-info ", 0), 0u) << version.out;
 }
 
+TEST_F(KinopticInfo, OutputThatCannotBeWrittenFailsTheRun) {
+    if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+    const std::vector<std::vector<std::string>> cases = {
+        {"--help"},
+        {"--version"},
+        {media("good/sound.flac")},
+        {"--detailed", media("good/sound.flac")},
+        {"--json", media("good/sound.flac"), media("good/vorbis.ogg")},
+    };
+    for (const auto& args : cases) {
+        RunResult r = run(args, "/dev/full");
+        EXPECT_EQ(r.status, 1) << args[0];
+        EXPECT_TRUE(contains(r.err, "kinoptic-info: could not write the output")) << r.err;
+    }
+}
+
 TEST_F(KinopticInfo, DashDashEndsTheOptions) {
     std::string dir = (fs::temp_directory_path() / "kn-info-dash-XXXXXX").string();
     ASSERT_NE(::mkdtemp(dir.data()), nullptr);
@@ -402,4 +453,99 @@ TEST_F(KinopticInfo, LanguageChoice) {
     // Without --lang the user's language decides; C means English.
     RunResult plain = run({media("good/sound.flac")});
     EXPECT_EQ(plain.out, english.out);
+}
+
+TEST_F(KinopticInfo, ControlCharactersFromTheFileReachNoTerminal) {
+    // ESC starting a colour sequence, DEL, the C1 control CSI (U+009B), a carriage return and a
+    // tab, which is kept. The file's name holds an ESC as well.
+    std::string dir = (fs::temp_directory_path() / "kn-info-ctl-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(dir.data()), nullptr);
+    std::string file = dir + "/odd\x1b[2Jname.ogg";
+    std::string command = "ffmpeg -nostdin -hide_banner -loglevel error -y -f lavfi -i sine=duration=0.2 -metadata "
+                          "'title=\x1b[31mred\x7f\xc2\x9b\r\tend' '" + file + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    const std::string bad[] = {"\x1b", "\x7f", "\xc2\x9b", "\r"};
+    const std::string safeTitle = "title: \uFFFD[31mred\uFFFD\uFFFD\uFFFD\tend\n";
+
+    for (const char* output : {"--summary", "--detailed", "--all"}) {
+        RunResult r = run({output, file, media("good/sound.flac")});
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_TRUE(contains(r.out, safeTitle)) << output << "\n" << r.out;
+        EXPECT_TRUE(contains(r.out, "==> " + dir + "/odd\uFFFD[2Jname.ogg <==\n")) << r.out;
+        for (const std::string& b : bad) EXPECT_FALSE(contains(r.out, b)) << output;
+    }
+    // JSON escapes them.
+    RunResult json = run({"--json", file});
+    EXPECT_TRUE(JsonChecker(json.out).valid()) << json.out;
+    EXPECT_TRUE(contains(json.out, "\"title\", \"value\": \"\\u001b[31mred")) << json.out;
+    // Error messages name the file the same way.
+    RunResult missing = run({dir + "/gone\x1b]0;x\x07.mp4"});
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_EQ(missing.err, "kinoptic-info: " + dir + "/gone\uFFFD]0;x\uFFFD.mp4: no such file\n");
+    std::error_code ignored;
+    fs::remove_all(dir, ignored);
+}
+
+TEST_F(KinopticInfo, StoredLanguageIsReadButNeverWritten) {
+    const std::string file = media("good/sound.flac");
+    const std::string english = run({"--lang", "English", file}).out;
+    const std::string german = run({"--lang", "German", file}).out;
+    ASSERT_NE(english, german);
+    ASSERT_EQ(english.rfind("File Name: sound.flac\n", 0), 0u) << english;
+
+    // Without settings nothing is read, and no settings are created, for a text or for JSON.
+    EXPECT_EQ(run({file}).out, english);
+    EXPECT_EQ(run({"--json", file}).status, 0);
+    EXPECT_FALSE(fs::exists(config_ + "/quilvane"));
+
+    const std::string db = plat::registry::databasePath();
+    struct Case {
+        const char16_t* stored; // null: none stored
+        const char* lcAll;
+        std::vector<std::string> args;
+        const std::string& expected;
+    } cases[] = {
+        {u"German", "C", {file}, german},                       // the stored choice
+        {u"German", "C", {"--lang", "English", file}, english}, // the command line wins
+        {u"English", "de_DE.UTF-8", {file}, english},            // over the system language
+        {u"Esperanto", "de_DE.UTF-8", {file}, english},          // a name no pack has: English
+        {nullptr, "de_DE.UTF-8", {file}, german},                // nothing stored: the system's
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lcAll);
+        if (c.stored) {
+            storeLanguage(c.stored);
+        } else {
+            auto* store = s::reg::MappedData::open(u"Software\\Quilvane\\Quilvane Kinoptic\\SaveData");
+            store->deleteSection(u"Language");
+            store->release();
+            plat::registry::closeStore();
+        }
+        const std::string before = slurp(db);
+        setenv("LC_ALL", c.lcAll, 1);
+        RunResult r = run(c.args);
+        setenv("LC_ALL", "C", 1);
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.err, "");
+        EXPECT_EQ(r.out, c.expected);
+        // The database is as it was: the name in force is not written back.
+        EXPECT_EQ(slurp(db), before);
+        EXPECT_EQ(storedLanguage(), c.stored ? c.stored : u"<none>");
+    }
+}
+
+TEST_F(KinopticInfo, AnUnreadableSettingsDatabaseCountsAsEmpty) {
+    fs::create_directories(config_ + "/quilvane");
+    const std::string db = plat::registry::databasePath();
+    const std::string garbage(4096, 'Z');
+    std::ofstream(db, std::ios::binary) << garbage;
+    const std::string file = media("good/sound.flac");
+    const std::string german = run({"--lang", "German", file}).out;
+    setenv("LC_ALL", "de_DE.UTF-8", 1);
+    RunResult r = run({file});
+    setenv("LC_ALL", "C", 1);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.out, german);
+    EXPECT_EQ(slurp(db), garbage);
 }

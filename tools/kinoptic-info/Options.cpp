@@ -134,13 +134,19 @@ std::string usageText() {
            "      --set KEY=VALUE    any view setting by its key, for example\n"
            "                         --set VideoCodecTag=no --set AudioBitRateType=bps\n"
            "\n"
-           "  -l, --lang NAME        language of the texts, by its English name\n"
+           "  -l, --lang NAME        language of the texts, by its English name (default:\n"
+           "                         the language last chosen in the window program,\n"
+           "                         else the user's language, else English)\n"
            "  -h, --help             this text\n"
            "  -V, --version          the program's version\n"
            "\n"
            "When several files are given, each one's output starts with a line\n"
            "'==> FILE <=='. Errors go to standard error.\n"
-           "Exit status: 0 when every file was read, 1 when any was not, 2 for wrong usage.\n";
+           "In the texts and messages, control characters other than tab and line feed\n"
+           "(and bytes that are not UTF-8) are shown as U+FFFD, so that text taken from a\n"
+           "file cannot send escape sequences to the terminal; JSON escapes them instead.\n"
+           "Exit status: 0 when every file was read, 1 when any was not or the output\n"
+           "could not be written, 2 for wrong usage.\n";
 }
 
 bool parseOptions(int argc, char** argv, Options& options, std::string& error) {

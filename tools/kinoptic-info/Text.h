@@ -13,3 +13,12 @@ std::string toUtf8(const char16_t* text);
 std::u16string fromUtf8(const std::string& text);
 
 } // namespace kinoptic_info
+
+namespace kinoptic_info {
+
+// UTF-8 text made safe to show on a terminal: control characters other than tab and line feed
+// (C0, DEL and the C1 range U+0080-U+009F) and bytes that are not UTF-8 become U+FFFD, so that
+// text taken from a file cannot send escape sequences to the terminal.
+std::string terminalSafe(const std::string& text);
+
+} // namespace kinoptic_info

@@ -9,9 +9,12 @@
 #include "Text.h"
 #include "app/text/EnglishTexts.h"
 #include "app/text/InformationText.h"
+#include "app/text/LanguageChoice.h"
 #include "app/text/LocalizerTexts.h"
 #include "core/str/strbuffer/StrBuffer.h"
 #include "lang/Localizer.h"
+#include "platform/registry/Registry.h"
+#include "settings/reg/MappedData.h"
 #include "video/Ffmpeg.h"
 #include "video/Kinoptic.h"
 #include "video/Probe.h"
@@ -58,8 +61,9 @@ void routeFfmpegLog() {
     setCallback(captureFfmpegLog);
 }
 
+// File names and FFmpeg's messages may hold anything a file system or a file allows.
 void printError(const std::string& file, const std::string& reason) {
-    std::fprintf(stderr, "%s: %s: %s\n", kProgram, file.c_str(), reason.c_str());
+    std::fprintf(stderr, "%s: %s: %s\n", kProgram, terminalSafe(file).c_str(), terminalSafe(reason).c_str());
 }
 
 // FFmpeg's message names the file first ("file:/x/y.mp4: Invalid data ..."): keep the reason.
@@ -99,6 +103,16 @@ bool checkFile(const std::string& path, s::app::text::FileFacts& facts, std::str
 
 void write(const std::string& text) { std::fwrite(text.data(), 1, text.size(), stdout); }
 
+// The exit status once everything is written: output that could not be written (a full disk,
+// a closed pipe) fails the run.
+int finishOutput(int status) {
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+        std::fprintf(stderr, "%s: could not write the output\n", kProgram);
+        return 1;
+    }
+    return status;
+}
+
 // The localizer of the embedded language pack, with the system's language selected.
 s::lang::Localizer* g_localizer = nullptr;
 
@@ -116,6 +130,19 @@ int32_t findLanguage(s::lang::Localizer& localizer, const std::string& name) {
     return -1;
 }
 
+// The language the window program would start in: the user's stored choice, when there is
+// one, else the system language the localizer was loaded with. Read only: showing a file must
+// not change the user's settings, so nothing is written back and a settings database that
+// does not exist is not created. A database that cannot be read counts as holding nothing.
+void applyStoredLanguage(s::lang::Localizer& localizer) {
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(plat::registry::databasePath(), error)) return;
+    s::reg::MappedData* store = s::reg::MappedData::openRegistryStore(&localizer);
+    s::app::text::LanguageChoice::choose(localizer, store, s::app::text::LanguageChoice::Mode::ReadOnly);
+    if (store) store->release();
+    plat::registry::closeStore();
+}
+
 // The texts of the chosen language: the embedded language pack, or, when the program has
 // none, the English texts built into the information texts. Null after a usage error.
 s::app::text::ITextSource* textsFor(const std::string& language) {
@@ -124,7 +151,7 @@ s::app::text::ITextSource* textsFor(const std::string& language) {
         if (!language.empty() && strcasecmp(language.c_str(), "English") != 0 &&
             strcasecmp(language.c_str(), "eng") != 0)
             std::fprintf(stderr, "%s: only English texts are available; using English instead of '%s'\n", kProgram,
-                         language.c_str());
+                         terminalSafe(language).c_str());
         return &s::app::text::EnglishTexts::instance();
     }
     if (!language.empty()) {
@@ -135,19 +162,21 @@ s::app::text::ITextSource* textsFor(const std::string& language) {
                 names += (i ? ", " : "") + toUtf8(&g_localizer->packAt(i)->engName);
             std::fprintf(stderr,
                          "%s: no language '%s'; the languages are: %s\nTry '%s --help' for more information.\n",
-                         kProgram, language.c_str(), names.c_str(), kProgram);
+                         kProgram, terminalSafe(language).c_str(), names.c_str(), kProgram);
             return nullptr;
         }
         g_localizer->selectLanguageAt(index);
+    } else {
+        applyStoredLanguage(*g_localizer);
     }
     static s::app::text::LocalizerTexts texts(g_localizer);
     return &texts;
 }
 
 // The texts of the language named on the command line, checked before any file is read; with
-// none named, the user's language, read from the pack when the first text is composed. Reading
-// the pack costs a good part of a run, and JSON output and files that cannot be read need no
-// text.
+// none named, the user's language (the stored choice, else the system's), read from the pack
+// and the settings when the first text is composed. Reading the pack costs a good part of a
+// run, and JSON output and files that cannot be read need no text.
 class Texts {
   public:
     // False after a usage error (an unknown language).
@@ -223,19 +252,19 @@ bool showFile(const std::string& path, const Options& options, Texts& texts, boo
     std::string out;
     if (header) {
         if (!firstOutput) out += "\n";
-        out += "==> " + path + " <==\n";
+        out += "==> " + terminalSafe(path) + " <==\n";
     }
     if (options.output == Output::Summary || options.output == Output::All) {
         StrBuffer* name = s::thread::take<StrBuffer>();
         s::app::text::fileNameOf(wide.c_str(), name);
         text->composeSummary(name, facts, *record, options.view, texts.get());
         name->release();
-        out += toUtf8(text->summary);
+        out += terminalSafe(toUtf8(text->summary));
     }
     if (options.output == Output::All) out += "\n";
     if (options.output == Output::Detailed || options.output == Output::All) {
         text->composeDetailed(*record, texts.get());
-        out += toUtf8(text->detailed);
+        out += terminalSafe(toUtf8(text->detailed));
     }
     write(out);
     text->release();
@@ -250,16 +279,17 @@ int main(int argc, char** argv) {
     Options options;
     std::string error;
     if (!parseOptions(argc, argv, options, error)) {
-        std::fprintf(stderr, "%s: %s\nTry '%s --help' for more information.\n", kProgram, error.c_str(), kProgram);
+        std::fprintf(stderr, "%s: %s\nTry '%s --help' for more information.\n", kProgram, terminalSafe(error).c_str(),
+                     kProgram);
         return 2;
     }
     if (options.help) {
         write(usageText());
-        return 0;
+        return finishOutput(0);
     }
     if (options.version) {
         write(std::string(kProgram) + " " + KN_VERSION + "\n");
-        return 0;
+        return finishOutput(0);
     }
 
     Texts texts;
@@ -290,9 +320,5 @@ int main(int argc, char** argv) {
 
     s::video::unloadFfmpegLibraries();
     if (g_localizer) g_localizer->release();
-    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-        std::fprintf(stderr, "%s: could not write the output\n", kProgram);
-        return 1;
-    }
-    return allRead ? 0 : 1;
+    return finishOutput(allRead ? 0 : 1);
 }
