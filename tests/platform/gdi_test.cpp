@@ -419,3 +419,74 @@ TEST(PlatformGdi, SystemColours) {
     EXPECT_EQ(getSysColor(COLOR_WINDOWTEXT), rgb(0, 0, 0));
     EXPECT_EQ(getSysColor(999), 0u);
 }
+
+// Plain clipping also keeps a cut text inside its rectangle; an ellipsis shows as the
+// "…" glyph at the end: nothing but three dots on the baseline where the text stops.
+TEST(PlatformGdi, EndEllipsisEndsInTheEllipsisGlyph) {
+    Hfont f = dialogFont();
+    const char16_t* text = u"A rather long text that cannot fit";
+    const int32_t W = 140, H = 24;
+    auto draw = [&](Canvas& c, const char16_t* s, uint32_t flags, int32_t width) {
+        selectFont(c.dc, f);
+        setBkMode(c.dc, TRANSPARENT);
+        Rect r{0, 0, width, H};
+        EXPECT_GT(drawText(c.dc, s, -1, &r, flags), 0);
+        return c.ink();
+    };
+    // Rows holding ink within columns [left, right).
+    auto inkRows = [&](const Canvas& c, int32_t left, int32_t right) {
+        Rect rows{0, H, 0, 0};
+        for (int32_t y = 0; y < H; ++y)
+            for (int32_t x = left; x < right; ++x)
+                if (getPixel(c.dc, x, y) != kWhite) {
+                    rows.top = std::min(rows.top, y);
+                    rows.bottom = std::max(rows.bottom, y + 1);
+                }
+        return rows;
+    };
+    // Separate runs of columns with dark ink within [left, right).
+    auto darkRuns = [&](const Canvas& c, int32_t left, int32_t right) {
+        int runs = 0;
+        bool inRun = false;
+        for (int32_t x = left; x < right; ++x) {
+            bool dark = false;
+            for (int32_t y = 0; y < H; ++y)
+                dark |= (getPixel(c.dc, x, y) & 0xFF) < 128;
+            if (dark && !inRun) ++runs;
+            inRun = dark;
+        }
+        return runs;
+    };
+
+    Canvas dotsAlone(W, H);
+    Rect dots = draw(dotsAlone, u"\u2026", DT_SINGLELINE | DT_NOPREFIX, W);
+    ASSERT_FALSE(dots.isEmpty());
+    ASSERT_LT(dots.height(), 5) << "the glyph is a row of dots";
+    ASSERT_EQ(darkRuns(dotsAlone, 0, W), 3);
+
+    Canvas cut(W, H);
+    Rect e = draw(cut, text, DT_SINGLELINE | DT_END_ELLIPSIS, 80);
+    ASSERT_FALSE(e.isEmpty());
+    EXPECT_LE(e.right, 80);
+    int32_t tailLeft = e.right - dots.width();
+    Rect tail = inkRows(cut, tailLeft, e.right);
+    EXPECT_GE(tail.top, dots.top - 1) << "only the dots end the text";
+    EXPECT_LE(tail.bottom, dots.bottom + 1);
+    EXPECT_EQ(darkRuns(cut, tailLeft, e.right), 3);
+    EXPECT_GT(inkRows(cut, 0, tailLeft).height(), 3 * dots.height()) << "letters come before the dots";
+
+    // The same text merely clipped has letters where the dots would be.
+    Canvas clipped(W, H);
+    Rect k = draw(clipped, text, DT_SINGLELINE, 80);
+    EXPECT_LE(k.right, 80);
+    EXPECT_LT(inkRows(clipped, tailLeft, e.right).top, dots.top - 2);
+
+    // A text that fits is left whole: the flag changes nothing.
+    Canvas shortWith(W, H), shortWithout(W, H);
+    EXPECT_EQ(draw(shortWith, u"Fits", DT_SINGLELINE | DT_END_ELLIPSIS, 80),
+              draw(shortWithout, u"Fits", DT_SINGLELINE, 80));
+    for (int32_t y = 0; y < H; ++y)
+        for (int32_t x = 0; x < W; ++x)
+            ASSERT_EQ(getPixel(shortWith.dc, x, y), getPixel(shortWithout.dc, x, y)) << x << "," << y;
+    deleteFont(f);
+}
