@@ -290,6 +290,11 @@ TEST_F(KinopticInfo, DetailedAndAll) {
     ASSERT_NE(format, std::string::npos) << a.out;
     EXPECT_LT(container, format);
     EXPECT_TRUE(contains(a.out, d.out)) << a.out;
+
+    // With the Summary switched off, --all is the Detailed text alone.
+    RunResult noSummary = run({"--all", "--set", "Summary=no", media("good/vp9_opus.mkv")});
+    EXPECT_EQ(noSummary.status, 0) << noSummary.err;
+    EXPECT_EQ(noSummary.out, d.out);
 }
 
 TEST_F(KinopticInfo, JsonOfOneAndOfSeveralFiles) {

@@ -261,7 +261,8 @@ bool showFile(const std::string& path, const Options& options, Texts& texts, boo
         name->release();
         out += terminalSafe(toUtf8(text->summary));
     }
-    if (options.output == Output::All) out += "\n";
+    // A blank line parts the two texts; with the Summary switched off there is nothing to part.
+    if (options.output == Output::All && text->summary->length() > 0) out += "\n";
     if (options.output == Output::Detailed || options.output == Output::All) {
         text->composeDetailed(*record, texts.get());
         out += terminalSafe(toUtf8(text->detailed));
