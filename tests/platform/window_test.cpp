@@ -656,3 +656,178 @@ TEST_F(PlatformWindow, PaintNeverReachesASiblingAboveTheWindowOrAboveItsAncestor
     EXPECT_EQ(hd->pixel(95, 95), rgb(0, 255, 0));
     EXPECT_EQ(hd->pixel(110, 110), rgb(0, 255, 0));
 }
+
+TEST_F(PlatformWindow, SystemMetricsDescribeTheHeadlessScreen) {
+    // The test screen is the default headless one: 1280 x 1024 at the origin.
+    struct Case {
+        int32_t index;
+        int32_t value;
+    };
+    for (Case k : {Case{SM_CXSCREEN, 1280}, Case{SM_CYSCREEN, 1024}, Case{SM_CXVIRTUALSCREEN, 1280},
+                   Case{SM_CYVIRTUALSCREEN, 1024}, Case{SM_XVIRTUALSCREEN, 0}, Case{SM_YVIRTUALSCREEN, 0},
+                   Case{SM_CXFULLSCREEN, 1280}, Case{SM_CYFULLSCREEN, 1024}, Case{SM_CMONITORS, 1},
+                   Case{SM_SWAPBUTTON, 0}, Case{-1, 0}, Case{100000, 0}})
+        EXPECT_EQ(getSystemMetrics(k.index), k.value) << k.index;
+    // Sizes the layout code builds on are positive and keep their natural order.
+    for (int32_t index : {SM_CXVSCROLL, SM_CYHSCROLL, SM_CYCAPTION, SM_CXBORDER, SM_CXICON, SM_CXSMICON,
+                          SM_CXCURSOR, SM_CXDOUBLECLK, SM_CYDOUBLECLK, SM_CXDRAG, SM_CYDRAG, SM_CXMENUCHECK})
+        EXPECT_GT(getSystemMetrics(index), 0) << index;
+    EXPECT_LT(getSystemMetrics(SM_CXSMICON), getSystemMetrics(SM_CXICON));
+    EXPECT_LT(getSystemMetrics(SM_CXBORDER), getSystemMetrics(SM_CXFRAME));
+    Rect work;
+    EXPECT_TRUE(systemParametersInfo(SPI_GETWORKAREA, 0, &work, 0));
+    EXPECT_EQ(work, (Rect{0, 0, getSystemMetrics(SM_CXFULLSCREEN), getSystemMetrics(SM_CYFULLSCREEN)}));
+    EXPECT_FALSE(systemParametersInfo(SPI_GETWORKAREA, 0, nullptr, 0));
+}
+
+TEST_F(PlatformWindow, AsyncStateFollowsTheDeviceAndKeyStateTheProcessedMessages) {
+    Hwnd p = keep(top(0, 0, 200, 200));
+    pumpPending();
+    setFocus(p);
+    auto hd = screen();
+    auto async = [](int32_t vk) { return (getAsyncKeyState(vk) & 0x8000) != 0; };
+    auto sync = [](int32_t vk) { return (getKeyState(vk) & 0x8000) != 0; };
+    ASSERT_FALSE(async(VK_SHIFT));
+    hd->injectKey(VK_SHIFT, true);
+    EXPECT_TRUE(async(VK_SHIFT)) << "the device state changes at once";
+    EXPECT_FALSE(sync(VK_SHIFT)) << "the message is not processed yet";
+    EXPECT_FALSE(async('S'));
+    pumpPending();
+    EXPECT_TRUE(sync(VK_SHIFT));
+    hd->injectKey(VK_SHIFT, false);
+    EXPECT_FALSE(async(VK_SHIFT));
+    EXPECT_TRUE(sync(VK_SHIFT));
+    pumpPending();
+    EXPECT_FALSE(sync(VK_SHIFT));
+    EXPECT_EQ(getAsyncKeyState(VK_SHIFT), 0);
+
+    // The pointer position and the buttons change as the device reports them.
+    hd->injectMouseMove(33, 44);
+    Point pt{-1, -1};
+    ASSERT_TRUE(getCursorPos(&pt));
+    EXPECT_EQ(pt, (Point{33, 44}));
+    hd->injectButton(1, true);
+    EXPECT_TRUE(async(VK_RBUTTON));
+    EXPECT_FALSE(async(VK_LBUTTON));
+    hd->injectButton(1, false);
+    EXPECT_FALSE(async(VK_RBUTTON));
+    pumpPending();
+    EXPECT_TRUE(setCursorPos(150, 160));
+    ASSERT_TRUE(getCursorPos(&pt));
+    EXPECT_EQ(pt, (Point{150, 160}));
+    hd->injectMouseMove(7, 8);
+    ASSERT_TRUE(getCursorPos(&pt));
+    EXPECT_EQ(pt, (Point{7, 8}));
+    pumpPending();
+    EXPECT_FALSE(getCursorPos(nullptr));
+}
+
+TEST_F(PlatformWindow, SetForegroundWindowActivatesAndRaisesTheTopLevel) {
+    Hwnd a = keep(top(0, 0, 100, 100));
+    Hwnd inA = child(a, 10, 10, 20, 20);
+    Hwnd b = keep(top(50, 50, 100, 100));
+    handle(a, painter(rgb(255, 0, 0)));
+    handle(inA, painter(rgb(255, 0, 0)));
+    handle(b, painter(rgb(0, 0, 255)));
+    setActiveWindow(b);
+    pumpPending();
+    auto hd = screen();
+    ASSERT_EQ(getForegroundWindow(), b);
+    ASSERT_EQ(hd->pixel(75, 75), rgb(0, 0, 255));
+    watch({WM_ACTIVATE});
+    EXPECT_TRUE(setForegroundWindow(inA)) << "a child brings its top-level window forward";
+    pumpPending();
+    EXPECT_EQ(getForegroundWindow(), a);
+    EXPECT_EQ(getActiveWindow(), a);
+    EXPECT_EQ(hd->pixel(75, 75), rgb(255, 0, 0)) << "raised above the other window";
+    auto s = seen();
+    ASSERT_EQ(s.size(), 2u);
+    EXPECT_EQ(s[0].hwnd, b);
+    EXPECT_EQ(s[0].wParam, WParam(WA_INACTIVE));
+    EXPECT_EQ(s[1].hwnd, a);
+    EXPECT_EQ(s[1].wParam, WParam(WA_ACTIVE));
+    EXPECT_EQ(s[1].lParam, reinterpret_cast<LParam>(b));
+    clearSeen();
+    EXPECT_TRUE(setForegroundWindow(a));
+    EXPECT_TRUE(seen().empty()) << "already in front: no new activation";
+    EXPECT_FALSE(setForegroundWindow(nullptr));
+    Hwnd gone = top(0, 0, 10, 10, false);
+    destroyWindow(gone);
+    EXPECT_FALSE(setForegroundWindow(gone));
+    EXPECT_EQ(getForegroundWindow(), a);
+    // A top-most window stays above the one brought forward.
+    Hwnd onTop = keep(createWindowEx(WS_EX_TOPMOST, u"KitWindow", u"", WS_POPUP | WS_VISIBLE, 60, 0, 100, 100,
+                                     nullptr, 0, nullptr));
+    handle(onTop, painter(rgb(0, 255, 0)));
+    pumpPending();
+    EXPECT_TRUE(setForegroundWindow(a));
+    pumpPending();
+    EXPECT_EQ(getForegroundWindow(), a);
+    EXPECT_EQ(hd->pixel(80, 20), rgb(0, 255, 0));
+    EXPECT_EQ(hd->pixel(40, 20), rgb(255, 0, 0));
+}
+
+TEST_F(PlatformWindow, InvalidateRgnRepaintsOnlyTheRegion) {
+    Hwnd p = keep(top(0, 0, 100, 100));
+    handle(p, painter(rgb(255, 0, 0)));
+    pumpPending();
+    auto hd = screen();
+    ASSERT_EQ(hd->pixel(45, 45), rgb(255, 0, 0));
+    // Two squares on a diagonal: their bounding box holds much that is not in the region.
+    gdi::Hrgn two = gdi::createRectRgn(10, 10, 30, 30);
+    gdi::Hrgn second = gdi::createRectRgn(60, 60, 80, 80);
+    gdi::combineRgn(two, two, second, gdi::RGN_OR);
+    gdi::deleteRegion(second);
+    std::vector<Rect> painted;
+    handle(p, [&](Hwnd h, uint32_t m, WParam, LParam, LResult& r) {
+        if (m != WM_PAINT) return false;
+        PaintStruct ps;
+        gdi::Hdc dc = beginPaint(h, &ps);
+        painted.push_back(ps.paint);
+        gdi::fillSolidRect(dc, Rect{0, 0, 100, 100}, rgb(0, 0, 255));
+        endPaint(h, &ps);
+        r = 0;
+        return true;
+    });
+    ASSERT_TRUE(invalidateRgn(p, two, false));
+    EXPECT_TRUE(gdi::ptInRegion(two, 20, 20)) << "the region stays the caller's";
+    Rect box;
+    EXPECT_TRUE(getUpdateRect(p, &box, false));
+    EXPECT_EQ(box, (Rect{10, 10, 80, 80}));
+    updateWindow(p);
+    ASSERT_EQ(painted.size(), 1u);
+    EXPECT_EQ(painted[0], (Rect{10, 10, 80, 80}));
+    EXPECT_FALSE(getUpdateRect(p, nullptr, false));
+    pumpPending();
+    EXPECT_EQ(hd->pixel(20, 20), rgb(0, 0, 255));
+    EXPECT_EQ(hd->pixel(70, 70), rgb(0, 0, 255));
+    EXPECT_EQ(hd->pixel(45, 45), rgb(255, 0, 0)) << "inside the box, outside the region";
+    EXPECT_EQ(hd->pixel(5, 5), rgb(255, 0, 0));
+
+    // Erasing fills the region with the class background before WM_PAINT.
+    handle(p, [](Hwnd h, uint32_t m, WParam, LParam, LResult& r) {
+        if (m != WM_PAINT) return false;
+        PaintStruct ps;
+        beginPaint(h, &ps);
+        endPaint(h, &ps);
+        r = 0;
+        return true;
+    });
+    ASSERT_TRUE(invalidateRgn(p, two, true));
+    updateWindow(p);
+    pumpPending();
+    EXPECT_EQ(hd->pixel(20, 20), rgb(240, 240, 240));
+    EXPECT_EQ(hd->pixel(45, 45), rgb(255, 0, 0));
+    // Without a region the whole client area is invalid.
+    ASSERT_TRUE(invalidateRgn(p, nullptr, true));
+    EXPECT_TRUE(getUpdateRect(p, &box, false));
+    EXPECT_EQ(box, (Rect{0, 0, 100, 100}));
+    updateWindow(p);
+    pumpPending();
+    EXPECT_EQ(hd->pixel(45, 45), rgb(240, 240, 240));
+    Hwnd gone = top(0, 0, 10, 10);
+    destroyWindow(gone);
+    EXPECT_FALSE(invalidateRgn(gone, two, false));
+    EXPECT_FALSE(invalidateRgn(gone, nullptr, false));
+    gdi::deleteRegion(two);
+}
