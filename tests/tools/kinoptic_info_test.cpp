@@ -369,6 +369,8 @@ TEST_F(KinopticInfo, FilesThatCannotBeRead) {
         RunResult r = run({odd});
         EXPECT_EQ(r.status, 1);
         EXPECT_TRUE(contains(r.err, "not valid UTF-8")) << r.err;
+        // The byte that is not UTF-8 is not passed on to the terminal.
+        EXPECT_TRUE(contains(r.err, dir + "/caf\uFFFD.flac: ")) << r.err;
         std::error_code ignored;
         fs::remove_all(dir, ignored);
     }

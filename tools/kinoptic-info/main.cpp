@@ -113,7 +113,7 @@ int finishOutput(int status) {
     return status;
 }
 
-// The localizer of the embedded language pack, with the system's language selected.
+// The localizer of the embedded language pack, with the language of the texts selected.
 s::lang::Localizer* g_localizer = nullptr;
 
 // The pack language asked for by its English name ("German", also "Chinese" and the like as
