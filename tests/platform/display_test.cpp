@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <vector>
@@ -102,4 +104,38 @@ TEST(PlatformDisplay, InjectedInputReachesTheSink) {
     EXPECT_EQ(r.events[5].text, u"ä");
     d.setCursor(CursorShape::IBeam);
     EXPECT_EQ(d.cursor(), CursorShape::IBeam);
+}
+
+TEST(PlatformDisplay, TheDefaultHeadlessScreenIs1280By1024) {
+    HeadlessDisplay* d = useHeadless();
+    ASSERT_NE(d, nullptr);
+    EXPECT_STREQ(d->name(), "headless");
+    EXPECT_EQ(d->screenRect(), (Rect{0, 0, 1280, 1024}));
+    EXPECT_EQ(d->workArea(), (Rect{0, 0, 1280, 1024}));
+    EXPECT_EQ(current(), d);
+    EXPECT_EQ(useHeadless(640, 480), d) << "a second call keeps the screen there is";
+    EXPECT_EQ(d->screenRect(), (Rect{0, 0, 1280, 1024}));
+    EXPECT_EQ(d->pixel(1279, 1023), d->pixel(0, 0)) << "the whole screen is desktop";
+    EXPECT_EQ(d->pixel(1280, 0), 0u);
+}
+
+// The display is chosen once per process, so each choice runs in a fresh process that
+// sets the variable, asks for the display and exits with 0 when it got what it should.
+[[noreturn]] void chooseAndExit(const char* variable, bool wantHeadless) {
+    if (variable)
+        ::setenv("KINOPTIC_DISPLAY", variable, 1);
+    else
+        ::unsetenv("KINOPTIC_DISPLAY");
+    Display* d = current();
+    bool ok = wantHeadless ? (d && std::strcmp(d->name(), "headless") == 0 &&
+                              d->screenRect() == Rect{0, 0, 1280, 1024} && current() == d && useHeadless() == d)
+                           : d == nullptr;
+    std::_Exit(ok ? 0 : 1);
+}
+
+TEST(PlatformDisplayDeathTest, TheEnvironmentChoosesTheDisplay) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(chooseAndExit("headless", true), ::testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(chooseAndExit(nullptr, false), ::testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(chooseAndExit("no-such-display", false), ::testing::ExitedWithCode(0), "");
 }
