@@ -169,7 +169,7 @@ TEST(LangPack, TextsKeepTheBlanksAndLineFeedsWrittenAsReferences) {
         {u"fra", 1200000, u"Nom du fichier : "},
         {u"deu", 1200000, u"Dateiname: "},
         {u"deu", 1002000, u"Please drop a video / audio file here!"},
-        {u"deu", 2005320, u"Has B Frames: "}, // not translated: shows the English text
+        {u"deu", 2005320, u"Hat B-Frames: "},
         {u"jpn", 1203510, u"fps"},
     };
     for (const auto& c : cases) EXPECT_EQ(p.shown(c.tag, c.id), c.text) << c.id << " in " << ascii(c.tag);
