@@ -149,6 +149,31 @@ TEST(Array, RemovingAndPopping) {
     EXPECT_EQ(a->items(), nullptr);
 }
 
+TEST(Array, DropLastForgetsTheLastElementsAndKeepsTheStorage) {
+    auto a = arrayOf<ArrayS32>({1, 2, 3, 4, 5});
+    uint32_t capacity = a->capacity();
+    a->dropLast(2);
+    EXPECT_EQ(valuesOf(a.a), (std::vector<int32_t>{1, 2, 3}));
+    EXPECT_EQ(a->capacity(), capacity);
+    a->dropLast(0);
+    EXPECT_EQ(a->count(), 3u);
+    a->add(9); // the next element goes where the dropped ones were
+    EXPECT_EQ(valuesOf(a.a), (std::vector<int32_t>{1, 2, 3, 9}));
+    a->dropLast(4);
+    EXPECT_EQ(a->count(), 0u);
+    EXPECT_EQ(a->capacity(), capacity);
+    // Wider elements: the count is in elements, not bytes.
+    Taken<ArrayP> p;
+    int x = 0, y = 0, z = 0;
+    p->add(&x);
+    p->add(&y);
+    p->add(&z);
+    p->dropLast(1);
+    ASSERT_EQ(p->count(), 2u);
+    EXPECT_EQ(p->get(1), &y);
+    EXPECT_EQ(p->byteSize(), 2 * sizeof(void*));
+}
+
 TEST(Array, CopiesBetweenArrays) {
     auto a = arrayOf<ArrayU32>({1, 2, 3, 4});
     Taken<ArrayU32> b;

@@ -304,6 +304,69 @@ TEST(StrBuffer, Trimming) {
     EXPECT_EQ(all->length(), 0u);
 }
 
+TEST(StrBuffer, TrimRightCharsKeepStopsAtTheMinimum) {
+    struct Case {
+        const char16_t* text;
+        const char16_t* set;
+        int32_t setLength;
+        uint32_t min;
+        const char16_t* want;
+    };
+    const Case cases[] = {
+        {u"abxyxy", u"xy", -1, 3, u"abx"},    // stops at the minimum inside the run
+        {u"abxyxy", u"xy", -1, 0, u"ab"},     // no minimum: the whole run goes
+        {u"abxyxy", u"xy", -1, 2, u"ab"},     // the minimum lies before the run
+        {u"abxyxy", u"xy", -1, 5, u"abxyx"},  // one unit above the minimum
+        {u"abxyxy", u"xy", -1, 6, u"abxyxy"}, // minimum == length: nothing
+        {u"abxyxy", u"xy", -1, 60, u"abxyxy"},
+        {u"abyxx", u"xy", 1, 0, u"aby"},     // only the first unit of the set counts
+        {u"abyxx", u"xy", 0, 0, u"abyxx"},   // an empty set trims nothing
+        {u"abc", u"xy", -1, 0, u"abc"},      // nothing of the set at the end
+        {u"xxxx", u"x", -1, 1, u"x"},
+        {u"xxxx", u"x", -1, 0, u""},
+        {u"", u"x", -1, 0, u""},
+        {u"a\u3000\u3000", u"\u3000", -1, 2, u"a\u3000"},
+    };
+    for (const Case& k : cases) {
+        Text t = make(k.text);
+        StrBuffer* back = t->trimRightCharsKeep(k.set, k.min, k.setLength);
+        EXPECT_EQ(back, t.get());
+        EXPECT_EQ(str(t), k.want) << std::string(k.text, k.text + std::char_traits<char16_t>::length(k.text))
+                                  << " min " << k.min;
+    }
+}
+
+// Values worked out by hand from the rule h = ((h << 1) | old bit 30) ^ unit, 32 bits,
+// the old top bit dropped; the no-case form lowers 'A'..'Z' first.
+TEST(StrBuffer, HashValuesFollowTheRotatingRule) {
+    struct Case {
+        const char16_t* text;
+        uint32_t hash;
+        uint32_t hashNoCase;
+    };
+    const Case cases[] = {
+        {u"", 0u, 0u},
+        {u"Kinoptic", 0x3611u, 0x2611u},
+        {u"kinoptic", 0x2611u, 0x2611u},
+        {u"video.MKV", 0x5154u, 0x51B4u},
+        // Long enough for bit 30 to come round into bit 0 many times.
+        {u"The quick brown fox jumps over the lazy dog", 0xFEBC0B20u, 0xFEBD0B20u},
+        {u"THE QUICK BROWN FOX JUMPS OVER THE LAZY DOG", 0x11010ABDu, 0xFEBD0B20u},
+        // Only ASCII letters change case; the neighbours of 'A'..'Z' stay.
+        {u"@[`{", 0x3D7u, 0x3D7u},
+        {u"\u00C4\u20AC\U0001D11E", 0x1E9E6u, 0x1E9E6u},
+        {u"\u00E4\u00C4", 0x10Cu, 0x10Cu},
+    };
+    for (const Case& k : cases) {
+        Text t = make(k.text);
+        EXPECT_EQ(t->hash(), k.hash) << t->length();
+        EXPECT_EQ(t->hashNoCase(), k.hashNoCase) << t->length();
+    }
+    std::u16string sevenFff(40, u'\x7fff');
+    Text many = make(sevenFff.c_str());
+    EXPECT_EQ(many->hash(), 0xFFAA80AAu);
+}
+
 TEST(StrBuffer, BuildingText) {
     Text t(s::thread::take<StrBuffer>());
     t->append(u"bc")->prepend(u"a")->appendChar(u'd')->appendChars(u"efg", 2)->appendAscii("gh");
