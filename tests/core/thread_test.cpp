@@ -282,3 +282,70 @@ TEST(WorkerThread, PooledWorkersFromManyThreads) {
     for (auto& u : users) u.join();
     EXPECT_EQ(runs, 90);
 }
+
+TEST(WorkerThread, ResumeUndoesEverySuspension) {
+    Thread t; // starts suspended; more suspensions pile up on that one
+    t.suspend();
+    t.suspend();
+    t.suspend();
+    CountingTask task;
+    t.runOnce(&task); // one resume must bring the count back to zero, or nothing runs
+    ASSERT_TRUE(eventually([&] { return task.count() == 1 && t.isIdle(); }));
+    // An idle thread suspended and resumed by hand stays idle and runs nothing by itself.
+    t.suspend();
+    t.suspend();
+    t.resume();
+    t.resume();
+    EXPECT_TRUE(t.isIdle());
+    t.runOnce(&task);
+    t.waitIdle();
+    EXPECT_EQ(task.count(), 2);
+}
+
+TEST(WorkerThread, RequestExitLetsTheCurrentRunFinishThenEndsTheLoop) {
+    Thread t;
+    GateTask gate;
+    t.runForever(&gate);
+    ASSERT_TRUE(gate.waitEntered(1));
+    t.requestExit(); // asks and returns: the task is not cut short
+    EXPECT_FALSE(t.hasExited());
+    EXPECT_EQ(gate.finishedCount(), 0);
+    gate.release();
+    t.waitExit();
+    EXPECT_TRUE(t.hasExited());
+    EXPECT_EQ(gate.finishedCount(), 1) << "no further run after the stop request";
+    t.waitExit(); // an ended loop: returns at once
+    EXPECT_TRUE(t.hasExited());
+}
+
+TEST(WorkerThread, RequestExitEndsAThreadThatNeverRan) {
+    Thread t;
+    EXPECT_FALSE(t.hasExited());
+    t.requestExit();
+    t.waitExit();
+    EXPECT_TRUE(t.hasExited());
+}
+
+// A thread whose loop has ended takes no more work: the request must not make it look
+// busy or alive again, or waiting for it (and destroying it) would never end.
+TEST(WorkerThread, RunRequestsAfterExitAreIgnored) {
+    Thread t;
+    CountingTask task;
+    t.runOnce(&task);
+    t.waitIdle();
+    t.exit();
+    t.runOnce(&task);
+    t.runForever(&task);
+    EXPECT_TRUE(t.hasExited());
+    EXPECT_TRUE(t.isIdle());
+    t.waitIdle();
+    t.waitExit();
+    EXPECT_EQ(task.count(), 1);
+    // Asked to stop but maybe not ended yet: work given meanwhile is not taken either.
+    Thread u;
+    u.requestExit();
+    u.runForever(&task);
+    u.waitExit();
+    EXPECT_TRUE(u.isIdle());
+    EXPECT_EQ(task.count(), 1);
+}

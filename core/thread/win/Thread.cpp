@@ -101,6 +101,12 @@ uint32_t Thread::loop(void* arg) {
 void Thread::request(ITask* task, int32_t remaining, uint8_t pacing, uint32_t intervalMs) {
     if (!control_) return;
     control_->locker.lock();
+    // Without a loop, or with one that has ended or is ending, nobody would take the work:
+    // marking it busy (or not exited) would leave waitIdle() and waitExit() waiting forever.
+    if (!handle_ || control_->exited || control_->stopRequested) {
+        control_->locker.unlock();
+        return;
+    }
     control_->task = task;
     control_->remaining = remaining;
     control_->pacing = pacing;
