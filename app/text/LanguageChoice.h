@@ -12,7 +12,7 @@ class IMappedData;
 namespace s::app::text {
 
 class LanguageChoice {
-public:
+  public:
     // The choice is the section's own (unnamed) value: the English name of the language.
     static constexpr const char16_t* kSection = u"Language";
     static constexpr const char16_t* kValueName = u"";

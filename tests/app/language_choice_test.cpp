@@ -50,7 +50,7 @@ std::string slurp(const std::string& path) {
 
 // Each test gets its own registry database.
 class LanguageChoiceTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         char tmpl[] = "/tmp/kn_langchoice_XXXXXX";
         ASSERT_NE(mkdtemp(tmpl), nullptr);
@@ -83,11 +83,11 @@ TEST_F(LanguageChoiceTest, StoredNameSystemLanguageAndWriteBack) {
     struct Case {
         const char* what;
         const std::string* pack;
-        const char16_t* system;                 // the system language name of the localizer
-        std::optional<std::u16string> stored;   // "Language" before
+        const char16_t* system;               // the system language name of the localizer
+        std::optional<std::u16string> stored; // "Language" before
         Mode mode;
-        const char16_t* chosen;                 // engName in force after
-        std::optional<std::u16string> after;    // "Language" after
+        const char16_t* chosen;              // engName in force after
+        std::optional<std::u16string> after; // "Language" after
     } cases[] = {
         {"stored name wins", &kPack, u"English", u"German", Mode::WriteBack, u"German", u"German"},
         {"stored name, read only", &kPack, u"English", u"German", Mode::ReadOnly, u"German", u"German"},
@@ -96,17 +96,19 @@ TEST_F(LanguageChoiceTest, StoredNameSystemLanguageAndWriteBack) {
         {"other spelling, read only", &kPack, u"English", u"gERMAN", Mode::ReadOnly, u"German", u"gERMAN"},
         {"a variety the pack has", &kPack, u"English", u"Chinese", Mode::WriteBack, u"Chinese_Simplified",
          u"Chinese_Simplified"},
-        {"unknown name selects English", &kPack, u"German", u"Esperanto", Mode::WriteBack, u"English", u"English"},
-        {"unknown name, read only", &kPack, u"German", u"Esperanto", Mode::ReadOnly, u"English", u"Esperanto"},
+        {"unknown name selects English", &kPack, u"German", u"Esperanto", Mode::WriteBack, u"English",
+         u"English"},
+        {"unknown name, read only", &kPack, u"German", u"Esperanto", Mode::ReadOnly, u"English",
+         u"Esperanto"},
         {"empty name selects English", &kPack, u"German", u"", Mode::WriteBack, u"English", u"English"},
-        {"unknown name without English", &kPackWithoutEnglish, u"French", u"Esperanto", Mode::WriteBack, u"German",
-         u"German"},
+        {"unknown name without English", &kPackWithoutEnglish, u"French", u"Esperanto", Mode::WriteBack,
+         u"German", u"German"},
         {"nothing stored: the system language", &kPack, u"German", std::nullopt, Mode::WriteBack, u"German",
          std::nullopt},
         {"nothing stored, read only", &kPack, u"Chinese_simplified", std::nullopt, Mode::ReadOnly,
          u"Chinese_Simplified", std::nullopt},
-        {"nothing stored, system language without a pack", &kPack, u"Afrikaans", std::nullopt, Mode::WriteBack,
-         u"English", std::nullopt},
+        {"nothing stored, system language without a pack", &kPack, u"Afrikaans", std::nullopt,
+         Mode::WriteBack, u"English", std::nullopt},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -114,7 +116,8 @@ TEST_F(LanguageChoiceTest, StoredNameSystemLanguageAndWriteBack) {
             auto* store = s::reg::MappedData::open(u"Software\\Quilvane\\Quilvane Kinoptic\\SaveData");
             store->deleteSection(LanguageChoice::kSection);
             if (c.stored) {
-                ASSERT_TRUE(store->setString(LanguageChoice::kSection, LanguageChoice::kValueName, c.stored->c_str()));
+                ASSERT_TRUE(store->setString(LanguageChoice::kSection, LanguageChoice::kValueName,
+                                             c.stored->c_str()));
             }
             store->release();
         }
