@@ -5,7 +5,11 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <cerrno>
+#include <climits>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 namespace pf = plat::fs;
@@ -93,6 +97,107 @@ TEST_F(PlatformFs, OpeningAFifoOrAFolderNeverBlocks) {
     EXPECT_EQ(pf::open(dir_ + "/missing", pf::kOpenRead), pf::kNoFile);
     EXPECT_FALSE(pf::writeFileAtomic(fifo, "x", 1));
     EXPECT_FALSE(pf::copyFile(fifo, dir_ + "/copy", true));
+    EXPECT_FALSE(stdfs::exists(dir_ + "/copy"));
+}
+
+// Paths that cannot be reached whatever the permissions (the tests may run as root): through
+// a regular file, a name or a path too long for the system, a link that points at itself.
+// Every question answers "absent" and every change fails, at once.
+TEST_F(PlatformFs, UnreachablePathsAnswerAsAbsent) {
+    std::string file = put("a.txt", "12345");
+    std::string loop = dir_ + "/loop";
+    ASSERT_EQ(symlink("loop", loop.c_str()), 0);
+    std::string longName = dir_ + "/" + std::string(NAME_MAX + 1, 'n');
+    std::string longPath = dir_;
+    while (longPath.size() <= PATH_MAX) longPath += "/" + std::string(200, 'd');
+    struct Case {
+        const char* what;
+        std::string path;
+        int error;
+    } cases[] = {
+        {"through a file", file + "/child", ENOTDIR},
+        {"deep through a file", file + "/child/deeper.txt", ENOTDIR},
+        {"name too long", longName, ENAMETOOLONG},
+        {"path too long", longPath, ENAMETOOLONG},
+        {"link loop", loop + "/x", ELOOP},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        pf::Status st;
+        st.size = 99;
+        EXPECT_FALSE(pf::stat(c.path, &st));
+        EXPECT_EQ(st.kind, pf::Kind::None);
+        EXPECT_EQ(st.size, 0);
+        EXPECT_EQ(pf::lastError(), c.error);
+        EXPECT_EQ(pf::attributes(c.path), pf::kInvalidAttributes);
+        EXPECT_FALSE(pf::access(c.path, pf::kAccessExists));
+        EXPECT_FALSE(pf::access(c.path, pf::kAccessRead));
+        EXPECT_EQ(pf::open(c.path, pf::kOpenRead), pf::kNoFile);
+        EXPECT_EQ(pf::open(c.path, pf::kOpenReadWrite | pf::kOpenCreate | pf::kOpenTruncate), pf::kNoFile);
+        EXPECT_EQ(pf::lastError(), c.error);
+        std::vector<pf::DirEntry> entries;
+        EXPECT_FALSE(pf::listDirectory(c.path, &entries));
+        EXPECT_TRUE(entries.empty());
+        EXPECT_FALSE(pf::makeDirectory(c.path));
+        EXPECT_FALSE(pf::createNewFile(c.path));
+        EXPECT_FALSE(pf::writeFileAtomic(c.path, "x", 1));
+        EXPECT_FALSE(pf::copyFile(file, c.path, true));
+        EXPECT_FALSE(pf::copyFile(c.path, dir_ + "/copy", true));
+        EXPECT_FALSE(pf::rename(file, c.path, true));
+        EXPECT_FALSE(pf::removeFile(c.path));
+        EXPECT_FALSE(pf::removeDirectory(c.path));
+        EXPECT_FALSE(pf::setTimes(c.path, 1, 1));
+        EXPECT_EQ(pf::readLink(c.path), "");
+    }
+    // Nothing was made or lost on the way.
+    EXPECT_EQ(slurp(file), "12345");
+    EXPECT_FALSE(stdfs::exists(dir_ + "/copy"));
+    // The loop itself is a link whose target never resolves.
+    pf::Status st;
+    EXPECT_FALSE(pf::stat(loop, &st));
+    EXPECT_TRUE(st.isLink);
+    EXPECT_EQ(pf::lastError(), ELOOP);
+    EXPECT_EQ(pf::attributes(loop), pf::kInvalidAttributes);
+    EXPECT_EQ(pf::open(loop, pf::kOpenRead), pf::kNoFile);
+}
+
+// A socket and a device exist but hold no file: they are refused, never read or replaced.
+TEST_F(PlatformFs, SocketsAndDevicesAreNotFiles) {
+    std::string sock = dir_ + "/sock";
+    int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(fd, 0);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    ASSERT_LT(sock.size(), sizeof addr.sun_path);
+    std::copy(sock.begin(), sock.end(), addr.sun_path);
+    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    ::close(fd); // the socket's name stays in the folder
+    pf::Status st;
+    EXPECT_TRUE(pf::stat(sock, &st));
+    EXPECT_EQ(st.kind, pf::Kind::Other);
+    EXPECT_EQ(pf::attributes(sock), pf::kAttrNormal);
+    EXPECT_EQ(pf::open(sock, pf::kOpenRead), pf::kNoFile);
+    EXPECT_EQ(pf::open(sock, pf::kOpenReadWrite | pf::kOpenCreate | pf::kOpenTruncate), pf::kNoFile);
+    EXPECT_FALSE(pf::createNewFile(sock));
+    EXPECT_FALSE(pf::writeFileAtomic(sock, "x", 1));
+    EXPECT_FALSE(pf::copyFile(sock, dir_ + "/copy", true));
+    EXPECT_FALSE(stdfs::exists(dir_ + "/copy"));
+    struct ::stat raw {};
+    ASSERT_EQ(::lstat(sock.c_str(), &raw), 0);
+    EXPECT_TRUE(S_ISSOCK(raw.st_mode)) << "the socket was not replaced";
+    std::vector<pf::DirEntry> entries;
+    ASSERT_TRUE(pf::listDirectory(dir_, &entries));
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].kind, pf::Kind::Other);
+    EXPECT_EQ(entries[0].attributes, pf::kAttrNormal);
+    // A device that never runs dry would make a whole-file read endless.
+    for (const char* device : {"/dev/zero", "/dev/null"}) {
+        SCOPED_TRACE(device);
+        if (!pf::stat(device, &st)) continue; // not every sandbox has them
+        EXPECT_EQ(st.kind, pf::Kind::Other);
+        EXPECT_EQ(pf::open(device, pf::kOpenRead), pf::kNoFile);
+        EXPECT_FALSE(pf::copyFile(device, dir_ + "/copy", true));
+    }
     EXPECT_FALSE(stdfs::exists(dir_ + "/copy"));
 }
 
