@@ -7,12 +7,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 #include <vector>
 
@@ -161,6 +165,88 @@ TEST_F(PathTest, QuestionsAboutTheDiskNeverBlock) {
         EXPECT_EQ(p->readAll(), nullptr);
     }
     EXPECT_FALSE(keep(s::file::win::newPath(u""))->writeText(u"x"));
+}
+
+// Paths no permission decides about (the tests may run as root): through a regular file,
+// a name or a whole path too long for the system, through a link that points at itself.
+TEST_F(PathTest, UnreachablePathsAnswerAsAbsent) {
+    put("a.txt", "12345");
+    ASSERT_EQ(symlink("loop", (dir_ + "/loop").c_str()), 0);
+    std::string tooLong;
+    while (dir_.size() + tooLong.size() <= PATH_MAX) tooLong += "/" + std::string(200, 'd');
+    auto entries = [&] {
+        std::vector<std::string> names;
+        for (const auto& e : stdfs::directory_iterator(dir_)) names.push_back(e.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    const std::vector<std::string> before = entries();
+    ASSERT_EQ(before, (std::vector<std::string>{"a.txt", "loop"}));
+    // Making the parents of a path too long for the system gets as far as it can, as a
+    // recursive folder creation does; the others fail before anything is made.
+    const std::string cases[] = {
+        "a.txt/child",
+        "a.txt/child/deeper.mkv",
+        std::string(NAME_MAX + 1, 'n') + ".mkv",
+        "loop/clip.mkv",
+        tooLong.substr(1) + "/clip.mkv",
+    };
+    for (const std::string& rel : cases) {
+        SCOPED_TRACE(rel.substr(0, 40));
+        PathWin* p = path(rel);
+        EXPECT_FALSE(p->exists());
+        EXPECT_FALSE(p->isFile());
+        EXPECT_FALSE(p->isDirectory());
+        EXPECT_FALSE(p->isReadable());
+        EXPECT_FALSE(p->isWritable());
+        EXPECT_EQ(p->getAttributes(), plat::fs::kInvalidAttributes);
+        EXPECT_EQ(p->size(), 0);
+        EXPECT_EQ(p->modificationTime(), 0);
+        EXPECT_EQ(p->readAll(), nullptr);
+        EXPECT_EQ(p->openInput(), nullptr);
+        EXPECT_FALSE(p->hasChildren(true));
+        EXPECT_FALSE(p->isEmptyDirectory());
+        EXPECT_TRUE(texts(p->childNames(false, true)).empty());
+        EXPECT_TRUE(names(p->children(true, true)).empty());
+        // Nothing can be made there either, and nothing else is touched trying.
+        EXPECT_EQ(p->openOutput(), nullptr);
+        EXPECT_FALSE(p->writeText(u"x"));
+        EXPECT_FALSE(p->createFile());
+        EXPECT_FALSE(p->createDirectory());
+        EXPECT_FALSE(p->remove());
+        EXPECT_FALSE(path("a.txt")->copyTo(p->getFullPath(), true));
+        EXPECT_FALSE(p->setTimes(-1, 1, 1));
+        if (rel.size() < PATH_MAX) {
+            EXPECT_EQ(entries(), before);
+        }
+    }
+    EXPECT_EQ(slurp("a.txt"), "12345");
+    EXPECT_TRUE(stdfs::is_symlink(dir_ + "/loop"));
+}
+
+TEST_F(PathTest, ASocketHoldsNothingToReadAndIsNeverReplaced) {
+    std::string sock = dir_ + "/sock";
+    int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(fd, 0);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    ASSERT_LT(sock.size(), sizeof addr.sun_path);
+    std::copy(sock.begin(), sock.end(), addr.sun_path);
+    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    ::close(fd);
+    PathWin* p = path("sock");
+    EXPECT_TRUE(p->exists());
+    EXPECT_TRUE(p->isFile()) << "anything that is not a folder counts as a file";
+    EXPECT_FALSE(p->isDirectory());
+    EXPECT_EQ(p->getAttributes(), plat::fs::kAttrNormal);
+    EXPECT_EQ(p->size(), 0);
+    EXPECT_EQ(p->openInput(), nullptr);
+    EXPECT_EQ(p->readAll(), nullptr);
+    EXPECT_FALSE(p->hasChildren(true));
+    EXPECT_FALSE(p->writeText(u"x"));
+    EXPECT_FALSE(p->copyTo(u16(dir_ + "/copy").c_str(), true));
+    EXPECT_FALSE(stdfs::exists(dir_ + "/copy"));
+    EXPECT_TRUE(stdfs::is_socket(sock)) << "still the socket";
 }
 
 TEST_F(PathTest, UniqueNames) {

@@ -277,6 +277,67 @@ TEST_F(RegDirTest, DeleteAndRename) {
     EXPECT_NE(key(u"HKEY_CURRENT_USER\\Software\\Del\\Gone")->flush(), 0u);
 }
 
+TEST_F(RegDirTest, NativeRootFollowsTheRootKey) {
+    struct Case {
+        const char16_t* full;
+        std::u16string nativeRoot;
+    } cases[] = {
+        {u"HKEY_CLASSES_ROOT\\.mkv", u"\\Registry\\Machine\\SOFTWARE\\Classes"},
+        {u"HKEY_CURRENT_USER\\Software", userPath()},
+        {u"HKEY_LOCAL_MACHINE\\SOFTWARE\\X", u"\\Registry\\Machine"},
+        {u"HKEY_USERS", u"\\Registry\\User"},
+        {u"HKEY_CURRENT_CONFIG\\A", u"\\Registry\\Machine\\System\\CurrentControlSet\\Hardware Profiles\\Current"},
+        {u"HKEY_NOWHERE\\Software", userPath()},  // an unknown root stands for the current user
+        {u"", userPath()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.nativeRoot.begin(), c.nativeRoot.end()));
+        RegDir* k = key(c.full);
+        std::u16string root = k->getNativeRoot();
+        EXPECT_EQ(root, c.nativeRoot);
+        // The native path is the native root with the sub-path below it.
+        std::u16string sub = k->getSubPath();
+        EXPECT_EQ(std::u16string(k->getNativePath()), sub.empty() ? root : root + u"\\" + sub);
+    }
+    RegDir* k = key(u"HKEY_USERS\\X");
+    k->openUnder(0x80000000, u".mp4");
+    EXPECT_EQ(std::u16string(k->getNativeRoot()), u"\\Registry\\Machine\\SOFTWARE\\Classes");
+    k->openUnder(0x12345678, u"Y");  // an unknown code: the current user
+    EXPECT_EQ(std::u16string(k->getNativeRoot()), userPath());
+    k->reset();
+    EXPECT_EQ(std::u16string(k->getNativeRoot()), u"\\Registry\\Machine");
+}
+
+TEST_F(RegDirTest, CloseLetsGoOfTheKeyAndTheNextUseOpensItAgain) {
+    RegDir* k = key(u"HKEY_CURRENT_USER\\Software\\Closing");
+    ASSERT_EQ(k->setUInt32(u"v", 1), 0u);
+    ASSERT_TRUE(k->isOpen());
+    const std::u16string full = k->getFullPath(), native = k->getNativePath(), root = k->getNativeRoot();
+    k->close();
+    EXPECT_FALSE(k->isOpen());
+    k->close();  // closing a closed key does nothing
+    EXPECT_FALSE(k->isOpen());
+    // The key object still names the same key.
+    EXPECT_EQ(std::u16string(k->getFullPath()), full);
+    EXPECT_EQ(std::u16string(k->getNativePath()), native);
+    EXPECT_EQ(std::u16string(k->getNativeRoot()), root);
+    EXPECT_EQ(std::u16string(k->getName()), u"Closing");
+    // The key is deleted and made again meanwhile; a closed object reads the new one.
+    EXPECT_EQ(key(u"HKEY_CURRENT_USER\\Software\\Closing")->deleteKey(true), 0u);
+    EXPECT_EQ(key(u"HKEY_CURRENT_USER\\Software\\Closing")->setUInt32(u"v", 2), 0u);
+    EXPECT_EQ(k->getUInt32(u"v", 0), 2u);
+    EXPECT_TRUE(k->isOpen());
+    // A closed key that is gone reads as missing, and a setter makes it again.
+    k->close();
+    EXPECT_EQ(key(u"HKEY_CURRENT_USER\\Software\\Closing")->deleteKey(true), 0u);
+    EXPECT_EQ(k->getUInt32(u"v", 7), 7u);
+    EXPECT_FALSE(k->isOpen());
+    EXPECT_FALSE(k->exists());
+    EXPECT_EQ(k->setUInt32(u"v", 3), 0u);
+    EXPECT_TRUE(k->exists());
+    EXPECT_EQ(key(u"HKEY_CURRENT_USER\\Software\\Closing")->getUInt32(u"v", 0), 3u);
+}
+
 TEST(RegDirSid, TextOfSids) {
     struct Case {
         uint8_t authority[6];
