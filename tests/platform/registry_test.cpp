@@ -11,6 +11,9 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -372,6 +375,61 @@ TEST_F(Registry, UnreadableDatabaseIsUnavailable) {
     closeStore();
     fs::permissions(dir_ + "/quilvane/registry.db", fs::perms::none);
     EXPECT_NE(storeStatus(), kStatusSuccess);
+}
+
+// The same without leaning on permissions, which do not bind the superuser: the database's
+// place holds something that is no file, or lies below a file. The store answers at once,
+// unavailable, and leaves what it found alone.
+TEST_F(Registry, DatabaseThatCannotBeAFileIsUnavailable) {
+    const std::string folder = dir_ + "/quilvane";
+    const std::string db = folder + "/registry.db";
+    auto makeSocket = [](const std::string& path) {
+        int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un addr{};
+        addr.sun_family = AF_UNIX;
+        std::copy(path.begin(), path.end(), addr.sun_path);
+        bool ok = fd >= 0 && path.size() < sizeof addr.sun_path &&
+                  ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
+        if (fd >= 0) ::close(fd);
+        return ok;
+    };
+    struct Case {
+        const char* what;
+        std::function<bool()> make;
+        std::string configHome;  // empty: the test folder
+        std::function<bool()> untouched;
+    } cases[] = {
+        {"the folder is a file", [&] { return bool(std::ofstream(folder) << "note"); }, "",
+         [&] { return fs::is_regular_file(folder) && readFile(folder).size() == 4; }},
+        {"the configuration home lies below a file", [&] { return bool(std::ofstream(dir_ + "/plain") << "x"); },
+         dir_ + "/plain/config", [&] { return fs::is_regular_file(dir_ + "/plain"); }},
+        {"a pipe in its place",
+         [&] { return fs::create_directories(folder) && mkfifo(db.c_str(), 0600) == 0; }, "",
+         [&] { return fs::is_fifo(db); }},
+        {"a socket in its place", [&] { return fs::create_directories(folder) && makeSocket(db); }, "",
+         [&] { return fs::is_socket(db); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        closeStore();
+        std::error_code ec;
+        fs::remove_all(folder, ec);
+        fs::remove_all(dir_ + "/plain", ec);
+        ASSERT_TRUE(c.make());
+        if (!c.configHome.empty()) setenv("XDG_CONFIG_HOME", c.configHome.c_str(), 1);
+        closeStore();
+        Handle h = nullptr;
+        EXPECT_NE(storeStatus(), kStatusSuccess);
+        EXPECT_NE(statusMessage(storeStatus()), nullptr);
+        EXPECT_EQ(openAt(userPath(), &h), storeStatus());
+        EXPECT_EQ(openAt(userPath() + u"\\Software", &h, true), storeStatus());
+        EXPECT_EQ(h, nullptr);
+        closeStore();
+        EXPECT_TRUE(c.untouched());
+        EXPECT_FALSE(fs::exists(db + "-wal"));
+        setenv("XDG_CONFIG_HOME", dir_.c_str(), 1);
+    }
+    closeStore();
 }
 
 // Two processes write at once; both see every value.
