@@ -23,6 +23,8 @@ public:
     Thread& operator=(const Thread&) = delete;
 
     uint32_t getThreadId() override { return threadId_; }
+    // Run requests. A thread asked to exit (or whose loop has ended) takes no more work:
+    // the request is ignored and the thread stays idle and exited.
     void runOnce(ITask* task) override;
     void runTimes(ITask* task, int32_t n) override;
     void runTimesPaced(ITask* task, int32_t n, uint32_t ms) override;
