@@ -319,9 +319,9 @@ TEST(StrBuffer, TrimRightCharsKeepStopsAtTheMinimum) {
         {u"abxyxy", u"xy", -1, 5, u"abxyx"},  // one unit above the minimum
         {u"abxyxy", u"xy", -1, 6, u"abxyxy"}, // minimum == length: nothing
         {u"abxyxy", u"xy", -1, 60, u"abxyxy"},
-        {u"abyxx", u"xy", 1, 0, u"aby"},     // only the first unit of the set counts
-        {u"abyxx", u"xy", 0, 0, u"abyxx"},   // an empty set trims nothing
-        {u"abc", u"xy", -1, 0, u"abc"},      // nothing of the set at the end
+        {u"abyxx", u"xy", 1, 0, u"aby"},   // only the first unit of the set counts
+        {u"abyxx", u"xy", 0, 0, u"abyxx"}, // an empty set trims nothing
+        {u"abc", u"xy", -1, 0, u"abc"},    // nothing of the set at the end
         {u"xxxx", u"x", -1, 1, u"x"},
         {u"xxxx", u"x", -1, 0, u""},
         {u"", u"x", -1, 0, u""},

@@ -127,9 +127,10 @@ TEST(PlatformDisplay, TheDefaultHeadlessScreenIs1280By1024) {
     else
         ::unsetenv("KINOPTIC_DISPLAY");
     Display* d = current();
-    bool ok = wantHeadless ? (d && std::strcmp(d->name(), "headless") == 0 &&
-                              d->screenRect() == Rect{0, 0, 1280, 1024} && current() == d && useHeadless() == d)
-                           : d == nullptr;
+    bool ok = wantHeadless
+                  ? (d && std::strcmp(d->name(), "headless") == 0 &&
+                     d->screenRect() == Rect{0, 0, 1280, 1024} && current() == d && useHeadless() == d)
+                  : d == nullptr;
     std::_Exit(ok ? 0 : 1);
 }
 

@@ -2,11 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <climits>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <cerrno>
-#include <climits>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -109,7 +109,8 @@ TEST_F(PlatformFs, UnreachablePathsAnswerAsAbsent) {
     ASSERT_EQ(symlink("loop", loop.c_str()), 0);
     std::string longName = dir_ + "/" + std::string(NAME_MAX + 1, 'n');
     std::string longPath = dir_;
-    while (longPath.size() <= PATH_MAX) longPath += "/" + std::string(200, 'd');
+    while (longPath.size() <= PATH_MAX)
+        longPath += "/" + std::string(200, 'd');
     struct Case {
         const char* what;
         std::string path;
