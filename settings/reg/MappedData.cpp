@@ -108,48 +108,54 @@ bool MappedData::valueExists(const char16_t* section, const char16_t* name) {
     return selectSection(section) && currentKey_->queryValue(name ? name : u"", nullptr, nullptr, -1);
 }
 
+template <class T>
+T MappedData::fetch(const char16_t* section, const char16_t* name, T defaultValue,
+                    T (RegDir::*get)(const char16_t*, T)) {
+    return selectSection(section) ? (currentKey_->*get)(name, defaultValue) : defaultValue;
+}
+
 uint8_t MappedData::getUInt8(const char16_t* section, const char16_t* name, uint8_t defaultValue) {
-    return selectSection(section) ? currentKey_->getUInt8(name, defaultValue) : defaultValue;
+    return fetch(section, name, defaultValue, &RegDir::getUInt8);
 }
 
 uint16_t MappedData::getUInt16(const char16_t* section, const char16_t* name, uint16_t defaultValue) {
-    return selectSection(section) ? currentKey_->getUInt16(name, defaultValue) : defaultValue;
+    return fetch(section, name, defaultValue, &RegDir::getUInt16);
 }
 
 uint32_t MappedData::getUInt32(const char16_t* section, const char16_t* name, uint32_t defaultValue) {
-    return selectSection(section) ? currentKey_->getUInt32(name, defaultValue) : defaultValue;
+    return fetch(section, name, defaultValue, &RegDir::getUInt32);
 }
 
 uint64_t MappedData::getUInt64(const char16_t* section, const char16_t* name, uint64_t defaultValue) {
-    return selectSection(section) ? currentKey_->getUInt64(name, defaultValue) : defaultValue;
+    return fetch(section, name, defaultValue, &RegDir::getUInt64);
 }
 
 int8_t MappedData::getInt8(const char16_t* section, const char16_t* name, int8_t defaultValue) {
-    return selectSection(section) ? currentKey_->getInt8(name, defaultValue) : defaultValue;
+    return fetch(section, name, defaultValue, &RegDir::getInt8);
 }
 
 int16_t MappedData::getInt16(const char16_t* section, const char16_t* name, int16_t defaultValue) {
-    return selectSection(section) ? currentKey_->getInt16(name, defaultValue) : defaultValue;
+    return fetch(section, name, defaultValue, &RegDir::getInt16);
 }
 
 int32_t MappedData::getInt32(const char16_t* section, const char16_t* name, int32_t defaultValue) {
-    return selectSection(section) ? currentKey_->getInt32(name, defaultValue) : defaultValue;
+    return fetch(section, name, defaultValue, &RegDir::getInt32);
 }
 
 int64_t MappedData::getInt64(const char16_t* section, const char16_t* name, int64_t defaultValue) {
-    return selectSection(section) ? currentKey_->getInt64(name, defaultValue) : defaultValue;
+    return fetch(section, name, defaultValue, &RegDir::getInt64);
 }
 
 float MappedData::getFloat(const char16_t* section, const char16_t* name, float defaultValue) {
-    return selectSection(section) ? currentKey_->getFloat(name, defaultValue) : defaultValue;
+    return fetch(section, name, defaultValue, &RegDir::getFloat);
 }
 
 double MappedData::getDouble(const char16_t* section, const char16_t* name, double defaultValue) {
-    return selectSection(section) ? currentKey_->getDouble(name, defaultValue) : defaultValue;
+    return fetch(section, name, defaultValue, &RegDir::getDouble);
 }
 
 bool MappedData::getBool(const char16_t* section, const char16_t* name, bool defaultValue) {
-    return selectSection(section) ? currentKey_->getBool(name, defaultValue) : defaultValue;
+    return fetch(section, name, defaultValue, &RegDir::getBool);
 }
 
 const char16_t* MappedData::getString(const char16_t* section, const char16_t* name, const char16_t* defaultValue,

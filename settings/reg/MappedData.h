@@ -85,6 +85,11 @@ private:
     // A new key object for root path + "\" + section (the root itself for an empty section).
     win::RegDir* keyFor(const char16_t* section);
     void replaceCurrentKey(win::RegDir* key);
+    // The value `name` of the section read with the key's typed getter, or `defaultValue`
+    // when the section does not exist.
+    template <class T>
+    T fetch(const char16_t* section, const char16_t* name, T defaultValue,
+            T (win::RegDir::*get)(const char16_t*, T));
     template <class SetFn>
     bool store(const char16_t* section, SetFn set);
 
