@@ -381,55 +381,59 @@ const char16_t* Node::getRaw(const char16_t* name, const char16_t* defaultValue)
     return i < 0 ? defaultValue : attributes_.valueAt(i);
 }
 
-bool Node::getBool(const char16_t* name, bool defaultValue) const {
-    const char16_t* v = getRaw(name, nullptr);
-    if (!v) return defaultValue;
+namespace {
+
+bool isTrue(const char16_t* v) {
     return v[0] == u'1' || (v[0] == u't' && v[1] == u'r' && v[2] == u'u' && v[3] == u'e');
 }
 
+// The attribute text `raw` converted and narrowed to T, or `defaultValue` when the attribute
+// is not there.
+template <class T, class R>
+T convertOr(const char16_t* raw, R (*convert)(const char16_t*), T defaultValue) {
+    return raw ? static_cast<T>(convert(raw)) : defaultValue;
+}
+
+} // namespace
+
+bool Node::getBool(const char16_t* name, bool defaultValue) const {
+    return convertOr(getRaw(name, nullptr), &isTrue, defaultValue);
+}
+
 int8_t Node::getInt8(const char16_t* name, int8_t defaultValue) const {
-    const char16_t* v = getRaw(name, nullptr);
-    return v ? static_cast<int8_t>(Text::toInt32(v)) : defaultValue;
+    return convertOr(getRaw(name, nullptr), &Text::toInt32, defaultValue);
 }
 
 int16_t Node::getInt16(const char16_t* name, int16_t defaultValue) const {
-    const char16_t* v = getRaw(name, nullptr);
-    return v ? static_cast<int16_t>(Text::toInt32(v)) : defaultValue;
+    return convertOr(getRaw(name, nullptr), &Text::toInt32, defaultValue);
 }
 
 int32_t Node::getInt32(const char16_t* name, int32_t defaultValue) const {
-    const char16_t* v = getRaw(name, nullptr);
-    return v ? Text::toInt32(v) : defaultValue;
+    return convertOr(getRaw(name, nullptr), &Text::toInt32, defaultValue);
 }
 
 int64_t Node::getInt64(const char16_t* name, int64_t defaultValue) const {
-    const char16_t* v = getRaw(name, nullptr);
-    return v ? Text::toInt64(v) : defaultValue;
+    return convertOr(getRaw(name, nullptr), &Text::toInt64, defaultValue);
 }
 
 uint8_t Node::getUInt8(const char16_t* name, uint8_t defaultValue) const {
-    const char16_t* v = getRaw(name, nullptr);
-    return v ? static_cast<uint8_t>(Text::toUInt32(v)) : defaultValue;
+    return convertOr(getRaw(name, nullptr), &Text::toUInt32, defaultValue);
 }
 
 uint16_t Node::getUInt16(const char16_t* name, uint16_t defaultValue) const {
-    const char16_t* v = getRaw(name, nullptr);
-    return v ? static_cast<uint16_t>(Text::toUInt32(v)) : defaultValue;
+    return convertOr(getRaw(name, nullptr), &Text::toUInt32, defaultValue);
 }
 
 uint32_t Node::getUInt32(const char16_t* name, uint32_t defaultValue) const {
-    const char16_t* v = getRaw(name, nullptr);
-    return v ? Text::toUInt32(v) : defaultValue;
+    return convertOr(getRaw(name, nullptr), &Text::toUInt32, defaultValue);
 }
 
 uint64_t Node::getUInt64(const char16_t* name, uint64_t defaultValue) const {
-    const char16_t* v = getRaw(name, nullptr);
-    return v ? static_cast<uint64_t>(Text::toInt64(v)) : defaultValue;
+    return convertOr(getRaw(name, nullptr), &Text::toInt64, defaultValue);
 }
 
 double Node::getDouble(const char16_t* name, double defaultValue) const {
-    const char16_t* v = getRaw(name, nullptr);
-    return v ? Text::toDouble(v) : defaultValue;
+    return convertOr(getRaw(name, nullptr), &Text::toDouble, defaultValue);
 }
 
 bool Node::getText(StrBuffer* buffer, const char16_t* name, const char16_t* defaultValue, bool append) const {

@@ -21,6 +21,53 @@ bool matchAt(const char16_t* text, int32_t i, int32_t len, const char16_t* what,
     return len - i >= n && std::memcmp(text + i, what, sizeof(char16_t) * static_cast<size_t>(n)) == 0;
 }
 
+// A character written as a reference, and the reference that stands for it.
+struct Reference {
+    char16_t c;
+    const char16_t* text;
+    int32_t length;
+};
+
+// What attribute values write as references; a '>' stays as it is there.
+constexpr Reference kAttributeReferences[] = {
+    {u'&', u"&amp;", 5}, {u'<', u"&lt;", 4}, {u'"', u"&quot;", 6}, {u'\r', u"&#13;", 5}, {u'\n', u"&#10;", 5},
+};
+
+// What element text writes as references; a '"' stays as it is there, and a space is kept
+// through trimming as "&#160;" (read back as a plain space).
+constexpr Reference kElementReferences[] = {
+    {u'&', u"&amp;", 5}, {u'<', u"&lt;", 4},   {u'>', u"&gt;", 4},
+    {u' ', u"&#160;", 6}, {u'\r', u"&#13;", 5}, {u'\n', u"&#10;", 5},
+};
+
+template <size_t N>
+void escapeWith(const Reference (&refs)[N], std::u16string& out, const char16_t* text, int32_t len) {
+    for (int32_t i = 0; i < len; ++i) {
+        const Reference* found = nullptr;
+        for (const Reference& r : refs)
+            if (r.c == text[i]) found = &r;
+        if (found) {
+            out.append(found->text, static_cast<size_t>(found->length));
+        } else {
+            out += text[i];
+        }
+    }
+}
+
+// Appends the character of the reference at text[i] and returns the reference's length, or
+// returns 0 when no known reference starts there.
+template <size_t N>
+int32_t decodeAt(const Reference (&refs)[N], std::u16string& out, const char16_t* text, int32_t i,
+                 int32_t len) {
+    for (const Reference& r : refs) {
+        if (text[i] == u'&' && matchAt(text, i, len, r.text, r.length)) {
+            out += r.c;
+            return r.length;
+        }
+    }
+    return 0;
+}
+
 // Sign and magnitude of a decimal number; the magnitude saturates at 2^64 - 1.
 struct Decimal {
     bool negative = false;
@@ -67,51 +114,18 @@ bool Text::equalsNoCase(const char16_t* a, const char16_t* b) {
 }
 
 void Text::escapeAttribute(std::u16string& out, const char16_t* text, int32_t len) {
-    for (int32_t i = 0; i < len; ++i) {
-        switch (text[i]) {
-        case u'&': out += u"&amp;"; break;
-        case u'<': out += u"&lt;"; break;
-        case u'"': out += u"&quot;"; break;
-        case u'\r': out += u"&#13;"; break;
-        case u'\n': out += u"&#10;"; break;
-        default: out += text[i];
-        }
-    }
+    escapeWith(kAttributeReferences, out, text, len);
 }
 
 void Text::escapeElementText(std::u16string& out, const char16_t* text, int32_t len) {
-    for (int32_t i = 0; i < len; ++i) {
-        switch (text[i]) {
-        case u'&': out += u"&amp;"; break;
-        case u'<': out += u"&lt;"; break;
-        case u'>': out += u"&gt;"; break;
-        case u' ': out += u"&#160;"; break;
-        case u'\r': out += u"&#13;"; break;
-        case u'\n': out += u"&#10;"; break;
-        default: out += text[i];
-        }
-    }
+    escapeWith(kElementReferences, out, text, len);
 }
 
 void Text::unescapeAttribute(std::u16string& out, const char16_t* text, int32_t len) {
     for (int32_t i = 0; i < len;) {
-        if (text[i] != u'&') {
-            out += text[i++];
-        } else if (matchAt(text, i, len, u"&amp;", 5)) {
-            out += u'&';
-            i += 5;
-        } else if (matchAt(text, i, len, u"&lt;", 4)) {
-            out += u'<';
-            i += 4;
-        } else if (matchAt(text, i, len, u"&quot;", 6)) {
-            out += u'"';
-            i += 6;
-        } else if (matchAt(text, i, len, u"&#13;", 5)) {
-            out += u'\r';
-            i += 5;
-        } else if (matchAt(text, i, len, u"&#10;", 5)) {
-            out += u'\n';
-            i += 5;
+        int32_t used = decodeAt(kAttributeReferences, out, text, i, len);
+        if (used) {
+            i += used;
         } else {
             out += text[i++];
         }
@@ -124,28 +138,9 @@ void Text::unescapeElementText(std::u16string& out, const char16_t* text, int32_
     int32_t i = 0;
     while (i < len && isXmlSpace(text[i])) ++i;
     while (i < len) {
-        if (text[i] != u'&') {
-            out += text[i++];
-        } else if (matchAt(text, i, len, u"&amp;", 5)) {
-            out += u'&';
-            i += 5;
-        } else if (matchAt(text, i, len, u"&lt;", 4)) {
-            out += u'<';
-            i += 4;
-        } else if (matchAt(text, i, len, u"&gt;", 4)) {
-            out += u'>';
-            i += 4;
-        } else if (matchAt(text, i, len, u"&#160;", 6)) {
-            out += u' ';
-            i += 6;
-            keep = out.size();
-        } else if (matchAt(text, i, len, u"&#13;", 5)) {
-            out += u'\r';
-            i += 5;
-            keep = out.size();
-        } else if (matchAt(text, i, len, u"&#10;", 5)) {
-            out += u'\n';
-            i += 5;
+        int32_t used = decodeAt(kElementReferences, out, text, i, len);
+        if (used) {
+            i += used;
             keep = out.size();
         } else {
             out += text[i++];
