@@ -2,6 +2,7 @@
 // files by extension, file system kinds, sizes on disk, the diagnostic listing and the text
 // operations that write into a given buffer.
 #include "system/file/win/PathWin.h"
+#include "tests/system/PathFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -23,16 +24,9 @@
 using s::file::win::PathWin;
 using s::str::strbuffer::StrBuffer;
 namespace stdfs = std::filesystem;
+using kntest::u16;
 
 namespace {
-
-std::u16string u16(const std::string& s) {
-    StrBuffer* b = s::thread::take<StrBuffer>();
-    b->fromUtf8(s.c_str());
-    std::u16string out(b->cStr());
-    b->release();
-    return out;
-}
 
 std::string utf8(const char16_t* s) {
     std::string out;
@@ -63,31 +57,9 @@ private:
     std::optional<std::string> old_;
 };
 
-class PathExtraTest : public ::testing::Test {
+class PathExtraTest : public kntest::PathFixture {
 protected:
-    void SetUp() override {
-        char tmpl[] = "/tmp/kn-pathx-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir_ = tmpl;
-    }
-    void TearDown() override {
-        for (PathWin* p : paths_) p->release();
-        std::error_code ec;
-        stdfs::remove_all(dir_, ec);
-    }
-    PathWin* path(const std::string& rel) {
-        PathWin* p = s::file::win::newPath(u16(rel.empty() ? dir_ : rel[0] == '/' ? rel : dir_ + "/" + rel).c_str());
-        paths_.push_back(p);
-        return p;
-    }
-    PathWin* keep(PathWin* p) {
-        if (p) paths_.push_back(p);
-        return p;
-    }
-    void put(const std::string& rel, const std::string& text) {
-        stdfs::create_directories(stdfs::path(dir_ + "/" + rel).parent_path());
-        std::ofstream(dir_ + "/" + rel, std::ios::binary) << text;
-    }
+    PathExtraTest() : PathFixture("/tmp/kn-pathx-XXXXXX") {}
     static std::string slurp(const std::string& file) {
         std::ifstream in(file, std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), {});
@@ -98,8 +70,6 @@ protected:
         for (const auto& e : stdfs::directory_iterator(dir_ + "/" + rel, ec)) out.insert(e.path().filename().string());
         return out;
     }
-    std::string dir_;
-    std::vector<PathWin*> paths_;
 };
 
 // ---------------------------------------------------------------------------------------

@@ -4,6 +4,7 @@
 #include "system/file/Extension.h"
 #include "system/file/win/PathArray.h"
 #include "system/file/win/PathWin.h"
+#include "tests/system/PathFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -24,43 +25,13 @@ using s::file::win::PathArray;
 using s::file::win::PathWin;
 using s::str::strbuffer::StrBuffer;
 namespace stdfs = std::filesystem;
+using kntest::u16;
 
 namespace {
 
-std::u16string u16(const std::string& s) {
-    StrBuffer* b = s::thread::take<StrBuffer>();
-    b->fromUtf8(s.c_str());
-    std::u16string out(b->cStr());
-    b->release();
-    return out;
-}
-
-class PathTest : public ::testing::Test {
+class PathTest : public kntest::PathFixture {
 protected:
-    void SetUp() override {
-        char tmpl[] = "/tmp/kn-path-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir_ = tmpl;
-    }
-    void TearDown() override {
-        for (PathWin* p : paths_) p->release();
-        std::error_code ec;
-        stdfs::remove_all(dir_, ec);
-    }
-    // A path object below the test folder (or absolute when `rel` starts with "/").
-    PathWin* path(const std::string& rel) {
-        PathWin* p = s::file::win::newPath(u16(rel.empty() ? dir_ : rel[0] == '/' ? rel : dir_ + "/" + rel).c_str());
-        paths_.push_back(p);
-        return p;
-    }
-    PathWin* keep(PathWin* p) {
-        if (p) paths_.push_back(p);
-        return p;
-    }
-    void put(const std::string& rel, const std::string& text) {
-        stdfs::create_directories(stdfs::path(dir_ + "/" + rel).parent_path());
-        std::ofstream(dir_ + "/" + rel, std::ios::binary) << text;
-    }
+    PathTest() : PathFixture("/tmp/kn-path-XXXXXX") {}
     std::string slurp(const std::string& rel) {
         std::ifstream in(dir_ + "/" + rel, std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), {});
@@ -78,8 +49,6 @@ protected:
         a->release();
         return out;
     }
-    std::string dir_;
-    std::vector<PathWin*> paths_;
 };
 
 } // namespace
