@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/display/HeadlessDisplay.h"
+#include "platform/text/Text.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/window/Window.h"
 
@@ -185,16 +186,7 @@ void BM_CairoFloorSameRectanglesAndTexts(benchmark::State& state) {
     pango_layout_set_ellipsize(layout, PANGO_ELLIPSIZE_END);
     std::vector<std::string> utf8;
     for (auto& it : t.items) {
-        std::string u;
-        for (char16_t ch : it.text) {
-            if (ch < 0x80)
-                u += char(ch);
-            else if (ch < 0x800)
-                u += {char(0xC0 | (ch >> 6)), char(0x80 | (ch & 0x3F))};
-            else
-                u += {char(0xE0 | (ch >> 12)), char(0x80 | ((ch >> 6) & 0x3F)), char(0x80 | (ch & 0x3F))};
-        }
-        utf8.push_back(u);
+        utf8.push_back(plat::text::toUtf8(it.text.data(), it.text.size()));
     }
     for (auto _ : state) {
         for (size_t i = 0; i < t.items.size(); ++i) {

@@ -5,6 +5,7 @@
 
 #include "platform/gdi/Objects.h"
 #include "platform/gdi/Surface.h"
+#include "platform/text/Text.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 // Fontconfig keeps its configuration and pattern caches for the life of the process and
@@ -100,32 +101,7 @@ void addFontDecorations(PangoAttrList* attrs, Hfont font) {
 } // namespace
 
 void toUtf8(const char16_t* text, int32_t length, std::string& out) {
-    out.clear();
-    out.reserve(size_t(length));
-    for (int32_t i = 0; i < length; ++i) {
-        uint32_t c = text[i];
-        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < length && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
-            c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
-            ++i;
-        } else if (c >= 0xD800 && c <= 0xDFFF) {
-            c = 0xFFFD;
-        }
-        if (c < 0x80) {
-            out += char(c);
-        } else if (c < 0x800) {
-            out += char(0xC0 | (c >> 6));
-            out += char(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            out += char(0xE0 | (c >> 12));
-            out += char(0x80 | ((c >> 6) & 0x3F));
-            out += char(0x80 | (c & 0x3F));
-        } else {
-            out += char(0xF0 | (c >> 18));
-            out += char(0x80 | ((c >> 12) & 0x3F));
-            out += char(0x80 | ((c >> 6) & 0x3F));
-            out += char(0x80 | (c & 0x3F));
-        }
-    }
+    plat::text::toUtf8(text, length > 0 ? static_cast<std::size_t>(length) : 0, out);
 }
 
 // ---- Fonts -------------------------------------------------------------------------

@@ -49,8 +49,10 @@ int32_t fromWide(int32_t codePage, const char16_t* src, int32_t srcLength, char*
 // Bytes of `codePage` -> UTF-16, the same contract in units. Malformed input becomes U+FFFD.
 int32_t toWide(int32_t codePage, const char* src, int32_t srcLength, char16_t* dst, int32_t dstCapacity);
 
-// UTF-16 -> UTF-8 without ICU, for names handed to the system (library paths, database
-// keys). A surrogate pair becomes one four-byte sequence; a lone surrogate becomes U+FFFD.
+// UTF-16 -> UTF-8, for text handed to the system (library paths, database keys, Pango).
+// A surrogate pair becomes one four-byte sequence; a lone surrogate becomes U+FFFD.
 std::string toUtf8(const char16_t* text, std::size_t length);
+// The same into `out`, reusing its storage (for paths that convert often, like drawing text).
+void toUtf8(const char16_t* text, std::size_t length, std::string& out);
 
 } // namespace plat::text
