@@ -249,4 +249,388 @@ TEST_F(Shell, ViewersHearOfEveryChangeAndTheChainIsMendedWhenOneLeaves) {
     EXPECT_EQ(getClipboardViewer(), nullptr);
 }
 
+// ---- File drops ----------------------------------------------------------------------
+
+// Reads every name of a drop the way a careful caller does: the length first, then the name.
+std::vector<std::u16string> namesOf(Hdrop drop) {
+    std::vector<std::u16string> names;
+    uint32_t count = dragQueryFile(drop, DRAGQUERY_COUNT, nullptr, 0);
+    for (uint32_t i = 0; i < count; ++i) {
+        std::u16string name(dragQueryFile(drop, i, nullptr, 0), u'\0');
+        std::vector<char16_t> buffer(name.size() + 1);
+        uint32_t copied = dragQueryFile(drop, i, buffer.data(), uint32_t(buffer.size()));
+        EXPECT_EQ(copied, name.size());
+        name.assign(buffer.data(), copied);
+        names.push_back(name);
+    }
+    return names;
+}
+
+// A window that records the drops it receives and finishes them.
+struct DropLog {
+    explicit DropLog(Hwnd h) : hwnd(h) {}
+    Hwnd hwnd = nullptr;
+    std::vector<std::u16string> names;
+    Point point;
+    int drops = 0;
+};
+
+void logDrops(DropLog& log) {
+    handle(log.hwnd, [&log](Hwnd, uint32_t msg, WParam w, LParam, LResult& r) {
+        if (msg != WM_DROPFILES) return false;
+        auto drop = reinterpret_cast<Hdrop>(w);
+        log.names = namesOf(drop);
+        dragQueryPoint(drop, &log.point);
+        ++log.drops;
+        dragFinish(drop);
+        r = 0;
+        return true;
+    });
+}
+
+TEST_F(Shell, TheDeepestWindowThatAcceptsFilesUnderThePointGetsTheDrop) {
+    // A top-level window at (100, 100) holding a child that accepts files, with a grandchild
+    // that does not, and a second child that does not either.
+    Hwnd frame = keep(top(100, 100, 400, 300));
+    Hwnd box = child(frame, 10, 10, 150, 150);
+    Hwnd label = child(box, 20, 20, 50, 30);
+    child(frame, 200, 10, 150, 150); // another child, without the style
+    Hwnd disabled = child(box, 100, 100, 30, 30);
+    window::enableWindow(disabled, false);
+    dragAcceptFiles(box, true);
+    EXPECT_TRUE(window::getWindowLong(box, GWL_EXSTYLE) & WS_EX_ACCEPTFILES);
+    DropLog boxLog(box), frameLog(frame), labelLog(label);
+    logDrops(boxLog);
+    logDrops(frameLog);
+    logDrops(labelLog);
+
+    struct Case {
+        const char* where;
+        Point at;
+        bool taken;
+        Point client; // in the box
+    } cases[] = {
+        {"on the box", {115, 115}, true, {5, 5}},
+        {"on the label inside it", {135, 135}, true, {25, 25}},
+        {"on a disabled child of it", {215, 215}, true, {105, 105}},
+        {"on the other child", {305, 115}, false, {}},
+        {"on the frame", {450, 350}, false, {}},
+        {"outside every window", {5, 5}, false, {}},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.where);
+        boxLog.drops = 0;
+        EXPECT_EQ(screen()->injectFileDrop(c.at.x, c.at.y, {u"/tmp/a.mkv"}), c.taken);
+        window::pumpPending();
+        EXPECT_EQ(boxLog.drops, c.taken ? 1 : 0);
+        EXPECT_EQ(frameLog.drops + labelLog.drops, 0);
+        if (c.taken) {
+            EXPECT_EQ(boxLog.names, std::vector<std::u16string>{u"/tmp/a.mkv"});
+            EXPECT_EQ(boxLog.point.x, c.client.x);
+            EXPECT_EQ(boxLog.point.y, c.client.y);
+        }
+    }
+
+    // Switched off again, the frame's own style decides.
+    dragAcceptFiles(box, false);
+    dragAcceptFiles(frame, true);
+    EXPECT_TRUE(screen()->injectFileDrop(115, 115, {u"/tmp/b.mkv"}));
+    window::pumpPending();
+    EXPECT_EQ(frameLog.drops, 1);
+    EXPECT_EQ(frameLog.point.x, 15);
+    EXPECT_FALSE(screen()->injectUrlDrop(115, 115, u"https://example.org/")) << "no target takes addresses";
+}
+
+TEST_F(Shell, DroppedNamesComeWholeWhateverTheirLengthOrCharacters) {
+    Hwnd w = keep(top(100, 100, 200, 200));
+    dragAcceptFiles(w, true);
+    DropLog log(w);
+    logDrops(log);
+    std::u16string longName = u"/" + std::u16string(3999, u'x');
+    std::vector<std::u16string> fifty;
+    for (int i = 0; i < 50; ++i)
+        fifty.push_back(u"/media/clip " + std::u16string(1, char16_t(u'A' + i % 26)) + u".mp4");
+    struct Case {
+        const char* what;
+        std::vector<std::u16string> names;
+    } cases[] = {
+        {"a 4000-unit path", {longName}},
+        {"fifty files", fifty},
+        {"spaces, Greek, CJK, emoji", {u"/tmp/a b/Ελληνικά 中文 😀.mkv", u"/tmp/%20.avi"}},
+        {"bytes that are not UTF-8, kept as lone surrogates", {u"/tmp/\xDC80\xDCFF.mkv"}},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(screen()->injectFileDrop(150, 150, c.names));
+        window::pumpPending();
+        EXPECT_EQ(log.names, c.names);
+    }
+}
+
+TEST_F(Shell, TheQueryAnswersCountLengthAndCutNamesAndRefusesFinishedHandles) {
+    Hwnd w = keep(top(100, 100, 200, 200));
+    Hdrop seenDrop = nullptr;
+    handle(w, [&](Hwnd, uint32_t msg, WParam wp, LParam, LResult& r) {
+        if (msg != WM_DROPFILES) return false;
+        seenDrop = reinterpret_cast<Hdrop>(wp);
+        r = 0;
+        return true;
+    });
+    ASSERT_TRUE(postDroppedFiles(w, {u"/abcdef", u"/g"}, Point{3, 4}));
+    window::pumpPending();
+    ASSERT_NE(seenDrop, nullptr);
+    char16_t buffer[5] = {u'#', u'#', u'#', u'#', u'#'};
+    struct Case {
+        uint32_t index;
+        char16_t* buffer;
+        uint32_t capacity;
+        uint32_t answer;
+        std::u16string text;
+    } cases[] = {
+        {DRAGQUERY_COUNT, nullptr, 0, 2, u""},
+        {0, nullptr, 0, 7, u""},
+        {0, buffer, 5, 4, u"/abc"},
+        {1, buffer, 5, 2, u"/g"},
+        {0, buffer, 1, 0, u""},
+        {0, buffer, 0, 0, u"#"}, // nothing written
+        {2, buffer, 5, 0, u"#"},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.index);
+        buffer[0] = u'#';
+        EXPECT_EQ(dragQueryFile(seenDrop, c.index, c.buffer, c.capacity), c.answer);
+        if (c.text == u"#") {
+            EXPECT_EQ(buffer[0], u'#');
+        } else if (c.buffer) {
+            EXPECT_EQ(std::u16string(buffer), c.text);
+        }
+    }
+    Point pt;
+    EXPECT_TRUE(dragQueryPoint(seenDrop, &pt));
+    EXPECT_EQ(pt.x, 3);
+    EXPECT_EQ(pt.y, 4);
+    dragFinish(seenDrop);
+    EXPECT_EQ(dragQueryFile(seenDrop, DRAGQUERY_COUNT, nullptr, 0), 0u);
+    EXPECT_FALSE(dragQueryPoint(seenDrop, &pt));
+    dragFinish(seenDrop); // finishing twice does no harm
+
+    Hwnd gone = top(0, 0, 10, 10);
+    window::destroyWindow(gone);
+    EXPECT_FALSE(postDroppedFiles(gone, {u"/x"}, Point{}));
+}
+
+// A drop target that takes wide web addresses, as the toolkit's boxes do.
+struct UrlTarget : IDropTarget {
+    uint32_t wide = registerClipboardFormat(u"UniformResourceLocatorW");
+    std::vector<std::string> calls;
+    std::u16string url;
+    size_t bytes = 0;
+    uint32_t effect(const DataObject& d) const {
+        return d.hasFormat(wide) ? DROPEFFECT_LINK : DROPEFFECT_NONE;
+    }
+    uint32_t dragEnter(const DataObject& d, Point) override {
+        calls.push_back("enter");
+        return effect(d);
+    }
+    uint32_t dragOver(const DataObject& d, Point) override {
+        calls.push_back("over");
+        return effect(d);
+    }
+    void dragLeave() override { calls.push_back("leave"); }
+    uint32_t drop(const DataObject& d, Point) override {
+        calls.push_back("drop");
+        Hglobal mem = d.getData(wide);
+        if (!mem) return DROPEFFECT_NONE;
+        bytes = globalSize(mem);
+        url.assign(static_cast<const char16_t*>(globalLock(mem)), bytes / 2 - 1);
+        globalUnlock(mem);
+        globalFree(mem);
+        return DROPEFFECT_LINK;
+    }
+};
+
+TEST_F(Shell, AWindowsDropTargetTakesWebAddressesAndRefusesFiles) {
+    Hwnd frame = keep(top(100, 100, 400, 300));
+    Hwnd box = child(frame, 10, 10, 150, 150);
+    Hwnd inner = child(box, 10, 10, 40, 40);
+    dragAcceptFiles(frame, true);
+    UrlTarget target;
+    ASSERT_TRUE(registerDragDrop(box, &target));
+    EXPECT_FALSE(registerDragDrop(box, &target)) << "one target per window";
+    DropLog frameLog(frame);
+    logDrops(frameLog);
+
+    const std::u16string address = u"https://example.org/ünï?q=1&r=😀";
+    EXPECT_TRUE(screen()->injectUrlDrop(125, 125, address));
+    EXPECT_EQ(target.url, address);
+    EXPECT_EQ(target.bytes, (address.size() + 1) * 2) << "the block is exactly the text and its zero";
+    EXPECT_EQ(target.calls, (std::vector<std::string>{"enter", "drop"}));
+
+    // Over the inner child the box's target still decides, so files are refused there.
+    target.calls.clear();
+    EXPECT_FALSE(screen()->injectFileDrop(115, 115, {u"/tmp/a.mkv"}));
+    EXPECT_EQ(target.calls, (std::vector<std::string>{"enter", "leave"}));
+    window::pumpPending();
+    EXPECT_EQ(frameLog.drops, 0);
+    // Beside the box the frame takes files and refuses addresses.
+    EXPECT_TRUE(screen()->injectFileDrop(300, 300, {u"/tmp/a.mkv"}));
+    window::pumpPending();
+    EXPECT_EQ(frameLog.drops, 1);
+    EXPECT_FALSE(screen()->injectUrlDrop(300, 300, address));
+
+    // A drag that crosses the box: entered once, passed over, left when it moves on.
+    target.calls.clear();
+    display::Display::DropData link;
+    link.url = address;
+    EXPECT_EQ(screen()->injectDragOver(link, 120, 120), DROPEFFECT_LINK);
+    EXPECT_EQ(screen()->injectDragOver(link, 130, 130), DROPEFFECT_LINK);
+    EXPECT_EQ(screen()->injectDragOver(link, 300, 300), DROPEFFECT_NONE);
+    EXPECT_EQ(screen()->injectDragOver(link, 120, 120), DROPEFFECT_LINK);
+    screen()->injectDragLeave();
+    EXPECT_EQ(target.calls, (std::vector<std::string>{"enter", "over", "leave", "enter", "leave"}));
+
+    // Revoked, the frame's style decides again.
+    EXPECT_TRUE(revokeDragDrop(box));
+    EXPECT_FALSE(revokeDragDrop(box));
+    EXPECT_TRUE(screen()->injectFileDrop(115, 115, {u"/tmp/a.mkv"}));
+    (void)inner;
+}
+
+TEST_F(Shell, TheDataOfADroppedAddressComesInItsFormats) {
+    display::Display::DropData link;
+    link.url = u"http://ä.example/";
+    DataObject data(link);
+    uint32_t wide = registerClipboardFormat(u"UniformResourceLocatorW");
+    uint32_t narrow = registerClipboardFormat(u"UniformResourceLocator");
+    EXPECT_FALSE(data.hasFormat(CF_HDROP));
+    ASSERT_TRUE(data.hasFormat(narrow));
+    Hglobal mem = data.getData(narrow);
+    EXPECT_EQ(globalSize(mem), std::strlen("http://ä.example/") + 1);
+    EXPECT_STREQ(static_cast<const char*>(globalLock(mem)), "http://ä.example/");
+    globalFree(mem);
+    mem = data.getData(CF_UNICODETEXT);
+    EXPECT_EQ(std::u16string(static_cast<const char16_t*>(globalLock(mem))), link.url);
+    globalFree(mem);
+    EXPECT_EQ(data.getData(registerClipboardFormat(u"Something else")), nullptr);
+
+    display::Display::DropData files;
+    files.files = {u"/a"};
+    DataObject fileData(files);
+    EXPECT_TRUE(fileData.hasFormat(CF_HDROP));
+    EXPECT_FALSE(fileData.hasFormat(wide));
+    EXPECT_EQ(fileData.getData(wide), nullptr);
+}
+
+TEST_F(Shell, TargetsOfDestroyedWindowsAreNeverCalled) {
+    Hwnd w = top(100, 100, 200, 200);
+    UrlTarget target;
+    ASSERT_TRUE(registerDragDrop(w, &target));
+    window::destroyWindow(w);
+    EXPECT_FALSE(screen()->injectUrlDrop(150, 150, u"https://example.org/"));
+    EXPECT_TRUE(target.calls.empty());
+    EXPECT_FALSE(registerDragDrop(w, &target));
+}
+
+// ---- Notification-area icons ----------------------------------------------------------
+
+constexpr uint32_t kTrayMessage = WM_USER + 2; // the program's callback message, 1026
+
+TEST_F(Shell, TrayIconsAreAddedChangedClickedAndDeleted) {
+    screen()->setTrayAvailable(true);
+    Hwnd w = keep(top(10, 10, 100, 100));
+    watch({kTrayMessage});
+    NotifyIconData data;
+    data.hwnd = w;
+    data.id = 0;
+    data.flags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
+    data.callbackMessage = kTrayMessage;
+    data.icon.width = 2;
+    data.icon.height = 1;
+    data.icon.pixels = {0xFF112233, 0x80445566};
+    data.tip = u"Kinoptic";
+    ASSERT_TRUE(shellNotifyIcon(NIM_ADD, data));
+    EXPECT_FALSE(shellNotifyIcon(NIM_ADD, data)) << "the icon exists";
+    auto icons = screen()->trayIcons();
+    ASSERT_EQ(icons.size(), 1u);
+    EXPECT_EQ(icons[0].icon.tip, u"Kinoptic");
+    EXPECT_EQ(icons[0].icon.image.pixels, data.icon.pixels);
+
+    for (uint32_t mouse : {WM_LBUTTONDOWN, WM_RBUTTONDOWN, WM_MOUSEMOVE})
+        EXPECT_TRUE(screen()->injectTrayInput(icons[0].key, mouse));
+    window::pumpPending();
+    auto clicks = seenBy(w, kTrayMessage);
+    ASSERT_EQ(clicks.size(), 3u);
+    EXPECT_EQ(clicks[0].wParam, 0u) << "the icon's number";
+    EXPECT_EQ(clicks[0].lParam, LParam(WM_LBUTTONDOWN));
+    EXPECT_EQ(clicks[1].lParam, LParam(WM_RBUTTONDOWN));
+    EXPECT_EQ(clicks[2].lParam, LParam(WM_MOUSEMOVE));
+
+    NotifyIconData change;
+    change.hwnd = w;
+    change.flags = NIF_TIP;
+    change.tip = u"Kinoptic - clip.mkv";
+    ASSERT_TRUE(shellNotifyIcon(NIM_MODIFY, change));
+    icons = screen()->trayIcons();
+    ASSERT_EQ(icons.size(), 1u);
+    EXPECT_EQ(icons[0].icon.tip, u"Kinoptic - clip.mkv");
+    EXPECT_EQ(icons[0].icon.image.pixels, data.icon.pixels) << "what the flags leave out stays";
+
+    EXPECT_TRUE(shellNotifyIcon(NIM_DELETE, change));
+    EXPECT_TRUE(screen()->trayIcons().empty());
+    EXPECT_FALSE(shellNotifyIcon(NIM_DELETE, change));
+    EXPECT_FALSE(shellNotifyIcon(NIM_MODIFY, change));
+}
+
+TEST_F(Shell, TipsAreCutTo127Characters) {
+    screen()->setTrayAvailable(true);
+    Hwnd w = keep(top(10, 10, 100, 100));
+    std::u16string a127(127, u'a');
+    struct Case {
+        std::u16string tip;
+        std::u16string shown;
+    } cases[] = {
+        {a127, a127},
+        {a127 + u"bcd", a127},
+        {std::u16string(126, u'a') + u"😀", std::u16string(126, u'a')}, // a pair is never split
+        {std::u16string(125, u'a') + u"😀", std::u16string(125, u'a') + u"😀"},
+        {std::u16string(u"cut\0here", 8), u"cut"},
+    };
+    uint32_t id = 10;
+    for (auto& c : cases) {
+        NotifyIconData data;
+        data.hwnd = w;
+        data.id = ++id;
+        data.flags = NIF_TIP;
+        data.tip = c.tip;
+        ASSERT_TRUE(shellNotifyIcon(NIM_ADD, data));
+        auto icons = screen()->trayIcons();
+        ASSERT_FALSE(icons.empty());
+        EXPECT_EQ(icons.back().icon.tip, c.shown);
+        shellNotifyIcon(NIM_DELETE, data);
+    }
+}
+
+TEST_F(Shell, WithoutANotificationAreaAddingFails) {
+    Hwnd w = keep(top(10, 10, 100, 100));
+    NotifyIconData data;
+    data.hwnd = w;
+    data.flags = NIF_TIP;
+    data.tip = u"x";
+    screen()->setTrayAvailable(false);
+    EXPECT_FALSE(shellNotifyIcon(NIM_ADD, data));
+    EXPECT_FALSE(shellNotifyIcon(NIM_DELETE, data)) << "nothing was added";
+    screen()->setTrayAvailable(true);
+    EXPECT_TRUE(shellNotifyIcon(NIM_ADD, data));
+    EXPECT_TRUE(shellNotifyIcon(NIM_DELETE, data));
+
+    Hwnd gone = top(0, 0, 10, 10);
+    data.hwnd = gone;
+    ASSERT_TRUE(shellNotifyIcon(NIM_ADD, data));
+    uint32_t key = screen()->trayIcons().back().key;
+    window::destroyWindow(gone);
+    EXPECT_FALSE(shellNotifyIcon(NIM_ADD, data)) << "a destroyed window adds nothing";
+    screen()->injectTrayInput(key, WM_MOUSEMOVE);
+    EXPECT_TRUE(screen()->trayIcons().empty()) << "the icon of a destroyed window goes when touched";
+}
+
 } // namespace
