@@ -1,9 +1,19 @@
 #include "platform/shell/Shell.h"
+#include "platform/shell/SingleInstance.h"
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
 #include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
 
 #include "tests/platform/WinTestKit.h"
 
@@ -631,6 +641,251 @@ TEST_F(Shell, WithoutANotificationAreaAddingFails) {
     EXPECT_FALSE(shellNotifyIcon(NIM_ADD, data)) << "a destroyed window adds nothing";
     screen()->injectTrayInput(key, WM_MOUSEMOVE);
     EXPECT_TRUE(screen()->trayIcons().empty()) << "the icon of a destroyed window goes when touched";
+}
+
+// ---- Single instance -------------------------------------------------------------------
+
+using Role = SingleInstance::Role;
+
+// Each test gets its own runtime folder (and temporary folder for the fallback).
+class ShellSingleInstance : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        char tmpl[] = "/tmp/kn-instance-XXXXXX";
+        ASSERT_NE(::mkdtemp(tmpl), nullptr);
+        root = tmpl;
+        runtime = root + "/run";
+        ASSERT_EQ(::mkdir(runtime.c_str(), 0700), 0);
+        ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+        ::setenv("TMPDIR", root.c_str(), 1);
+        program = root + "/kinoptic";
+    }
+    void TearDown() override {
+        ::unsetenv("XDG_RUNTIME_DIR");
+        ::unsetenv("TMPDIR");
+        std::string cmd = "rm -rf '" + root + "'";
+        ASSERT_EQ(std::system(cmd.c_str()), 0);
+    }
+    // The names in the runtime folder that end with `suffix`.
+    std::vector<std::string> filesEnding(const std::string& suffix) const {
+        std::vector<std::string> out;
+        if (DIR* d = ::opendir(runtime.c_str())) {
+            while (dirent* e = ::readdir(d)) {
+                std::string n = e->d_name;
+                if (n.size() > suffix.size() &&
+                    n.compare(n.size() - suffix.size(), suffix.size(), suffix) == 0)
+                    out.push_back(n);
+            }
+            ::closedir(d);
+        }
+        return out;
+    }
+    std::string root, runtime, program;
+};
+
+// Collects the requests the first instance receives (on its listening thread).
+struct Requests {
+    std::mutex mutex;
+    std::vector<std::vector<std::string>> received;
+    SingleInstance::Request callback() {
+        return [this](const std::vector<std::string>& paths) {
+            std::lock_guard<std::mutex> lock(mutex);
+            received.push_back(paths);
+        };
+    }
+    std::vector<std::vector<std::string>> all() {
+        std::lock_guard<std::mutex> lock(mutex);
+        return received;
+    }
+};
+
+// Waits (at most `ms`) for one byte on a pipe; -1 when none came.
+int readByte(int fd, int ms) {
+    pollfd p{fd, POLLIN, 0};
+    char c = 0;
+    if (::poll(&p, 1, ms) != 1 || ::read(fd, &c, 1) != 1) return -1;
+    return c;
+}
+
+TEST_F(ShellSingleInstance, ALaterStartHandsItsPathsToTheFirstAndGetsAnAnswer) {
+    Requests requests;
+    SingleInstance first;
+    ASSERT_EQ(first.start({}, requests.callback(), 2000, program), Role::First);
+    std::vector<std::string> many;
+    for (int i = 0; i < 300; ++i)
+        many.push_back("/media/clip " + std::to_string(i) + ".mkv");
+    std::vector<std::vector<std::string>> cases = {
+        {},
+        {"/tmp/a.mkv"},
+        {"/tmp/Ελληνικά 中文 😀.mkv", "/tmp/two words.avi"},
+        {"/tmp/\xff\xfe not UTF-8.mkv", "/tmp/new\nline.mp4", ""},
+        many,
+    };
+    for (size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(i);
+        SingleInstance later;
+        EXPECT_EQ(later.start(cases[i], nullptr, 2000, program), Role::HandedOver);
+        // The answer comes after the callback: the request is there when the start returns.
+        auto got = requests.all();
+        ASSERT_EQ(got.size(), i + 1);
+        EXPECT_EQ(got.back(), cases[i]);
+    }
+}
+
+TEST_F(ShellSingleInstance, InstancesAreKeyedByTheResolvedProgramPath) {
+    Requests requests;
+    SingleInstance first, other, viaLink;
+    ASSERT_EQ(::close(::open(program.c_str(), O_CREAT | O_WRONLY, 0700)), 0);
+    ASSERT_EQ(::symlink(program.c_str(), (root + "/link").c_str()), 0);
+    ASSERT_EQ(first.start({}, requests.callback(), 2000, program), Role::First);
+    EXPECT_EQ(other.start({}, nullptr, 2000, root + "/another-installation"), Role::First)
+        << "a second installation runs side by side";
+    EXPECT_EQ(viaLink.start({"/x"}, nullptr, 2000, root + "/link"), Role::HandedOver);
+    EXPECT_EQ(requests.all().size(), 1u);
+}
+
+TEST_F(ShellSingleInstance, AfterTheFirstStopsTheNextStartIsFirst) {
+    SingleInstance first;
+    ASSERT_EQ(first.start({}, nullptr, 2000, program), Role::First);
+    EXPECT_EQ(filesEnding(".socket").size(), 1u);
+    first.stop();
+    EXPECT_TRUE(filesEnding(".socket").empty()) << "the socket goes with its instance";
+    SingleInstance next;
+    EXPECT_EQ(next.start({}, nullptr, 2000, program), Role::First);
+}
+
+TEST_F(ShellSingleInstance, AKilledFirstLeavesAStaleSocketThatIsReplaced) {
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        SingleInstance first;
+        char c = first.start({}, nullptr, 2000, program) == Role::First ? 'F' : 'X';
+        (void)!::write(ready[1], &c, 1);
+        for (;;)
+            ::pause();
+    }
+    ::close(ready[1]);
+    EXPECT_EQ(readByte(ready[0], 10000), 'F');
+    ::close(ready[0]);
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, nullptr, 0);
+    ASSERT_EQ(filesEnding(".socket").size(), 1u) << "the killed instance left its socket";
+
+    Requests requests;
+    SingleInstance restarted, later;
+    uint64_t before = plat::thread::tickMs64();
+    EXPECT_EQ(restarted.start({}, requests.callback(), 5000, program), Role::First);
+    EXPECT_LT(plat::thread::tickMs64() - before, 2000u) << "a stale socket is seen at once";
+    EXPECT_EQ(later.start({"/a"}, nullptr, 2000, program), Role::HandedOver);
+    EXPECT_EQ(requests.all().size(), 1u);
+}
+
+TEST_F(ShellSingleInstance, AFirstThatDoesNotAnswerMakesALaterStartFailInTime) {
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        SingleInstance first;
+        char c = first.start({}, nullptr, 2000, program) == Role::First ? 'F' : 'X';
+        (void)!::write(ready[1], &c, 1);
+        for (;;)
+            ::pause();
+    }
+    ::close(ready[1]);
+    EXPECT_EQ(readByte(ready[0], 10000), 'F');
+    ::close(ready[0]);
+    ::kill(pid, SIGSTOP); // hung: it holds the lock and its socket, and answers nothing
+    SingleInstance later;
+    uint64_t before = plat::thread::tickMs64();
+    EXPECT_EQ(later.start({"/a"}, nullptr, 300, program), Role::Failed);
+    uint64_t waited = plat::thread::tickMs64() - before;
+    EXPECT_GE(waited, 250u);
+    EXPECT_LT(waited, 3000u);
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, nullptr, 0);
+}
+
+TEST_F(ShellSingleInstance, InstancesStartedAtOnceLeaveExactlyOneFirst) {
+    constexpr int kCount = 4;
+    int go[2], results[2], release[2];
+    ASSERT_EQ(::pipe(go), 0);
+    ASSERT_EQ(::pipe(results), 0);
+    ASSERT_EQ(::pipe(release), 0);
+    std::vector<pid_t> pids;
+    for (int i = 0; i < kCount; ++i) {
+        pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            ::close(go[1]);
+            ::close(release[1]);
+            readByte(go[0], 10000); // all start when the parent closes the pipe
+            SingleInstance me;
+            Role role = me.start({"/from/" + std::to_string(i)}, nullptr, 5000, program);
+            char c = role == Role::First ? 'F' : role == Role::HandedOver ? 'H' : 'X';
+            (void)!::write(results[1], &c, 1);
+            readByte(release[0], 20000); // the first keeps listening until released
+            ::_exit(0);
+        }
+        pids.push_back(pid);
+    }
+    ::close(go[0]);
+    ::close(results[1]);
+    ::close(release[0]);
+    ::close(go[1]);
+    std::string roles;
+    for (int i = 0; i < kCount; ++i) {
+        int c = readByte(results[0], 10000);
+        if (c < 0) break;
+        roles.push_back(char(c));
+    }
+    ::close(release[1]);
+    for (pid_t pid : pids)
+        ::waitpid(pid, nullptr, 0);
+    ::close(results[0]);
+    std::sort(roles.begin(), roles.end());
+    EXPECT_EQ(roles, "FHHH");
+}
+
+TEST_F(ShellSingleInstance, TheFolderIsPrivateToTheUser) {
+    std::string fallback = root + "/kinoptic-" + std::to_string(::getuid());
+    std::string open = root + "/open";
+    ASSERT_EQ(::mkdir(open.c_str(), 0755), 0);
+    struct Case {
+        const char* what;
+        const char* runtime; // null: unset
+        std::string expected;
+    } cases[] = {
+        {"the runtime folder", runtime.c_str(), runtime},
+        {"unset: a private folder in the temporary folder", nullptr, fallback},
+        {"a relative runtime folder is ignored", "run", fallback},
+        {"a runtime folder others can enter is ignored", open.c_str(), fallback},
+        {"a runtime folder that does not exist is ignored", "/nonexistent/run", fallback},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.runtime)
+            ::setenv("XDG_RUNTIME_DIR", c.runtime, 1);
+        else
+            ::unsetenv("XDG_RUNTIME_DIR");
+        EXPECT_EQ(SingleInstance::folder(), c.expected);
+    }
+    struct stat st {};
+    ASSERT_EQ(::lstat(fallback.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+
+    // A fallback folder of the user's that others can enter is closed; a link is refused.
+    ::chmod(fallback.c_str(), 0755);
+    EXPECT_EQ(SingleInstance::folder(), fallback);
+    ASSERT_EQ(::lstat(fallback.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    ASSERT_EQ(::rmdir(fallback.c_str()), 0);
+    ASSERT_EQ(::symlink(runtime.c_str(), fallback.c_str()), 0);
+    EXPECT_EQ(SingleInstance::folder(), "");
+    SingleInstance none;
+    EXPECT_EQ(none.start({}, nullptr, 500, program), Role::Failed);
 }
 
 } // namespace
