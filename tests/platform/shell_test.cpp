@@ -798,6 +798,13 @@ TEST_F(ShellSingleInstance, AFirstThatDoesNotAnswerMakesALaterStartFailInTime) {
     EXPECT_EQ(readByte(ready[0], 10000), 'F');
     ::close(ready[0]);
     ::kill(pid, SIGSTOP); // hung: it holds the lock and its socket, and answers nothing
+    int status = 0;
+    // Stopped for sure, not on its way there with its listener still answering.
+    if (::waitpid(pid, &status, WUNTRACED) != pid || !WIFSTOPPED(status)) {
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, nullptr, 0);
+        FAIL() << "the first instance did not stop";
+    }
     SingleInstance later;
     uint64_t before = plat::thread::tickMs64();
     EXPECT_EQ(later.start({"/a"}, nullptr, 300, program), Role::Failed);
