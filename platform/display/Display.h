@@ -114,6 +114,85 @@ class Display {
 
   private:
     IInputSink* sink_ = nullptr;
+
+    // ---- Desktop services: clipboard, drops, notification-area icons -------------------
+    // The shell module keeps the state of these services (clipboard formats, drop targets,
+    // icons) and tells the display what other programs must see; the display reports what
+    // other programs and the user did through the service sink. A backend that lacks a
+    // service keeps the defaults below, which answer "not available".
+  public:
+    // What another program drags over or drops on the screen: either files (absolute paths,
+    // UTF-16, names that are not UTF-8 converted losslessly) or one web address.
+    struct DropData {
+        std::vector<std::u16string> files;
+        std::u16string url;
+    };
+
+    // An icon image: `width` x `height` pixels, 0xAARRGGBB, top row first.
+    struct IconImage {
+        int32_t width = 0;
+        int32_t height = 0;
+        std::vector<uint32_t> pixels;
+    };
+
+    // What the notification area shows for one icon.
+    struct TrayIcon {
+        IconImage image;
+        std::u16string tip;
+    };
+
+    // Receives the service events of the display. Called on the thread that reads or injects
+    // the event, never under a lock of the display.
+    class IServiceSink {
+      public:
+        virtual ~IServiceSink() = default;
+        // Another program took the clipboard.
+        virtual void onClipboardChanged() = 0;
+        // Something is dragged over a screen point: the drop effect it would get there
+        // (0: refused). Called again whenever the point moves.
+        virtual uint32_t onDragOver(const DropData& data, int32_t x, int32_t y) = 0;
+        // The drag left the program's windows or was cancelled.
+        virtual void onDragLeave() = 0;
+        // Dropped at a screen point; true when the program took the drop.
+        virtual bool onDrop(const DropData& data, int32_t x, int32_t y) = 0;
+        // A mouse message (WM_MOUSEMOVE, WM_LBUTTONDOWN, ...) on the icon named `key`.
+        virtual void onTrayInput(uint32_t key, uint32_t mouseMessage) = 0;
+    };
+
+    void setServiceSink(IServiceSink* sink) { serviceSink_ = sink; }
+    IServiceSink* serviceSink() const { return serviceSink_; }
+
+    // Offers text to other programs as the desktop's clipboard ("\n" line ends); the display
+    // keeps it until another program takes the clipboard. False: no clipboard to offer it on.
+    virtual bool offerClipboardText(const std::u16string& text) {
+        (void)text;
+        return false;
+    }
+    // The text another program put on the desktop's clipboard. False when no other program
+    // holds one or it cannot be read.
+    virtual bool readClipboardText(std::u16string* text) {
+        (void)text;
+        return false;
+    }
+    // Notification-area icons, named by a key the shell chooses. Adding fails when no
+    // notification area exists.
+    virtual bool addTrayIcon(uint32_t key, const TrayIcon& icon) {
+        (void)key;
+        (void)icon;
+        return false;
+    }
+    virtual bool modifyTrayIcon(uint32_t key, const TrayIcon& icon) {
+        (void)key;
+        (void)icon;
+        return false;
+    }
+    virtual bool deleteTrayIcon(uint32_t key) {
+        (void)key;
+        return false;
+    }
+
+  private:
+    IServiceSink* serviceSink_ = nullptr;
 };
 
 // The display of the process, chosen once: "headless" when KINOPTIC_DISPLAY says so.

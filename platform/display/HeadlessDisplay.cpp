@@ -261,3 +261,126 @@ void HeadlessDisplay::injectText(const std::u16string& text) {
 }
 
 } // namespace plat::display
+
+namespace plat::display {
+
+bool HeadlessDisplay::offerClipboardText(const std::u16string& text) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    systemClipboard_ = text;
+    systemClipboardFull_ = true;
+    clipboardOffered_ = true;
+    return true;
+}
+
+bool HeadlessDisplay::readClipboardText(std::u16string* text) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    // Only another program's text is read through the display; the program's own copies
+    // never leave it.
+    if (!systemClipboardFull_ || clipboardOffered_) return false;
+    if (text) *text = systemClipboard_;
+    return true;
+}
+
+void HeadlessDisplay::setSystemClipboard(const std::u16string& text) {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        systemClipboard_ = text;
+        systemClipboardFull_ = true;
+        clipboardOffered_ = false;
+    }
+    if (IServiceSink* sink = serviceSink()) sink->onClipboardChanged();
+}
+
+bool HeadlessDisplay::systemClipboard(std::u16string* text) const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!systemClipboardFull_) return false;
+    if (text) *text = systemClipboard_;
+    return true;
+}
+
+bool HeadlessDisplay::systemClipboardIsOffered() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return clipboardOffered_;
+}
+
+uint32_t HeadlessDisplay::injectDragOver(const DropData& data, int32_t x, int32_t y) {
+    IServiceSink* sink = serviceSink();
+    return sink ? sink->onDragOver(data, x, y) : 0;
+}
+
+void HeadlessDisplay::injectDragLeave() {
+    if (IServiceSink* sink = serviceSink()) sink->onDragLeave();
+}
+
+bool HeadlessDisplay::injectDrop(const DropData& data, int32_t x, int32_t y) {
+    IServiceSink* sink = serviceSink();
+    if (!sink) return false;
+    if (sink->onDragOver(data, x, y) == 0) {
+        sink->onDragLeave();
+        return false;
+    }
+    return sink->onDrop(data, x, y);
+}
+
+bool HeadlessDisplay::injectFileDrop(int32_t x, int32_t y, const std::vector<std::u16string>& files) {
+    DropData d;
+    d.files = files;
+    return injectDrop(d, x, y);
+}
+
+bool HeadlessDisplay::injectUrlDrop(int32_t x, int32_t y, const std::u16string& url) {
+    DropData d;
+    d.url = url;
+    return injectDrop(d, x, y);
+}
+
+bool HeadlessDisplay::addTrayIcon(uint32_t key, const TrayIcon& icon) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!trayAvailable_) return false;
+    for (auto& t : trayIcons_)
+        if (t.key == key) return false;
+    trayIcons_.push_back(ShownTrayIcon{key, icon});
+    return true;
+}
+
+bool HeadlessDisplay::modifyTrayIcon(uint32_t key, const TrayIcon& icon) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (auto& t : trayIcons_)
+        if (t.key == key) {
+            t.icon = icon;
+            return true;
+        }
+    return false;
+}
+
+bool HeadlessDisplay::deleteTrayIcon(uint32_t key) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto it = std::find_if(trayIcons_.begin(), trayIcons_.end(), [key](auto& t) { return t.key == key; });
+    if (it == trayIcons_.end()) return false;
+    trayIcons_.erase(it);
+    return true;
+}
+
+void HeadlessDisplay::setTrayAvailable(bool available) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    trayAvailable_ = available;
+    // A tray that goes away takes its icons with it.
+    if (!available) trayIcons_.clear();
+}
+
+std::vector<HeadlessDisplay::ShownTrayIcon> HeadlessDisplay::trayIcons() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return trayIcons_;
+}
+
+bool HeadlessDisplay::injectTrayInput(uint32_t key, uint32_t mouseMessage) {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (std::none_of(trayIcons_.begin(), trayIcons_.end(), [key](auto& t) { return t.key == key; }))
+            return false;
+    }
+    if (IServiceSink* sink = serviceSink()) sink->onTrayInput(key, mouseMessage);
+    return true;
+}
+
+} // namespace plat::display

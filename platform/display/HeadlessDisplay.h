@@ -72,6 +72,48 @@ class HeadlessDisplay : public Display {
     CursorShape cursor_ = CursorShape::Arrow;
     int32_t pointerX_ = 0;
     int32_t pointerY_ = 0;
+
+    // ---- Desktop services: a pretend clipboard of other programs, drops, a fake tray -------
+  public:
+    bool offerClipboardText(const std::u16string& text) override;
+    bool readClipboardText(std::u16string* text) override;
+    bool addTrayIcon(uint32_t key, const TrayIcon& icon) override;
+    bool modifyTrayIcon(uint32_t key, const TrayIcon& icon) override;
+    bool deleteTrayIcon(uint32_t key) override;
+
+    // Another program copies `text`: the program is told its clipboard changed.
+    void setSystemClipboard(const std::u16string& text);
+    // What another program would paste now; false when the clipboard is empty.
+    bool systemClipboard(std::u16string* text) const;
+    // True while the program's own text is the one other programs see.
+    bool systemClipboardIsOffered() const;
+
+    // Drags `data` to a screen point and drops it there, as a file manager or a web browser
+    // would. Returns whether the program took it; a point the program refuses (effect 0)
+    // ends the drag without a drop.
+    bool injectDrop(const DropData& data, int32_t x, int32_t y);
+    bool injectFileDrop(int32_t x, int32_t y, const std::vector<std::u16string>& files);
+    bool injectUrlDrop(int32_t x, int32_t y, const std::u16string& url);
+    // One step of a drag: the effect the program answers at the point; and the drag leaving.
+    uint32_t injectDragOver(const DropData& data, int32_t x, int32_t y);
+    void injectDragLeave();
+
+    // The fake notification area: switched off, adding an icon fails.
+    void setTrayAvailable(bool available);
+    struct ShownTrayIcon {
+        uint32_t key = 0;
+        TrayIcon icon;
+    };
+    std::vector<ShownTrayIcon> trayIcons() const;
+    // A mouse message on an icon; false when no icon has the key.
+    bool injectTrayInput(uint32_t key, uint32_t mouseMessage);
+
+  private:
+    std::u16string systemClipboard_;
+    bool systemClipboardFull_ = false;
+    bool clipboardOffered_ = false;
+    bool trayAvailable_ = true;
+    std::vector<ShownTrayIcon> trayIcons_;
 };
 
 } // namespace plat::display

@@ -1,12 +1,16 @@
 #include "platform/process/Process.h"
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
+#include <fcntl.h>
 #include <limits.h>
 #include <mutex>
+#include <signal.h>
 #include <spawn.h>
+#include <strings.h>
 #include <sys/stat.h>
 #include <sys/utsname.h>
 #include <sys/wait.h>
@@ -107,13 +111,65 @@ const SystemVersion& systemVersion() {
     return version;
 }
 
+namespace {
+
+bool startsWithNoCase(const std::string& text, const char* prefix) {
+    size_t n = std::strlen(prefix);
+    return text.size() >= n && ::strncasecmp(text.c_str(), prefix, n) == 0;
+}
+
+} // namespace
+
+std::string openableAddress(const std::string& address) {
+    if (address.empty()) return std::string();
+    for (unsigned char c : address)
+        if (c < 0x20 || c == 0x7F) return std::string(); // nothing a handler could mistake
+    for (const char* scheme : {"http://", "https://"})
+        if (startsWithNoCase(address, scheme))
+            return address.size() > std::strlen(scheme) ? address : std::string();
+    if (startsWithNoCase(address, "mailto:")) return address.size() > 7 ? address : std::string();
+    // Anything else with a scheme ("file:", "javascript:", "smb:") is not opened; a local path
+    // is, when it exists, as an absolute path so the handler cannot read it as an option.
+    size_t schemeEnd = 0;
+    while (schemeEnd < address.size() &&
+           (std::isalnum(static_cast<unsigned char>(address[schemeEnd])) || address[schemeEnd] == '+' ||
+            address[schemeEnd] == '-' || address[schemeEnd] == '.'))
+        ++schemeEnd;
+    if (schemeEnd > 0 && schemeEnd < address.size() && address[schemeEnd] == ':' &&
+        std::isalpha(static_cast<unsigned char>(address[0])))
+        return std::string();
+    char resolved[PATH_MAX];
+    if (!::realpath(address.c_str(), resolved)) return std::string();
+    return resolved;
+}
+
 bool openAddress(const std::string& address) {
-    if (address.empty()) return false;
+    std::string target = openableAddress(address);
+    if (target.empty()) return false;
     char prog[] = "xdg-open";
-    std::string arg = address;
-    char* argv[] = {prog, arg.data(), nullptr};
+    char* argv[] = {prog, target.data(), nullptr};
+
+    // The handler runs on its own: no terminal output of ours, no descriptor of ours (a lock
+    // or a socket kept open by a browser would outlive the program), its own session, and
+    // default signal handling.
+    posix_spawn_file_actions_t files;
+    posix_spawnattr_t attr;
+    posix_spawn_file_actions_init(&files);
+    posix_spawnattr_init(&attr);
+    for (int fd = 0; fd <= 2; ++fd)
+        posix_spawn_file_actions_addopen(&files, fd, "/dev/null", fd == 0 ? O_RDONLY : O_WRONLY, 0);
+    posix_spawn_file_actions_addclosefrom_np(&files, 3);
+    sigset_t none, all;
+    sigemptyset(&none);
+    sigfillset(&all);
+    posix_spawnattr_setsigmask(&attr, &none);
+    posix_spawnattr_setsigdefault(&attr, &all);
+    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
     pid_t pid = 0;
-    if (::posix_spawnp(&pid, prog, nullptr, nullptr, argv, environ) != 0) return false;
+    int failed = ::posix_spawnp(&pid, prog, &files, &attr, argv, environ);
+    posix_spawn_file_actions_destroy(&files);
+    posix_spawnattr_destroy(&attr);
+    if (failed != 0) return false;
     // The handler may take its time (or keep running); reap it on the side so the caller never
     // waits and no zombie is left behind.
     std::thread([pid] {

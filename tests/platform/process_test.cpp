@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace plat::process;
@@ -48,3 +52,114 @@ TEST(PlatformProcess, ConfigHomeFollowsTheEnvironment) {
     EXPECT_EQ(configHome(), "/home/x/.config");
     EXPECT_EQ(userId(), static_cast<uint32_t>(getuid()));
 }
+
+namespace {
+
+// A stand-in for the desktop's handler: records its arguments, where its output goes and
+// whether it inherited a descriptor of ours, then renames the record into place.
+class OpenAddress : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        char tmpl[] = "/tmp/kn-open-XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        root = tmpl;
+        log = root + "/log";
+        bin = root + "/bin";
+        ASSERT_EQ(mkdir(bin.c_str(), 0700), 0);
+        // A descriptor without close-on-exec, as a careless library might leave one.
+        inherited = open("/dev/null", O_RDONLY);
+        ASSERT_GE(inherited, 3);
+        // Where its output goes is read before the record itself takes the output.
+        std::string script = "#!/bin/sh\nout=$(readlink /proc/$$/fd/1); err=$(readlink /proc/$$/fd/2)\n"
+                             "{ echo \"argc=$#\"; for a in \"$@\"; do printf 'arg=%s\\n' \"$a\"; done\n"
+                             "  echo \"stdout=$out\"; echo \"stderr=$err\"\n"
+                             "  if [ -e /proc/$$/fd/" +
+                             std::to_string(inherited) + " ]; then echo leaked; fi\n} > '" + log +
+                             ".tmp'\nmv '" + log + ".tmp' '" + log + "'\n";
+        std::string path = bin + "/xdg-open";
+        FILE* f = fopen(path.c_str(), "w");
+        ASSERT_NE(f, nullptr);
+        fputs(script.c_str(), f);
+        fclose(f);
+        ASSERT_EQ(chmod(path.c_str(), 0700), 0);
+        const char* p = getenv("PATH");
+        oldPath = p ? p : "/usr/bin:/bin";
+        setenv("PATH", (bin + ":" + oldPath).c_str(), 1);
+    }
+    void TearDown() override {
+        setenv("PATH", oldPath.c_str(), 1);
+        close(inherited);
+        ASSERT_EQ(system(("rm -rf '" + root + "'").c_str()), 0);
+    }
+    // The handler's record, waited for (5 s at most); empty when it never ran.
+    std::string record() {
+        for (int i = 0; i < 500; ++i) {
+            if (FILE* f = fopen(log.c_str(), "r")) {
+                std::string text;
+                char buffer[512];
+                size_t n;
+                while ((n = fread(buffer, 1, sizeof buffer, f)) > 0)
+                    text.append(buffer, n);
+                fclose(f);
+                unlink(log.c_str());
+                return text;
+            }
+            usleep(10000);
+        }
+        return std::string();
+    }
+    std::string root, log, bin, oldPath;
+    int inherited = -1;
+};
+
+TEST_F(OpenAddress, WebAndMailAddressesAndExistingPathsGoToTheHandlerAsOneArgument) {
+    std::string file = root + "/clip one.mkv";
+    fclose(fopen(file.c_str(), "w"));
+    std::string sneaky = "https://example.org/a?b=1&c=$(touch " + root + "/pwned);d=`id`|x";
+    struct Case {
+        std::string address;
+        std::string argument;
+    } cases[] = {
+        {"https://example.org/page", "https://example.org/page"},
+        {"HTTP://EXAMPLE.ORG", "HTTP://EXAMPLE.ORG"},
+        {"mailto:someone@example.org?subject=Hi there", "mailto:someone@example.org?subject=Hi there"},
+        {sneaky, sneaky},
+        {file, file},
+        {root + "/bin/../clip one.mkv", file},
+        {root, root},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.address);
+        EXPECT_EQ(openableAddress(c.address), c.argument);
+        ASSERT_TRUE(openAddress(c.address));
+        EXPECT_EQ(record(), "argc=1\narg=" + c.argument + "\nstdout=/dev/null\nstderr=/dev/null\n");
+    }
+    EXPECT_NE(access((root + "/pwned").c_str(), F_OK), 0) << "no shell ever saw the address";
+}
+
+TEST_F(OpenAddress, OtherSchemesAndMissingPathsAreRefused) {
+    const char* refused[] = {
+        "",
+        "file:///etc/passwd",
+        "javascript:alert(1)",
+        "ftp://example.org/",
+        "smb://host/share",
+        "https://",
+        "mailto:",
+        "https://example.org/\nsecond line",
+        "/nonexistent/kinoptic/file.mkv",
+        "--help",
+    };
+    for (const char* address : refused) {
+        SCOPED_TRACE(address);
+        EXPECT_EQ(openableAddress(address), "");
+        EXPECT_FALSE(openAddress(address));
+    }
+}
+
+TEST_F(OpenAddress, AMissingHandlerIsReported) {
+    setenv("PATH", (root + "/nothing-here").c_str(), 1);
+    EXPECT_FALSE(openAddress("https://example.org/"));
+}
+
+} // namespace
