@@ -3,6 +3,7 @@
 #   icon16.png, icon32.png, icon64.png  the program icon (a film frame with a lens)
 #   banner.jpg                          the banner at the top of the version window
 #   drop.jpg                            the second picture (the drop motif)
+# and the desktop's icon theme sizes into resources/icons/hicolor/NxN/apps/kinoptic.png.
 # Run from anywhere; the outputs are committed, so the build does not need ImageMagick.
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
@@ -32,6 +33,13 @@ convert -size 256x256 xc:none \
 for s in 16 32 64; do
     convert "$tmp/icon256.png" -filter Lanczos -resize ${s}x${s} -strip \
         -define png:exclude-chunks=date,time "$out/icon$s.png"
+done
+
+# The icon theme's sizes, installed for desktop entries and file managers.
+for s in 16 22 24 32 48 64 128 256; do
+    mkdir -p "$here/../icons/hicolor/${s}x${s}/apps"
+    convert "$tmp/icon256.png" -filter Lanczos -resize ${s}x${s} -strip \
+        -define png:exclude-chunks=date,time "$here/../icons/hicolor/${s}x${s}/apps/kinoptic.png"
 done
 
 # Banner, 336 x 72: a blue gradient with a row of film frames and the icon's lens on the left.
