@@ -19,6 +19,7 @@ constexpr InputEvent::Kind kExposeKind = InputEvent::Kind::Expose;
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <climits>
 #include <cstdio>
 #include <cstring>
@@ -109,9 +110,17 @@ unsigned char takeError(::Display* dpy) {
 }
 
 int onIoError(::Display*);
-// Returning from here leaves the broken connection to fail every further call quickly;
-// the program ends through its normal path instead of Xlib's exit.
-void onIoExit(::Display*, void*) {}
+
+// Set on the threads that read a connection's events.
+thread_local bool tlsReader = false;
+
+// Xlib ends the process when this returns nothing else. A reader thread stays here for
+// good (its event queue is gone: returning would crash it); any other thread returns and
+// touches the connection no more, and the program ends through its usual path.
+void onIoExit(::Display*, void*) {
+    while (tlsReader)
+        std::this_thread::sleep_for(std::chrono::hours(1));
+}
 
 // Motif window-manager hints: flags, functions, decorations, input mode, status.
 constexpr long kMwmFunctions = 1, kMwmDecorations = 2;
@@ -309,7 +318,10 @@ X11Display::Connection* X11Display::connect() {
 }
 
 void X11Display::startReader(Connection* c) {
-    c->reader = std::thread([this, c] { readEvents(c); });
+    c->reader = std::thread([this, c] {
+        tlsReader = true;
+        readEvents(c);
+    });
 }
 
 X11Display::Connection* X11Display::myConnection() {
@@ -351,7 +363,8 @@ void X11Display::releaseConnection(Connection* c) {
         XFlush(c->dpy);
     }
     if (c->reader.joinable()) {
-        if (c->reader.get_id() == std::this_thread::get_id())
+        // After the server went away the reader never returns.
+        if (lost_ || c->reader.get_id() == std::this_thread::get_id())
             c->reader.detach();
         else
             c->reader.join();
