@@ -1,5 +1,7 @@
-// Opens a window with nested children on the headless display, paints text in several
-// scripts, answers injected clicks, and writes a screenshot of the window.
+// Opens a window with nested children, paints text in several scripts and answers clicks.
+// On the headless display it clicks by itself and writes a screenshot of the window; on
+// the X server it prints the window's id, reports each click once it is on the screen,
+// and runs until the window is closed, so that a test can drive it with real clients.
 #include <atomic>
 #include <cstdio>
 #include <memory>
@@ -7,6 +9,7 @@
 #include <vector>
 
 #include "platform/display/HeadlessDisplay.h"
+#include "platform/display/X11Display.h"
 #include "platform/framework/InterfaceThread.h"
 #include "platform/framework/Wnd.h"
 #include "platform/gdi/Gdi.h"
@@ -19,6 +22,8 @@ namespace {
 
 constexpr const char16_t* kClass = u"PlatDemoWindow";
 constexpr uint32_t kSettle = WM_APP + 9;
+// On a real display each click is reported on standard output once it shows.
+std::atomic<bool> announceClicks{false};
 
 gdi::Hfont makeFont(int32_t height, int32_t weight) {
     gdi::LogFont lf;
@@ -117,6 +122,11 @@ class Button : public Panel {
                 window::setWindowText(handle(), t.c_str());
             }
             window::invalidateRect(handle(), nullptr, true);
+            if (announceClicks) {
+                window::updateWindow(handle());
+                std::printf("click %d %d\n", int(window::getWindowLong(handle(), GWLP_ID)), clicks.load());
+                std::fflush(stdout);
+            }
             result = 0;
             return true;
         }
@@ -143,6 +153,7 @@ class Frame : public Panel {
 
   protected:
     bool onMessage(LResult& result, uint32_t m, WParam, LParam) override {
+        if (m == WM_DESTROY) window::postQuitMessage(0); // closing the window ends the demo
         if (m != kSettle) return false;
         // Paint everything still pending and hand it to the display, then report.
         window::redrawWindow(handle(), nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
@@ -239,6 +250,30 @@ bool waitFor(const std::atomic<bool>& flag) {
     return true;
 }
 
+// Shows the window until it is closed (two minutes at most).
+int runOnX11(DemoThread& ui, Scene& scene, Hwnd top, display::X11Display* x11) {
+    window::postMessage(top, kSettle, 0, 0);
+    if (!waitFor(scene.settled)) {
+        std::fprintf(stderr, "plat_demo: the window did not answer\n");
+        return 1;
+    }
+    Rect wr;
+    window::getWindowRect(top, &wr);
+    std::printf("ready 0x%lx %d %d\n", x11 ? x11->windowOf(window::surfaceOf(top)) : 0ul, wr.left, wr.top);
+    for (auto& b : scene.buttons) {
+        Rect r;
+        window::getWindowRect(b->handle(), &r);
+        std::printf("button %d %d %d %d %d\n", int(window::getWindowLong(b->handle(), GWLP_ID)), r.left,
+                    r.top, r.right, r.bottom);
+    }
+    std::fflush(stdout);
+    bool closed = ui.wait(120000);
+    std::printf("clicks: %d %d %d\n", scene.buttons[0]->clicks.load(), scene.buttons[1]->clicks.load(),
+                scene.buttons[2]->clicks.load());
+    if (!closed) ui.stop(5000);
+    return closed ? 0 : 1;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -246,11 +281,13 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: %s <screenshot.png>\n", argv[0]);
         return 2;
     }
-    auto* screen = dynamic_cast<display::HeadlessDisplay*>(display::current());
-    if (!screen) {
-        std::fprintf(stderr, "plat_demo: no headless display (set KINOPTIC_DISPLAY=headless)\n");
+    display::Display* shown = display::current();
+    if (!shown) {
+        std::fprintf(stderr, "plat_demo: no display (set DISPLAY, or KINOPTIC_DISPLAY=headless)\n");
         return 2;
     }
+    auto* screen = dynamic_cast<display::HeadlessDisplay*>(shown);
+    announceClicks = !screen;
     window::WindowClass c;
     c.name = kClass;
     c.proc = &window::defWindowProc;
@@ -270,6 +307,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "plat_demo: the window could not be made\n");
         return 1;
     }
+    if (!screen) return runOnX11(ui, scene, top, dynamic_cast<display::X11Display*>(shown));
     // Click the first button twice and the third once; the second gets a press that
     // leaves it before the release, which is no click.
     Rect b0, b1, b2;

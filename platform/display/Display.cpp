@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "platform/display/HeadlessDisplay.h"
+#include "platform/display/X11Display.h"
 
 namespace plat::display {
 
@@ -31,15 +32,24 @@ Display* current() {
     if (!chosenYet) {
         chosenYet = true;
         const char* want = std::getenv("KINOPTIC_DISPLAY");
-        if (want && std::strcmp(want, "headless") == 0) chosen() = new HeadlessDisplay(1280, 1024);
-        // Other backends register here once they exist; without one there is no display.
+        const char* x = std::getenv("DISPLAY");
+        if (want && std::strcmp(want, "headless") == 0)
+            chosen() = new HeadlessDisplay(1280, 1024);
+        else if ((want && std::strcmp(want, "x11") == 0) || (!want && x && *x))
+            chosen() = X11Display::open();
+        // Without one there is no display: the caller says so and stops.
     }
     return chosen();
 }
 
 HeadlessDisplay* useHeadless(int32_t width, int32_t height) {
     std::lock_guard<std::mutex> lock(choiceMutex());
-    if (chosenYet && chosen()) return dynamic_cast<HeadlessDisplay*>(chosen());
+    if (chosenYet && chosen()) {
+        if (auto* h = dynamic_cast<HeadlessDisplay*>(chosen())) return h;
+        // A display that shows nothing yet gives way; it stays allocated, as displays do.
+        auto* x = dynamic_cast<X11Display*>(chosen());
+        if (!x || x->surfaceCount() > 0) return nullptr;
+    }
     chosenYet = true;
     auto* d = new HeadlessDisplay(width, height);
     chosen() = d;

@@ -49,16 +49,20 @@ struct InputEvent {
         CloseRequest, // the window manager's close button
         Configured,   // the window manager moved or sized the surface to `rect` (screen)
         Activated,    // the surface became the active one
+        Deactivated,  // the surface lost the keyboard to a window of another program
+        SessionEnded, // the display went away: the program has to end
     };
     Kind kind = Kind::MouseMove;
     SurfaceId surface = 0;
     Rect rect;
     int32_t x = 0; // screen position of the pointer
     int32_t y = 0;
-    int32_t button = 0;     // 0 left, 1 right, 2 middle
-    int32_t wheelDelta = 0; // multiples of 120, positive away from the user
+    int32_t button = 0;      // 0 left, 1 right, 2 middle
+    int32_t wheelDelta = 0;  // multiples of 120, positive away from the user (or to the right)
+    bool horizontal = false; // Wheel: the sideways wheel
     uint32_t virtualKey = 0;
-    std::u16string text; // Text: the characters typed
+    uint32_t sideKey = 0; // KeyDown/KeyUp of Shift, Ctrl, Alt: the left or right key's own code
+    std::u16string text;  // Text: the characters typed
 };
 
 // Receives every input event of the display. Called on the thread that reads or injects
@@ -76,6 +80,10 @@ struct SurfaceHints {
     bool topmost = false;      // stays above ordinary windows
     bool taskbarButton = true; // shown in task bars and switchers
     uint8_t opacity = 255;
+    bool resizable = true;   // the user may drag its edges
+    bool minimizeBox = true; // the frame offers minimise
+    bool maximizeBox = true; // the frame offers maximise
+    bool modal = false;      // it blocks its owner until it closes
     SurfaceId owner = 0;     // the surface this one belongs to (dialogs, pop-ups)
     std::vector<Rect> shape; // the visible part, surface coordinates; empty: all of it
 };
@@ -195,12 +203,14 @@ class Display {
     IServiceSink* serviceSink_ = nullptr;
 };
 
-// The display of the process, chosen once: "headless" when KINOPTIC_DISPLAY says so.
-// Null when no display can be used (the caller reports it and stops).
+// The display of the process, chosen once: "headless" when KINOPTIC_DISPLAY says so, the
+// X server when it says "x11" or DISPLAY is set. Null when no display can be used (the
+// caller reports it and stops).
 Display* current();
 
 // Makes the headless display current (tests do this before creating any window). Calling
-// it again keeps the existing headless display.
+// it again keeps the existing headless display. A display chosen earlier that shows no
+// surface yet gives way to it, so tests stay headless when run under an X server.
 class HeadlessDisplay;
 HeadlessDisplay* useHeadless(int32_t width = 1280, int32_t height = 1024);
 

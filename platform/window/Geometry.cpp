@@ -375,6 +375,9 @@ bool enableWindow(Hwnd hwnd, bool enable) {
             if (s.focus == hwnd) s.focus = nullptr;
             if (s.capture == hwnd) s.capture = nullptr;
         }
+        // The windows it owns are modal exactly while it is disabled.
+        for (auto& o : s.table)
+            if (o.alive && o.owner == hwnd) pushHints(&o);
     }
     sendMessage(hwnd, WM_ENABLE, enable ? 1 : 0, 0);
     return wasDisabled;

@@ -1,6 +1,8 @@
 // Input: routing of display input, capture, focus, keys, cursors and hot keys.
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
+#include <thread>
 #include <utility>
 
 #include "platform/thread/Thread.h"
@@ -64,10 +66,41 @@ Hwnd keyTarget() {
     return nullptr;
 }
 
+// The display went away: every top-level window hears the end of the session, then every
+// thread with a queue is asked to quit so the program leaves through its usual path. A
+// program that still runs long after that is ended, so a lost display never hangs it.
+void endSession() {
+    std::vector<Hwnd> tops;
+    {
+        std::lock_guard<std::mutex> lock(state().mutex);
+        tops = state().topLevels;
+    }
+    for (Hwnd h : tops)
+        sendMessage(h, WM_ENDSESSION, 1, ENDSESSION_CLOSEAPP);
+    {
+        std::lock_guard<std::mutex> lock(state().mutex);
+        uint32_t me = thread::currentThreadId();
+        for (Queue* q : state().queues) {
+            if (q->threadId == me || q->dead) continue;
+            q->quit = true;
+            q->quitCode = 0;
+            wake(q);
+        }
+    }
+    thread::sleepMs(10000);
+    std::fflush(nullptr);
+    std::_Exit(0);
+}
+
 class Sink : public display::IInputSink {
   public:
     void onInput(const display::InputEvent& ev) override {
         using K = display::InputEvent::Kind;
+        if (ev.kind == K::SessionEnded) {
+            // Ending the session waits for the windows' threads: never on the reader's.
+            std::thread(endSession).detach();
+            return;
+        }
         if (ev.kind == K::Text) {
             // One message per character, each routed on its own.
             for (char16_t c : ev.text) {
@@ -97,6 +130,7 @@ class Sink : public display::IInputSink {
                 bool down = ev.kind == K::KeyDown;
                 keyBits = 1 | (wasDown ? (LParam(1) << 30) : 0) | (down ? 0 : (LParam(3) << 30));
                 k = down ? 0x80 : 0;
+                if (ev.sideKey) s.keys[ev.sideKey & 0xFF] = k;
                 if (down) {
                     // A registered hot key goes to its window instead of the focus.
                     uint32_t mods = 0;
@@ -294,9 +328,21 @@ bool routeSurfaceEvent(const Posted& p, Msg* out) {
     case K::Activated:
         setActiveWindow(h);
         return false;
+    case K::Deactivated: {
+        // The keyboard went to another program's window.
+        {
+            std::lock_guard<std::mutex> lock(state().mutex);
+            if (state().active != h) return false;
+            state().active = nullptr;
+        }
+        sendMessage(h, WM_ACTIVATE, WA_INACTIVE, 0);
+        return false;
+    }
     default:
         break;
     }
+    // A disabled window (the owner of a modal one, say) does not close.
+    if (!isWindowEnabled(h)) return false;
     Msg m;
     m.hwnd = h;
     m.message = WM_SYSCOMMAND;
@@ -321,6 +367,7 @@ bool routeInput(const Posted& p, Msg* out) {
     case K::CloseRequest:
     case K::Configured:
     case K::Activated:
+    case K::Deactivated:
         return routeSurfaceEvent(p, out);
     default:
         break;
@@ -334,7 +381,7 @@ bool routeInput(const Posted& p, Msg* out) {
         if (ev.kind == K::Wheel) {
             m.hwnd = get(s.capture) ? s.capture : keyTarget();
             if (!m.hwnd) m.hwnd = topLevelAt(Point{ev.x, ev.y});
-            m.message = WM_MOUSEWHEEL;
+            m.message = ev.horizontal ? WM_MOUSEHWHEEL : WM_MOUSEWHEEL;
             m.wParam = makeWParam(mouseKeys(), uint32_t(uint16_t(int16_t(ev.wheelDelta))));
             m.lParam = makeLParam(ev.x, ev.y);
         } else if (ev.kind == K::Text) {

@@ -94,6 +94,7 @@ constexpr uint32_t WM_MBUTTONDOWN = 0x0207;
 constexpr uint32_t WM_MBUTTONUP = 0x0208;
 constexpr uint32_t WM_MBUTTONDBLCLK = 0x0209;
 constexpr uint32_t WM_MOUSEWHEEL = 0x020A;
+constexpr uint32_t WM_MOUSEHWHEEL = 0x020E;
 constexpr uint32_t WM_PARENTNOTIFY = 0x0210;
 constexpr uint32_t WM_ENTERMENULOOP = 0x0211;
 constexpr uint32_t WM_EXITMENULOOP = 0x0212;
@@ -293,6 +294,7 @@ constexpr uint32_t MOD_WIN = 0x0008;
 
 // ---- Activation, system commands, sizes ---------------------------------------------
 constexpr uint32_t WA_INACTIVE = 0;
+constexpr LParam ENDSESSION_CLOSEAPP = 0x1;
 constexpr uint32_t WA_ACTIVE = 1;
 constexpr uint32_t WA_CLICKACTIVE = 2;
 constexpr int32_t MA_ACTIVATE = 1;

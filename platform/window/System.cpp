@@ -266,12 +266,19 @@ void pushHints(WindowData* w) {
     if (!d || !w || w->parent || !w->surface) return;
     display::SurfaceHints h;
     h.decorated = (w->style & WS_CAPTION) == WS_CAPTION;
+    h.resizable = w->style & WS_THICKFRAME;
+    h.minimizeBox = w->style & WS_MINIMIZEBOX;
+    h.maximizeBox = w->style & WS_MAXIMIZEBOX;
     h.topmost = w->exStyle & WS_EX_TOPMOST;
     // Unowned windows get a task-bar button unless they are tool windows; the
     // application-window style asks for one in any case.
     h.taskbarButton = (w->exStyle & WS_EX_APPWINDOW) || (!w->owner && !(w->exStyle & WS_EX_TOOLWINDOW));
     h.opacity = (w->exStyle & WS_EX_LAYERED) ? w->alpha : 255;
-    if (WindowData* o = get(w->owner)) h.owner = o->surface;
+    if (WindowData* o = get(w->owner)) {
+        h.owner = o->surface;
+        // An owned window whose owner is disabled holds the owner until it closes.
+        h.modal = o->style & WS_DISABLED;
+    }
     if (w->windowRgn) {
         int n = cairo_region_num_rectangles(w->windowRgn);
         for (int i = 0; i < n; ++i) {

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <string>
 #include <vector>
 
 using namespace plat;
@@ -120,23 +121,55 @@ TEST(PlatformDisplay, TheDefaultHeadlessScreenIs1280By1024) {
 }
 
 // The display is chosen once per process, so each choice runs in a fresh process that
-// sets the variable, asks for the display and exits with 0 when it got what it should.
-[[noreturn]] void chooseAndExit(const char* variable, bool wantHeadless) {
-    if (variable)
-        ::setenv("KINOPTIC_DISPLAY", variable, 1);
+// sets the variables, asks for the display and exits with 0 when it got what it should
+// (`want` null: no display).
+void setOrUnset(const char* name, const char* value) {
+    if (value)
+        ::setenv(name, value, 1);
     else
-        ::unsetenv("KINOPTIC_DISPLAY");
+        ::unsetenv(name);
+}
+
+[[noreturn]] void chooseAndExit(const char* kinopticDisplay, const char* xDisplay, const char* want) {
+    setOrUnset("KINOPTIC_DISPLAY", kinopticDisplay);
+    setOrUnset("DISPLAY", xDisplay);
     Display* d = current();
-    bool ok = wantHeadless
-                  ? (d && std::strcmp(d->name(), "headless") == 0 &&
-                     d->screenRect() == Rect{0, 0, 1280, 1024} && current() == d && useHeadless() == d)
-                  : d == nullptr;
+    bool ok = want ? (d && std::strcmp(d->name(), want) == 0 && current() == d) : d == nullptr;
+    if (ok && want && std::strcmp(want, "headless") == 0)
+        ok = d->screenRect() == Rect{0, 0, 1280, 1024} && useHeadless() == d;
     std::_Exit(ok ? 0 : 1);
 }
 
 TEST(PlatformDisplayDeathTest, TheEnvironmentChoosesTheDisplay) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(chooseAndExit("headless", true), ::testing::ExitedWithCode(0), "");
-    EXPECT_EXIT(chooseAndExit(nullptr, false), ::testing::ExitedWithCode(0), "");
-    EXPECT_EXIT(chooseAndExit("no-such-display", false), ::testing::ExitedWithCode(0), "");
+    struct Case {
+        const char* kinopticDisplay;
+        const char* xDisplay;
+        const char* want;
+    } cases[] = {
+        {"headless", nullptr, "headless"},
+        {"headless", ":9999", "headless"}, // the variable wins over an X display
+        {nullptr, nullptr, nullptr},
+        {"no-such-display", nullptr, nullptr},
+        {nullptr, ":9999", nullptr}, // an X server that is not there is no display
+        {"x11", ":9999", nullptr},
+    };
+    for (const Case& c : cases)
+        EXPECT_EXIT(chooseAndExit(c.kinopticDisplay, c.xDisplay, c.want), ::testing::ExitedWithCode(0), "")
+            << (c.kinopticDisplay ? c.kinopticDisplay : "-") << " " << (c.xDisplay ? c.xDisplay : "-");
+    // With a server there, DISPLAY alone chooses it and the headless display still wins in tests.
+    if (const char* x = std::getenv("DISPLAY")) {
+        std::string server = x;
+        EXPECT_EXIT(chooseAndExit(nullptr, server.c_str(), "x11"), ::testing::ExitedWithCode(0), "");
+        EXPECT_EXIT(chooseAndExit("x11", server.c_str(), "x11"), ::testing::ExitedWithCode(0), "");
+        EXPECT_EXIT(
+            {
+                ::unsetenv("KINOPTIC_DISPLAY");
+                ::setenv("DISPLAY", server.c_str(), 1);
+                bool x11First = current() && std::strcmp(current()->name(), "x11") == 0;
+                HeadlessDisplay* h = useHeadless();
+                std::_Exit(x11First && h && current() == h ? 0 : 1);
+            },
+            ::testing::ExitedWithCode(0), "");
+    }
 }

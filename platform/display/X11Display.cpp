@@ -1,0 +1,1040 @@
+#include "platform/display/X11Display.h"
+
+namespace plat::display {
+// Xlib's headers define macros named like two of ours; take them before they do.
+using Shape = CursorShape;
+constexpr InputEvent::Kind kExposeKind = InputEvent::Kind::Expose;
+} // namespace plat::display
+
+#include <X11/XKBlib.h>
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/cursorfont.h>
+#include <X11/extensions/XShm.h>
+#include <X11/extensions/shape.h>
+#undef CursorShape
+#include <sys/ipc.h>
+#include <sys/shm.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <climits>
+#include <cstdio>
+#include <cstring>
+#include <thread>
+
+#include "platform/display/X11Keymap.h"
+#include "platform/text/Text.h"
+
+namespace plat::display {
+
+namespace {
+
+// Atoms are server-wide: interned once on the first connection.
+enum AtomIndex {
+    A_WM_PROTOCOLS,
+    A_WM_DELETE_WINDOW,
+    A_NET_WM_PING,
+    A_NET_WM_NAME,
+    A_NET_WM_ICON_NAME,
+    A_UTF8_STRING,
+    A_NET_WM_PID,
+    A_NET_WM_STATE,
+    A_NET_WM_STATE_ABOVE,
+    A_NET_WM_STATE_SKIP_TASKBAR,
+    A_NET_WM_STATE_MODAL,
+    A_NET_WM_WINDOW_OPACITY,
+    A_MOTIF_WM_HINTS,
+    A_NET_WORKAREA,
+    A_NET_WM_WINDOW_TYPE,
+    A_NET_WM_WINDOW_TYPE_NORMAL,
+    A_NET_WM_WINDOW_TYPE_DIALOG,
+    A_NET_WM_MOVERESIZE,
+    A_NET_SUPPORTING_WM_CHECK,
+    A_WAKE,
+    A_COUNT
+};
+
+const char* const kAtomNames[A_COUNT] = {
+    "WM_PROTOCOLS",
+    "WM_DELETE_WINDOW",
+    "_NET_WM_PING",
+    "_NET_WM_NAME",
+    "_NET_WM_ICON_NAME",
+    "UTF8_STRING",
+    "_NET_WM_PID",
+    "_NET_WM_STATE",
+    "_NET_WM_STATE_ABOVE",
+    "_NET_WM_STATE_SKIP_TASKBAR",
+    "_NET_WM_STATE_MODAL",
+    "_NET_WM_WINDOW_OPACITY",
+    "_MOTIF_WM_HINTS",
+    "_NET_WORKAREA",
+    "_NET_WM_WINDOW_TYPE",
+    "_NET_WM_WINDOW_TYPE_NORMAL",
+    "_NET_WM_WINDOW_TYPE_DIALOG",
+    "_NET_WM_MOVERESIZE",
+    "_NET_SUPPORTING_WM_CHECK",
+    "_KINOPTIC_WAKE",
+};
+
+Atom atoms[A_COUNT] = {};
+
+constexpr long kEventMask = ExposureMask | StructureNotifyMask | FocusChangeMask | ButtonPressMask |
+                            ButtonReleaseMask | PointerMotionMask | KeyPressMask | KeyReleaseMask |
+                            EnterWindowMask | LeaveWindowMask | PropertyChangeMask;
+
+// The display whose connections the process-wide Xlib handlers report to.
+X11Display* instance = nullptr;
+
+// Xlib reports protocol errors to one handler for the whole process: remember the last
+// error of each connection instead of ending the process.
+std::mutex errorMutex;
+std::map<::Display*, unsigned char> lastErrors;
+
+int onError(::Display* dpy, XErrorEvent* e) {
+    std::lock_guard<std::mutex> lock(errorMutex);
+    lastErrors[dpy] = e->error_code;
+    return 0;
+}
+
+unsigned char takeError(::Display* dpy) {
+    std::lock_guard<std::mutex> lock(errorMutex);
+    auto it = lastErrors.find(dpy);
+    if (it == lastErrors.end()) return 0;
+    unsigned char code = it->second;
+    lastErrors.erase(it);
+    return code;
+}
+
+int onIoError(::Display*);
+
+// Set on the threads that read a connection's events.
+thread_local bool tlsReader = false;
+
+// Xlib ends the process when this returns nothing else. A reader thread stays here for
+// good (its event queue is gone: returning would crash it); any other thread returns and
+// touches the connection no more, and the program ends through its usual path.
+void onIoExit(::Display*, void*) {
+    while (tlsReader)
+        std::this_thread::sleep_for(std::chrono::hours(1));
+}
+
+// Motif window-manager hints: flags, functions, decorations, input mode, status.
+constexpr long kMwmFunctions = 1, kMwmDecorations = 2;
+constexpr long kFuncResize = 2, kFuncMove = 4, kFuncMinimize = 8, kFuncMaximize = 16, kFuncClose = 32;
+constexpr long kDecorBorder = 2, kDecorResizeH = 4, kDecorTitle = 8, kDecorMenu = 16, kDecorMinimize = 32,
+               kDecorMaximize = 64;
+
+unsigned int cursorGlyph(Shape shape) {
+    switch (shape) {
+    case Shape::IBeam:
+        return XC_xterm;
+    case Shape::Wait:
+    case Shape::AppStarting:
+        return XC_watch;
+    case Shape::Cross:
+        return XC_crosshair;
+    case Shape::SizeNWSE:
+        return XC_bottom_right_corner;
+    case Shape::SizeNESW:
+        return XC_bottom_left_corner;
+    case Shape::SizeWE:
+        return XC_sb_h_double_arrow;
+    case Shape::SizeNS:
+        return XC_sb_v_double_arrow;
+    case Shape::SizeAll:
+        return XC_fleur;
+    case Shape::No:
+        return XC_X_cursor;
+    case Shape::Hand:
+        return XC_hand2;
+    default:
+        return XC_left_ptr;
+    }
+}
+
+std::u16string fromUtf8(const char* s, int32_t n) {
+    std::u16string out;
+    int32_t need = text::toWide(text::kCodePageUtf8, s, n, nullptr, 0);
+    if (need <= 0) return out;
+    out.resize(size_t(need));
+    text::toWide(text::kCodePageUtf8, s, n, out.data(), need);
+    return out;
+}
+
+} // namespace
+
+struct X11Display::Connection {
+    ::Display* dpy = nullptr;
+    ::Window root = 0;
+    ::Window wake = 0; // unmapped: receives the message that stops the reader
+    XIM im = nullptr;
+    XIC ic = nullptr;
+    std::thread reader;
+    int32_t surfaces = 0;
+    bool threadAlive = true;
+    bool detectableRepeat = false;
+    Cursor cursors[int(Shape::Hidden) + 1] = {};
+};
+
+struct X11Display::Surface {
+    SurfaceId id = 0;
+    Connection* conn = nullptr;
+    ::Window window = 0;
+    GC gc = nullptr;
+    Rect rect;
+    bool shown = false;
+    bool stateSent = false; // _NET_WM_STATE changes go to the window manager now
+    SurfaceHints hints;
+    unsigned long configureSerial = 0; // the last move or size we asked for
+    Rect exposed;                      // the exposed area gathered so far
+    // The shared image the back buffer goes through.
+    XShmSegmentInfo shmInfo{};
+    XImage* shmImage = nullptr;
+};
+
+namespace {
+
+int onIoError(::Display*) {
+    if (instance) instance->lostFromHandler();
+    return 0;
+}
+
+// Each thread that creates surfaces keeps its connection; when the thread ends the
+// connection goes once its last surface has gone.
+struct ThreadConnection {
+    X11Display* display = nullptr;
+    X11Display::Connection* conn = nullptr;
+    ~ThreadConnection() {
+        if (display && conn) display->threadEnded(conn);
+    }
+};
+thread_local ThreadConnection tlsConnection;
+
+} // namespace
+
+X11Display* X11Display::open() {
+    static bool threadsReady = XInitThreads() != 0;
+    if (!threadsReady) {
+        std::fprintf(stderr, "kinoptic: the X library cannot be used from several threads\n");
+        return nullptr;
+    }
+    XSetErrorHandler(&onError);
+    XSetIOErrorHandler(&onIoError);
+    auto* d = new X11Display;
+    if (!d->connectService()) {
+        const char* name = std::getenv("DISPLAY");
+        std::fprintf(stderr, "kinoptic: cannot open the X display \"%s\"\n", name ? name : "");
+        delete d;
+        return nullptr;
+    }
+    instance = d;
+    return d;
+}
+
+X11Display::~X11Display() = default;
+
+bool X11Display::connectService() {
+    Connection* c = connect();
+    if (!c) return false;
+    service_ = c;
+    ::Display* dpy = c->dpy;
+    int scr = DefaultScreen(dpy);
+    screen_ = Rect{0, 0, DisplayWidth(dpy, scr), DisplayHeight(dpy, scr)};
+    workArea_ = screen_;
+    char host[256] = {};
+    if (gethostname(host, sizeof host - 1) == 0) host_ = host;
+    // Back buffers go through shared memory when the server can attach a segment of ours
+    // (it cannot over the network) and keeps 32 bits a pixel for the default depth.
+    int formats = 0;
+    bool fourBytes = false;
+    if (XPixmapFormatValues* f = XListPixmapFormats(dpy, &formats)) {
+        for (int i = 0; i < formats; ++i)
+            if (f[i].depth == DefaultDepth(dpy, scr) && f[i].bits_per_pixel == 32) fourBytes = true;
+        XFree(f);
+    }
+    if (fourBytes && XShmQueryExtension(dpy)) {
+        XShmSegmentInfo info{};
+        info.shmid = shmget(IPC_PRIVATE, 4096, IPC_CREAT | 0600);
+        if (info.shmid >= 0) {
+            info.shmaddr = static_cast<char*>(shmat(info.shmid, nullptr, 0));
+            if (info.shmaddr != reinterpret_cast<char*>(-1)) {
+                takeError(dpy);
+                XShmAttach(dpy, &info);
+                XSync(dpy, False);
+                shm_ = takeError(dpy) == 0;
+                if (shm_) XShmDetach(dpy, &info);
+                XSync(dpy, False);
+                shmdt(info.shmaddr);
+            }
+            shmctl(info.shmid, IPC_RMID, nullptr);
+        }
+    }
+    XSelectInput(dpy, c->root, PropertyChangeMask);
+    readWorkArea();
+    startReader(c);
+    return true;
+}
+
+X11Display::Connection* X11Display::connect() {
+    ::Display* dpy = XOpenDisplay(nullptr);
+    if (!dpy) return nullptr;
+    XSetIOErrorExitHandler(dpy, &onIoExit, nullptr);
+    auto* c = new Connection;
+    c->dpy = dpy;
+    c->root = DefaultRootWindow(dpy);
+    if (!atoms[0]) XInternAtoms(dpy, const_cast<char**>(kAtomNames), A_COUNT, False, atoms);
+    XSetWindowAttributes attr{};
+    attr.override_redirect = True;
+    c->wake = XCreateWindow(dpy, c->root, -10, -10, 1, 1, 0, 0, InputOnly, CopyFromParent, CWOverrideRedirect,
+                            &attr);
+    // Held keys repeat as presses only, without the releases in between.
+    Bool supported = False;
+    c->detectableRepeat = XkbSetDetectableAutoRepeat(dpy, True, &supported) && supported;
+    if (XSupportsLocale()) XSetLocaleModifiers("");
+    c->im = XOpenIM(dpy, nullptr, nullptr, nullptr);
+    if (c->im)
+        c->ic = XCreateIC(c->im, XNInputStyle, XIMPreeditNothing | XIMStatusNothing, XNClientWindow, c->wake,
+                          XNFocusWindow, c->wake, nullptr);
+    for (int i = 0; i <= int(Shape::Hidden); ++i) {
+        if (Shape(i) == Shape::Hidden) {
+            // An empty picture hides the pointer.
+            char none = 0;
+            Pixmap p = XCreateBitmapFromData(dpy, c->root, &none, 1, 1);
+            XColor black{};
+            c->cursors[i] = XCreatePixmapCursor(dpy, p, p, &black, &black, 0, 0);
+            XFreePixmap(dpy, p);
+        } else {
+            c->cursors[i] = XCreateFontCursor(dpy, cursorGlyph(Shape(i)));
+        }
+    }
+    XFlush(dpy);
+    std::lock_guard<std::mutex> lock(mutex_);
+    connections_.push_back(c);
+    return c;
+}
+
+void X11Display::startReader(Connection* c) {
+    c->reader = std::thread([this, c] {
+        tlsReader = true;
+        readEvents(c);
+    });
+}
+
+X11Display::Connection* X11Display::myConnection() {
+    if (tlsConnection.conn) return tlsConnection.conn;
+    Connection* c = connect();
+    if (!c) return nullptr;
+    startReader(c);
+    tlsConnection.display = this;
+    tlsConnection.conn = c;
+    return c;
+}
+
+void X11Display::threadEnded(Connection* c) {
+    bool close;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        c->threadAlive = false;
+        close = c->surfaces == 0;
+    }
+    if (close) releaseConnection(c);
+}
+
+void X11Display::releaseConnection(Connection* c) {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        auto it = std::find(connections_.begin(), connections_.end(), c);
+        if (it == connections_.end()) return;
+        connections_.erase(it);
+    }
+    if (!lost_) {
+        // Our own message, sent to the connection's own window, wakes its reader to stop.
+        XEvent ev{};
+        ev.xclient.type = ClientMessage;
+        ev.xclient.window = c->wake;
+        ev.xclient.message_type = atoms[A_WAKE];
+        ev.xclient.format = 32;
+        ev.xclient.data.l[0] = 1;
+        XSendEvent(c->dpy, c->wake, False, 0, &ev);
+        XFlush(c->dpy);
+    }
+    if (c->reader.joinable()) {
+        // After the server went away the reader never returns.
+        if (lost_ || c->reader.get_id() == std::this_thread::get_id())
+            c->reader.detach();
+        else
+            c->reader.join();
+    }
+    if (lost_) return; // a dead connection is left alone: its memory stays with the process
+    if (c->ic) XDestroyIC(c->ic);
+    if (c->im) XCloseIM(c->im);
+    XCloseDisplay(c->dpy);
+    delete c;
+}
+
+void X11Display::readEvents(Connection* c) {
+    for (;;) {
+        XEvent ev;
+        XNextEvent(c->dpy, &ev);
+        if (lost_) return;
+        if (ev.type == ClientMessage && ev.xclient.window == c->wake &&
+            ev.xclient.message_type == atoms[A_WAKE])
+            return;
+        // The input method sees every event first and may keep it.
+        if (XFilterEvent(&ev, None)) continue;
+        handleEvent(c, &ev);
+    }
+}
+
+void X11Display::lostFromHandler() {
+    // The handler may run inside a call made under the window system's lock: the
+    // session end is delivered from a thread of its own.
+    if (lost_.exchange(true)) return;
+    std::thread([this] {
+        InputEvent e;
+        e.kind = InputEvent::Kind::SessionEnded;
+        deliver(e);
+    }).detach();
+}
+
+// ---- Surfaces -----------------------------------------------------------------------
+
+X11Display::Surface* X11Display::find(SurfaceId id) {
+    auto it = surfaces_.find(id);
+    return it == surfaces_.end() ? nullptr : it->second.get();
+}
+
+const X11Display::Surface* X11Display::find(SurfaceId id) const {
+    auto it = surfaces_.find(id);
+    return it == surfaces_.end() ? nullptr : it->second.get();
+}
+
+X11Display::Surface* X11Display::findWindow(unsigned long window) {
+    for (auto& [id, s] : surfaces_)
+        if (s->window == window) return s.get();
+    return nullptr;
+}
+
+unsigned long X11Display::windowOf(SurfaceId id) const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    const Surface* s = find(id);
+    return s ? s->window : 0;
+}
+
+int32_t X11Display::surfaceCount() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return int32_t(surfaces_.size());
+}
+
+Rect X11Display::screenRect() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return screen_;
+}
+
+Rect X11Display::workArea() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return workArea_;
+}
+
+void X11Display::readWorkArea() {
+    ::Display* dpy = service_->dpy;
+    Atom type;
+    int format;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    Rect area = screen_;
+    if (XGetWindowProperty(dpy, service_->root, atoms[A_NET_WORKAREA], 0, 4, False, XA_CARDINAL, &type,
+                           &format, &count, &after, &data) == Success &&
+        data) {
+        if (format == 32 && count >= 4) {
+            auto* v = reinterpret_cast<long*>(data);
+            Rect r{int32_t(v[0]), int32_t(v[1]), int32_t(v[0] + v[2]), int32_t(v[1] + v[3])};
+            if (!r.isEmpty()) area = r;
+        }
+        XFree(data);
+    }
+    std::lock_guard<std::mutex> lock(mutex_);
+    workArea_ = area;
+}
+
+SurfaceId X11Display::createSurface(const Rect& rect) {
+    if (lost_) return 0;
+    Connection* c = myConnection();
+    if (!c) return 0;
+    ::Display* dpy = c->dpy;
+    XSetWindowAttributes attr{};
+    // No background: the server never clears what the back buffer is about to cover.
+    attr.background_pixmap = None;
+    attr.bit_gravity = NorthWestGravity;
+    attr.event_mask = kEventMask;
+    attr.cursor = c->cursors[int(cursor_)];
+    ::Window win = XCreateWindow(dpy, c->root, rect.left, rect.top, unsigned(std::max(1, rect.width())),
+                                 unsigned(std::max(1, rect.height())), 0, CopyFromParent, InputOutput,
+                                 CopyFromParent, CWBackPixmap | CWBitGravity | CWEventMask | CWCursor, &attr);
+    Atom protocols[] = {atoms[A_WM_DELETE_WINDOW], atoms[A_NET_WM_PING]};
+    XSetWMProtocols(dpy, win, protocols, 2);
+    XClassHint cls{const_cast<char*>("kinoptic"), const_cast<char*>("Kinoptic")};
+    XSetClassHint(dpy, win, &cls);
+    long pid = long(getpid());
+    XChangeProperty(dpy, win, atoms[A_NET_WM_PID], XA_CARDINAL, 32, PropModeReplace,
+                    reinterpret_cast<unsigned char*>(&pid), 1);
+    XChangeProperty(dpy, win, XA_WM_CLIENT_MACHINE, XA_STRING, 8, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(host_.data()), int(host_.size()));
+    XWMHints wm{};
+    wm.flags = InputHint | StateHint;
+    wm.input = True;
+    wm.initial_state = NormalState;
+    XSetWMHints(dpy, win, &wm);
+    GC gc = XCreateGC(dpy, win, 0, nullptr);
+    XFlush(dpy);
+
+    auto s = std::make_unique<Surface>();
+    s->conn = c;
+    s->window = win;
+    s->gc = gc;
+    s->rect = rect;
+    std::lock_guard<std::mutex> lock(mutex_);
+    s->id = nextId_++;
+    ++c->surfaces;
+    SurfaceId id = s->id;
+    surfaces_[id] = std::move(s);
+    writeHints(surfaces_[id].get());
+    return id;
+}
+
+namespace {
+
+void dropSharedImage(::Display* dpy, X11Display::Surface* s);
+
+} // namespace
+
+void X11Display::destroySurface(SurfaceId id) {
+    std::unique_ptr<Surface> s;
+    bool closeConnection = false;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        auto it = surfaces_.find(id);
+        if (it == surfaces_.end()) return;
+        s = std::move(it->second);
+        surfaces_.erase(it);
+        closeConnection = --s->conn->surfaces == 0 && !s->conn->threadAlive;
+    }
+    if (!lost_) {
+        ::Display* dpy = s->conn->dpy;
+        if (s->shmImage) dropSharedImage(dpy, s.get());
+        XFreeGC(dpy, s->gc);
+        XDestroyWindow(dpy, s->window);
+        XFlush(dpy);
+    }
+    if (closeConnection) releaseConnection(s->conn);
+}
+
+void X11Display::placeSurface(SurfaceId id, const Rect& rect) {
+    if (lost_) return;
+    std::lock_guard<std::mutex> lock(mutex_);
+    Surface* s = find(id);
+    if (!s) return;
+    bool sized = rect.width() != s->rect.width() || rect.height() != s->rect.height();
+    s->rect = rect;
+    ::Display* dpy = s->conn->dpy;
+    s->configureSerial = NextRequest(dpy);
+    XMoveResizeWindow(dpy, s->window, rect.left, rect.top, unsigned(std::max(1, rect.width())),
+                      unsigned(std::max(1, rect.height())));
+    if (sized && !s->hints.resizable) writeHints(s); // the fixed size follows
+    XFlush(dpy);
+}
+
+void X11Display::showSurface(SurfaceId id, bool show) {
+    if (lost_) return;
+    std::lock_guard<std::mutex> lock(mutex_);
+    Surface* s = find(id);
+    if (!s || s->shown == show) return;
+    s->shown = show;
+    ::Display* dpy = s->conn->dpy;
+    if (show) {
+        writeState(s);
+        s->stateSent = true;
+        XMapWindow(dpy, s->window);
+    } else {
+        s->stateSent = false;
+        XWithdrawWindow(dpy, s->window, DefaultScreen(dpy));
+    }
+    XFlush(dpy);
+}
+
+void X11Display::setStacking(const SurfaceId* bottomToTop, int32_t count) {
+    if (lost_) return;
+    std::lock_guard<std::mutex> lock(mutex_);
+    // Restack the shown windows of each connection, top first, as the server wants them.
+    std::map<Connection*, std::vector<::Window>> order;
+    for (int32_t i = count - 1; i >= 0; --i)
+        if (Surface* s = find(bottomToTop[i]); s && s->shown) order[s->conn].push_back(s->window);
+    for (auto& [c, windows] : order) {
+        if (windows.size() < 2) continue;
+        XRestackWindows(c->dpy, windows.data(), int(windows.size()));
+        XFlush(c->dpy);
+    }
+}
+
+void X11Display::setTitle(SurfaceId id, const std::string& utf8Title) {
+    if (lost_) return;
+    std::lock_guard<std::mutex> lock(mutex_);
+    Surface* s = find(id);
+    if (!s) return;
+    ::Display* dpy = s->conn->dpy;
+    auto* bytes = reinterpret_cast<const unsigned char*>(utf8Title.data());
+    int n = int(utf8Title.size());
+    XChangeProperty(dpy, s->window, atoms[A_NET_WM_NAME], atoms[A_UTF8_STRING], 8, PropModeReplace, bytes, n);
+    XChangeProperty(dpy, s->window, atoms[A_NET_WM_ICON_NAME], atoms[A_UTF8_STRING], 8, PropModeReplace,
+                    bytes, n);
+    // The old name property, for window managers that read only that one.
+    XTextProperty prop{};
+    char* list[] = {const_cast<char*>(utf8Title.c_str())};
+    if (Xutf8TextListToTextProperty(dpy, list, 1, XStdICCTextStyle, &prop) >= Success) {
+        XSetWMName(dpy, s->window, &prop);
+        XSetWMIconName(dpy, s->window, &prop);
+        XFree(prop.value);
+    }
+    XFlush(dpy);
+}
+
+void X11Display::setHints(SurfaceId id, const SurfaceHints& hints) {
+    if (lost_) return;
+    std::lock_guard<std::mutex> lock(mutex_);
+    Surface* s = find(id);
+    if (!s) return;
+    SurfaceHints old = s->hints;
+    s->hints = hints;
+    writeHints(s);
+    if (s->stateSent) {
+        // A mapped window's state belongs to the window manager: ask it for each change.
+        if (old.topmost != hints.topmost) changeState(s, atoms[A_NET_WM_STATE_ABOVE], hints.topmost);
+        if (old.taskbarButton != hints.taskbarButton)
+            changeState(s, atoms[A_NET_WM_STATE_SKIP_TASKBAR], !hints.taskbarButton);
+        if (old.modal != hints.modal) changeState(s, atoms[A_NET_WM_STATE_MODAL], hints.modal);
+    }
+    XFlush(s->conn->dpy);
+}
+
+void X11Display::writeHints(Surface* s) {
+    ::Display* dpy = s->conn->dpy;
+    const SurfaceHints& h = s->hints;
+    // Size: the position is the program's; a window that may not be resized keeps its size.
+    XSizeHints size{};
+    size.flags = USPosition | PPosition | USSize | PSize | PWinGravity;
+    size.x = s->rect.left;
+    size.y = s->rect.top;
+    size.width = std::max(1, s->rect.width());
+    size.height = std::max(1, s->rect.height());
+    size.win_gravity = StaticGravity;
+    if (!h.resizable) {
+        size.flags |= PMinSize | PMaxSize;
+        size.min_width = size.max_width = size.width;
+        size.min_height = size.max_height = size.height;
+    }
+    XSetWMNormalHints(dpy, s->window, &size);
+    // Frame and functions.
+    long functions = kFuncMove | kFuncClose;
+    long decorations = 0;
+    if (h.resizable) functions |= kFuncResize;
+    if (h.minimizeBox) functions |= kFuncMinimize;
+    if (h.maximizeBox) functions |= kFuncMaximize;
+    if (h.decorated) {
+        decorations = kDecorBorder | kDecorTitle | kDecorMenu;
+        if (h.resizable) decorations |= kDecorResizeH;
+        if (h.minimizeBox) decorations |= kDecorMinimize;
+        if (h.maximizeBox) decorations |= kDecorMaximize;
+    }
+    long motif[5] = {kMwmFunctions | kMwmDecorations, functions, decorations, 0, 0};
+    XChangeProperty(dpy, s->window, atoms[A_MOTIF_WM_HINTS], atoms[A_MOTIF_WM_HINTS], 32, PropModeReplace,
+                    reinterpret_cast<unsigned char*>(motif), 5);
+    // Owner and kind.
+    const Surface* owner = h.owner ? find(h.owner) : nullptr;
+    if (owner)
+        XSetTransientForHint(dpy, s->window, owner->window);
+    else
+        XDeleteProperty(dpy, s->window, XA_WM_TRANSIENT_FOR);
+    Atom type = atoms[owner ? A_NET_WM_WINDOW_TYPE_DIALOG : A_NET_WM_WINDOW_TYPE_NORMAL];
+    XChangeProperty(dpy, s->window, atoms[A_NET_WM_WINDOW_TYPE], XA_ATOM, 32, PropModeReplace,
+                    reinterpret_cast<unsigned char*>(&type), 1);
+    if (h.opacity == 255) {
+        XDeleteProperty(dpy, s->window, atoms[A_NET_WM_WINDOW_OPACITY]);
+    } else {
+        unsigned long opacity = (0xFFFFFFFFul / 255ul) * h.opacity;
+        XChangeProperty(dpy, s->window, atoms[A_NET_WM_WINDOW_OPACITY], XA_CARDINAL, 32, PropModeReplace,
+                        reinterpret_cast<unsigned char*>(&opacity), 1);
+    }
+    // Shape: the listed rectangles, or the whole window when there are none.
+    if (h.shape.empty()) {
+        XShapeCombineMask(dpy, s->window, ShapeBounding, 0, 0, None, ShapeSet);
+    } else {
+        std::vector<XRectangle> rects;
+        for (const Rect& r : h.shape)
+            if (!r.isEmpty())
+                rects.push_back(XRectangle{short(r.left), short(r.top), (unsigned short)r.width(),
+                                           (unsigned short)r.height()});
+        XShapeCombineRectangles(dpy, s->window, ShapeBounding, 0, 0, rects.data(), int(rects.size()),
+                                ShapeSet, Unsorted);
+    }
+    if (!s->stateSent) writeState(s);
+}
+
+void X11Display::writeState(Surface* s) {
+    std::vector<Atom> state;
+    if (s->hints.topmost) state.push_back(atoms[A_NET_WM_STATE_ABOVE]);
+    if (!s->hints.taskbarButton) state.push_back(atoms[A_NET_WM_STATE_SKIP_TASKBAR]);
+    if (s->hints.modal) state.push_back(atoms[A_NET_WM_STATE_MODAL]);
+    XChangeProperty(s->conn->dpy, s->window, atoms[A_NET_WM_STATE], XA_ATOM, 32, PropModeReplace,
+                    reinterpret_cast<unsigned char*>(state.data()), int(state.size()));
+}
+
+void X11Display::changeState(Surface* s, unsigned long atom, bool on) {
+    XEvent ev{};
+    ev.xclient.type = ClientMessage;
+    ev.xclient.window = s->window;
+    ev.xclient.message_type = atoms[A_NET_WM_STATE];
+    ev.xclient.format = 32;
+    ev.xclient.data.l[0] = on ? 1 : 0; // add or remove
+    ev.xclient.data.l[1] = long(atom);
+    ev.xclient.data.l[3] = 1; // from an application
+    XSendEvent(s->conn->dpy, s->conn->root, False, SubstructureRedirectMask | SubstructureNotifyMask, &ev);
+    // Without a window manager nobody answers: keep the property right ourselves.
+    writeState(s);
+}
+
+// ---- Presenting ---------------------------------------------------------------------
+
+namespace {
+
+void dropSharedImage(::Display* dpy, X11Display::Surface* s) {
+    XShmDetach(dpy, &s->shmInfo);
+    XDestroyImage(s->shmImage); // frees only the structure: the data is the segment
+    shmdt(s->shmInfo.shmaddr);
+    s->shmImage = nullptr;
+}
+
+} // namespace
+
+bool X11Display::putShared(Surface* s, const uint8_t* pixels, int32_t stride, int32_t width, int32_t height,
+                           const Rect* rects, int32_t count) {
+    ::Display* dpy = s->conn->dpy;
+    if (s->shmImage && (s->shmImage->width != width || s->shmImage->height != height))
+        dropSharedImage(dpy, s);
+    if (!s->shmImage) {
+        int scr = DefaultScreen(dpy);
+        XImage* img = XShmCreateImage(dpy, DefaultVisual(dpy, scr), unsigned(DefaultDepth(dpy, scr)), ZPixmap,
+                                      nullptr, &s->shmInfo, unsigned(width), unsigned(height));
+        if (!img) return false;
+        s->shmInfo.shmid =
+            shmget(IPC_PRIVATE, size_t(img->bytes_per_line) * size_t(height), IPC_CREAT | 0600);
+        if (s->shmInfo.shmid < 0) {
+            XDestroyImage(img);
+            return false;
+        }
+        s->shmInfo.shmaddr = img->data = static_cast<char*>(shmat(s->shmInfo.shmid, nullptr, 0));
+        s->shmInfo.readOnly = False;
+        bool attached = s->shmInfo.shmaddr != reinterpret_cast<char*>(-1) && XShmAttach(dpy, &s->shmInfo);
+        XSync(dpy, False);
+        // The segment goes away with its last user, even if the process dies.
+        shmctl(s->shmInfo.shmid, IPC_RMID, nullptr);
+        if (!attached) {
+            if (s->shmInfo.shmaddr != reinterpret_cast<char*>(-1)) shmdt(s->shmInfo.shmaddr);
+            img->data = nullptr;
+            XDestroyImage(img);
+            return false;
+        }
+        s->shmImage = img;
+    }
+    XImage* img = s->shmImage;
+    for (int32_t i = 0; i < count; ++i) {
+        const Rect& r = rects[i];
+        for (int32_t y = r.top; y < r.bottom; ++y)
+            std::memcpy(img->data + size_t(y) * size_t(img->bytes_per_line) + size_t(r.left) * 4,
+                        pixels + size_t(y) * size_t(stride) + size_t(r.left) * 4, size_t(r.width()) * 4);
+        XShmPutImage(dpy, s->window, s->gc, img, r.left, r.top, r.left, r.top, unsigned(r.width()),
+                     unsigned(r.height()), False);
+    }
+    // The server reads the segment later: wait for it before the next present writes there.
+    XSync(dpy, False);
+    return true;
+}
+
+void X11Display::present(SurfaceId id, const uint8_t* pixels, int32_t stride, int32_t width, int32_t height,
+                         const Rect* rects, int32_t count) {
+    if (lost_) return;
+    std::lock_guard<std::mutex> lock(mutex_);
+    Surface* s = find(id);
+    if (!s || !pixels) return;
+    std::vector<Rect> parts;
+    Rect bounds{0, 0, width, height};
+    for (int32_t i = 0; i < count; ++i) {
+        Rect r = intersect(rects[i], bounds);
+        if (!r.isEmpty()) parts.push_back(r);
+    }
+    if (parts.empty()) return;
+    if (shm_ && putShared(s, pixels, stride, width, height, parts.data(), int32_t(parts.size()))) return;
+    // Without shared memory the image travels in the request: wrap the buffer as it is.
+    ::Display* dpy = s->conn->dpy;
+    int scr = DefaultScreen(dpy);
+    XImage* img = XCreateImage(dpy, DefaultVisual(dpy, scr), unsigned(DefaultDepth(dpy, scr)), ZPixmap, 0,
+                               reinterpret_cast<char*>(const_cast<uint8_t*>(pixels)), unsigned(width),
+                               unsigned(height), 32, stride);
+    if (!img) return;
+    for (const Rect& r : parts)
+        XPutImage(dpy, s->window, s->gc, img, r.left, r.top, r.left, r.top, unsigned(r.width()),
+                  unsigned(r.height()));
+    img->data = nullptr; // the pixels are the caller's
+    XDestroyImage(img);
+    XFlush(dpy);
+}
+
+void X11Display::setCursor(Shape shape) {
+    if (lost_) return;
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (cursor_ == shape) return;
+    cursor_ = shape;
+    std::vector<::Display*> touched;
+    for (auto& [id, s] : surfaces_) {
+        XDefineCursor(s->conn->dpy, s->window, s->conn->cursors[int(shape)]);
+        if (std::find(touched.begin(), touched.end(), s->conn->dpy) == touched.end())
+            touched.push_back(s->conn->dpy);
+    }
+    for (::Display* dpy : touched)
+        XFlush(dpy);
+}
+
+bool X11Display::beginSystemMove(SurfaceId id, int32_t screenX, int32_t screenY) {
+    if (lost_) return false;
+    std::lock_guard<std::mutex> lock(mutex_);
+    Surface* s = find(id);
+    if (!s) return false;
+    ::Display* dpy = s->conn->dpy;
+    // Only a window manager moves windows; without one the caller runs its own loop.
+    Atom type;
+    int format;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    bool managed = false;
+    if (XGetWindowProperty(dpy, s->conn->root, atoms[A_NET_SUPPORTING_WM_CHECK], 0, 1, False, XA_WINDOW,
+                           &type, &format, &count, &after, &data) == Success &&
+        data) {
+        managed = count == 1;
+        XFree(data);
+    }
+    if (!managed) return false;
+    XUngrabPointer(dpy, CurrentTime);
+    XEvent ev{};
+    ev.xclient.type = ClientMessage;
+    ev.xclient.window = s->window;
+    ev.xclient.message_type = atoms[A_NET_WM_MOVERESIZE];
+    ev.xclient.format = 32;
+    ev.xclient.data.l[0] = screenX;
+    ev.xclient.data.l[1] = screenY;
+    ev.xclient.data.l[2] = 8; // move
+    ev.xclient.data.l[3] = Button1;
+    ev.xclient.data.l[4] = 1; // from an application
+    XSendEvent(dpy, s->conn->root, False, SubstructureRedirectMask | SubstructureNotifyMask, &ev);
+    XFlush(dpy);
+    return true;
+}
+
+// ---- Events -------------------------------------------------------------------------
+
+void X11Display::handleEvent(Connection* c, void* xevent) {
+    XEvent& ev = *static_cast<XEvent*>(xevent);
+    using K = InputEvent::Kind;
+    InputEvent e;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (c == service_ && ev.type == PropertyNotify && ev.xproperty.window == c->root) {
+            if (ev.xproperty.atom != atoms[A_NET_WORKAREA]) return;
+        } else if (Surface* s = findWindow(ev.xany.window)) {
+            e.surface = s->id;
+        } else {
+            return; // not one of our windows
+        }
+    }
+    switch (ev.type) {
+    case PropertyNotify:
+        if (!e.surface) readWorkArea();
+        return;
+    case KeyPress:
+    case KeyRelease:
+        handleKey(c, xevent);
+        return;
+    case ButtonPress:
+    case ButtonRelease: {
+        bool down = ev.type == ButtonPress;
+        e.x = ev.xbutton.x_root;
+        e.y = ev.xbutton.y_root;
+        unsigned b = ev.xbutton.button;
+        if (b >= 4 && b <= 7) {
+            // Wheel steps arrive as presses of buttons 4 (away), 5 (towards), 6 (left), 7 (right).
+            if (!down) return;
+            e.kind = K::Wheel;
+            e.horizontal = b >= 6;
+            e.wheelDelta = (b == 4 || b == 7) ? 120 : -120;
+        } else if (b >= 1 && b <= 3) {
+            e.kind = down ? K::ButtonDown : K::ButtonUp;
+            e.button = b == 1 ? 0 : (b == 3 ? 1 : 2);
+        } else {
+            return;
+        }
+        e.surface = 0;
+        deliver(e);
+        return;
+    }
+    case MotionNotify:
+    case EnterNotify:
+        e.kind = K::MouseMove;
+        e.x = ev.type == MotionNotify ? ev.xmotion.x_root : ev.xcrossing.x_root;
+        e.y = ev.type == MotionNotify ? ev.xmotion.y_root : ev.xcrossing.y_root;
+        e.surface = 0;
+        deliver(e);
+        return;
+    case Expose: {
+        Rect r{ev.xexpose.x, ev.xexpose.y, ev.xexpose.x + ev.xexpose.width, ev.xexpose.y + ev.xexpose.height};
+        {
+            // Gather the rectangles of one exposure and show them again together.
+            std::lock_guard<std::mutex> lock(mutex_);
+            Surface* s = find(e.surface);
+            if (!s) return;
+            s->exposed =
+                s->exposed.isEmpty()
+                    ? r
+                    : Rect{std::min(s->exposed.left, r.left), std::min(s->exposed.top, r.top),
+                           std::max(s->exposed.right, r.right), std::max(s->exposed.bottom, r.bottom)};
+            if (ev.xexpose.count > 0) return;
+            e.rect = s->exposed;
+            s->exposed = Rect{};
+        }
+        e.kind = kExposeKind;
+        deliver(e);
+        return;
+    }
+    case ConfigureNotify: {
+        int x = ev.xconfigure.x, y = ev.xconfigure.y;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            Surface* s = find(e.surface);
+            // A move or size of ours that a later one replaces is old news.
+            if (!s || long(ev.xconfigure.serial - s->configureSerial) < 0) return;
+        }
+        if (!ev.xconfigure.send_event) {
+            // A framed window reports its place in the frame: ask where that is on the screen.
+            ::Window child;
+            XTranslateCoordinates(c->dpy, ev.xconfigure.window, c->root, 0, 0, &x, &y, &child);
+        }
+        Rect r{x, y, x + ev.xconfigure.width, y + ev.xconfigure.height};
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            Surface* s = find(e.surface);
+            if (!s || s->rect == r) return;
+            s->rect = r;
+        }
+        e.kind = K::Configured;
+        e.rect = r;
+        deliver(e);
+        return;
+    }
+    case FocusIn:
+    case FocusOut:
+        // Focus moving between a window and its own parts is no change of activation.
+        if (ev.xfocus.detail == NotifyInferior || ev.xfocus.detail == NotifyPointer ||
+            ev.xfocus.mode == NotifyGrab || ev.xfocus.mode == NotifyUngrab)
+            return;
+        if (ev.type == FocusIn && c->ic) {
+            XSetICValues(c->ic, XNFocusWindow, ev.xfocus.window, nullptr);
+            XSetICFocus(c->ic);
+        } else if (c->ic) {
+            XUnsetICFocus(c->ic);
+        }
+        e.kind = ev.type == FocusIn ? K::Activated : K::Deactivated;
+        deliver(e);
+        return;
+    case ClientMessage:
+        // Only the window manager's protocols are read from other clients.
+        if (ev.xclient.message_type != atoms[A_WM_PROTOCOLS] || ev.xclient.format != 32) return;
+        if (Atom(ev.xclient.data.l[0]) == atoms[A_WM_DELETE_WINDOW]) {
+            e.kind = K::CloseRequest;
+            deliver(e);
+        } else if (Atom(ev.xclient.data.l[0]) == atoms[A_NET_WM_PING]) {
+            XEvent reply = ev;
+            reply.xclient.window = c->root;
+            XSendEvent(c->dpy, c->root, False, SubstructureRedirectMask | SubstructureNotifyMask, &reply);
+            XFlush(c->dpy);
+        }
+        return;
+    default:
+        return;
+    }
+}
+
+void X11Display::handleKey(Connection* c, void* xevent) {
+    XEvent& ev = *static_cast<XEvent*>(xevent);
+    bool down = ev.type == KeyPress;
+    if (!down && !c->detectableRepeat && XEventsQueued(c->dpy, QueuedAfterReading)) {
+        // A release followed at once by a press of the same key is the server's repeat.
+        XEvent next;
+        XPeekEvent(c->dpy, &next);
+        if (next.type == KeyPress && next.xkey.keycode == ev.xkey.keycode && next.xkey.time == ev.xkey.time)
+            return;
+    }
+    // Letters and digits by the key's unshifted symbol in the active layout, then in the
+    // first layout, so shortcuts work whatever the layout.
+    unsigned group = (ev.xkey.state >> 13) & 3;
+    KeySym sym = XkbKeycodeToKeysym(c->dpy, KeyCode(ev.xkey.keycode), int(group), 0);
+    uint32_t vk = X11Keymap::virtualKey(sym);
+    if (!vk && group) {
+        sym = XkbKeycodeToKeysym(c->dpy, KeyCode(ev.xkey.keycode), 0, 0);
+        vk = X11Keymap::virtualKey(sym);
+    }
+    if (vk) {
+        InputEvent e;
+        e.kind = down ? InputEvent::Kind::KeyDown : InputEvent::Kind::KeyUp;
+        e.virtualKey = vk;
+        e.sideKey = X11Keymap::sideKey(sym);
+        deliver(e);
+    }
+    if (!down) return;
+    std::u16string typed;
+    if (c->ic) {
+        char buf[64];
+        KeySym ks = 0;
+        Status status = 0;
+        int n = Xutf8LookupString(c->ic, &ev.xkey, buf, sizeof buf, &ks, &status);
+        std::string big;
+        if (status == XBufferOverflow) {
+            big.resize(size_t(n));
+            n = Xutf8LookupString(c->ic, &ev.xkey, big.data(), n, &ks, &status);
+        }
+        if ((status == XLookupChars || status == XLookupBoth) && n > 0)
+            typed = fromUtf8(big.empty() ? buf : big.data(), n);
+    } else {
+        KeySym ks = 0;
+        char buf[16];
+        XLookupString(&ev.xkey, buf, sizeof buf, &ks, nullptr);
+        char32_t ch = X11Keymap::character(ks);
+        if (ch >= 0x10000) {
+            ch -= 0x10000;
+            typed = {char16_t(0xD800 + (ch >> 10)), char16_t(0xDC00 + (ch & 0x3FF))};
+        } else if (ch) {
+            typed = std::u16string(1, char16_t(ch));
+        }
+    }
+    // Control characters come from the keys themselves (Enter, Tab, Ctrl+letter).
+    typed.erase(
+        std::remove_if(typed.begin(), typed.end(), [](char16_t ch) { return ch < 0x20 || ch == 0x7F; }),
+        typed.end());
+    if (typed.empty()) return;
+    InputEvent e;
+    e.kind = InputEvent::Kind::Text;
+    e.text = typed;
+    deliver(e);
+}
+
+} // namespace plat::display

@@ -1,0 +1,94 @@
+#pragma once
+// The X server as the display: top-level surfaces are X windows that the window manager
+// frames, back buffers reach the screen with XPutImage (shared memory when the server
+// offers it), and what the user and the window manager do comes back as input.
+//
+// Every thread that creates surfaces gets a connection of its own; a reader thread per
+// connection turns its events into input for the window system, which queues them for the
+// owning thread. One more connection, the service connection, watches the root window.
+// No client message from another program ever becomes input: only the window manager's
+// protocols (delete, ping) are read from them.
+#include <atomic>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "platform/display/Display.h"
+
+namespace plat::display {
+
+class X11Display : public Display {
+  public:
+    // Connects to the server named by DISPLAY; null (with the reason on standard error)
+    // when that fails.
+    static X11Display* open();
+    ~X11Display() override;
+
+    const char* name() const override { return "x11"; }
+    Rect screenRect() const override;
+    Rect workArea() const override;
+    SurfaceId createSurface(const Rect& rect) override;
+    void destroySurface(SurfaceId id) override;
+    void placeSurface(SurfaceId id, const Rect& rect) override;
+    void showSurface(SurfaceId id, bool show) override;
+    void setStacking(const SurfaceId* bottomToTop, int32_t count) override;
+    void setTitle(SurfaceId id, const std::string& utf8Title) override;
+    void setHints(SurfaceId id, const SurfaceHints& hints) override;
+    void present(SurfaceId id, const uint8_t* pixels, int32_t stride, int32_t width, int32_t height,
+                 const Rect* rects, int32_t count) override;
+    void setCursor(CursorShape shape) override;
+    bool beginSystemMove(SurfaceId id, int32_t screenX, int32_t screenY) override;
+
+    // The X window of a surface (0 when unknown): tests find windows with it.
+    unsigned long windowOf(SurfaceId id) const;
+    int32_t surfaceCount() const;
+    // Whether the server went away (the program is ending).
+    bool lost() const { return lost_.load(); }
+    // Whether back buffers go through shared memory.
+    bool sharedMemory() const { return shm_; }
+
+    // Called by Xlib's handler when a connection broke: the program's windows get the
+    // end of the session, from a thread of its own.
+    void lostFromHandler();
+    // A thread that created surfaces ended: its connection closes with its last surface.
+    struct Connection;
+    void threadEnded(Connection* c);
+
+    struct Surface;
+
+  private:
+    X11Display() = default;
+    bool connectService();
+    Connection* myConnection();
+    Connection* connect();
+    void startReader(Connection* c);
+    void readEvents(Connection* c);
+    void handleEvent(Connection* c, void* xevent);
+    void handleKey(Connection* c, void* xevent);
+    void releaseConnection(Connection* c);
+    Surface* find(SurfaceId id);
+    const Surface* find(SurfaceId id) const;
+    Surface* findWindow(unsigned long window);
+    void writeHints(Surface* s);
+    void writeState(Surface* s);
+    void changeState(Surface* s, unsigned long atom, bool on);
+    void readWorkArea();
+    bool putShared(Surface* s, const uint8_t* pixels, int32_t stride, int32_t width, int32_t height,
+                   const Rect* rects, int32_t count);
+
+    mutable std::mutex mutex_;
+    std::map<SurfaceId, std::unique_ptr<Surface>> surfaces_;
+    std::vector<Connection*> connections_;
+    Connection* service_ = nullptr;
+    SurfaceId nextId_ = 1;
+    Rect screen_;
+    Rect workArea_;
+    bool shm_ = false;
+    CursorShape cursor_ = CursorShape::Arrow;
+    std::atomic<bool> lost_{false};
+    std::string host_;
+};
+
+} // namespace plat::display

@@ -1,0 +1,492 @@
+// The window system on a real X server, driven by real clients: the test program starts
+// its own Xvfb, makes it the display of the process, and checks with xprop, xwininfo and
+// xdotool what the server and other clients see. The platform demo runs as a child
+// process for the cases that end a program or compare screenshots.
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cairo.h>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "platform/display/X11Display.h"
+#include "platform/gdi/Gdi.h"
+#include "platform/thread/Thread.h"
+#include "platform/window/Window.h"
+
+// Xlib last: its macros would clash with the names above.
+#include <X11/Xlib.h>
+
+using namespace plat;
+using plat::window::Hwnd;
+
+namespace {
+
+// ---- Processes ----------------------------------------------------------------------
+
+// Starts a program (no shell); its output goes to `outFd` when given. It is ended with
+// the test program at the latest.
+pid_t spawn(const std::vector<std::string>& args, int outFd = -1) {
+    pid_t pid = fork();
+    if (pid == 0) {
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (outFd >= 0) {
+            dup2(outFd, 1);
+            dup2(outFd, 2);
+        }
+        std::vector<char*> argv;
+        for (auto& a : args)
+            argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        execvp(argv[0], argv.data());
+        _exit(127);
+    }
+    return pid;
+}
+
+// Waits up to `ms` for a child; its exit status, or -1 when it is still running.
+int waitChild(pid_t pid, int ms) {
+    for (int waited = 0; waited <= ms; waited += 10) {
+        int status = 0;
+        if (waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : 128;
+        usleep(10000);
+    }
+    return -1;
+}
+
+// Runs a client to its end (10 seconds at most) and returns what it printed.
+std::string run(const std::vector<std::string>& args) {
+    int fds[2];
+    if (pipe(fds) != 0) return {};
+    pid_t pid = spawn(args, fds[1]);
+    close(fds[1]);
+    std::string out;
+    char buf[4096];
+    for (int rounds = 0; rounds < 1000; ++rounds) {
+        pollfd p{fds[0], POLLIN, 0};
+        if (poll(&p, 1, 10) <= 0) continue;
+        ssize_t n = read(fds[0], buf, sizeof buf);
+        if (n <= 0) break;
+        out.append(buf, size_t(n));
+    }
+    close(fds[0]);
+    if (waitChild(pid, 1000) < 0) {
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+    }
+    return out;
+}
+
+// An Xvfb on a free display number; empty when none could be started.
+std::string startServer(pid_t* pid) {
+    int fds[2];
+    if (pipe(fds) != 0) return {};
+    *pid = spawn(
+        {"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"});
+    close(fds[1]);
+    std::string number;
+    pollfd p{fds[0], POLLIN, 0};
+    char c;
+    while (poll(&p, 1, 10000) > 0 && read(fds[0], &c, 1) == 1 && c != '\n')
+        number += c;
+    close(fds[0]);
+    return number.empty() ? std::string() : ":" + number;
+}
+
+std::string hex(unsigned long window) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "0x%lx", window);
+    return buf;
+}
+
+// ---- The display of the test program -----------------------------------------------
+
+std::string serverName;
+pid_t serverPid = 0;
+
+class ServerEnvironment : public ::testing::Environment {
+  public:
+    void SetUp() override {
+        serverName = startServer(&serverPid);
+        ASSERT_FALSE(serverName.empty()) << "Xvfb did not start";
+        ::setenv("DISPLAY", serverName.c_str(), 1);
+        ::setenv("KINOPTIC_DISPLAY", "x11", 1);
+        ASSERT_NE(display::current(), nullptr);
+        ASSERT_STREQ(display::current()->name(), "x11");
+    }
+};
+
+const auto* const registered = ::testing::AddGlobalTestEnvironment(new ServerEnvironment);
+
+display::X11Display* x11() {
+    return dynamic_cast<display::X11Display*>(display::current());
+}
+
+std::string xid(Hwnd top) {
+    return hex(x11()->windowOf(window::surfaceOf(top)));
+}
+
+// ---- A recording window class ---------------------------------------------------------
+
+struct Seen {
+    Hwnd hwnd;
+    uint32_t message;
+    WParam wParam;
+};
+
+std::mutex seenMutex;
+std::vector<Seen> seen;
+
+LResult recordingProc(Hwnd h, uint32_t m, WParam w, LParam l) {
+    switch (m) {
+    case WM_LBUTTONDOWN:
+    case WM_CHAR:
+    case WM_KEYDOWN:
+    case WM_CLOSE:
+    case WM_MOUSEWHEEL:
+    case WM_MOUSEHWHEEL: {
+        std::lock_guard<std::mutex> lock(seenMutex);
+        seen.push_back(Seen{h, m, w});
+        if (m == WM_CLOSE) return 0; // recorded, not obeyed
+        break;
+    }
+    default:
+        break;
+    }
+    return window::defWindowProc(h, m, w, l);
+}
+
+constexpr const char16_t* kClass = u"X11TestWindow";
+
+void registerOnce() {
+    static bool done = [] {
+        window::WindowClass c;
+        c.name = kClass;
+        c.proc = &recordingProc;
+        c.hasBackground = true;
+        c.background = rgb(250, 250, 250);
+        return window::registerClass(c);
+    }();
+    (void)done;
+}
+
+std::vector<Seen> seenNow() {
+    std::lock_guard<std::mutex> lock(seenMutex);
+    return seen;
+}
+
+// Runs this thread's messages until `done` holds (at most `ms`).
+template <typename F> bool pumpUntil(F done, int ms = 5000) {
+    uint64_t end = thread::tickMs64() + uint64_t(ms);
+    for (;;) {
+        window::pumpPending();
+        if (done()) return true;
+        if (thread::tickMs64() > end) return false;
+        thread::sleepMs(5);
+    }
+}
+
+bool sawMessage(Hwnd h, uint32_t m) {
+    for (const Seen& s : seenNow())
+        if (s.hwnd == h && s.message == m) return true;
+    return false;
+}
+
+// The value of one property as xprop prints it.
+std::string prop(Hwnd top, const char* name) {
+    return run({"xprop", "-id", xid(top), name});
+}
+
+class X11Windows : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        registerOnce();
+        std::lock_guard<std::mutex> lock(seenMutex);
+        seen.clear();
+    }
+    void TearDown() override {
+        for (Hwnd h : made)
+            window::destroyWindow(h);
+        window::pumpPending();
+    }
+    Hwnd make(uint32_t style, uint32_t exStyle, Rect r, const char16_t* text = u"") {
+        Hwnd h = window::createWindowEx(exStyle, kClass, text, style, r.left, r.top, r.width(), r.height(),
+                                        nullptr, 0, nullptr);
+        if (h) made.push_back(h);
+        return h;
+    }
+    // Waits until the server shows the window (xwininfo says so).
+    bool viewable(Hwnd top) {
+        return pumpUntil([&] {
+            return run({"xwininfo", "-id", xid(top)}).find("IsViewable") != std::string::npos;
+        });
+    }
+    std::vector<Hwnd> made;
+};
+
+// Sends a client message from a client of its own, as another program would.
+void sendClientMessage(unsigned long target, const char* type, long l0) {
+    ::Display* dpy = XOpenDisplay(serverName.c_str());
+    ASSERT_NE(dpy, nullptr);
+    XEvent ev{};
+    ev.xclient.type = ClientMessage;
+    ev.xclient.window = target;
+    ev.xclient.message_type = XInternAtom(dpy, type, False);
+    ev.xclient.format = 32;
+    ev.xclient.data.l[0] = l0;
+    ev.xclient.data.l[1] = CurrentTime;
+    XSendEvent(dpy, target, False, NoEventMask, &ev);
+    XSync(dpy, False);
+    XCloseDisplay(dpy);
+}
+
+long atomOf(const char* name) {
+    ::Display* dpy = XOpenDisplay(serverName.c_str());
+    long a = long(XInternAtom(dpy, name, False));
+    XCloseDisplay(dpy);
+    return a;
+}
+
+} // namespace
+
+TEST_F(X11Windows, OtherClientsSeeTheWindowsHints) {
+    Hwnd top = make(WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, Rect{50, 60, 350, 260}, u"Fenêtre ✓");
+    ASSERT_NE(top, nullptr);
+    ASSERT_TRUE(viewable(top));
+    std::string all = run({"xprop", "-id", xid(top)});
+    EXPECT_NE(all.find("WM_CLASS(STRING) = \"kinoptic\", \"Kinoptic\""), std::string::npos) << all;
+    EXPECT_NE(all.find("_NET_WM_PID(CARDINAL) = " + std::to_string(getpid())), std::string::npos) << all;
+    EXPECT_NE(all.find("_NET_WM_NAME(UTF8_STRING) = \"Fenêtre ✓\""), std::string::npos) << all;
+    EXPECT_NE(all.find("WM_CLIENT_MACHINE"), std::string::npos) << all;
+    EXPECT_NE(all.find("WM_DELETE_WINDOW, _NET_WM_PING"), std::string::npos) << all;
+    // A framed, resizable window with both boxes: every function, the whole frame.
+    EXPECT_NE(all.find("_MOTIF_WM_HINTS(_MOTIF_WM_HINTS) = 0x3, 0x3e, 0x7e"), std::string::npos) << all;
+
+    // The name follows the text.
+    window::setWindowText(top, u"Второй");
+    EXPECT_NE(prop(top, "_NET_WM_NAME").find("\"Второй\""), std::string::npos);
+
+    // Keep-on-top, also while shown, on and off again.
+    window::setWindowPos(top, window::HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    EXPECT_NE(prop(top, "_NET_WM_STATE").find("_NET_WM_STATE_ABOVE"), std::string::npos);
+    window::setWindowPos(top, window::HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    EXPECT_EQ(prop(top, "_NET_WM_STATE").find("_NET_WM_STATE_ABOVE"), std::string::npos);
+
+    // Opacity of a layered window, and back to opaque.
+    window::setWindowLong(top, GWL_EXSTYLE, WS_EX_LAYERED);
+    window::setLayeredWindowAttributes(top, 0, 128, LWA_ALPHA);
+    EXPECT_NE(prop(top, "_NET_WM_WINDOW_OPACITY").find("= 2155905152"), std::string::npos)
+        << prop(top, "_NET_WM_WINDOW_OPACITY");
+    window::setLayeredWindowAttributes(top, 0, 255, LWA_ALPHA);
+    EXPECT_NE(prop(top, "_NET_WM_WINDOW_OPACITY").find("not found"), std::string::npos);
+}
+
+TEST_F(X11Windows, FramesAndSizesFollowTheStyles) {
+    struct Case {
+        uint32_t style;
+        const char* motif; // flags, functions, decorations
+        bool fixedSize;
+    } cases[] = {
+        {WS_POPUP | WS_VISIBLE, "0x3, 0x24, 0x0, 0x0, 0x0", true}, // self-drawn: no frame
+        {WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE, "0x3, 0x24, 0x1a, 0x0, 0x0", true},
+        {WS_OVERLAPPEDWINDOW | WS_VISIBLE, "0x3, 0x3e, 0x7e, 0x0, 0x0", false},
+    };
+    for (const Case& c : cases) {
+        Hwnd top = make(c.style, 0, Rect{100, 100, 300, 250});
+        ASSERT_NE(top, nullptr);
+        std::string all = run({"xprop", "-id", xid(top)});
+        EXPECT_NE(all.find(std::string("_MOTIF_WM_HINTS(_MOTIF_WM_HINTS) = ") + c.motif + "\n"),
+                  std::string::npos)
+            << all;
+        EXPECT_EQ(all.find("program specified maximum size: 200 by 150") != std::string::npos, c.fixedSize)
+            << all;
+    }
+}
+
+TEST_F(X11Windows, AWindowRegionShapesTheXWindow) {
+    Hwnd top = make(WS_POPUP | WS_VISIBLE, 0, Rect{200, 200, 400, 300});
+    ASSERT_NE(top, nullptr);
+    window::setWindowRgn(top, gdi::createRectRgn(10, 20, 110, 70), true);
+    std::string shape = run({"xwininfo", "-shape", "-id", xid(top)});
+    EXPECT_NE(shape.find("Window shape extents:  100x50+10+20"), std::string::npos) << shape;
+    window::setWindowRgn(top, nullptr, true);
+    shape = run({"xwininfo", "-shape", "-id", xid(top)});
+    EXPECT_EQ(shape.find("Window shape extents"), std::string::npos) << "the whole window again: " << shape;
+}
+
+TEST_F(X11Windows, ClicksWheelAndTypingReachTheRightChildWindows) {
+    Hwnd top = make(WS_POPUP | WS_VISIBLE, 0, Rect{300, 300, 600, 500});
+    ASSERT_NE(top, nullptr);
+    Hwnd left =
+        window::createWindowEx(0, kClass, u"", WS_CHILD | WS_VISIBLE, 10, 10, 130, 180, top, 1, nullptr);
+    Hwnd right =
+        window::createWindowEx(0, kClass, u"", WS_CHILD | WS_VISIBLE, 160, 10, 130, 180, top, 2, nullptr);
+    ASSERT_TRUE(left && right);
+    ASSERT_TRUE(viewable(top));
+    run({"xdotool", "mousemove", "500", "400", "click", "1"});
+    EXPECT_TRUE(pumpUntil([&] { return sawMessage(right, WM_LBUTTONDOWN); }));
+    EXPECT_FALSE(sawMessage(left, WM_LBUTTONDOWN));
+    // Both wheels: buttons 4/5 turn the upright one, 6/7 the sideways one.
+    window::setFocus(right);
+    run({"xdotool", "click", "4", "click", "7"});
+    EXPECT_TRUE(
+        pumpUntil([&] { return sawMessage(right, WM_MOUSEWHEEL) && sawMessage(right, WM_MOUSEHWHEEL); }));
+    for (const Seen& s : seenNow())
+        if (s.message == WM_MOUSEWHEEL || s.message == WM_MOUSEHWHEEL) {
+            EXPECT_EQ(int16_t(s.wParam >> 16), 120) << "away from the user, and to the right";
+        }
+
+    // Typing goes to the window with the focus, as characters and as keys.
+    window::setFocus(left);
+    run({"xdotool", "windowfocus", xid(top)});
+    run({"xdotool", "type", "--delay", "20", "Hé1"});
+    auto typed = [&] {
+        std::u16string t;
+        for (const Seen& s : seenNow())
+            if (s.hwnd == left && s.message == WM_CHAR) t += char16_t(s.wParam);
+        return t;
+    };
+    EXPECT_TRUE(pumpUntil([&] { return typed() == u"Hé1"; })) << typed().size();
+    EXPECT_FALSE(sawMessage(right, WM_CHAR));
+    // Letters come as their upper-case virtual key whatever the shift state.
+    bool sawH = false;
+    for (const Seen& s : seenNow())
+        sawH |= s.hwnd == left && s.message == WM_KEYDOWN && s.wParam == 'H';
+    EXPECT_TRUE(sawH);
+}
+
+TEST_F(X11Windows, OnlyTheWindowManagersCloseReachesTheWindowAndNotWhenItIsDisabled) {
+    Hwnd top = make(WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, Rect{100, 100, 300, 200});
+    ASSERT_NE(top, nullptr);
+    unsigned long w = x11()->windowOf(window::surfaceOf(top));
+    // A client message from another program carrying one of our message numbers, even in
+    // the protocol's own type, is no close and no message.
+    sendClientMessage(w, "WM_PROTOCOLS", long(WM_CLOSE));
+    sendClientMessage(w, "_KINOPTIC_MESSAGE", long(WM_CLOSE));
+    sendClientMessage(w, "_KINOPTIC_WAKE", 1);
+    EXPECT_FALSE(pumpUntil([&] { return sawMessage(top, WM_CLOSE); }, 300));
+
+    window::enableWindow(top, false);
+    sendClientMessage(w, "WM_PROTOCOLS", atomOf("WM_DELETE_WINDOW"));
+    EXPECT_FALSE(pumpUntil([&] { return sawMessage(top, WM_CLOSE); }, 300)) << "a disabled window stays";
+    window::enableWindow(top, true);
+    sendClientMessage(w, "WM_PROTOCOLS", atomOf("WM_DELETE_WINDOW"));
+    EXPECT_TRUE(pumpUntil([&] { return sawMessage(top, WM_CLOSE); }));
+}
+
+namespace {
+
+// The platform demo as a child on the test's server; its first lines tell where it is.
+struct Demo {
+    pid_t pid = 0;
+    int out = -1;
+    std::string text;
+
+    bool start(const std::string& display) {
+        const char* program = KN_PLAT_DEMO;
+        int fds[2];
+        if (pipe(fds) != 0) return false;
+        std::string env = "DISPLAY=" + display;
+        pid = spawn({"env", env, "KINOPTIC_DISPLAY=x11", program, "/dev/null"}, fds[1]);
+        close(fds[1]);
+        out = fds[0];
+        return readUntil("button 302");
+    }
+    // Reads its output until `what` has appeared (ten seconds at most).
+    bool readUntil(const std::string& what) {
+        char buf[1024];
+        uint64_t end = thread::tickMs64() + 10000;
+        while (text.find(what) == std::string::npos) {
+            pollfd p{out, POLLIN, 0};
+            if (thread::tickMs64() > end) return false;
+            if (poll(&p, 1, 50) <= 0) continue;
+            ssize_t n = read(out, buf, sizeof buf);
+            if (n <= 0) return false;
+            text.append(buf, size_t(n));
+        }
+        return true;
+    }
+    std::string window() const {
+        size_t at = text.find("ready ");
+        return at == std::string::npos ? std::string() : text.substr(at + 6, text.find(' ', at + 6) - at - 6);
+    }
+    ~Demo() {
+        if (out >= 0) close(out);
+        if (pid > 0 && waitChild(pid, 0) < 0) {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+        }
+    }
+};
+
+// Pixels of a PNG, or empty.
+std::vector<uint32_t> readPng(const std::string& path, int* w, int* h) {
+    cairo_surface_t* s = cairo_image_surface_create_from_png(path.c_str());
+    std::vector<uint32_t> px;
+    if (cairo_surface_status(s) == CAIRO_STATUS_SUCCESS) {
+        *w = cairo_image_surface_get_width(s);
+        *h = cairo_image_surface_get_height(s);
+        int stride = cairo_image_surface_get_stride(s);
+        auto* data = cairo_image_surface_get_data(s);
+        for (int y = 0; y < *h; ++y)
+            for (int x = 0; x < *w; ++x)
+                px.push_back(reinterpret_cast<uint32_t*>(data + y * stride)[x] & 0xFFFFFF);
+    }
+    cairo_surface_destroy(s);
+    return px;
+}
+
+} // namespace
+
+TEST(X11Demo, LooksLikeItsHeadlessPictureAfterRealClicks) {
+    std::string dir = KN_SCREENSHOTS;
+    std::filesystem::create_directories(dir);
+    // The headless run clicks the first button twice and the third once by itself.
+    std::string headless = dir + "/plat_demo_headless.png";
+    ASSERT_NE(run({"env", "KINOPTIC_DISPLAY=headless", KN_PLAT_DEMO, headless}).find("clicks: 2 0 1"),
+              std::string::npos);
+    Demo demo;
+    ASSERT_TRUE(demo.start(serverName)) << demo.text;
+    // The same clicks with the pointer of the X server (buttons at 120.., 420.. on y 600..650).
+    run({"xdotool", "mousemove", "140", "620", "click", "1"});
+    ASSERT_TRUE(demo.readUntil("click 300 1")) << demo.text;
+    run({"xdotool", "mousemove", "145", "625", "click", "1"});
+    ASSERT_TRUE(demo.readUntil("click 300 2")) << demo.text;
+    run({"xdotool", "mousemove", "480", "625", "click", "1"});
+    ASSERT_TRUE(demo.readUntil("click 302 1")) << demo.text;
+    std::string shot = dir + "/plat_demo_x11.png";
+    run({"import", "-window", demo.window(), shot});
+    int w = 0, h = 0, hw = 0, hh = 0;
+    auto x = readPng(shot, &w, &h);
+    auto head = readPng(headless, &hw, &hh);
+    ASSERT_EQ(w, 650);
+    ASSERT_EQ(h, 600);
+    ASSERT_EQ(hw, 670); // the headless picture has a margin of 10 pixels of desktop
+    int differ = 0;
+    for (int yy = 0; yy < h; ++yy)
+        for (int xx = 0; xx < w; ++xx)
+            differ += x[size_t(yy) * w + xx] != head[size_t(yy + 10) * hw + xx + 10];
+    EXPECT_LT(differ, w * h / 100) << "pixels that differ: " << differ;
+}
+
+TEST(X11Demo, EndsCleanlyWhenTheServerGoesAway) {
+    pid_t server = 0;
+    std::string name = startServer(&server);
+    ASSERT_FALSE(name.empty());
+    Demo demo;
+    ASSERT_TRUE(demo.start(name)) << demo.text;
+    kill(server, SIGTERM);
+    waitpid(server, nullptr, 0);
+    int status = waitChild(demo.pid, 5000);
+    EXPECT_EQ(status, 0) << "-1: still running after 5 seconds";
+    demo.pid = 0;
+}
