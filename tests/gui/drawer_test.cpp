@@ -309,6 +309,11 @@ TEST(GuiGroupBoxDrawer, FrameLeavesAGapForTheTitle) {
         EXPECT_EQ(c.at(1, 7), red);
         EXPECT_EQ(c.at(2, 8) == red, t == 2);
         EXPECT_EQ(c.at(0, 6), kWhite);
+        // A frame further right keeps the same shape.
+        Canvas moved(140, 60);
+        d->paint(moved.dc, 40, 6, 140, 60, nullptr, nullptr, 30, 12);
+        for (int32_t x = 0; x < 100; ++x)
+            EXPECT_EQ(moved.at(40 + x, 6), c.at(x, 6)) << x;
         d->release();
     }
 }

@@ -41,7 +41,7 @@ void Frame::paint(gdi::Hdc dc, int32_t a, int32_t b, int32_t c, int32_t d, const
             gdi::Hfont previousFont = gdi::selectFont(dc, f->handle());
             int32_t previousMode = gdi::setBkMode(dc, gdi::TRANSPARENT);
             uint32_t previousColor = gdi::setTextColor(dc, font->getTextColor());
-            plat::Rect r{9, 0, 9 + titleWidth, titleHeight};
+            plat::Rect r{a + 9, 0, a + 9 + titleWidth, titleHeight};
             gdi::drawText(dc, title, -1, &r, gdi::DT_SINGLELINE | gdi::DT_NOPREFIX);
             gdi::setTextColor(dc, previousColor);
             gdi::setBkMode(dc, previousMode);
@@ -49,9 +49,10 @@ void Frame::paint(gdi::Hdc dc, int32_t a, int32_t b, int32_t c, int32_t d, const
         }
         if (f) f->release();
     }
-    // The frame, leaving a two-pixel gap either side of the title in the top line.
+    // The frame, leaving a two-pixel gap either side of the title in the top line. Title and
+    // gap are measured from the left edge, so a frame that does not start at 0 keeps its shape.
     fillBox(dc, a + 2, b, 5, t, line);
-    fillBox(dc, 9 + titleWidth + 2, b, c - (9 + titleWidth) - a - 4, t, line);
+    fillBox(dc, a + 9 + titleWidth + 2, b, c - (9 + titleWidth) - a - 4, t, line);
     fillBox(dc, a + 2, d - t, c - a - 4, t, line);
     fillBox(dc, a, b + 2, t, d - b - 4, line);
     fillBox(dc, c - t, b + 2, t, d - b - 4, line);
