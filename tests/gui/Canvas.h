@@ -10,6 +10,13 @@
 
 namespace guitest {
 
+// <build>/screenshots/<name>.png, the folder made when missing.
+inline std::string screenshotPath(const std::string& name) {
+    std::filesystem::path dir = KN_SCREENSHOT_DIR;
+    std::filesystem::create_directories(dir);
+    return (dir / (name + ".png")).string();
+}
+
 struct Canvas {
     plat::gdi::Hdc dc = nullptr;
     plat::gdi::Hbitmap bmp = nullptr;
@@ -44,8 +51,6 @@ struct Canvas {
 
     // Writes <build>/screenshots/<name>.png.
     bool screenshot(const std::string& name) const {
-        std::filesystem::path dir = KN_SCREENSHOT_DIR;
-        std::filesystem::create_directories(dir);
         plat::display::HeadlessDisplay d(w, h);
         plat::display::SurfaceId s = d.createSurface(plat::Rect{0, 0, w, h});
         d.showSurface(s, true);
@@ -54,7 +59,7 @@ struct Canvas {
         std::copy(bits, bits + pixels.size(), pixels.begin());
         plat::Rect all{0, 0, w, h};
         d.present(s, pixels.data(), w * 4, w, h, &all, 1);
-        return d.writePng((dir / (name + ".png")).string());
+        return d.writePng(screenshotPath(name));
     }
 };
 

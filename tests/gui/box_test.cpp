@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/gui/Canvas.h"
 #include "tests/gui/Leaf.h"
 
 using guitest::Leaf;
@@ -179,7 +180,7 @@ TEST_F(GuiBox, TransparentChildrenShowTheParentsBuffer) {
     EXPECT_EQ(screen()->pixel(150, 199), rgb(200, 0, 0)); // its bottom line
     EXPECT_EQ(screen()->pixel(20, 150), rgb(0, 0, 200));  // its background
     EXPECT_EQ(screen()->pixel(10, 10), rgb(0, 200, 0));   // the opaque pane
-    screen()->writePng(std::string(KN_SCREENSHOT_DIR) + "/box_transparent.png");
+    EXPECT_TRUE(screen()->writePng(guitest::screenshotPath("box_transparent"), plat::Rect{0, 0, 300, 200}));
 }
 
 TEST_F(GuiBox, HitsFallThroughUntilAClickListenerIsAdded) {

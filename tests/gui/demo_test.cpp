@@ -115,8 +115,7 @@ TEST(GuiDemo, LayoutsOverADrawnBackground) {
     w::redrawWindow(root->handle(), nullptr, nullptr,
                     plat::RDW_INVALIDATE | plat::RDW_ERASE | plat::RDW_ALLCHILDREN | plat::RDW_UPDATENOW);
     w::present(root->handle());
-    ASSERT_TRUE(
-        screen->writePng(std::string(KN_SCREENSHOT_DIR) + "/demo_layouts.png", plat::Rect{0, 0, 640, 480}));
+    ASSERT_TRUE(screen->writePng(guitest::screenshotPath("demo_layouts"), plat::Rect{0, 0, 640, 480}));
 
     // The row: 620 inner pixels, the growing box takes half of them.
     EXPECT_EQ(screenRect(row).left, 10);

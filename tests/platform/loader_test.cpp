@@ -11,12 +11,12 @@
 using namespace plat::loader;
 
 TEST(PlatformLoader, BuiltinNtdllResolvesTheRegistryServices) {
-    ModuleHandle m = loadLibrary(u"NTDLL.DLL");  // names ignore case
+    ModuleHandle m = loadLibrary(u"NTDLL.DLL"); // names ignore case
     ASSERT_NE(m, nullptr);
     EXPECT_TRUE(isBuiltin(m));
     EXPECT_EQ(resolve(m, "NtOpenKey"), reinterpret_cast<void*>(&plat::registry::openKey));
-    for (const char* name : {"NtCreateKey", "NtQueryValueKey", "NtRenameKey", "NtUnloadKey", "RtlInitUnicodeString",
-                             "RtlFreeUnicodeString", "NtQueryInformationToken"})
+    for (const char* name : {"NtCreateKey", "NtQueryValueKey", "NtRenameKey", "NtUnloadKey",
+                             "RtlInitUnicodeString", "RtlFreeUnicodeString", "NtQueryInformationToken"})
         EXPECT_NE(resolve(m, name), nullptr) << name;
     setLastError(0);
     EXPECT_EQ(resolve(m, "NtOpenKeyEx"), nullptr);
@@ -88,11 +88,12 @@ TEST(PlatformLoader, ThemeModuleAnswersWithTheDesktopInterfaceFont) {
     EXPECT_NE(sysFont(theme, 807, &lf), 0);
 
     // The face is fontconfig's choice for the desktop's interface font.
+    FcConfig* config = FcInitLoadConfigAndFonts();
     FcPattern* p = FcNameParse(reinterpret_cast<const FcChar8*>("system-ui"));
-    FcConfigSubstitute(nullptr, p, FcMatchPattern);
+    FcConfigSubstitute(config, p, FcMatchPattern);
     FcDefaultSubstitute(p);
     FcResult result;
-    FcPattern* m = FcFontMatch(nullptr, p, &result);
+    FcPattern* m = FcFontMatch(config, p, &result);
     ASSERT_NE(m, nullptr);
     FcChar8* family = nullptr;
     ASSERT_EQ(FcPatternGetString(m, FC_FAMILY, 0, &family), FcResultMatch);
@@ -100,6 +101,7 @@ TEST(PlatformLoader, ThemeModuleAnswersWithTheDesktopInterfaceFont) {
               std::string(reinterpret_cast<const char*>(family)));
     FcPatternDestroy(m);
     FcPatternDestroy(p);
+    FcConfigDestroy(config);
     EXPECT_EQ(close(theme), 0);
     EXPECT_EQ(open(nullptr, u""), nullptr);
     EXPECT_TRUE(freeLibrary(lib));
