@@ -11,12 +11,12 @@
 using namespace plat::loader;
 
 TEST(PlatformLoader, BuiltinNtdllResolvesTheRegistryServices) {
-    ModuleHandle m = loadLibrary(u"NTDLL.DLL"); // names ignore case
+    ModuleHandle m = loadLibrary(u"NTDLL.DLL");  // names ignore case
     ASSERT_NE(m, nullptr);
     EXPECT_TRUE(isBuiltin(m));
     EXPECT_EQ(resolve(m, "NtOpenKey"), reinterpret_cast<void*>(&plat::registry::openKey));
-    for (const char* name : {"NtCreateKey", "NtQueryValueKey", "NtRenameKey", "NtUnloadKey",
-                             "RtlInitUnicodeString", "RtlFreeUnicodeString", "NtQueryInformationToken"})
+    for (const char* name : {"NtCreateKey", "NtQueryValueKey", "NtRenameKey", "NtUnloadKey", "RtlInitUnicodeString",
+                             "RtlFreeUnicodeString", "NtQueryInformationToken"})
         EXPECT_NE(resolve(m, name), nullptr) << name;
     setLastError(0);
     EXPECT_EQ(resolve(m, "NtOpenKeyEx"), nullptr);
