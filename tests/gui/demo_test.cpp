@@ -171,3 +171,40 @@ TEST(GuiDemo, EverySkinsFrameAndColours) {
     }
     skinner->release();
 }
+
+TEST(GuiDemo, AWindowFollowsTheSkinItsSkinnerSelects) {
+    plat::display::HeadlessDisplay* screen = plat::display::useHeadless();
+    ASSERT_TRUE(s::gui::win::Toolkit::ensureWindowClass());
+    Box* root = s::thread::take<Box>();
+    ASSERT_TRUE(root->createEx(0, s::gui::win::kWindowClassName, u"", plat::WS_POPUP,
+                               plat::Rect{700, 0, 900, 100}, nullptr, 0));
+    root->setBounds(700, 0, 200, 100);
+    w::showWindow(root->handle(), plat::SW_SHOWNA);
+
+    // The window's listener takes the current skin's window drawer as its background.
+    struct Follower : s::gui::events::IEventListener {
+        Box* box = nullptr;
+        int32_t changes = 0;
+        void handleEvent(s::base::IObject* source, int32_t code) override {
+            if (code != dw::Skinner::kSkinChanged) return;
+            ++changes;
+            box->setBackgroundDrawer(static_cast<dw::Skinner*>(source)->getCurrent()->getWindow(), false);
+        }
+    } follower;
+    follower.box = root;
+    dw::Skinner* skinner = dw::Skinner::newThinWindowSkinner();
+    skinner->addListener(&follower);
+    for (const char16_t* name : {u"Classic LG", u"Pink", u"Indigo"}) {
+        skinner->selectSkin(name);
+        w::present(root->handle());
+        auto* drawer = static_cast<dw::window::win::Thin*>(skinner->getCurrent()->getWindow());
+        EXPECT_EQ(screen->pixel(700, 50), drawer->getBorder());
+        EXPECT_EQ(screen->pixel(800, 50), drawer->getBackground());
+    }
+    EXPECT_EQ(follower.changes, 3);
+    skinner->removeListener(&follower);
+    root->setBackgroundDrawer(nullptr, false);
+    root->release();
+    skinner->release();
+    w::pumpPending();
+}
