@@ -1,3 +1,4 @@
+#include "gui/drawer/border/win/Plain.h"
 #include "gui/drawer/border/win/Thin.h"
 #include "gui/drawer/button/win/Glyphs.h"
 #include "gui/drawer/button/win/Thin.h"
@@ -117,6 +118,17 @@ TEST(GuiBorderDrawer, KindsCutTheCorners) {
         EXPECT_EQ(c.at(1, 0) == kWhite, kind == 2) << kind;
         EXPECT_EQ(c.at(19, 19) == kWhite, kind != 0) << kind;
         EXPECT_EQ(c.at(10, 0), 0u) << kind;
+    }
+}
+
+TEST(GuiBorderDrawer, PlainFrameIgnoresTheState) {
+    for (int32_t state : {0, 1, 2, 3}) {
+        Canvas c(20, 20);
+        Taken<dw::border::win::Plain> d;
+        d->paint(c.dc, 0, 0, 20, 20, state, 1, 100, 200, 40);
+        for (auto [x, y] : {std::pair{10, 0}, {19, 10}, {10, 19}, {0, 10}, {1, 1}})
+            EXPECT_EQ(c.at(x, y), rgb(100, 200, 40)) << state;
+        EXPECT_EQ(c.at(0, 0), kWhite);
     }
 }
 

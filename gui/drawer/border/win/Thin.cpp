@@ -29,9 +29,13 @@ SideTones tonesOf(int32_t state) {
 
 void Thin::paint(plat::gdi::Hdc dc, int32_t left, int32_t top, int32_t right, int32_t bottom, int32_t state,
                  int32_t kind, uint8_t r, uint8_t g, uint8_t b) {
+    paintFrame(dc, left, top, right, bottom, state, kind, plat::rgb(r, g, b), shading_);
+}
+
+void Thin::paintFrame(plat::gdi::Hdc dc, int32_t left, int32_t top, int32_t right, int32_t bottom,
+                      int32_t state, int32_t kind, uint32_t base, bool shading) {
     if (left >= right || top >= bottom) return;
-    uint32_t base = plat::rgb(r, g, b);
-    SideTones t = shading_ ? tonesOf(state) : SideTones{1.0f, 1.0f, 1.0f, 1.0f};
+    SideTones t = shading ? tonesOf(state) : SideTones{1.0f, 1.0f, 1.0f, 1.0f};
     uint32_t cTop = tone(base, t.top), cRight = tone(base, t.right);
     uint32_t cBottom = tone(base, t.bottom), cLeft = tone(base, t.left);
     int32_t w = right - left, h = bottom - top;

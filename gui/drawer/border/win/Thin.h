@@ -15,6 +15,10 @@ class Thin : public IBorder {
     bool getShading() const override { return shading_; }
     void setShading(bool shading) override { shading_ = shading; }
 
+    // The frame of any border drawer: with `shading` each side in its tone of the base.
+    static void paintFrame(plat::gdi::Hdc dc, int32_t left, int32_t top, int32_t right, int32_t bottom,
+                           int32_t state, int32_t kind, uint32_t base, bool shading);
+
   private:
     bool shading_ = true;
 };
