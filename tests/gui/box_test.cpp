@@ -420,3 +420,51 @@ TEST(GuiToolkit, NotificationsAreReflectedToTheControlThatSentThem) {
     EXPECT_EQ(got, (std::vector<uint32_t>{plat::WM_APP + 10, plat::WM_APP + 6, plat::WM_APP + 14}));
     w::destroyWindow(parent);
 }
+
+TEST_F(GuiBox, HoverPaintsTheHoverColourWhileThePointerIsOver) {
+    root->setLayoutManager(nullptr);
+    root->setLayoutPile();
+    Box* button = fixedBox(60, 30);
+    button->setBackgroundColor(0, 0, 200, false);
+    button->setHoverColor(0, 200, 0);
+    Counter clicks;
+    button->addClickListener(&clicks); // hover tracking is for boxes that take hits
+    root->add(button);
+    paintNow();
+    plat::Rect r = nativeRect(button);
+    EXPECT_EQ(screen()->pixel(r.left + 5, r.top + 5), rgb(0, 0, 200));
+    w::Hwnd h = s::gui::win::nativeOf(button);
+    w::sendMessage(h, plat::WM_MOUSEMOVE, 0, plat::makeLParam(5, 5));
+    EXPECT_TRUE(button->isHovering());
+    EXPECT_EQ(w::getCapture(), h);
+    w::present(root->handle());
+    EXPECT_EQ(screen()->pixel(r.left + 5, r.top + 5), rgb(0, 200, 0));
+    // Moves while the left button is down change nothing.
+    w::sendMessage(h, plat::WM_MOUSEMOVE, plat::MK_LBUTTON, plat::makeLParam(500, 5));
+    EXPECT_TRUE(button->isHovering());
+    w::sendMessage(h, plat::WM_MOUSEMOVE, 0, plat::makeLParam(500, 5));
+    EXPECT_FALSE(button->isHovering());
+    EXPECT_EQ(w::getCapture(), nullptr);
+    w::present(root->handle());
+    EXPECT_EQ(screen()->pixel(r.left + 5, r.top + 5), rgb(0, 0, 200));
+}
+
+TEST_F(GuiBox, CentringUsesTheParentsInnerArea) {
+    root->setMargins(10); // inner 280 x 180
+    Leaf* leaf = Leaf::make(0, 0, 0, 0);
+    root->setLayoutManager(nullptr);
+    root->add(leaf);
+    leaf->setSize(80, 500);
+    leaf->centerInParent();
+    EXPECT_EQ(leaf->getX(), 100);
+    EXPECT_EQ(leaf->getY(), 0); // not smaller than the parent on this axis
+    leaf->setSize(81, 20);
+    leaf->centerVertically();
+    EXPECT_EQ(leaf->getY(), 80);
+    leaf->centerHorizontally();
+    EXPECT_EQ(leaf->getX(), 99);
+    // Inside the native window the leaf sits at the margins plus its position.
+    plat::Rect r = nativeRect(leaf), o = nativeRect(root);
+    EXPECT_EQ(r.left - o.left, 10 + 99);
+    EXPECT_EQ(r.top - o.top, 10 + 80);
+}
