@@ -1,5 +1,6 @@
 #include "platform/loader/Loader.h"
 
+#include "platform/loader/UxTheme.h"
 #include "platform/registry/Registry.h"
 #include "platform/text/Text.h"
 
@@ -102,6 +103,8 @@ void ensureDefaults(LoaderState& st) {
     if (st.defaultsRegistered) return;
     st.defaultsRegistered = true;
     registerNtdll(st);
+    BuiltinModule& theme = st.builtins["uxtheme.dll"];
+    for (const BuiltinEntry* e = uxtheme::entries(); e->name; ++e) theme.entries[e->name] = e->function;
 }
 
 } // namespace

@@ -1,5 +1,10 @@
+#include "platform/gdi/Gdi.h"
 #include "platform/loader/Loader.h"
 #include "platform/registry/Registry.h"
+#include "platform/text/Text.h"
+#include "platform/window/Window.h"
+
+#include <fontconfig/fontconfig.h>
 
 #include <gtest/gtest.h>
 
@@ -61,4 +66,43 @@ TEST(PlatformLoader, SharedObjectsGoToTheDynamicLinker) {
     EXPECT_FALSE(lastErrorText().empty());
     EXPECT_EQ(loadLibrary(nullptr), nullptr);
     EXPECT_FALSE(freeLibrary(nullptr));
+}
+
+TEST(PlatformLoader, ThemeModuleAnswersWithTheDesktopInterfaceFont) {
+    using OpenFn = void* (*)(plat::window::Hwnd, const char16_t*);
+    using CloseFn = int32_t (*)(void*);
+    using SysFontFn = int32_t (*)(void*, int32_t, plat::gdi::LogFont*);
+    ModuleHandle lib = loadLibrary(u"uxtheme.DLL");
+    ASSERT_NE(lib, nullptr);
+    EXPECT_TRUE(isBuiltin(lib));
+    auto open = reinterpret_cast<OpenFn>(resolve(lib, "OpenThemeData"));
+    auto close = reinterpret_cast<CloseFn>(resolve(lib, "CloseThemeData"));
+    auto sysFont = reinterpret_cast<SysFontFn>(resolve(lib, "GetThemeSysFont"));
+    ASSERT_TRUE(open && close && sysFont);
+    void* theme = open(nullptr, u"WINDOW");
+    ASSERT_NE(theme, nullptr);
+    plat::gdi::LogFont lf;
+    ASSERT_EQ(sysFont(theme, 801, &lf), 0);
+    EXPECT_EQ(lf.height, -12); // 9 points at 96 DPI
+    EXPECT_NE(sysFont(theme, 800, &lf), 0);
+    EXPECT_NE(sysFont(theme, 807, &lf), 0);
+
+    // The face is fontconfig's choice for the desktop's interface font.
+    FcConfig* config = FcInitLoadConfigAndFonts();
+    FcPattern* p = FcNameParse(reinterpret_cast<const FcChar8*>("system-ui"));
+    FcConfigSubstitute(config, p, FcMatchPattern);
+    FcDefaultSubstitute(p);
+    FcResult result;
+    FcPattern* m = FcFontMatch(config, p, &result);
+    ASSERT_NE(m, nullptr);
+    FcChar8* family = nullptr;
+    ASSERT_EQ(FcPatternGetString(m, FC_FAMILY, 0, &family), FcResultMatch);
+    EXPECT_EQ(plat::text::toUtf8(lf.faceName, std::char_traits<char16_t>::length(lf.faceName)),
+              std::string(reinterpret_cast<const char*>(family)));
+    FcPatternDestroy(m);
+    FcPatternDestroy(p);
+    FcConfigDestroy(config);
+    EXPECT_EQ(close(theme), 0);
+    EXPECT_EQ(open(nullptr, u""), nullptr);
+    EXPECT_TRUE(freeLibrary(lib));
 }

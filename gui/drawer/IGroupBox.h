@@ -1,0 +1,27 @@
+#pragma once
+// Group-box drawers: a titled frame.
+#include <cstdint>
+
+#include "gui/drawer/IDrawer.h"
+#include "platform/gdi/Gdi.h"
+
+namespace s::gui {
+class IFontSetting;
+}
+
+namespace s::gui::drawer {
+
+class IGroupBox : public IDrawer {
+  public:
+    // The group box passes top = titleHeight / 2, so the frame's top line runs through the
+    // middle of the title.
+    virtual void paint(plat::gdi::Hdc dc, int32_t left, int32_t top, int32_t right, int32_t bottom,
+                       const char16_t* title, const IFontSetting* font, int32_t titleWidth,
+                       int32_t titleHeight) = 0;
+    virtual void setLineColor(uint8_t r, uint8_t g, uint8_t b) = 0;
+    virtual uint32_t getLineColor() const = 0;
+    // Title styles 1 and 2 (owned by the drawer).
+    virtual IFontSetting* getTitleStyle(int32_t style) const = 0;
+};
+
+} // namespace s::gui::drawer

@@ -1,0 +1,37 @@
+#pragma once
+#include <cstdint>
+
+#include "gui/drawer/IDrawer.h"
+#include "platform/gdi/Gdi.h"
+
+namespace s::gui {
+class IFontSetting;
+}
+
+namespace s::gui::drawer {
+
+class IMenu : public IDrawer {
+  public:
+    // Paints one item.
+    virtual void paint(plat::gdi::Hdc dc, int32_t left, int32_t top, int32_t right, int32_t bottom,
+                       const char16_t* item, bool highlighted, bool separator) = 0;
+    virtual void setTextColor(uint8_t r, uint8_t g, uint8_t b) = 0;
+    virtual void setLineColor(uint8_t r, uint8_t g, uint8_t b) = 0;
+    virtual void setBackColor(uint8_t r, uint8_t g, uint8_t b) = 0;
+    virtual void setItemTextColor(uint8_t r, uint8_t g, uint8_t b) = 0;
+    virtual void setItemLineColor(uint8_t r, uint8_t g, uint8_t b) = 0;
+    virtual void setItemMarkColor(uint8_t r, uint8_t g, uint8_t b) = 0;
+    virtual uint32_t getTextColor() const = 0;
+    virtual uint32_t getLineColor() const = 0;
+    virtual uint32_t getBackColor() const = 0;
+    virtual uint32_t getItemTextColor() const = 0;
+    virtual uint32_t getItemLineColor() const = 0;
+    virtual uint32_t getItemMarkColor() const = 0;
+    // Byte flags kept for the controls that read them.
+    virtual uint8_t getFlag(int32_t i) const = 0;
+    virtual void setFlag(int32_t i, uint8_t value) = 0;
+    // Text style `style` (1 to 2; owned by the drawer).
+    virtual IFontSetting* getTextStyle(int32_t style) const = 0;
+};
+
+} // namespace s::gui::drawer

@@ -1,0 +1,30 @@
+#pragma once
+// What both group-box drawers share: the title styles, the line colour and the frame, whose
+// lines are `thickness` pixels thick.
+#include "gui/drawer/IGroupBox.h"
+
+namespace s::gui::win {
+class FontSetting;
+}
+
+namespace s::gui::drawer::groupbox::win {
+
+class Frame {
+  public:
+    Frame();
+    ~Frame();
+    Frame(const Frame&) = delete;
+    Frame& operator=(const Frame&) = delete;
+
+    void reset();
+    void paint(plat::gdi::Hdc dc, int32_t a, int32_t b, int32_t c, int32_t d, const char16_t* title,
+               const IFontSetting* font, int32_t titleWidth, int32_t titleHeight, int32_t thickness);
+    IFontSetting* titleStyle(int32_t style) const;
+
+    uint32_t line = 0;
+
+  private:
+    s::gui::win::FontSetting* titles_[2] = {};
+};
+
+} // namespace s::gui::drawer::groupbox::win

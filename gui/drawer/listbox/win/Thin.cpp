@@ -1,0 +1,45 @@
+#include "gui/drawer/listbox/win/Thin.h"
+
+#include <algorithm>
+
+#include "gui/IFontSetting.h"
+#include "gui/drawer/Pixels.h"
+#include "gui/drawer/button/win/Glyphs.h"
+#include "gui/drawer/text/win/Basic.h"
+
+namespace s::gui::drawer::listbox::win {
+
+Thin::Thin() : text_(thread::take<text::win::Basic>()) {
+    reset();
+}
+
+Thin::~Thin() {
+    delete text_;
+}
+
+IFontSetting* Thin::getTextStyle(int32_t style) const {
+    return style >= 1 && style <= 1 ? text_->getStyle(style) : nullptr;
+}
+
+void Thin::reset() {
+    colors_[0] = plat::rgb(255, 255, 255);
+    colors_[1] = plat::rgb(0, 0, 0);
+    colors_[2] = plat::rgb(120, 120, 120);
+    colors_[3] = plat::rgb(51, 51, 51);
+    colors_[4] = plat::rgb(243, 243, 243);
+    if (!text_) return;
+    text_->reset();
+}
+
+void Thin::paint(plat::gdi::Hdc dc, int32_t left, int32_t top, int32_t right, int32_t bottom,
+                 const char16_t* row, bool selected) {
+    if (left >= right || top >= bottom) return;
+    int32_t w = right - left, h = bottom - top;
+    fillBox(dc, left, top, w, h, selected ? colors_[2] : colors_[0]);
+    IFontSetting* s = text_->getStyle(1);
+    uint32_t c = selected ? colors_[3] : colors_[1];
+    s->setTextColor(plat::redOf(c), plat::greenOf(c), plat::blueOf(c));
+    if (row) text_->paint(dc, left + 2, top, right - 2, bottom, row, 1);
+}
+
+} // namespace s::gui::drawer::listbox::win

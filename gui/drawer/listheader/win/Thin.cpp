@@ -1,0 +1,44 @@
+#include "gui/drawer/listheader/win/Thin.h"
+
+#include <algorithm>
+
+#include "gui/IFontSetting.h"
+#include "gui/drawer/Pixels.h"
+#include "gui/drawer/button/win/Glyphs.h"
+#include "gui/drawer/text/win/Basic.h"
+
+namespace s::gui::drawer::listheader::win {
+
+Thin::Thin() : text_(thread::take<text::win::Basic>()) {
+    reset();
+}
+
+Thin::~Thin() {
+    delete text_;
+}
+
+IFontSetting* Thin::getTextStyle(int32_t style) const {
+    return style >= 1 && style <= 1 ? text_->getStyle(style) : nullptr;
+}
+
+void Thin::reset() {
+    colors_[0] = plat::rgb(120, 120, 120);
+    colors_[1] = plat::rgb(51, 51, 51);
+    flags_[0] = 1;
+    second_ = 0;
+    size_ = 22;
+    if (!text_) return;
+    text_->reset();
+}
+
+void Thin::paint(plat::gdi::Hdc dc, int32_t left, int32_t top, int32_t right, int32_t bottom,
+                 const char16_t* title) {
+    if (left >= right || top >= bottom) return;
+    int32_t w = right - left, h = bottom - top;
+    fillBox(dc, left, top, w, h, colors_[1]);
+    fillBox(dc, left, bottom - 1, w, 1, colors_[0]);
+    fillBox(dc, right - 1, top, 1, h, colors_[0]);
+    if (title) text_->paint(dc, left + 4, top, right - 4, bottom - 1, title, 1);
+}
+
+} // namespace s::gui::drawer::listheader::win

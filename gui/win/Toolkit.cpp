@@ -1,0 +1,140 @@
+#include "gui/win/Toolkit.h"
+
+#include <cstdio>
+#include <mutex>
+#include <string>
+
+#include "platform/gdi/Gdi.h"
+#include "platform/text/Text.h"
+
+namespace s::gui::win {
+
+namespace w = plat::window;
+
+namespace {
+
+std::mutex registrationMutex;
+bool registered = false;
+
+void defaultFailureHandler(w::Hwnd, const char16_t* text) {
+    std::string utf8 = plat::text::toUtf8(text, std::char_traits<char16_t>::length(text));
+    std::fprintf(stderr, "Error!: %s\n", utf8.c_str());
+}
+
+Toolkit::FailureHandler failureHandler = &defaultFailureHandler;
+Toolkit::DropQueries drops;
+
+struct Reflection {
+    bool notify;
+    int32_t code;
+    uint32_t message;
+};
+
+constexpr Reflection kReflections[] = {
+    {false, 0, plat::WM_APP + 4},      {false, 1, plat::WM_APP + 10},   {false, 5, plat::WM_APP + 5},
+    {false, 7, plat::WM_APP + 15},     {false, 8, plat::WM_APP + 16},   {false, 0x200, plat::WM_APP + 21},
+    {false, 0x300, plat::WM_APP + 12}, {true, -551, plat::WM_APP + 11}, {true, -311, plat::WM_APP + 18},
+    {true, -310, plat::WM_APP + 17},   {true, -176, plat::WM_APP + 9},  {true, -115, plat::WM_APP + 7},
+    {true, -109, plat::WM_APP + 8},    {true, -108, plat::WM_APP + 13}, {true, -101, plat::WM_APP + 6},
+    {true, -100, plat::WM_APP + 19},   {true, -12, plat::WM_APP + 14},
+};
+
+// Notifications whose sender's parent answers 0 itself.
+bool parentAnswersZero(int32_t code) {
+    return code == -115 || code == -109 || code == -101;
+}
+
+} // namespace
+
+uint32_t Toolkit::reflectedMessage(bool isNotify, int32_t code) {
+    for (const Reflection& r : kReflections)
+        if (r.notify == isNotify && r.code == code) return r.message;
+    return 0;
+}
+
+plat::LResult Toolkit::classProc(w::Hwnd hwnd, uint32_t message, plat::WParam wParam, plat::LParam lParam) {
+    switch (message) {
+    case plat::WM_CTLCOLORMSGBOX:
+    case plat::WM_CTLCOLOREDIT:
+    case plat::WM_CTLCOLORLISTBOX:
+    case plat::WM_CTLCOLORBTN:
+    case plat::WM_CTLCOLORDLG:
+    case plat::WM_CTLCOLORSCROLLBAR:
+    case plat::WM_CTLCOLORSTATIC: {
+        auto control = reinterpret_cast<w::Hwnd>(lParam);
+        if (control && w::isWindow(control)) return w::sendMessage(control, TKM_CTLCOLOR, wParam, lParam);
+        break;
+    }
+    case plat::WM_COMMAND: {
+        auto control = reinterpret_cast<w::Hwnd>(lParam);
+        uint32_t reflected = reflectedMessage(false, int32_t(plat::hiWord(wParam)));
+        if (control && reflected && w::isWindow(control))
+            return w::sendMessage(control, reflected, wParam, lParam);
+        break;
+    }
+    case plat::WM_NOTIFY: {
+        auto* header = reinterpret_cast<const NotifyHeader*>(lParam);
+        uint32_t reflected = header ? reflectedMessage(true, header->code) : 0;
+        if (reflected && w::isWindow(header->hwndFrom)) {
+            plat::LResult r = w::sendMessage(header->hwndFrom, reflected, wParam, lParam);
+            return parentAnswersZero(header->code) ? 0 : r;
+        }
+        break;
+    }
+    case plat::WM_HSCROLL:
+        if (lParam && w::isWindow(reinterpret_cast<w::Hwnd>(lParam)))
+            return w::sendMessage(reinterpret_cast<w::Hwnd>(lParam), message, wParam, lParam);
+        break;
+    case plat::WM_INITMENU:
+    case plat::WM_LBUTTONDOWN:
+        // Click activation: the window a click lands in becomes the active one.
+        w::sendMessage(hwnd, plat::WM_ACTIVATE, plat::WA_CLICKACTIVE, 0);
+        break;
+    case plat::WM_SETCURSOR: {
+        plat::LResult r = w::defWindowProc(hwnd, message, wParam, lParam);
+        if (!r) w::setCursor(w::loadCursor(plat::IDC_ARROW));
+        return r;
+    }
+    case TKM_CLOSE:
+        return w::defWindowProc(hwnd, plat::WM_CLOSE, 0, 0);
+    default:
+        break;
+    }
+    return w::defWindowProc(hwnd, message, wParam, lParam);
+}
+
+bool Toolkit::ensureWindowClass() {
+    std::lock_guard<std::mutex> lock(registrationMutex);
+    if (registered) return true;
+    w::WindowClass cls;
+    cls.style = plat::CS_GLOBALCLASS;
+    cls.proc = &Toolkit::classProc;
+    cls.name = kWindowClassName;
+    cls.background = plat::gdi::getSysColor(plat::gdi::COLOR_BTNFACE);
+    cls.hasBackground = true;
+    w::WindowClass existing;
+    registered = w::registerClass(cls) || w::getClassInfo(kWindowClassName, &existing);
+    if (!registered) reportFailure(nullptr, u"Window Registration Failed!");
+    return registered;
+}
+
+void Toolkit::reportFailure(w::Hwnd owner, const char16_t* text) {
+    FailureHandler h = failureHandler;
+    if (h && text) h(owner, text);
+}
+
+Toolkit::FailureHandler Toolkit::setFailureHandler(FailureHandler handler) {
+    FailureHandler old = failureHandler;
+    failureHandler = handler ? handler : &defaultFailureHandler;
+    return old;
+}
+
+const Toolkit::DropQueries& Toolkit::dropQueries() {
+    return drops;
+}
+
+void Toolkit::setDropQueries(const DropQueries& queries) {
+    drops = queries;
+}
+
+} // namespace s::gui::win

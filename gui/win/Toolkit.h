@@ -1,0 +1,63 @@
+#pragma once
+// What every toolkit window shares: the window class "OrvandiWindowClass", the toolkit's
+// private messages, and the few platform services the toolkit reaches through one place
+// (the failure message box and the dropped-file queries).
+#include <cstdint>
+
+#include "platform/gdi/Types.h"
+#include "platform/window/Messages.h"
+#include "platform/window/Window.h"
+
+namespace s::gui::win {
+
+constexpr const char16_t* kWindowClassName = u"OrvandiWindowClass";
+
+// Private messages of the toolkit.
+constexpr uint32_t TKM_CLOSE = plat::WM_APP + 1;
+constexpr uint32_t TKM_ATTACH_CHILD = plat::WM_APP + 2; // lParam: the child component
+constexpr uint32_t TKM_DESTROY = plat::WM_USER + 15;
+constexpr uint32_t TKM_URL_DROPPED = plat::WM_USER + 22;
+
+// Notifications of native controls, sent back to the control that sent them.
+constexpr uint32_t TKM_CTLCOLOR = plat::WM_APP + 3;
+
+// The header every notification starts with (the platform's layout).
+struct NotifyHeader {
+    plat::window::Hwnd hwndFrom = nullptr;
+    uintptr_t idFrom = 0;
+    int32_t code = 0;
+};
+
+class Toolkit {
+  public:
+    // Registers the window class once per process (again after a failure); false and a
+    // "Window Registration Failed!" message when it cannot be registered.
+    static bool ensureWindowClass();
+    // The class procedure: reflects control notifications back to their control.
+    static plat::LResult classProc(plat::window::Hwnd hwnd, uint32_t message, plat::WParam wParam,
+                                   plat::LParam lParam);
+    // The private message a notification is reflected as, or 0 (`isNotify`: WM_NOTIFY with
+    // `code`; otherwise WM_COMMAND with the notification `code`).
+    static uint32_t reflectedMessage(bool isNotify, int32_t code);
+
+    // Shows the toolkit's warning message box (caption "Error!") for a failure the user must
+    // know about.
+    using FailureHandler = void (*)(plat::window::Hwnd owner, const char16_t* text);
+    static void reportFailure(plat::window::Hwnd owner, const char16_t* text);
+    // Replaces how failures are shown (null: the default, standard error). Returns the old one.
+    static FailureHandler setFailureHandler(FailureHandler handler);
+
+    // The dropped-file queries of WM_DROPFILES, on its drop handle (wParam).
+    struct DropQueries {
+        uint32_t (*count)(plat::WParam drop) = nullptr;
+        // Length of name `index` in UTF-16 units, without the terminator.
+        uint32_t (*length)(plat::WParam drop, uint32_t index) = nullptr;
+        // Copies name `index` (cut to capacity - 1 units, terminated); returns the units copied.
+        uint32_t (*name)(plat::WParam drop, uint32_t index, char16_t* buffer, uint32_t capacity) = nullptr;
+        void (*finish)(plat::WParam drop) = nullptr;
+    };
+    static const DropQueries& dropQueries();
+    static void setDropQueries(const DropQueries& queries);
+};
+
+} // namespace s::gui::win
