@@ -37,14 +37,18 @@ void unref(ThreadObject* t) {
     if (t->refs.fetch_sub(1, std::memory_order_acq_rel) == 1) delete t;
 }
 
-// Priorities below normal run the thread under the batch policy, normal and above under the
-// ordinary one, both at the thread's nice value as the process has it. An ordinary user may
-// switch a thread between these two policies both ways, so a worker lowered for a long job
-// can be brought back to normal later. A higher nice value (or the idle policy) could not be
-// undone without privileges, and raising a thread above normal needs them in any case, so
-// the priorities above normal are refused.
+// Priorities below normal run the thread under the batch policy, normal under the ordinary
+// one, both at the thread's nice value as the process has it. An ordinary user may switch a
+// thread between these two policies both ways, so a worker lowered for a long job can be
+// brought back to normal later. A higher nice value (or the idle policy) could not be undone
+// without privileges, and raising a thread above normal needs them in any case, so the
+// priorities above normal are refused.
 bool applyPriority(pid_t tid, int32_t priority) {
-    if (priority > kPriorityNormal || priority < kPriorityLowest) {
+    if (priority < kPriorityLowest || priority > kPriorityHighest) {
+        errno = EINVAL;
+        return false;
+    }
+    if (priority > kPriorityNormal) {
         errno = EPERM;
         return false;
     }

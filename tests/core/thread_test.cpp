@@ -478,3 +478,19 @@ TEST(WorkerThread, PooledWorkerComesBackRunningAtNormalPriority) {
     EXPECT_EQ(again->getPriority(), plat::thread::kPriorityNormal);
     again->release();
 }
+
+// Asked to end while idle, a pooled worker may be given back before its loop has ended: it
+// still comes out of the pool working.
+TEST(WorkerThread, PooledWorkerAskedToEndWhileIdleWorksAgain) {
+    for (int round = 0; round < 20; ++round) {
+        Thread* t = s::thread::take<Thread>();
+        ASSERT_NE(t, nullptr);
+        t->requestExit();
+        ASSERT_TRUE(returnsWithin([t] { t->release(); }));
+        Thread* again = s::thread::take<Thread>();
+        CountingTask task;
+        again->runOnce(&task);
+        ASSERT_TRUE(eventually([&] { return task.count() == 1 && again->isIdle(); }, 5)) << "round " << round;
+        again->release();
+    }
+}

@@ -204,6 +204,11 @@ bool Thread::hasExited() {
     return control_->exited;
 }
 
+bool Thread::exitRequested() {
+    ObjLocker::Scope scope(control_->locker);
+    return control_->stopRequested || control_->exited;
+}
+
 void Thread::waitExit() {
     if (!handle_) return;
     while (!hasExited()) {
@@ -265,8 +270,12 @@ void Thread::run() {
 
 void Thread::reset() {
     if (!isIdle()) stopAndWait();
-    // A worker whose loop was ended would take no more work: the pool hands out a live one.
-    if (control_ && hasExited()) replaceLoop();
+    // A worker whose loop was asked to end would take no more work: once that loop has ended,
+    // the pool hands out a worker with a live one.
+    if (control_ && exitRequested()) {
+        waitExit();
+        replaceLoop();
+    }
     setPriority(pt::kPriorityNormal);
     suspend();
     if (control_) {

@@ -96,6 +96,8 @@ private:
     void request(ITask* task, int32_t remaining, uint8_t pacing, uint32_t intervalMs);
     // Gives the current loop up and starts a fresh one (normal priority).
     void replaceLoop();
+    // True once exit was asked for (or the loop has ended).
+    bool exitRequested();
 
     plat::thread::ThreadHandle handle_ = nullptr;
     uint32_t threadId_ = 0;
