@@ -66,7 +66,8 @@ public:
     void removeListener(ILangListener* listener);
 
     // The system's version decides whether the Venetian texts avoid U+019A (before 6.0).
-    // Set before load(); taken from the platform by default.
+    // Set before load(); taken from the platform by default, whose fixed answer (10.0) keeps
+    // the texts as they are.
     void setSystemVersion(uint32_t major, uint32_t minor);
     // The language name used when no language is current yet (systemLanguageName() by default).
     void setSystemLanguageName(const char16_t* name);

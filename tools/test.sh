@@ -1,16 +1,23 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test twice: a normal build, and a
-# build under AddressSanitizer + UndefinedBehaviorSanitizer. Warnings are errors.
+# build under AddressSanitizer + UndefinedBehaviorSanitizer. The Release build that
+# CONTRIBUTING.md documents is compiled too (not run again), so every documented build type
+# compiles. Warnings are errors in all three.
 # X11 tests need a display: without one, the run happens under xvfb-run.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 "$top/tools/install-deps.sh"
 jobs=$(nproc)
 
-run_suite() {  # name, extra cmake args...
+build_only() {  # name, extra cmake args...
   local dir="$top/build-$1"; shift
   cmake -S "$top" -B "$dir" -G Ninja -DKN_WERROR=ON "$@" >/dev/null
   cmake --build "$dir" -j "$jobs"
+}
+
+run_suite() {  # name, extra cmake args...
+  local dir="$top/build-$1"
+  build_only "$@"
   if [ -z "${DISPLAY:-}" ]; then
     xvfb-run -a -s "-screen 0 1280x1024x24" ctest --test-dir "$dir" --output-on-failure -j "$jobs"
   else
@@ -22,3 +29,5 @@ export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 run_suite test -DCMAKE_BUILD_TYPE=RelWithDebInfo
 run_suite asan -DCMAKE_BUILD_TYPE=Debug -DKN_SANITIZE=ON -DKN_BENCH=OFF
+# Its own folder, so that a developer's build-rel keeps the options it was configured with.
+build_only release-check -DCMAKE_BUILD_TYPE=Release

@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 #include <string>
 
 namespace s::video::ffmpeg {
@@ -102,9 +103,27 @@ struct BindState {
     bool bound = false;
     bool result = false;
 };
-BindState gBindStates[kFfmpegLibraryCount];
-bool gLoadDone = false;
-bool gLoaded = false;
+
+// The outcome of one load (the full set, or the probe's libraries), decided once.
+enum class Outcome : uint8_t { kNotRun, kComplete, kIncomplete };
+
+// All load state, guarded by one lock: the loads may be asked for from several threads, and
+// each library is bound (and its messages shown) only once.
+struct LoadState {
+    // Recursive: the message sink runs under it and may ask whether FFmpeg is loaded.
+    std::recursive_mutex mutex;
+    BindState libraries[kFfmpegLibraryCount];
+    Outcome full = Outcome::kNotRun;
+    Outcome probe = Outcome::kNotRun;
+    bool initialised = false;
+    bool unloaded = false;
+};
+
+// Lives as long as the process, like the libraries: threads may still ask at exit.
+LoadState& loadState() {
+    static LoadState& state = *new LoadState;
+    return state;
+}
 
 using s::system::win::DllLocater;
 
@@ -149,7 +168,7 @@ bool runBindStep(int32_t index) {
 }
 
 bool bindLibrary(int32_t index) {
-    BindState& state = gBindStates[index];
+    BindState& state = loadState().libraries[index];
     if (!state.bound) {
         state.bound = true;
         state.result = runBindStep(index);
@@ -161,59 +180,68 @@ bool bindLibrary(int32_t index) {
 // depend on each other: libavutil, libavcodec, libavformat.
 constexpr int32_t kProbeLibraries[] = {4, 0, 3};
 
-bool gProbeLoadDone = false;
-bool gInitialised = false;
-
 // FFmpeg's global initialisation that the probe relies on, once per process.
-void initialiseOnce() {
-    if (gInitialised) return;
-    gInitialised = true;
+void initialiseOnce(LoadState& state) {
+    if (state.initialised) return;
+    state.initialised = true;
     // Skip repeated log lines. This release registers its codecs and formats by itself.
     ffmpeg::av_log_set_flags(AV_LOG_SKIP_REPEATED);
     ffmpeg::avformat_network_init();
 }
 
+bool usable(const LoadState& state, Outcome outcome) {
+    return outcome == Outcome::kComplete && !state.unloaded;
+}
+
 } // namespace
 
 bool loadFfmpegLibraries() {
-    if (gLoadDone) return gLoaded;
-    bool all = true;
-    for (int32_t i = 0; i < kFfmpegLibraryCount; ++i) {
-        if (!bindLibrary(i)) all = false;
+    LoadState& state = loadState();
+    std::lock_guard lock(state.mutex);
+    if (state.full == Outcome::kNotRun) {
+        bool all = true;
+        for (int32_t i = 0; i < kFfmpegLibraryCount; ++i) {
+            if (!bindLibrary(i)) all = false;
+        }
+        if (all) {
+            initialiseOnce(state);
+            // Only the devices still ask to be registered.
+            ffmpeg::avdevice_register_all();
+        }
+        state.full = all ? Outcome::kComplete : Outcome::kIncomplete;
     }
-    if (all) {
-        initialiseOnce();
-        // Only the devices still ask to be registered.
-        ffmpeg::avdevice_register_all();
-        gLoaded = true;
-    }
-    gLoadDone = true;
-    return gLoaded;
+    return usable(state, state.full);
 }
 
 bool loadFfmpegForProbe() {
-    if (gLoadDone || gProbeLoadDone) return gLoaded;
-    gProbeLoadDone = true;
-    bool all = true;
-    for (int32_t index : kProbeLibraries) {
-        if (!bindLibrary(index)) all = false;
+    LoadState& state = loadState();
+    std::lock_guard lock(state.mutex);
+    if (state.probe == Outcome::kNotRun) {
+        // After a full load the probe's libraries are bound already: this only reads their
+        // outcome, whatever became of the others.
+        bool all = true;
+        for (int32_t index : kProbeLibraries) {
+            if (!bindLibrary(index)) all = false;
+        }
+        if (all) initialiseOnce(state);
+        state.probe = all ? Outcome::kComplete : Outcome::kIncomplete;
     }
-    if (all) {
-        initialiseOnce();
-        gLoaded = true;
-    }
-    return gLoaded;
+    return usable(state, state.probe);
 }
 
 void unloadFfmpegLibraries() {
-    if (gLoaded) {
+    LoadState& state = loadState();
+    std::lock_guard lock(state.mutex);
+    if (state.initialised && !state.unloaded) {
         ffmpeg::avformat_network_deinit();
-        gLoaded = false;
+        state.unloaded = true;
     }
 }
 
 bool ffmpegLoaded() {
-    return gLoaded;
+    LoadState& state = loadState();
+    std::lock_guard lock(state.mutex);
+    return usable(state, state.full) || usable(state, state.probe);
 }
 
 void setBindMessageSink(BindMessageSink sink) {

@@ -258,12 +258,14 @@ bool loadFfmpegLibraries();
 // probe needs; the input devices of libavdevice are not registered. For a program that only
 // probes files: opening libavdevice and libavfilter maps more than a hundred further
 // libraries, several times the cost of the probe itself. A later loadFfmpegLibraries()
-// binds the rest. Runs once per process, like loadFfmpegLibraries(), whose result it returns
-// when that ran first.
+// binds the rest. Runs once per process, like loadFfmpegLibraries(); the two keep separate
+// answers: this one tells whether the probe's libraries are complete, whichever ran first,
+// and a successful probe load never makes the full load answer true.
 bool loadFfmpegForProbe();
 
 // Undoes the global initialisation when loadFfmpegLibraries() or loadFfmpegForProbe()
-// succeeded; the libraries stay loaded until the process ends.
+// succeeded; the libraries stay loaded until the process ends. Both loads answer false
+// from then on. All loads may be called from any thread.
 void unloadFfmpegLibraries();
 
 // True after loadFfmpegLibraries() or loadFfmpegForProbe() succeeded and until

@@ -26,24 +26,17 @@ namespace rep = s::video::report;
 
 namespace {
 
-// The probe's state is process-wide; the lock lets one probe run at a time.
+// The probe's state is process-wide; the lock lets one probe run at a time. It holds only
+// what changes per file: every stream, its private options and the format section are always
+// written, since nothing selects among them, so no selection or show flags are kept.
 struct ProbeState {
     Kinoptic* currentRecord = nullptr;
-    bool showPrivateData = true;
-    bool showStreams = false;
-    bool showFormat = false;
     rep::ReportContext* writer = nullptr;
     AVFormatContext* format = nullptr;
     // One codec context per stream (null when none could be made); index = stream index.
     std::vector<AVCodecContext*> codecs;
-    int32_t* selectedStreams = nullptr;
 
-    void reset() {
-        currentRecord = nullptr;
-        showPrivateData = true;
-        showStreams = false;
-        showFormat = false;
-    }
+    void reset() { currentRecord = nullptr; }
 };
 
 std::mutex& probeLock() {
@@ -117,7 +110,6 @@ void closeInput(ProbeState& probe) {
     }
     probe.codecs.clear();
     ffmpeg::avformat_close_input(&probe.format);
-    ffmpeg::av_freep(&probe.selectedStreams);
 }
 
 bool openInput(ProbeState& probe, const std::string& narrowPath) {
@@ -305,7 +297,7 @@ void fillStream(ProbeState& probe, int32_t index) {
         info->type = StreamInfo::kTypeUnknown;
     }
 
-    if (opened && codec->codec->priv_class && codec->priv_data && probe.showPrivateData) {
+    if (opened && codec->codec->priv_class && codec->priv_data) {
         const AVOption* option = nullptr;
         while ((option = ffmpeg::av_opt_next(codec->priv_data, option))) {
             if (option->flags != 0) continue;
@@ -343,9 +335,7 @@ void fillStream(ProbeState& probe, int32_t index) {
 
 void writeStreams(ProbeState& probe) {
     rep::printSectionHeader(probe.writer, rep::kSectionStreams);
-    for (unsigned i = 0; i < probe.format->nb_streams; ++i) {
-        if (probe.selectedStreams[i]) fillStream(probe, static_cast<int32_t>(i));
-    }
+    for (unsigned i = 0; i < probe.format->nb_streams; ++i) fillStream(probe, static_cast<int32_t>(i));
     rep::printSectionFooter(probe.writer);
 }
 
@@ -399,16 +389,8 @@ void fillFormat(ProbeState& probe) {
 
 void probeFile(ProbeState& probe, const std::string& narrowPath) {
     if (!openInput(probe, narrowPath)) return;
-    const unsigned count = probe.format->nb_streams;
-    probe.selectedStreams = static_cast<int32_t*>(ffmpeg::av_calloc(count > 0 ? count : 1, sizeof(int32_t)));
-    if (!probe.selectedStreams) {
-        closeInput(probe);
-        return;
-    }
-    for (unsigned i = 0; i < count; ++i)
-        probe.selectedStreams[i] = 1;
-    if (probe.showStreams) writeStreams(probe);
-    if (probe.showFormat) fillFormat(probe);
+    writeStreams(probe);
+    fillFormat(probe);
     closeInput(probe);
 }
 
@@ -422,8 +404,6 @@ Kinoptic* probeMedia(const char16_t* path) {
     ProbeState& probe = state();
     probe.reset();
     probe.currentRecord = record;
-    probe.showFormat = true;
-    probe.showStreams = true;
 
     s::file::win::PathWin* file = s::file::win::newPath(path);
     const std::string narrowPath = narrowOf(path);

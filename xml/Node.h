@@ -38,46 +38,46 @@ public:
     Node(const Node&) = delete;
     Node& operator=(const Node&) = delete;
 
-    // 1
+    // The number of child elements.
     int32_t childCount() const override;
-    // 2: no name, no attributes, no children (each child goes back to its pool).
+    // Empties the node: no name, no attributes, no children (each child goes back to its pool).
     void reset() override;
-    // 3: has no effect.
+    // Has no effect.
     void dump(int32_t indent) override;
-    // 4: parses one element starting at `text` and returns the position after it. The text
+    // Parses one element starting at `text` and returns the position after it. The text
     // ends at `end`, or at its terminating zero when `end` is null.
     const char16_t* parse(const char16_t* text, const char16_t* end = nullptr) override;
-    // 5: decodes the bytes as UTF-8 and parses them.
+    // Decodes the bytes as UTF-8 and parses them.
     void parseUtf8(const col::_array::ArrayU08* bytes) override;
     void parseUtf8(const uint8_t* bytes, uint32_t count);
     // Parses a whole document: true when one element was read up to its end and only white
     // space follows, false for truncated or malformed text (what was read is kept).
     bool parseDocument(const char16_t* text, const char16_t* end = nullptr);
     bool parseDocumentUtf8(const uint8_t* bytes, uint32_t count);
-    // 6: the name, or null when unset.
+    // The name, or null when unset.
     const char16_t* getName() const override { return name_; }
     int32_t getNameLength() const { return nameLength_; }
-    // 7: len -1: up to the terminating zero.
+    // Sets the name; len -1: up to the terminating zero.
     void setName(const char16_t* text, int32_t len = -1) override;
-    // 8: len -1: the whole name compared with `text` ignoring case; otherwise the name must
-    // be exactly the first `len` units of `text`.
+    // Whether the name is `text`. len -1: the whole name compared with `text` ignoring case;
+    // otherwise the name must be exactly the first `len` units of `text`.
     bool nameEquals(const char16_t* text, int32_t len = -1) const override;
-    // 9: the name begins with "!".
+    // True when the name begins with "!".
     bool isComment() const override;
-    // 10
+    // Child i; null outside [0, childCount()).
     Node* childAt(int32_t i) const override;
-    // 11: a new node from the pool, named, appended and returned.
+    // A new node from the pool, named, appended and returned.
     Node* addChild(const char16_t* name, int32_t len = -1) override;
-    // 12: the node becomes a child (and is owned by this node).
+    // Appends the node as a child (now owned by this node).
     void appendChild(IXml* node) override;
-    // 13: the child with its whole subtree goes back to the pool.
+    // Removes child i: it goes back to the pool with its whole subtree.
     void removeChildAt(int32_t i) override;
-    // 14: the first child whose nameEquals(name, len); *outIndex is its index.
+    // Whether a child's nameEquals(name, len); *outIndex is the first such child's index.
     bool findChild(const char16_t* name, int32_t* outIndex, int32_t len = -1) const override;
-    // 15
+    // The first child whose nameEquals(name, len); null when there is none.
     Node* getChild(const char16_t* name, int32_t len = -1) const override;
 
-    // 16-36: typed setters. Each appends a new record; an attribute of the same name is not
+    // Typed setters. Each appends a new record; an attribute of the same name is not
     // replaced. An empty name stores element text.
     void setInt64(const char16_t* name, int64_t value) override;
     void setUInt32(const char16_t* name, uint32_t value) override;
@@ -99,11 +99,12 @@ public:
     // 64-bit values written as their two 32-bit words, low word first.
     void setHexPairs(const char16_t* name, const uint64_t* values, uint32_t n) override;
 
-    // 37: the stored (escaped) value of the first attribute named `name` ignoring case.
+    // The stored (escaped) value of the first attribute named `name` ignoring case.
     const char16_t* getRaw(const char16_t* name, const char16_t* defaultValue) const override;
-    // 38: true when the stored value starts with "1" or "true".
+    // True when the stored value starts with "1" or "true".
     bool getBool(const char16_t* name, bool defaultValue) const override;
-    // 39-46
+    // Typed getters: the stored value of the first attribute named `name` ignoring case, by the
+    // C library's text-to-number conversion, narrowed; `defaultValue` when there is none.
     int8_t getInt8(const char16_t* name, int8_t defaultValue) const override;
     int16_t getInt16(const char16_t* name, int16_t defaultValue) const override;
     int32_t getInt32(const char16_t* name, int32_t defaultValue) const override;
@@ -113,19 +114,19 @@ public:
     uint32_t getUInt32(const char16_t* name, uint32_t defaultValue) const override;
     uint64_t getUInt64(const char16_t* name, uint64_t defaultValue) const override;
     double getDouble(const char16_t* name, double defaultValue) const;
-    // 47: the unescaped value into `buffer` (cleared first unless `append`); when missing,
+    // The unescaped value into `buffer` (cleared first unless `append`); when missing,
     // `defaultValue` instead. Returns whether the value was found.
     bool getText(str::strbuffer::StrBuffer* buffer, const char16_t* name, const char16_t* defaultValue,
                          bool append = false) const override;
-    // 48: the serialized element (a new pooled buffer when `buffer` is null).
+    // The serialized element (a new pooled buffer when `buffer` is null).
     str::strbuffer::StrBuffer* toText(str::strbuffer::StrBuffer* buffer, bool append = false) const override;
-    // 49: toText as UTF-8 without a terminator (a new pooled array when `bytes` is null).
+    // toText as UTF-8 without a terminator (a new pooled array when `bytes` is null).
     col::_array::ArrayU08* toUtf8(col::_array::ArrayU08* bytes = nullptr, bool append = false) const override;
-    // 50
+    // The attribute records, in the order they were stored.
     Attributes* getAttributes() override { return &attributes_; }
     const Attributes* getAttributes() const { return &attributes_; }
 
-    // 51-54: reading and writing UTF-8 files. A file that cannot be read leaves the node as
+    // Reading and writing UTF-8 files. A file that cannot be read leaves the node as
     // it was and gives false. Saving writes a temporary file beside the target, flushes it
     // to the disk and renames it over the target, so the target is either the old file or
     // the whole new one; the parent folders are created when missing.

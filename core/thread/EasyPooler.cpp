@@ -35,15 +35,25 @@ void* EasyPooler::get() {
 
 void EasyPooler::put(void* item) {
     if (!item) return;
-    locker_.lock();
-    if (freeStack_->count() < static_cast<uint32_t>(capacity_ < 0 ? 0 : capacity_)) {
+    // The reset runs outside the lock: resetting a worker waits for its task, and a task that
+    // takes or gives back an object of this class needs the lock meanwhile. An item that will
+    // not be kept is not reset; one reset while others filled the pool goes all the same.
+    if (hasRoom()) {
         resetFn_(item);
-        freeStack_->add(item);
+        locker_.lock();
+        if (freeStack_->count() < limit()) {
+            freeStack_->add(item);
+            locker_.unlock();
+            return;
+        }
         locker_.unlock();
-        return;
     }
-    locker_.unlock();
     destroyFn_(item);
+}
+
+bool EasyPooler::hasRoom() {
+    ObjLocker::Scope scope(locker_);
+    return freeStack_->count() < limit();
 }
 
 int32_t EasyPooler::idleCount() {

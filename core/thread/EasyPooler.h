@@ -41,6 +41,9 @@ public:
     void destroy(void** slot) override;
 
 private:
+    uint32_t limit() const { return static_cast<uint32_t>(capacity_ < 0 ? 0 : capacity_); }
+    bool hasRoom();
+
     ObjLocker locker_;
     col::_array::ArrayP* freeStack_;
     int32_t capacity_;

@@ -95,8 +95,13 @@ std::string userLanguage() {
 }
 
 const SystemVersion& systemVersion() {
+    static const SystemVersion version;
+    return version;
+}
+
+const KernelVersion& kernelVersion() {
     static std::once_flag once;
-    static SystemVersion version;
+    static KernelVersion version;
     std::call_once(once, [] {
         struct utsname u {};
         if (::uname(&u) != 0) return;

@@ -30,15 +30,28 @@ std::string userLanguage();
 // The same from explicit values, for tests.
 std::string languageFrom(const char* lcAll, const char* lcMessages, const char* lang);
 
+// The system version that the program's version checks compare with. Those checks count
+// in the numbers of the desktop system the class library was written for, so this platform
+// answers as the current release of that system's NT family does: 10.0, with the program
+// running natively, not under 32-bit emulation. Every such check reads this one answer; it
+// is fixed and has nothing to do with the kernel's numbers (kernel 5.x is not an old system).
 struct SystemVersion {
+    uint32_t major = 10;
+    uint32_t minor = 0;
+    bool ntFamily = true;
+    bool emulated32 = false;
+};
+const SystemVersion& systemVersion();
+
+// The Linux kernel's version (uname), for diagnostics; cached.
+struct KernelVersion {
     uint32_t major = 0;
     uint32_t minor = 0;
     uint32_t build = 0;
     std::string name;     // the kernel's name, "Linux"
     std::string release;  // the kernel's release text
 };
-// The kernel version (uname); cached.
-const SystemVersion& systemVersion();
+const KernelVersion& kernelVersion();
 
 // Hands a web or mail address, or an existing file or folder, to the desktop's handler
 // (xdg-open, started without a shell, its output discarded). Only http, https and mailto

@@ -1,11 +1,12 @@
 #include "platform/thread/Thread.h"
 
 #include <pthread.h>
-#include <sys/resource.h>
+#include <sched.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <ctime>
@@ -36,13 +37,25 @@ void unref(ThreadObject* t) {
     if (t->refs.fetch_sub(1, std::memory_order_acq_rel) == 1) delete t;
 }
 
-int niceFor(int32_t priority) {
-    if (priority >= 0) return 0;
-    return priority <= kPriorityLowest ? 10 : 5;
-}
-
-void applyNice(ThreadObject* t) {
-    if (t->tid != 0) setpriority(PRIO_PROCESS, static_cast<id_t>(t->tid), niceFor(t->priority));
+// Priorities below normal run the thread under the batch policy, normal under the ordinary
+// one, both at the thread's nice value as the process has it. An ordinary user may switch a
+// thread between these two policies both ways, so a worker lowered for a long job can be
+// brought back to normal later. A higher nice value (or the idle policy) could not be undone
+// without privileges, and raising a thread above normal needs them in any case, so the
+// priorities above normal are refused.
+bool applyPriority(pid_t tid, int32_t priority) {
+    if (priority < kPriorityLowest || priority > kPriorityHighest) {
+        errno = EINVAL;
+        return false;
+    }
+    if (priority > kPriorityNormal) {
+        errno = EPERM;
+        return false;
+    }
+    sched_param param{};
+    param.sched_priority = 0;
+    int policy = priority < kPriorityNormal ? SCHED_BATCH : SCHED_OTHER;
+    return sched_setscheduler(tid, policy, &param) == 0;
 }
 
 void* threadMain(void* p) {
@@ -51,7 +64,10 @@ void* threadMain(void* p) {
     {
         std::unique_lock lock(t->mutex);
         t->tid = static_cast<pid_t>(syscall(SYS_gettid));
-        applyNice(t);
+        // A thread inherits its creator's policy: start from the remembered priority (normal,
+        // unless it was set before this point, when setPriority waited for this line).
+        if (!applyPriority(t->tid, t->priority)) t->priority = kPriorityNormal;
+        t->changed.notify_all();
         t->changed.wait(lock, [t] { return t->suspendCount == 0; });
     }
     t->proc(t->arg);
@@ -136,9 +152,12 @@ int32_t getPriority(ThreadHandle h) {
 
 bool setPriority(ThreadHandle h, int32_t priority) {
     if (!h) return false;
-    std::lock_guard lock(h->mutex);
+    std::unique_lock lock(h->mutex);
+    // A thread just created may not have told its kernel id yet; it does before anything else.
+    h->changed.wait(lock, [h] { return h->tid != 0 || h->ended; });
+    if (h->ended) return false;
+    if (!applyPriority(h->tid, priority)) return false;
     h->priority = priority;
-    applyNice(h);
     return true;
 }
 
@@ -151,7 +170,8 @@ uint32_t currentThreadId() {
 
 void sleepMs(uint32_t ms) {
     timespec ts{static_cast<time_t>(ms / 1000), static_cast<long>(ms % 1000) * 1000000L};
-    while (nanosleep(&ts, &ts) != 0) {
+    // Interrupted by a signal: sleep the rest. Any other failure would come again at once.
+    while (nanosleep(&ts, &ts) != 0 && errno == EINTR) {
     }
 }
 

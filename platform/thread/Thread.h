@@ -42,9 +42,12 @@ int32_t suspendCount(ThreadHandle h);
 // Gives up the caller's reference. A thread still running goes on and ends by itself.
 void closeThread(ThreadHandle h);
 uint32_t threadId(ThreadHandle h);
+// The priority the thread runs at (normal until set).
 int32_t getPriority(ThreadHandle h);
-// Remembers the priority and applies it as far as the system lets an ordinary user
-// (lower priorities become a higher nice value of that thread).
+// Applies the priority to the thread: below normal (-1, -2) as the batch scheduling policy,
+// normal as the ordinary one, which an ordinary user can switch between both ways. Above
+// normal needs privileges and is refused. False, with the priority unchanged, when the system
+// refused it (errno tells why) or the thread has ended.
 bool setPriority(ThreadHandle h, int32_t priority);
 
 uint32_t currentThreadId();

@@ -67,10 +67,17 @@ void freeSlot(WindowData* w);
 
 display::Display* displayOf() {
     display::Display* d = display::current();
+    // Called from every thread, with and without the state lock: the display that has our
+    // input sink is guarded by a lock of its own, held only here, so no caller gets the
+    // display before its sink is in place. Both live as long as the process, like the state.
+    static std::mutex& hookMutex = *new std::mutex;
     static display::Display* hooked = nullptr;
-    if (d && d != hooked) {
-        installSink(d);
-        hooked = d;
+    if (d) {
+        std::lock_guard<std::mutex> lock(hookMutex);
+        if (d != hooked) {
+            installSink(d);
+            hooked = d;
+        }
     }
     return d;
 }

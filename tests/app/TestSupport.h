@@ -47,7 +47,8 @@ inline StreamInfo* addStream(Kinoptic* record, int32_t type) {
     return stream;
 }
 
-// The file of the worked example: holiday.mp4, 15000000 bytes, H.264 video and AAC audio.
+// A typical holiday video as the probe records it: holiday.mp4, 15000000 bytes, H.264 video
+// and AAC audio.
 inline Kinoptic* holidayRecord() {
     Kinoptic* r = s::thread::take<Kinoptic>();
     r->exists = true;

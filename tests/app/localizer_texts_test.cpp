@@ -25,7 +25,7 @@ TEST(LocalizerTexts, EnglishPackAgreesWithTheBuiltInTable) {
     }
     EXPECT_EQ(std::u16string(texts.textOf(1)), u"");
 
-    // The worked example reads the same with the pack's texts.
+    // The holiday video's text reads the same with the pack's texts.
     InformationText* text = s::thread::take<InformationText>();
     Kinoptic* r = holidayRecord();
     text->composeDetailed(*r, texts);

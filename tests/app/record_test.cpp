@@ -2,13 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 using namespace kn_test;
 
 TEST(Record, FreshFromThePoolIsEmpty) {
     Kinoptic* r = s::thread::take<Kinoptic>();
     ASSERT_NE(r, nullptr);
-    EXPECT_STREQ(reinterpret_cast<const char*>(r->getClassName()),
-                 reinterpret_cast<const char*>(u"s_video_Kinoptic"));
+    EXPECT_EQ(std::u16string(r->getClassName()), u"s_video_Kinoptic");
     EXPECT_FALSE(r->exists);
     EXPECT_FALSE(r->opened);
     EXPECT_EQ(r->fileName->length(), 0u);

@@ -41,7 +41,7 @@ void expectListedWithEnglishText(const std::set<int32_t>& ids) {
     }
 }
 
-// The worked example with a stream of every other type behind its video and audio.
+// The holiday video's record with a stream of every other type behind its video and audio.
 Kinoptic* recordWithEveryStreamType() {
     Kinoptic* r = holidayRecord();
     for (int32_t type : {StreamInfo::kTypeData, StreamInfo::kTypeSubtitle, StreamInfo::kTypeAttachment,

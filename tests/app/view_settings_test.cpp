@@ -83,8 +83,7 @@ TEST_F(ViewSettingsStore, WrittenSettingsComeBackFromTheFile) {
     s::xml::MappedData* store = open();
     ASSERT_NE(store, nullptr);
     EXPECT_TRUE(writeViewSettings(*store, kViewSection, written));
-    EXPECT_STREQ(reinterpret_cast<const char*>(store->getString(kViewSection, u"SizeType", u"")),
-                 reinterpret_cast<const char*>(u"Bytes"));
+    EXPECT_EQ(std::u16string(store->getString(kViewSection, u"SizeType", u"")), u"Bytes");
     ASSERT_TRUE(store->flush());
     store->release();
 

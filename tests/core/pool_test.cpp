@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -129,8 +130,7 @@ TEST_F(PoolTest, NewInstanceIsAnEmptyPoolWithTheSameConfiguration) {
     ASSERT_NE(copy, nullptr);
     EXPECT_EQ(copy->capacity(), 7);
     EXPECT_EQ(copy->idleCount(), 0);
-    EXPECT_STREQ(reinterpret_cast<const char*>(copy->getClassName()),
-                 reinterpret_cast<const char*>(u"s_thread_EasyPooler"));
+    EXPECT_EQ(std::u16string(copy->getClassName()), u"s_thread_EasyPooler");
     delete copy;
 }
 

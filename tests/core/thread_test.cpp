@@ -5,9 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <sched.h>
+
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <functional>
+#include <future>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -348,4 +353,144 @@ TEST(WorkerThread, RunRequestsAfterExitAreIgnored) {
     u.waitExit();
     EXPECT_TRUE(u.isIdle());
     EXPECT_EQ(task.count(), 1);
+}
+
+namespace {
+
+// Runs `action` on a thread of its own and answers whether it returned within `seconds`.
+// When it did not, the thread is left behind: the caller's test fails, and whatever the
+// action uses must then stay alive, so callers pass it shared state only.
+bool returnsWithin(std::function<void()> action, int seconds = 10) {
+    auto done = std::make_shared<std::promise<void>>();
+    std::future<void> finished = done->get_future();
+    std::thread([action = std::move(action), done] {
+        action();
+        done->set_value();
+    }).detach();
+    return finished.wait_for(std::chrono::seconds(seconds)) == std::future_status::ready;
+}
+
+} // namespace
+
+// exit() while a task runs: once the loop has ended the worker counts as idle, and every
+// wait for idleness returns.
+TEST(WorkerThread, ALoopEndedDuringATaskCountsAsIdle) {
+    auto t = std::make_shared<Thread>();
+    auto gate = std::make_shared<GateTask>();
+    t->runOnce(gate.get());
+    ASSERT_TRUE(gate->waitEntered(1));
+    t->requestExit();
+    gate->release();
+    t->waitExit();
+    EXPECT_TRUE(t->hasExited());
+    EXPECT_TRUE(t->isIdle());
+    EXPECT_TRUE(returnsWithin([t] { t->waitIdle(); }));
+    EXPECT_TRUE(returnsWithin([t] { t->stopAndWait(); }));
+    EXPECT_TRUE(returnsWithin([t] { t->reset(); }));
+}
+
+// A pooled worker given back after its loop was ended comes out of the pool working.
+TEST(WorkerThread, PooledWorkerEndedBeforeItsReleaseWorksAgain) {
+    Thread* t = s::thread::take<Thread>();
+    ASSERT_NE(t, nullptr);
+    auto gate = std::make_shared<GateTask>();
+    t->runOnce(gate.get());
+    ASSERT_TRUE(gate->waitEntered(1));
+    t->requestExit();
+    gate->release();
+    ASSERT_TRUE(returnsWithin([t] { t->release(); })) << "release waited for a loop that had ended";
+    Thread* again = s::thread::take<Thread>();
+    EXPECT_EQ(again, t);
+    EXPECT_FALSE(again->hasExited());
+    CountingTask task;
+    again->runTimes(&task, 2);
+    ASSERT_TRUE(eventually([&] { return task.count() == 2 && again->isIdle(); }));
+    again->release();
+}
+
+// Giving a busy worker back waits for its task; a task that meanwhile takes and gives back
+// a worker of its own needs the pool, which must not be held during that wait.
+TEST(WorkerThread, ReleasingAWorkerWhoseTaskUsesThePoolDoesNotDeadlock) {
+    struct UsesThePool : s::thread::ITask {
+        std::atomic<bool> started{false};
+        std::atomic<bool> done{false};
+        void run() override {
+            started = true;
+            plat::thread::sleepMs(100); // long enough for the release to be waiting
+            Thread* other = s::thread::take<Thread>();
+            if (other) other->release();
+            done = true;
+        }
+    };
+    Thread* t = s::thread::take<Thread>();
+    ASSERT_NE(t, nullptr);
+    auto task = std::make_shared<UsesThePool>();
+    t->runOnce(task.get());
+    ASSERT_TRUE(eventually([&] { return task->started.load(); }));
+    ASSERT_TRUE(returnsWithin([t, task] { t->release(); })) << "the release and the task wait for each other";
+    EXPECT_TRUE(task->done);
+}
+
+// The wait between runs at a fixed rate, from tick readings taken before and after a run,
+// including readings across the wrap of the 32-bit tick.
+TEST(WorkerThread, RateWaitIsCorrectAcrossTheTickWrap) {
+    struct Case {
+        uint32_t start, now, interval, wait;
+    } cases[] = {
+        {1000, 1000, 100, 100},
+        {1000, 1030, 100, 70},
+        {1000, 1100, 100, 0},
+        {1000, 5000, 100, 0},
+        {0xFFFFFFF0u, 0xFFFFFFF0u, 100, 100},
+        {0xFFFFFFF0u, 0x00000010u, 100, 68}, // 32 ms elapsed across the wrap
+        {0xFFFFFFF0u, 0x00000060u, 100, 0},  // 112 ms elapsed across the wrap
+        {0xFFFFFFFFu, 0x00000000u, 1, 0},
+        {5, 4, 100, 0}, // a reading from before the start: no wait of 49 days
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Thread::rateWaitMs(c.start, c.now, c.interval), c.wait) << c.start << " " << c.now;
+}
+
+// A worker lowered by one user and given back to the pool runs at normal priority again,
+// really, not only by what getPriority() says.
+TEST(WorkerThread, PooledWorkerComesBackRunningAtNormalPriority) {
+    struct Policy : s::thread::ITask {
+        std::atomic<int> seen{-1};
+        void run() override { seen = sched_getscheduler(0); }
+    };
+    Thread* t = s::thread::take<Thread>();
+    ASSERT_NE(t, nullptr);
+    Policy policy;
+    t->setPriority(plat::thread::kPriorityBelowNormal);
+    EXPECT_EQ(t->getPriority(), plat::thread::kPriorityBelowNormal);
+    t->runOnce(&policy);
+    t->waitIdle();
+    EXPECT_EQ(policy.seen, SCHED_BATCH);
+    t->release();
+    Thread* again = s::thread::take<Thread>();
+    EXPECT_EQ(again, t);
+    EXPECT_EQ(again->getPriority(), plat::thread::kPriorityNormal);
+    again->runOnce(&policy);
+    again->waitIdle();
+    EXPECT_EQ(policy.seen, SCHED_OTHER);
+    // A priority the system refuses is not taken for the thread's own.
+    again->setPriority(plat::thread::kPriorityHighest);
+    EXPECT_EQ(again->getPriority(), plat::thread::kPriorityNormal);
+    again->release();
+}
+
+// Asked to end while idle, a pooled worker may be given back before its loop has ended: it
+// still comes out of the pool working.
+TEST(WorkerThread, PooledWorkerAskedToEndWhileIdleWorksAgain) {
+    for (int round = 0; round < 20; ++round) {
+        Thread* t = s::thread::take<Thread>();
+        ASSERT_NE(t, nullptr);
+        t->requestExit();
+        ASSERT_TRUE(returnsWithin([t] { t->release(); }));
+        Thread* again = s::thread::take<Thread>();
+        CountingTask task;
+        again->runOnce(&task);
+        ASSERT_TRUE(eventually([&] { return task.count() == 1 && again->isIdle(); }, 5)) << "round " << round;
+        again->release();
+    }
 }

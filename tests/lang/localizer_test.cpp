@@ -133,6 +133,15 @@ TEST(Localizer, VenetianTextsAvoidTheBarredLOnOldSystems) {
     newSystem->release();
 }
 
+// Left to the platform, the version is never an old one, whatever the kernel's numbers.
+TEST(Localizer, VenetianTextsKeepTheBarredLOnThisPlatform) {
+    Localizer* l = Localizer::loadFromBytes(reinterpret_cast<const uint8_t*>(kFixture), sizeof kFixture - 1,
+                                            u"Venetian");
+    ASSERT_NE(l, nullptr);
+    EXPECT_EQ(std::u16string(l->textOf(1)), u"\u019Aa");
+    l->release();
+}
+
 TEST(Localizer, SystemNamesFindTheirPacks) {
     struct Case {
         const char16_t* systemName;

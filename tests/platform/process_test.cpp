@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/utsname.h>
 #include <unistd.h>
 
 using namespace plat::process;
@@ -37,11 +38,24 @@ TEST(PlatformProcess, LanguageComesFromTheFirstSetVariable) {
     for (const Case& c : cases) EXPECT_EQ(languageFrom(c.all, c.messages, c.lang), c.expected);
 }
 
-TEST(PlatformProcess, SystemVersionFromTheKernel) {
-    const SystemVersion& v = systemVersion();
+TEST(PlatformProcess, KernelVersionFromTheKernel) {
+    const KernelVersion& v = kernelVersion();
     EXPECT_EQ(v.name, "Linux");
     EXPECT_GE(v.major, 3u);
     EXPECT_FALSE(v.release.empty());
+    utsname u{};
+    ASSERT_EQ(uname(&u), 0);
+    EXPECT_EQ(v.release, u.release);
+}
+
+// Version checks see one fixed system version whatever the kernel is: 10.0 of the NT family,
+// a native process.
+TEST(PlatformProcess, SystemVersionIsTheFixedOneTheChecksExpect) {
+    const SystemVersion& v = systemVersion();
+    EXPECT_EQ(v.major, 10u);
+    EXPECT_EQ(v.minor, 0u);
+    EXPECT_TRUE(v.ntFamily);
+    EXPECT_FALSE(v.emulated32);
 }
 
 TEST(PlatformProcess, ConfigHomeFollowsTheEnvironment) {

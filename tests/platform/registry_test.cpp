@@ -72,7 +72,8 @@ protected:
         while (pos <= sub.size()) {
             size_t next = sub.find(u'\\', pos);
             if (next == std::u16string::npos) next = sub.size();
-            path += u"\\" + sub.substr(pos, next - pos);
+            path += u'\\';
+            path.append(sub, pos, next - pos);
             if (h) close(h);
             EXPECT_EQ(openAt(path, &h, true), kStatusSuccess);
             pos = next + 1;
@@ -340,7 +341,7 @@ TEST_F(Registry, BrokenDatabaseIsUnavailableAndLeftUntouched) {
          [&] {
              closeStore();
              Handle h = makeKey(u"Software\\Damage");
-             for (int i = 0; i < 50; ++i) set(h, u"v" + std::u16string(1, char16_t(u'A' + i)), kTypeBinary,
+             for (int i = 0; i < 50; ++i) set(h, std::u16string{u'v', char16_t(u'A' + i)}, kTypeBinary,
                                               std::vector<uint8_t>(3000, 1));
              close(h);
              closeStore();  // checkpoints the log into the file

@@ -144,7 +144,7 @@ TEST(TextUtf8, EncodesEveryLengthAndMendsLoneSurrogates) {
         {u"\u20ac", "\xe2\x82\xac"},
         {u"\U0001F600", "\xf0\x9f\x98\x80"},
         {std::u16string(1, char16_t(0xDC00)) + u"x", "\xef\xbf\xbdx"},
-        {u"a" + std::u16string(1, char16_t(0xD83D)), "a\xef\xbf\xbd"},
+        {std::u16string{u'a', char16_t(0xD83D)}, "a\xef\xbf\xbd"},
     };
     for (const Case& c : cases) EXPECT_EQ(toUtf8(c.in.data(), c.in.size()), c.out);
     // A pair cut by the length is a lone surrogate.

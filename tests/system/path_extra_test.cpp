@@ -447,7 +447,7 @@ TEST_F(PathExtraTest, SizeTextsIntoBuffers) {
     };
     StrBuffer* out = s::thread::take<StrBuffer>();
     for (const Case& c : cases) {
-        const std::string name = "z" + std::to_string(c.size);
+        const std::string name = std::string("z").append(std::to_string(c.size));
         std::ofstream(dir_ + "/" + name).close();
         stdfs::resize_file(dir_ + "/" + name, static_cast<uintmax_t>(c.size));  // sparse
         out->assign(u"old");

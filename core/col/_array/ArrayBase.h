@@ -50,72 +50,74 @@ public:
     static bool readBytes(const uint8_t* storage, uint32_t size, uint32_t* position, void* dst,
                           uint32_t byteCount, uint32_t* outCount);
 
-    // 1
+    // The name of the element type; the class name unless a subclass says otherwise.
     virtual const char16_t* getTypeName() const { return getClassName(); }
-    // 2: other->setRange(items, n, srcIndex, dstIndex); n -1: count - srcIndex.
+    // Copies into other: other->setRange(items, n, srcIndex, dstIndex); n -1: count - srcIndex.
     virtual void copyTo(ArrayBase* other, uint32_t dstIndex, uint32_t srcIndex, int32_t n);
-    // 3: setRange(other's items, n, srcIndex, dstIndex); n -1: other's count - srcIndex.
+    // Copies from other: setRange(other's items, n, srcIndex, dstIndex); n -1: other's count - srcIndex.
     virtual void copyFrom(const ArrayBase* other, uint32_t srcIndex, uint32_t dstIndex, int32_t n);
-    // 4
+    // The number of elements held.
     virtual uint32_t count() const { return count_; }
-    // 5: exact growth when needed; new elements are not initialised.
+    // Sets the count, with exact growth when needed; new elements are not initialised.
     virtual void setCount(uint32_t n);
-    // 6: n << shift; n -1 means count.
+    // The size in bytes of n elements (n << shift); n -1 means count.
     virtual uint32_t byteSize(int32_t n = -1) const;
-    // 7: n elements from srcIndex to raw memory dst at element dstIndex; n -1: count - srcIndex.
+    // Copies n elements from srcIndex to raw memory dst at element dstIndex; n -1: count - srcIndex.
     virtual void copyOut(void* dst, uint32_t dstIndex, uint32_t srcIndex, int32_t n = -1) const;
-    // 8: exact growth to dstIndex + n; count = max(count, dstIndex + n).
+    // Copies n raw elements from srcIndex to dstIndex, with exact growth to dstIndex + n;
+    // count = max(count, dstIndex + n).
     virtual void setRange(const void* src, uint32_t n, uint32_t srcIndex, uint32_t dstIndex);
-    // 9
+    // Adds n elements of src, from element srcIndex on, at the end (src may lie in this array).
     virtual void append(const void* src, uint32_t n, uint32_t srcIndex = 0);
-    // 10
+    // Inserts n elements of src, from element srcIndex on, at the front.
     virtual void prepend(const void* src, uint32_t n, uint32_t srcIndex = 0);
-    // 11
+    // Inserts n elements of src, from element srcIndex on, before element index; the tail
+    // moves up (src may lie in this array).
     virtual void insert(uint32_t index, const void* src, uint32_t n, uint32_t srcIndex = 0);
-    // 12
+    // Forgets the last n elements; storage kept.
     virtual void dropLast(uint32_t n);
-    // 13
+    // Removes the first n elements; the rest moves down.
     virtual void dropFirst(uint32_t n);
-    // 14
+    // Removes n elements from index on; the tail moves down.
     virtual void removeRange(uint32_t index, uint32_t n);
-    // 15
+    // Copies the last n elements to dst at element dstIndex, then drops them.
     virtual void popLast(void* dst, uint32_t n, uint32_t dstIndex = 0);
-    // 16
+    // Copies the first n elements to dst at element dstIndex, then removes them.
     virtual void popFirst(void* dst, uint32_t n, uint32_t dstIndex = 0);
-    // 17
+    // Copies n elements from index on to dst at element dstIndex, then removes them.
     virtual void extract(uint32_t index, void* dst, uint32_t n, uint32_t dstIndex = 0);
-    // 18: byte-wise comparison of a range with raw elements of the same type.
+    // Byte-wise comparison of a range with raw elements of the same type.
     virtual int32_t compareRange(uint32_t index, const void* other, uint32_t otherCount, uint32_t otherStart,
                                  int32_t n) const;
-    // 19: count and position 0; storage kept.
+    // Empties the array: count and position 0; storage kept.
     virtual void clear();
-    // 20: frees the storage; count, capacity and position 0.
+    // Frees the storage; count, capacity and position 0.
     virtual void releaseStorage();
-    // 21
+    // Exchanges elements i and j.
     virtual void swap(uint32_t i, uint32_t j);
-    // 22
+    // Reverses the order of the elements in place.
     virtual void reverse();
-    // 23
+    // The number of sample elements that samples() holds.
     virtual uint32_t sampleCount() const { return 5; }
-    // 24: five static sample elements.
+    // Five static sample elements.
     virtual const void* samples() const = 0;
-    // 25, 26: the text and the hex form of one element, appended to a buffer.
+    // The text and the hex form of one element, appended to a buffer.
     virtual void appendElementText(str::strbuffer::StrBuffer* buffer, const void* element) const = 0;
     virtual void appendElementHex(str::strbuffer::StrBuffer* buffer, const void* element) const = 0;
-    // 27: the class name, " [", the element texts separated by single spaces, "]".
+    // The class name, " [", the element texts separated by single spaces, "]".
     // A null buffer is replaced by a new pooled one (the caller releases it); without
     // `append` the buffer is emptied first. Returns the buffer.
     virtual str::strbuffer::StrBuffer* toString(str::strbuffer::StrBuffer* buffer, bool append) const;
-    // 28: an element named after the class with a length attribute and the hex body.
+    // An element named after the class with a length attribute and the hex body.
     virtual str::strbuffer::StrBuffer* toXml(str::strbuffer::StrBuffer* buffer, bool append) const;
-    // 29: feeds the count << shift storage bytes to the digester, finishes it and returns
+    // Feeds the count << shift storage bytes to the digester, finishes it and returns
     // its result(out, size). 0 without a digester.
     virtual uint32_t digest(digest::IDigester* digester, void* out, uint32_t size) const;
-    // 30: the hex form of every element, no separators.
+    // The hex form of every element, no separators.
     virtual str::strbuffer::StrBuffer* appendAllHex(str::strbuffer::StrBuffer* buffer, bool append) const;
-    // 31: the element comparator singleton of the class.
+    // The element comparator singleton of the class.
     virtual base::IComparator* comparator() const = 0;
-    // 32: exchange through caller-given room for one element.
+    // Exchanges elements i and j through caller-given room for one element.
     virtual void swapVia(uint32_t i, uint32_t j, void* temp);
 
     // IEnumerable: pooled iterators the caller releases.

@@ -68,8 +68,8 @@ uint32_t Thread::loop(void* arg) {
                     if (pacing == kFixedPause) {
                         pt::sleepMs(intervalMs);
                     } else {
-                        int64_t left = int64_t{runStart} + intervalMs - pt::tickMs();
-                        if (left > 0) pt::sleepMs(static_cast<uint32_t>(left));
+                        uint32_t left = rateWaitMs(runStart, pt::tickMs(), intervalMs);
+                        if (left > 0) pt::sleepMs(left);
                     }
                 }
             }
@@ -92,10 +92,20 @@ uint32_t Thread::loop(void* arg) {
         c->locker.lock();
         c->entered = true;
     }
+    // An ended loop runs nothing: it counts as idle, or waitIdle() and everything built on it
+    // (stopAndWait, reset, the pool's release) would wait for ever after an exit() that
+    // came while a task ran.
+    c->idle = true;
     c->exited = true;
     c->locker.unlock();
     unref(c);
     return 0;
+}
+
+uint32_t Thread::rateWaitMs(uint32_t startTick, uint32_t nowTick, uint32_t intervalMs) {
+    // The tick wraps every 2^32 ms: the unsigned difference is the time elapsed across a wrap too.
+    uint32_t elapsed = nowTick - startTick;
+    return elapsed >= intervalMs ? 0 : intervalMs - elapsed;
 }
 
 void Thread::request(ITask* task, int32_t remaining, uint8_t pacing, uint32_t intervalMs) {
@@ -147,27 +157,32 @@ bool Thread::waitIdleOrRestart(uint32_t ms) {
     uint64_t until = pt::tickMs64() + ms;
     while (!isIdle()) {
         if (pt::tickMs64() >= until) {
-            // A thread cannot be killed safely here: give the loop up instead. It keeps its
-            // control block, ends after its current task and never touches this object.
+            // A thread cannot be killed safely here: give the loop up instead.
             int32_t priority = priority_;
-            Control* old = control_;
-            old->locker.lock();
-            old->abandoned = true;
-            old->locker.unlock();
-            {
-                std::lock_guard wake(old->wakeMutex);
-                old->wakeRequested = true;
-            }
-            old->wakeSignal.notify_all();
-            if (handle_) pt::closeThread(handle_);
-            unref(old);
-            start();
+            replaceLoop();
             setPriority(priority);
             return false;
         }
         pt::sleepMs(kPollMs);
     }
     return true;
+}
+
+void Thread::replaceLoop() {
+    // The old loop keeps its control block, ends after its current task (at once when it has
+    // none or has ended already) and never touches this object again.
+    Control* old = control_;
+    old->locker.lock();
+    old->abandoned = true;
+    old->locker.unlock();
+    {
+        std::lock_guard wake(old->wakeMutex);
+        old->wakeRequested = true;
+    }
+    old->wakeSignal.notify_all();
+    if (handle_) pt::closeThread(handle_);
+    unref(old);
+    start();
 }
 
 void Thread::stopRepeating() {
@@ -187,6 +202,11 @@ bool Thread::hasExited() {
     if (!control_) return true;
     ObjLocker::Scope scope(control_->locker);
     return control_->exited;
+}
+
+bool Thread::exitRequested() {
+    ObjLocker::Scope scope(control_->locker);
+    return control_->stopRequested || control_->exited;
 }
 
 void Thread::waitExit() {
@@ -239,7 +259,8 @@ void Thread::suspend() {
 int32_t Thread::getPriority() { return handle_ ? pt::getPriority(handle_) : priority_; }
 
 void Thread::setPriority(int32_t priority) {
-    if (handle_) pt::setPriority(handle_, priority);
+    // A priority the system refused is not remembered: the thread keeps the one it runs at.
+    if (handle_ && !pt::setPriority(handle_, priority)) return;
     priority_ = priority;
 }
 
@@ -249,13 +270,18 @@ void Thread::run() {
 
 void Thread::reset() {
     if (!isIdle()) stopAndWait();
+    // A worker whose loop was asked to end would take no more work: once that loop has ended,
+    // the pool hands out a worker with a live one.
+    if (control_ && exitRequested()) {
+        waitExit();
+        replaceLoop();
+    }
     setPriority(pt::kPriorityNormal);
     suspend();
     if (control_) {
         ObjLocker::Scope scope(control_->locker);
         control_->idle = true;
     }
-    priority_ = pt::kPriorityNormal;
     runFunction_ = nullptr;
 }
 

@@ -49,13 +49,19 @@ public:
 
     // As a task: calls the run function, if one is set.
     void run() override;
-    // Back in the pool: stopped, normal priority, idle.
+    // Back in the pool: stopped, normal priority, idle, with a live loop (one that was ended
+    // is replaced).
     void reset() override;
 
     // True once the loop has ended (after exit()).
     bool hasExited();
 
     static constexpr uint32_t kPollMs = 20;
+
+    // How long a loop paced at a fixed rate still waits after a run that started at
+    // `startTick` (tickMs() readings), so that starts are `intervalMs` apart; 0 when the run
+    // took that long already. Correct across the wrap of the 32-bit tick.
+    static uint32_t rateWaitMs(uint32_t startTick, uint32_t nowTick, uint32_t intervalMs);
 
 private:
     enum Pacing : uint8_t { kNoPacing = 0, kFixedPause = 1, kFixedRate = 2 };
@@ -88,6 +94,10 @@ private:
     // Creates the suspended, idle platform thread and its control block.
     void start();
     void request(ITask* task, int32_t remaining, uint8_t pacing, uint32_t intervalMs);
+    // Gives the current loop up and starts a fresh one (normal priority).
+    void replaceLoop();
+    // True once exit was asked for (or the loop has ended).
+    bool exitRequested();
 
     plat::thread::ThreadHandle handle_ = nullptr;
     uint32_t threadId_ = 0;
