@@ -1,9 +1,11 @@
 // The control classes driven headless through their messages and injected input.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
+#include "platform/controls/Clipboard.h"
 #include "platform/controls/Controls.h"
 #include "tests/platform/WinTestKit.h"
 
@@ -265,6 +267,241 @@ TEST_F(Controls, StaticAlignment) {
             EXPECT_EQ(third[i] > 0, i == c.inkFrom) << i;
         y += 30;
     }
+}
+
+} // namespace
+
+namespace {
+
+class Edits : public Controls {
+  protected:
+    Hwnd multiEdit(const char16_t* text, uint32_t extra = 0) {
+        return make(WC_EDIT, text, ES_MULTILINE | WS_VSCROLL | WS_HSCROLL | WS_BORDER | WS_TABSTOP | extra,
+                    10, 10, 300, 200, 60);
+    }
+    static std::pair<uint32_t, uint32_t> sel(Hwnd e) {
+        uint32_t a = 0, b = 0;
+        window::sendMessage(e, EM_GETSEL, reinterpret_cast<WParam>(&a), reinterpret_cast<LParam>(&b));
+        return {a, b};
+    }
+    static void chord(uint32_t modifier, uint32_t vk) {
+        auto* s = wintest::screen();
+        s->injectKey(modifier, true);
+        s->injectKey(vk, true);
+        s->injectKey(vk, false);
+        s->injectKey(modifier, false);
+        window::pumpPending();
+    }
+    static std::u16string numberedLines(int n) {
+        std::u16string t;
+        for (int i = 0; i < n; ++i) {
+            std::string line = "line " + std::to_string(i) + "\r\n";
+            t.append(line.begin(), line.end());
+        }
+        return t;
+    }
+};
+
+TEST_F(Edits, TextKeepsItsLineEndsAndNotifies) {
+    Hwnd e = multiEdit(u"");
+    wintest::clearSeen();
+    window::setWindowText(e, u"one\r\ntwo\r\n\r\nfour");
+    EXPECT_EQ(window::windowText(e), u"one\r\ntwo\r\n\r\nfour");
+    EXPECT_EQ(window::getWindowTextLength(e), 16);
+    EXPECT_EQ(window::sendMessage(e, EM_GETLINECOUNT, 0, 0), 4);
+    EXPECT_EQ(window::sendMessage(e, EM_LINEINDEX, 3, 0), 12);
+    EXPECT_EQ(window::sendMessage(e, EM_LINELENGTH, 12, 0), 4);
+    auto codes = commands(60);
+    EXPECT_NE(std::find(codes.begin(), codes.end(), EN_CHANGE), codes.end());
+    char16_t small[4];
+    EXPECT_EQ(window::getWindowText(e, small, 4), 3) << "cut to the buffer";
+    EXPECT_EQ(std::u16string(small), u"one");
+}
+
+TEST_F(Edits, SelectionMessages) {
+    Hwnd e = multiEdit(u"abc\r\ndef");
+    struct Case {
+        intptr_t from, to;
+        uint32_t a, b;
+    };
+    const Case cases[] = {
+        {1, 2, 1, 2},   {2, 1, 1, 2},  {0, -1, 0, 8}, {4, 4, 3, 3}, // inside "\r\n" snaps before it
+        {5, 100, 5, 8}, {-1, 0, 8, 8}, // -1 drops the selection and keeps the caret
+    };
+    for (const auto& c : cases) {
+        window::sendMessage(e, EM_SETSEL, WParam(c.from), c.to);
+        EXPECT_EQ(sel(e), std::make_pair(c.a, c.b)) << c.from << ".." << c.to;
+    }
+    window::sendMessage(e, EM_SETSEL, 1, 2);
+    wintest::clearSeen();
+    window::sendMessage(e, EM_REPLACESEL, 0, reinterpret_cast<LParam>(u"XY\r\nZ"));
+    EXPECT_EQ(window::windowText(e), u"aXY\r\nZc\r\ndef");
+    EXPECT_EQ(sel(e), std::make_pair(6u, 6u));
+    EXPECT_EQ(window::sendMessage(e, EM_GETLINECOUNT, 0, 0), 3);
+    EXPECT_EQ(commands(60), (std::vector<uint32_t>{EN_UPDATE, EN_CHANGE}));
+}
+
+TEST_F(Edits, KeyboardSelectionAndTyping) {
+    Hwnd e = multiEdit(u"hello world\r\nhello again");
+    window::setFocus(e);
+    struct Step {
+        uint32_t modifier; // 0: none
+        uint32_t vk;
+        uint32_t a, b;
+    };
+    const Step steps[] = {
+        {0, VK_END, 11, 11},          {VK_SHIFT, VK_HOME, 0, 11},
+        {0, VK_RIGHT, 11, 11},                                        // collapses to the end of the selection
+        {0, VK_RIGHT, 13, 13},                                        // over the line break at once
+        {VK_SHIFT, VK_RIGHT, 13, 14}, {VK_CONTROL, VK_RIGHT, 19, 19}, // to the next word
+        {VK_SHIFT, VK_UP, 6, 19},                                     // the same place a line up
+        {VK_CONTROL, VK_END, 24, 24}, {VK_CONTROL, 'A', 0, 24},
+    };
+    for (const auto& s : steps) {
+        if (s.modifier)
+            chord(s.modifier, s.vk);
+        else
+            key(s.vk);
+        EXPECT_EQ(sel(e), std::make_pair(s.a, s.b)) << "key " << s.vk;
+    }
+    window::sendMessage(e, EM_SETSEL, 0, 5);
+    chord(VK_CONTROL, 'C');
+    EXPECT_EQ(copiedText(), u"hello");
+    wintest::screen()->injectText(u"Hi");
+    key(VK_BACK);
+    key(VK_RETURN); // a multi-line edit without ES_WANTRETURN leaves Return to the dialog
+    EXPECT_EQ(window::windowText(e), u"H world\r\nhello again");
+}
+
+TEST_F(Edits, ReadOnlyRefusesChangesButCopies) {
+    Hwnd e = multiEdit(u"fixed text", ES_READONLY);
+    window::setFocus(e);
+    wintest::screen()->injectText(u"x");
+    key(VK_BACK);
+    key(VK_DELETE);
+    window::pumpPending();
+    EXPECT_EQ(window::windowText(e), u"fixed text");
+    chord(VK_CONTROL, 'A');
+    chord(VK_CONTROL, 'C');
+    EXPECT_EQ(copiedText(), u"fixed text");
+    window::sendMessage(e, EM_SETREADONLY, 0, 0);
+    wintest::screen()->injectText(u"y");
+    window::pumpPending();
+    EXPECT_EQ(window::windowText(e), u"y");
+}
+
+TEST_F(Edits, FocusLossIsReported) {
+    Hwnd e = multiEdit(u"");
+    Hwnd b = make(WC_BUTTON, u"B", BS_PUSHBUTTON, 10, 230, 60, 24, 61);
+    window::setFocus(e);
+    wintest::clearSeen();
+    window::setFocus(b);
+    EXPECT_EQ(commands(60), std::vector<uint32_t>{EN_KILLFOCUS});
+}
+
+TEST_F(Edits, ScrollingByMessagesAndWheel) {
+    Hwnd e = multiEdit(numberedLines(100).c_str());
+    window::ScrollInfo si;
+    si.mask = SIF_ALL;
+    ASSERT_TRUE(window::getScrollInfo(e, SB_VERT, &si));
+    EXPECT_EQ(si.max, 100) << "100 lines and the empty one after the last line end";
+    int32_t page = int32_t(si.page);
+    ASSERT_GT(page, 3);
+    struct Case {
+        uint32_t message;
+        WParam w;
+        LParam l;
+        int32_t first;
+    };
+    const Case cases[] = {
+        {EM_LINESCROLL, 0, 10, 10},
+        {EM_LINESCROLL, 0, -3, 7},
+        {WM_VSCROLL, SB_LINEDOWN, 0, 8},
+        {WM_VSCROLL, SB_PAGEDOWN, 0, 8 + page},
+        {WM_VSCROLL, makeWParam(SB_THUMBTRACK, 50), 0, 50},
+        {WM_VSCROLL, SB_BOTTOM, 0, 101 - page},
+        {WM_VSCROLL, SB_TOP, 0, 0},
+        {WM_MOUSEWHEEL, makeWParam(0, uint32_t(uint16_t(-2 * WHEEL_DELTA))), 0, 6},
+        {EM_LINESCROLL, 0, -100, 0},
+    };
+    for (const auto& c : cases) {
+        window::sendMessage(e, c.message, c.w, c.l);
+        EXPECT_EQ(window::sendMessage(e, EM_GETFIRSTVISIBLELINE, 0, 0), c.first) << c.message << " " << c.w;
+        EXPECT_EQ(window::getScrollPos(e, SB_VERT), c.first);
+    }
+    // The caret far below comes into view.
+    window::sendMessage(e, EM_SETSEL, 700, 700);
+    window::sendMessage(e, EM_SCROLLCARET, 0, 0);
+    int32_t caretLine = int32_t(window::sendMessage(e, EM_LINEFROMCHAR, 700, 0));
+    int32_t first = int32_t(window::sendMessage(e, EM_GETFIRSTVISIBLELINE, 0, 0));
+    EXPECT_GE(caretLine, first);
+    EXPECT_LT(caretLine, first + page);
+}
+
+TEST_F(Edits, MouseSelectsCharactersWordsAndLines) {
+    Hwnd e = multiEdit(u"alpha beta gamma\r\nsecond line here");
+    window::pumpPending();
+    Rect tr;
+    window::sendMessage(e, EM_GETRECT, 0, reinterpret_cast<LParam>(&tr));
+    // A point inside "beta": measure where it lies with the dialog font.
+    gdi::Hdc dc = window::getDC(e);
+    gdi::selectFont(dc, gdi::stockFont());
+    Size before, word;
+    gdi::getTextExtentPoint(dc, u"alpha ", 6, &before);
+    gdi::getTextExtentPoint(dc, u"be", 2, &word);
+    window::releaseDC(e, dc);
+    Point p{tr.left + before.cx + word.cx - 1, tr.top + 3};
+    window::clientToScreen(e, &p);
+    auto* s = wintest::screen();
+    s->injectClick(p.x, p.y);
+    window::pumpPending();
+    EXPECT_EQ(sel(e), std::make_pair(8u, 8u)) << "a click puts the caret";
+    s->injectClick(p.x, p.y);
+    window::pumpPending();
+    EXPECT_EQ(sel(e), std::make_pair(6u, 10u)) << "a double click takes the word";
+    s->injectClick(p.x, p.y);
+    window::pumpPending();
+    EXPECT_EQ(sel(e), std::make_pair(0u, 18u)) << "a third click takes the line";
+    // A drag from the start of the text down to the second line.
+    plat::thread::sleepMs(window::getDoubleClickTime() + 20);
+    Point start{tr.left, tr.top + 3};
+    window::clientToScreen(e, &start);
+    s->injectMouseMove(start.x, start.y);
+    s->injectButton(0, true);
+    s->injectMouseMove(start.x + before.cx, start.y + 20);
+    s->injectButton(0, false);
+    window::pumpPending();
+    auto [a, b] = sel(e);
+    EXPECT_EQ(a, 0u);
+    EXPECT_GT(b, 18u);
+    EXPECT_EQ(window::getCapture(), nullptr);
+}
+
+TEST_F(Edits, RedrawOffLeavesTheWindowAlone) {
+    Hwnd e = multiEdit(u"text");
+    window::pumpPending();
+    window::sendMessage(e, WM_SETREDRAW, 0, 0);
+    window::sendMessage(e, EM_SETSEL, 4, 4);
+    window::sendMessage(e, EM_REPLACESEL, 0, reinterpret_cast<LParam>(u" more"));
+    Rect r;
+    EXPECT_FALSE(window::getUpdateRect(e, &r, false));
+    window::sendMessage(e, WM_SETREDRAW, 1, 0);
+    EXPECT_TRUE(window::getUpdateRect(e, &r, false));
+    EXPECT_EQ(window::windowText(e), u"text more");
+}
+
+TEST_F(Edits, SingleLineKeepsOneLine) {
+    Hwnd e = make(WC_EDIT, u"", WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, 10, 10, 120, 22, 62);
+    window::sendMessage(e, EM_REPLACESEL, 0, reinterpret_cast<LParam>(u"first\r\nsecond"));
+    EXPECT_EQ(window::windowText(e), u"first");
+    EXPECT_EQ(window::sendMessage(e, EM_GETLINECOUNT, 0, 0), 1);
+    window::sendMessage(e, EM_LIMITTEXT, 7, 0);
+    window::setFocus(e);
+    wintest::screen()->injectText(u"abcdef");
+    window::pumpPending();
+    EXPECT_EQ(window::windowText(e), u"firstab");
+    auto codes = commands(62);
+    EXPECT_NE(std::find(codes.begin(), codes.end(), EN_MAXTEXT), codes.end());
 }
 
 } // namespace
