@@ -2,11 +2,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/controls/Clipboard.h"
 #include "platform/controls/Controls.h"
+#include "platform/controls/MessageBox.h"
+#include "platform/window/Find.h"
 #include "tests/platform/WinTestKit.h"
 
 using namespace plat;
@@ -502,6 +506,160 @@ TEST_F(Edits, SingleLineKeepsOneLine) {
     EXPECT_EQ(window::windowText(e), u"firstab");
     auto codes = commands(62);
     EXPECT_NE(std::find(codes.begin(), codes.end(), EN_MAXTEXT), codes.end());
+}
+
+} // namespace
+
+namespace {
+
+class MessageBoxes : public Controls {
+  protected:
+    void TearDown() override {
+        setMessageBoxScript(nullptr);
+        Controls::TearDown();
+    }
+};
+
+TEST_F(MessageBoxes, ButtonsFollowTheTypeAndTheScriptAnswers) {
+    struct Case {
+        uint32_t type;
+        std::vector<std::u16string> buttons;
+        int32_t scripted;
+    };
+    const Case cases[] = {
+        {MB_OK | MB_ICONINFORMATION, {u"OK"}, IDOK},
+        {MB_OKCANCEL | MB_ICONWARNING, {u"OK", u"Cancel"}, IDCANCEL},
+        {MB_YESNO | MB_ICONQUESTION, {u"Yes", u"No"}, IDNO},
+        {MB_YESNOCANCEL | MB_ICONERROR, {u"Yes", u"No", u"Cancel"}, IDYES},
+    };
+    for (const auto& c : cases) {
+        MessageBoxShown seen;
+        setMessageBoxScript([&](const MessageBoxShown& s) {
+            seen = s;
+            return c.scripted;
+        });
+        EXPECT_EQ(messageBox(dlg_, u"Text", u"Caption", c.type), c.scripted);
+        EXPECT_EQ(seen.buttons, c.buttons);
+        EXPECT_EQ(seen.caption, u"Caption");
+        EXPECT_EQ(seen.type, c.type);
+        EXPECT_FALSE(window::isWindow(seen.box)) << "the box is gone once answered";
+    }
+}
+
+TEST_F(MessageBoxes, KeysAndClosingAnswer) {
+    struct Case {
+        const char* name;
+        uint32_t type;
+        uint32_t vk; // 0: close the box
+        int32_t answer;
+    };
+    const Case cases[] = {
+        {"Return takes the first button", MB_YESNO, VK_RETURN, IDYES},
+        {"Return takes the default button", MB_YESNOCANCEL | MB_DEFBUTTON2, VK_RETURN, IDNO},
+        {"Escape cancels", MB_YESNOCANCEL, VK_ESCAPE, IDCANCEL},
+        {"Escape without Cancel is No", MB_YESNO, VK_ESCAPE, IDNO},
+        {"Escape on OK", MB_OK, VK_ESCAPE, IDOK},
+        {"closing cancels", MB_OKCANCEL, 0, IDCANCEL},
+        {"closing without Cancel is No", MB_YESNO, 0, IDNO},
+        {"Tab then Return", MB_YESNO, VK_TAB, IDNO},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        setMessageBoxScript([&](const MessageBoxShown& s) {
+            auto* screen = wintest::screen();
+            if (c.vk == 0) {
+                window::postMessage(s.box, WM_CLOSE, 0, 0);
+            } else {
+                screen->injectKey(c.vk, true);
+                screen->injectKey(c.vk, false);
+                if (c.vk == VK_TAB) {
+                    screen->injectKey(VK_RETURN, true);
+                    screen->injectKey(VK_RETURN, false);
+                }
+            }
+            return 0;
+        });
+        EXPECT_EQ(messageBox(dlg_, u"Question?", nullptr, c.type | MB_ICONQUESTION), c.answer);
+    }
+}
+
+TEST_F(MessageBoxes, ModalOverTheThreadsWindowsWhileTimersRun) {
+    Hwnd other = wintest::top(600, 100, 200, 100);
+    int ticks = 0;
+    bool disabledMeanwhile = false;
+    wintest::handle(other, [&](Hwnd h, uint32_t msg, WParam, LParam, LResult&) {
+        if (msg == WM_TIMER && ++ticks == 3) {
+            disabledMeanwhile = !window::isWindowEnabled(dlg_) && !window::isWindowEnabled(other);
+            window::postMessage(window::findWindow(nullptr, u"Box"), WM_CLOSE, 0, 0);
+            window::killTimer(h, 1);
+        }
+        return false;
+    });
+    window::setTimer(other, 1, 10, nullptr);
+    setMessageBoxScript([](const MessageBoxShown&) { return 0; });
+    EXPECT_EQ(messageBox(dlg_, u"Wait", u"Box", MB_OKCANCEL), IDCANCEL);
+    EXPECT_EQ(ticks, 3);
+    EXPECT_TRUE(disabledMeanwhile);
+    EXPECT_TRUE(window::isWindowEnabled(dlg_));
+    EXPECT_TRUE(window::isWindowEnabled(other));
+    window::destroyWindow(other);
+}
+
+TEST_F(MessageBoxes, WorksOnAThreadWithoutWindowsAndNamesTheProgram) {
+    MessageBoxShown seen;
+    setMessageBoxScript([&](const MessageBoxShown& s) {
+        seen = s;
+        return IDYES;
+    });
+    std::atomic<int32_t> answer{0};
+    std::thread t([&] { answer = messageBox(nullptr, u"From a worker", nullptr, MB_YESNO); });
+    // The box takes the activation from this thread's window, which answers meanwhile.
+    EXPECT_TRUE(wintest::pumpUntil([&] { return answer != 0; }));
+    t.join();
+    EXPECT_EQ(answer, IDYES);
+    EXPECT_EQ(seen.caption, u"platform_controls_test");
+}
+
+TEST_F(MessageBoxes, WithoutAScriptTheHeadlessBoxAnswersAsClosed) {
+    setMessageBoxScript(nullptr);
+    EXPECT_EQ(messageBox(nullptr, u"x", nullptr, MB_YESNOCANCEL), IDCANCEL);
+    EXPECT_EQ(messageBox(nullptr, u"x", nullptr, MB_YESNO), IDNO);
+    EXPECT_EQ(messageBox(nullptr, u"x", nullptr, MB_OK), IDOK);
+}
+
+TEST_F(MessageBoxes, LongTextWraps) {
+    std::u16string text;
+    for (int i = 0; i < 200; ++i)
+        text += u"word ";
+    Rect r;
+    setMessageBoxScript([&](const MessageBoxShown& s) {
+        window::getWindowRect(s.box, &r);
+        return IDOK;
+    });
+    messageBox(dlg_, text.c_str(), nullptr, MB_OK | MB_ICONERROR);
+    EXPECT_LE(r.width(), 1280 / 3 + 100);
+    EXPECT_GT(r.height(), 120);
+}
+
+TEST(MessageBoxTexts, FollowTheLanguage) {
+    struct Case {
+        const char* language;
+        const char16_t* yes;
+        const char16_t* cancel;
+    };
+    const Case cases[] = {
+        {"en", u"Yes", u"Cancel"},     {"de", u"Ja", u"Abbrechen"},     {"de_AT", u"Ja", u"Abbrechen"},
+        {"pt_BR", u"Sim", u"Cancelar"}, {"zh_TW", u"是", u"取消"},       {"zh_CN", u"是", u"取消"},
+        {"ru", u"Да", u"Отмена"},       {"sr_Latn", u"Da", u"Otkaži"},   {"xx", u"Yes", u"Cancel"},
+        {"", u"Yes", u"Cancel"},        {"dex", u"Yes", u"Cancel"}, // a longer code is another language
+    };
+    for (const auto& c : cases) {
+        ButtonTexts t = buttonTexts(c.language);
+        EXPECT_EQ(std::u16string(t.yes), c.yes) << c.language;
+        EXPECT_EQ(std::u16string(t.cancel), c.cancel) << c.language;
+    }
+    EXPECT_EQ(std::u16string(buttonTexts("zh_TW").ok), u"確定");
+    EXPECT_EQ(std::u16string(buttonTexts("zh").ok), u"确定");
 }
 
 } // namespace
