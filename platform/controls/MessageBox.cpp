@@ -25,40 +25,23 @@ struct LanguageTexts {
 
 // OK, Yes, No and Cancel in the languages the program speaks.
 const LanguageTexts kTexts[] = {
-    {"en", {u"OK", u"Yes", u"No", u"Cancel"}},
-    {"zh_TW", {u"確定", u"是", u"否", u"取消"}},
-    {"zh_HK", {u"確定", u"是", u"否", u"取消"}},
-    {"zh", {u"确定", u"是", u"否", u"取消"}},
-    {"el", {u"OK", u"Ναι", u"Όχι", u"Άκυρο"}},
-    {"fr", {u"OK", u"Oui", u"Non", u"Annuler"}},
-    {"it", {u"OK", u"Sì", u"No", u"Annulla"}},
-    {"ja", {u"OK", u"はい", u"いいえ", u"キャンセル"}},
-    {"ko", {u"확인", u"예", u"아니요", u"취소"}},
-    {"hu", {u"OK", u"Igen", u"Nem", u"Mégse"}},
-    {"pl", {u"OK", u"Tak", u"Nie", u"Anuluj"}},
-    {"ar", {u"موافق", u"نعم", u"لا", u"إلغاء"}},
-    {"id", {u"OK", u"Ya", u"Tidak", u"Batal"}},
-    {"be", {u"OK", u"Так", u"Не", u"Скасаваць"}},
-    {"bg", {u"OK", u"Да", u"Не", u"Отказ"}},
-    {"cs", {u"OK", u"Ano", u"Ne", u"Zrušit"}},
-    {"sr_Latn", {u"U redu", u"Da", u"Ne", u"Otkaži"}},
-    {"sr", {u"У реду", u"Да", u"Не", u"Откажи"}},
-    {"da", {u"OK", u"Ja", u"Nej", u"Annuller"}},
-    {"de", {u"OK", u"Ja", u"Nein", u"Abbrechen"}},
-    {"et", {u"OK", u"Jah", u"Ei", u"Loobu"}},
-    {"hr", {u"U redu", u"Da", u"Ne", u"Odustani"}},
-    {"nl", {u"OK", u"Ja", u"Nee", u"Annuleren"}},
-    {"fa", {u"تأیید", u"بله", u"خیر", u"لغو"}},
-    {"pt", {u"OK", u"Sim", u"Não", u"Cancelar"}},
-    {"ro", {u"OK", u"Da", u"Nu", u"Anulare"}},
-    {"ru", {u"ОК", u"Да", u"Нет", u"Отмена"}},
-    {"sk", {u"OK", u"Áno", u"Nie", u"Zrušiť"}},
-    {"fi", {u"OK", u"Kyllä", u"Ei", u"Peruuta"}},
-    {"es", {u"Aceptar", u"Sí", u"No", u"Cancelar"}},
-    {"sv", {u"OK", u"Ja", u"Nej", u"Avbryt"}},
-    {"tr", {u"Tamam", u"Evet", u"Hayır", u"İptal"}},
-    {"uk", {u"OK", u"Так", u"Ні", u"Скасувати"}},
-    {"vi", {u"OK", u"Có", u"Không", u"Hủy"}},
+    {"en", {u"OK", u"Yes", u"No", u"Cancel"}},         {"zh_TW", {u"確定", u"是", u"否", u"取消"}},
+    {"zh_HK", {u"確定", u"是", u"否", u"取消"}},       {"zh", {u"确定", u"是", u"否", u"取消"}},
+    {"el", {u"OK", u"Ναι", u"Όχι", u"Άκυρο"}},         {"fr", {u"OK", u"Oui", u"Non", u"Annuler"}},
+    {"it", {u"OK", u"Sì", u"No", u"Annulla"}},         {"ja", {u"OK", u"はい", u"いいえ", u"キャンセル"}},
+    {"ko", {u"확인", u"예", u"아니요", u"취소"}},      {"hu", {u"OK", u"Igen", u"Nem", u"Mégse"}},
+    {"pl", {u"OK", u"Tak", u"Nie", u"Anuluj"}},        {"ar", {u"موافق", u"نعم", u"لا", u"إلغاء"}},
+    {"id", {u"OK", u"Ya", u"Tidak", u"Batal"}},        {"be", {u"OK", u"Так", u"Не", u"Скасаваць"}},
+    {"bg", {u"OK", u"Да", u"Не", u"Отказ"}},           {"cs", {u"OK", u"Ano", u"Ne", u"Zrušit"}},
+    {"sr_Latn", {u"U redu", u"Da", u"Ne", u"Otkaži"}}, {"sr", {u"У реду", u"Да", u"Не", u"Откажи"}},
+    {"da", {u"OK", u"Ja", u"Nej", u"Annuller"}},       {"de", {u"OK", u"Ja", u"Nein", u"Abbrechen"}},
+    {"et", {u"OK", u"Jah", u"Ei", u"Loobu"}},          {"hr", {u"U redu", u"Da", u"Ne", u"Odustani"}},
+    {"nl", {u"OK", u"Ja", u"Nee", u"Annuleren"}},      {"fa", {u"تأیید", u"بله", u"خیر", u"لغو"}},
+    {"pt", {u"OK", u"Sim", u"Não", u"Cancelar"}},      {"ro", {u"OK", u"Da", u"Nu", u"Anulare"}},
+    {"ru", {u"ОК", u"Да", u"Нет", u"Отмена"}},         {"sk", {u"OK", u"Áno", u"Nie", u"Zrušiť"}},
+    {"fi", {u"OK", u"Kyllä", u"Ei", u"Peruuta"}},      {"es", {u"Aceptar", u"Sí", u"No", u"Cancelar"}},
+    {"sv", {u"OK", u"Ja", u"Nej", u"Avbryt"}},         {"tr", {u"Tamam", u"Evet", u"Hayır", u"İptal"}},
+    {"uk", {u"OK", u"Так", u"Ні", u"Скасувати"}},      {"vi", {u"OK", u"Có", u"Không", u"Hủy"}},
     {"vec", {u"OK", u"Sì", u"No", u"Anuła"}},
 };
 
@@ -107,15 +90,16 @@ void drawIcon(gdi::Hdc dc, int32_t x, int32_t y, uint32_t icon) {
     ColorRef color = icon == MB_ICONERROR         ? rgb(200, 40, 40)
                      : icon == MB_ICONEXCLAMATION ? rgb(230, 170, 20)
                                                   : rgb(40, 110, 200);
-    const char16_t* glyph = icon == MB_ICONERROR ? u"\u2715" : icon == MB_ICONEXCLAMATION ? u"!"
-                                                           : icon == MB_ICONQUESTION      ? u"?"
-                                                                                          : u"i";
+    const char16_t* glyph = icon == MB_ICONERROR         ? u"\u2715"
+                            : icon == MB_ICONEXCLAMATION ? u"!"
+                            : icon == MB_ICONQUESTION    ? u"?"
+                                                         : u"i";
     if (icon == MB_ICONEXCLAMATION) {
         // A triangle, one row at a time.
         for (int32_t row = 0; row < kIcon - 2; ++row) {
             int32_t half = row * kIcon / (2 * (kIcon - 2));
-            gdi::fillSolidRect(dc, Rect{x + kIcon / 2 - half, y + 1 + row, x + kIcon / 2 + half + 1, y + 2 + row},
-                               color);
+            gdi::fillSolidRect(
+                dc, Rect{x + kIcon / 2 - half, y + 1 + row, x + kIcon / 2 + half + 1, y + 2 + row}, color);
         }
     } else {
         gdi::Hrgn disc = gdi::createRoundRectRgn(r.left, r.top, r.right, r.bottom, kIcon, kIcon);
@@ -133,7 +117,8 @@ void drawIcon(gdi::Hdc dc, int32_t x, int32_t y, uint32_t icon) {
     gdi::setTextColor(dc, icon == MB_ICONEXCLAMATION ? rgb(0, 0, 0) : rgb(255, 255, 255));
     Rect tr = r;
     if (icon == MB_ICONEXCLAMATION) tr.top += 6;
-    gdi::drawText(dc, glyph, -1, &tr, gdi::DT_CENTER | gdi::DT_VCENTER | gdi::DT_SINGLELINE | gdi::DT_NOPREFIX);
+    gdi::drawText(dc, glyph, -1, &tr,
+                  gdi::DT_CENTER | gdi::DT_VCENTER | gdi::DT_SINGLELINE | gdi::DT_NOPREFIX);
     gdi::selectFont(dc, old);
 }
 
@@ -162,7 +147,8 @@ LResult boxProc(Hwnd hwnd, uint32_t message, WParam wParam, LParam lParam) {
         Rect rc;
         window::getClientRect(hwnd, &rc);
         int32_t strip = kButtonH + 2 * kGap + 4;
-        gdi::fillSolidRect(dc, Rect{rc.left, rc.top, rc.right, rc.bottom - strip}, gdi::getSysColor(gdi::COLOR_WINDOW));
+        gdi::fillSolidRect(dc, Rect{rc.left, rc.top, rc.right, rc.bottom - strip},
+                           gdi::getSysColor(gdi::COLOR_WINDOW));
         gdi::fillSolidRect(dc, Rect{rc.left, rc.bottom - strip, rc.right, rc.bottom},
                            gdi::getSysColor(gdi::COLOR_BTNFACE));
         drawIcon(dc, kMargin, kMargin, d->type & MB_ICONMASK);
@@ -170,7 +156,8 @@ LResult boxProc(Hwnd hwnd, uint32_t message, WParam wParam, LParam lParam) {
         gdi::setBkMode(dc, gdi::TRANSPARENT);
         gdi::setTextColor(dc, gdi::getSysColor(gdi::COLOR_WINDOWTEXT));
         Rect tr = d->textRect;
-        gdi::drawText(dc, d->text.c_str(), int32_t(d->text.size()), &tr, gdi::DT_WORDBREAK | gdi::DT_NOPREFIX);
+        gdi::drawText(dc, d->text.c_str(), int32_t(d->text.size()), &tr,
+                      gdi::DT_WORDBREAK | gdi::DT_NOPREFIX);
         window::endPaint(hwnd, &ps);
         return 0;
     }
@@ -277,9 +264,9 @@ int32_t messageBox(Hwnd owner, const char16_t* text, const char16_t* caption, ui
         if (window::isWindowEnabled(t) && window::isWindowVisible(t)) disabled.push_back(t);
     Hwnd ownerTop = owner ? window::getTopLevel(owner) : nullptr;
 
-    Hwnd box = window::createWindowEx(WS_EX_DLGMODALFRAME | ((type & MB_TOPMOST) ? WS_EX_TOPMOST : 0), kBoxClass,
-                                      title.c_str(), WS_POPUP | WS_CAPTION | WS_SYSMENU, x, y, w, h, ownerTop, 0,
-                                      nullptr);
+    Hwnd box = window::createWindowEx(WS_EX_DLGMODALFRAME | ((type & MB_TOPMOST) ? WS_EX_TOPMOST : 0),
+                                      kBoxClass, title.c_str(), WS_POPUP | WS_CAPTION | WS_SYSMENU, x, y, w,
+                                      h, ownerTop, 0, nullptr);
     if (!box) return 0;
     for (Hwnd t : disabled)
         window::enableWindow(t, false);
@@ -288,14 +275,15 @@ int32_t messageBox(Hwnd owner, const char16_t* text, const char16_t* caption, ui
     d->text = body;
     d->hasCancel = hasCancel;
     d->closeAnswer = closeAnswer;
-    d->textRect = Rect{kMargin + icon, kMargin + std::max(0, (textH - calc.height()) / 2), w - kMargin, kMargin + textH};
+    d->textRect = Rect{kMargin + icon, kMargin + std::max(0, (textH - calc.height()) / 2), w - kMargin,
+                       kMargin + textH};
     size_t def = std::min<size_t>(((type & MB_DEFMASK) >> 8), buttons.size() - 1);
     int32_t bx = w - kMargin - buttonsW, by = h - kGap - 2 - kButtonH;
     std::vector<Hwnd> made;
     for (size_t i = 0; i < buttons.size(); ++i) {
         uint32_t style = WS_CHILD | WS_VISIBLE | WS_TABSTOP | (i == def ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON);
-        made.push_back(window::createWindowEx(0, WC_BUTTON, buttons[i].text, style, bx, by, kButtonW, kButtonH, box,
-                                              buttons[i].id, nullptr));
+        made.push_back(window::createWindowEx(0, WC_BUTTON, buttons[i].text, style, bx, by, kButtonW,
+                                              kButtonH, box, buttons[i].id, nullptr));
         bx += kButtonW + kGap;
     }
     window::showWindow(box, SW_SHOW);

@@ -648,9 +648,9 @@ TEST(MessageBoxTexts, FollowTheLanguage) {
         const char16_t* cancel;
     };
     const Case cases[] = {
-        {"en", u"Yes", u"Cancel"},     {"de", u"Ja", u"Abbrechen"},     {"de_AT", u"Ja", u"Abbrechen"},
-        {"pt_BR", u"Sim", u"Cancelar"}, {"zh_TW", u"是", u"取消"},       {"zh_CN", u"是", u"取消"},
-        {"ru", u"Да", u"Отмена"},       {"sr_Latn", u"Da", u"Otkaži"},   {"xx", u"Yes", u"Cancel"},
+        {"en", u"Yes", u"Cancel"},      {"de", u"Ja", u"Abbrechen"},   {"de_AT", u"Ja", u"Abbrechen"},
+        {"pt_BR", u"Sim", u"Cancelar"}, {"zh_TW", u"是", u"取消"},     {"zh_CN", u"是", u"取消"},
+        {"ru", u"Да", u"Отмена"},       {"sr_Latn", u"Da", u"Otkaži"}, {"xx", u"Yes", u"Cancel"},
         {"", u"Yes", u"Cancel"},        {"dex", u"Yes", u"Cancel"}, // a longer code is another language
     };
     for (const auto& c : cases) {
