@@ -243,6 +243,7 @@ bool initCommonControls() {
             {WC_BUTTON, &buttonProc, CS_DBLCLKS, IDC_ARROW},
             {WC_STATIC, &staticProc, CS_DBLCLKS, IDC_ARROW},
             {WC_EDIT, &editProc, CS_DBLCLKS, IDC_IBEAM},
+            {WC_POPUPMENU, &menuProc, CS_SAVEBITS, IDC_ARROW},
         };
         bool ok = true;
         for (const Entry& e : entries) {

@@ -9,6 +9,7 @@
 
 #include "platform/controls/Clipboard.h"
 #include "platform/controls/Internal.h"
+#include "platform/controls/Menu.h"
 #include "platform/thread/Thread.h"
 
 namespace plat::controls::detail {
@@ -739,6 +740,23 @@ void onScroll(Hwnd h, EditData* d, int32_t bar, uint32_t request, int32_t thumb)
     }
 }
 
+// Copy and Select All at the point (screen), or under the caret when the menu key asked.
+void contextMenu(Hwnd h, EditData* d, Point at) {
+    if (at.x == -1 && at.y == -1) {
+        window::getCursorPos(&at);
+    }
+    constexpr uintptr_t kCopy = 1, kSelectAll = 2;
+    Hmenu menu = createPopupMenu();
+    appendMenu(menu, d->anchor == d->caret ? MF_GRAYED : MF_STRING, kCopy, u"&Copy\tCtrl+C");
+    appendMenu(menu, MF_SEPARATOR, 0, nullptr);
+    appendMenu(menu, d->text.empty() ? MF_GRAYED : MF_STRING, kSelectAll, u"Select &All\tCtrl+A");
+    int32_t chosen = trackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON, at.x, at.y, h);
+    destroyMenu(menu);
+    if (!window::isWindow(h)) return;
+    if (chosen == int32_t(kCopy)) copyText(selectedText(d));
+    if (chosen == int32_t(kSelectAll)) setSelection(h, d, 0, int32_t(d->text.size()));
+}
+
 } // namespace
 
 LResult editProc(Hwnd hwnd, uint32_t message, WParam wParam, LParam lParam) {
@@ -957,6 +975,7 @@ LResult editProc(Hwnd hwnd, uint32_t message, WParam wParam, LParam lParam) {
         return 0;
     }
     case WM_CONTEXTMENU:
+        contextMenu(hwnd, d, Point{xOfLParam(lParam), yOfLParam(lParam)});
         return 0;
     case WM_KEYDOWN:
         if (keyDown(hwnd, d, uint32_t(wParam))) return 0;

@@ -9,6 +9,7 @@
 
 #include "platform/controls/Clipboard.h"
 #include "platform/controls/Controls.h"
+#include "platform/controls/Menu.h"
 #include "platform/controls/MessageBox.h"
 #include "platform/window/Find.h"
 #include "tests/platform/WinTestKit.h"
@@ -660,6 +661,214 @@ TEST(MessageBoxTexts, FollowTheLanguage) {
     }
     EXPECT_EQ(std::u16string(buttonTexts("zh_TW").ok), u"確定");
     EXPECT_EQ(std::u16string(buttonTexts("zh").ok), u"确定");
+}
+
+} // namespace
+
+namespace {
+
+TEST(Menus, BuildingAndChanging) {
+    Hmenu m = createPopupMenu();
+    Hmenu sub = createPopupMenu();
+    ASSERT_TRUE(appendMenu(sub, MF_STRING, 201, u"Sub &one"));
+    ASSERT_TRUE(appendMenu(m, MF_STRING, 101, u"&Open\tCtrl+O"));
+    ASSERT_TRUE(appendMenu(m, MF_SEPARATOR, 0, nullptr));
+    ASSERT_TRUE(appendMenu(m, MF_POPUP, reinterpret_cast<uintptr_t>(sub), u"&More"));
+    ASSERT_TRUE(insertMenu(m, 0, MF_BYPOSITION | MF_CHECKED, 100, u"First"));
+    ASSERT_TRUE(insertMenu(m, 101, MF_BYCOMMAND | MF_GRAYED, 102, u"Before open"));
+    EXPECT_TRUE(insertMenu(m, 99, MF_BYPOSITION, 103, u"Past the end appends"));
+    EXPECT_FALSE(insertMenu(m, 999, MF_BYCOMMAND, 104, u"No such command"));
+    EXPECT_FALSE(appendMenu(m, MF_POPUP, 12345, u"Not a menu"));
+
+    EXPECT_EQ(getMenuItemCount(m), 6);
+    const int32_t ids[] = {100, 102, 101, -1, -1, 103};
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(getMenuItemId(m, i), ids[i]) << i;
+    EXPECT_EQ(getSubMenu(m, 4), sub);
+    EXPECT_EQ(getMenuString(m, 201, MF_BYCOMMAND), u"Sub &one") << "by command reaches sub-menus";
+
+    struct StateCase {
+        const char* name;
+        int32_t result;
+        int32_t expected;
+    };
+    const StateCase states[] = {
+        {"check returns the old state", checkMenuItem(m, 101, MF_BYCOMMAND | MF_CHECKED),
+         int32_t(MF_UNCHECKED)},
+        {"and the new one is kept", getMenuState(m, 101, MF_BYCOMMAND) & int32_t(MF_CHECKED),
+         int32_t(MF_CHECKED)},
+        {"enable returns the old state", enableMenuItem(m, 102, MF_BYCOMMAND | MF_ENABLED),
+         int32_t(MF_GRAYED)},
+        {"grey in a sub-menu", enableMenuItem(m, 201, MF_BYCOMMAND | MF_GRAYED), 0},
+        {"unknown item", checkMenuItem(m, 555, MF_BYCOMMAND | MF_CHECKED), -1},
+        {"sub-menu state holds its count", getMenuState(m, 4, MF_BYPOSITION), int32_t(MF_POPUP | (1 << 8))},
+    };
+    for (const auto& s : states)
+        EXPECT_EQ(s.result, s.expected) << s.name;
+
+    // Modifying replaces the flags, so the check mark goes unless asked for.
+    ASSERT_TRUE(modifyMenu(m, 100, MF_BYCOMMAND, 100, u"First again"));
+    EXPECT_EQ(getMenuState(m, 100, MF_BYCOMMAND) & int32_t(MF_CHECKED), 0);
+    EXPECT_EQ(getMenuString(m, 0, MF_BYPOSITION), u"First again");
+
+    ASSERT_TRUE(checkMenuRadioItem(m, 0, 2, 1, MF_BYPOSITION));
+    EXPECT_EQ(getMenuState(m, 1, MF_BYPOSITION) & int32_t(MF_CHECKED | MFT_RADIOCHECK),
+              int32_t(MF_CHECKED | MFT_RADIOCHECK));
+    EXPECT_EQ(getMenuState(m, 2, MF_BYPOSITION) & int32_t(MF_CHECKED), 0);
+
+    MenuInfo in;
+    in.mask = MIM_MENUDATA | MIM_STYLE;
+    in.menuData = 0xABCD;
+    in.style = 7;
+    ASSERT_TRUE(setMenuInfo(m, in));
+    MenuInfo out;
+    out.mask = MIM_MENUDATA;
+    ASSERT_TRUE(getMenuInfo(m, &out));
+    EXPECT_EQ(out.menuData, 0xABCDu);
+    EXPECT_EQ(out.style, 0u) << "only the fields asked for";
+
+    // Removing keeps the sub-menu alive; deleting destroys it.
+    ASSERT_TRUE(removeMenu(m, 4, MF_BYPOSITION));
+    EXPECT_TRUE(isMenu(sub));
+    ASSERT_TRUE(appendMenu(m, MF_POPUP, reinterpret_cast<uintptr_t>(sub), u"More"));
+    ASSERT_TRUE(deleteMenu(m, getMenuItemCount(m) - 1, MF_BYPOSITION));
+    EXPECT_FALSE(isMenu(sub));
+    EXPECT_TRUE(destroyMenu(m));
+    EXPECT_EQ(getMenuItemCount(m), -1);
+    EXPECT_FALSE(destroyMenu(m));
+}
+
+class Tracking : public Controls {
+  protected:
+    void SetUp() override {
+        Controls::SetUp();
+        sub_ = createPopupMenu();
+        appendMenu(sub_, MF_STRING, 21, u"Sub &A");
+        appendMenu(sub_, MF_STRING, 22, u"Sub &B");
+        menu_ = createPopupMenu();
+        appendMenu(menu_, MF_STRING, 11, u"&First");
+        appendMenu(menu_, MF_SEPARATOR, 0, nullptr);
+        appendMenu(menu_, MF_STRING | MF_GRAYED, 12, u"&Greyed");
+        appendMenu(menu_, MF_POPUP, reinterpret_cast<uintptr_t>(sub_), u"&Sub-menu");
+        appendMenu(menu_, MF_STRING | MF_CHECKED, 13, u"&Last");
+    }
+    void TearDown() override {
+        destroyMenu(menu_);
+        Controls::TearDown();
+    }
+    static void keys(std::initializer_list<uint32_t> vks) {
+        for (uint32_t vk : vks) {
+            wintest::screen()->injectKey(vk, true);
+            wintest::screen()->injectKey(vk, false);
+        }
+    }
+    Hmenu menu_ = nullptr;
+    Hmenu sub_ = nullptr;
+};
+
+TEST_F(Tracking, ChoosingByKeyboard) {
+    struct Case {
+        const char* name;
+        std::vector<uint32_t> keys;
+        std::u16string text;
+        int32_t chosen;
+    };
+    const std::vector<Case> cases = {
+        {"first item", {VK_DOWN, VK_RETURN}, u"", 11},
+        {"separators are passed over", {VK_DOWN, VK_DOWN, VK_RETURN}, u"", 0 /* greyed: nothing */},
+        {"up wraps to the last", {VK_UP, VK_RETURN}, u"", 13},
+        {"into the sub-menu", {VK_UP, VK_UP, VK_RIGHT, VK_DOWN, VK_RETURN}, u"", 22},
+        {"mnemonic", {}, u"l", 13},
+        {"mnemonic of a sub-menu opens it", {}, u"sb", 22},
+        {"left closes the sub-menu", {VK_UP, VK_UP, VK_RIGHT, VK_LEFT, VK_DOWN, VK_RETURN}, u"", 13},
+        {"escape", {VK_ESCAPE}, u"", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (uint32_t vk : c.keys)
+            keys({vk});
+        if (!c.text.empty()) wintest::screen()->injectText(c.text);
+        // A greyed item stays open after Return: Escape ends it then.
+        keys({VK_ESCAPE, VK_ESCAPE});
+        EXPECT_EQ(trackPopupMenu(menu_, TPM_RETURNCMD, 200, 150, dlg_), c.chosen);
+        window::pumpPending();
+        EXPECT_EQ(window::findWindow(WC_POPUPMENU, nullptr), nullptr) << "the pop-up is gone";
+    }
+}
+
+TEST_F(Tracking, ChoiceIsPostedWithoutReturnCmd) {
+    keys({VK_DOWN, VK_RETURN});
+    EXPECT_EQ(trackPopupMenu(menu_, 0, 200, 150, dlg_), 1);
+    window::pumpPending();
+    EXPECT_EQ(commands(11), std::vector<uint32_t>{0});
+}
+
+TEST_F(Tracking, MouseChoosesAndOpensSubMenusOnHover) {
+    // The pointer goes where the pop-ups are once they show: a timer of the owner, which
+    // the menu's loop keeps serving, moves it step by step.
+    int step = 0;
+    Rect mainRect;
+    wintest::handle(dlg_, [&](Hwnd h, uint32_t msg, WParam w, LParam, LResult&) {
+        if (msg == WM_INITMENUPOPUP && reinterpret_cast<Hmenu>(w) == menu_)
+            window::setTimer(h, 6, 10, nullptr);
+        if (msg != WM_TIMER || w != 6) return false;
+        auto* s = wintest::screen();
+        Hwnd top = window::findWindow(WC_POPUPMENU, nullptr);
+        Rect r;
+        window::getWindowRect(top, &r);
+        switch (step++) {
+        case 0: // hover "Sub-menu" (below "First" and the separator and "Greyed")
+            mainRect = r;
+            s->injectMouseMove(r.left + 30, r.top + 2 + 22 + 7 + 22 + 10);
+            break;
+        case 1: // the sub-menu is the topmost pop-up now; click its second row
+            if (r == mainRect) return false;
+            s->injectClick(r.left + 30, r.top + 2 + 22 + 10);
+            break;
+        default:
+            if (step > 100) window::sendMessage(top, WM_CLOSE, 0, 0); // gives up
+            break;
+        }
+        return false;
+    });
+    EXPECT_EQ(trackPopupMenu(menu_, TPM_RETURNCMD, 200, 150, dlg_), 22);
+    window::killTimer(dlg_, 6);
+    EXPECT_EQ(step, 2) << "the click ended the menu";
+}
+
+TEST_F(Tracking, ClickOutsideClosesAndIsNotPassedOn) {
+    wintest::watch({WM_LBUTTONDOWN, WM_INITMENUPOPUP});
+    Point far{20, 20};
+    window::clientToScreen(dlg_, &far);
+    wintest::screen()->injectClick(far.x, far.y);
+    EXPECT_EQ(trackPopupMenu(menu_, TPM_RETURNCMD, 200, 150, dlg_), 0);
+    window::pumpPending();
+    EXPECT_EQ(count(WM_LBUTTONDOWN), 0);
+    EXPECT_EQ(count(WM_INITMENUPOPUP), 1);
+}
+
+TEST_F(Tracking, LoopServesTimersAndClosesOnWmClose) {
+    Rect shown;
+    bool foundAtInit = false;
+    int ticks = 0;
+    wintest::handle(dlg_, [&](Hwnd h, uint32_t msg, WParam w, LParam, LResult&) {
+        if (msg == WM_INITMENUPOPUP && reinterpret_cast<Hmenu>(w) == menu_) {
+            foundAtInit = window::findWindow(WC_POPUPMENU, nullptr) != nullptr;
+            window::setTimer(h, 5, 10, nullptr);
+        }
+        if (msg == WM_TIMER && w == 5 && ++ticks == 3) {
+            Hwnd popup = window::findWindow(WC_POPUPMENU, nullptr);
+            window::getWindowRect(popup, &shown);
+            window::sendMessage(popup, WM_CLOSE, 0, 0);
+            window::killTimer(h, 5);
+        }
+        return false;
+    });
+    EXPECT_EQ(trackPopupMenu(menu_, TPM_RETURNCMD | TPM_RIGHTALIGN | TPM_BOTTOMALIGN, 500, 400, dlg_), 0);
+    EXPECT_TRUE(foundAtInit);
+    EXPECT_EQ(ticks, 3);
+    EXPECT_EQ(shown.right, 500);
+    EXPECT_EQ(shown.bottom, 400);
 }
 
 } // namespace
