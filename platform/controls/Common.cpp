@@ -171,7 +171,17 @@ Hwnd defaultButton(Hwnd dialog) {
 bool navigate(Hwnd dialog, uint32_t vk) {
     switch (vk) {
     case VK_TAB:
-        if (window::getKeyState(VK_CONTROL) < 0) return false; // Ctrl+Tab belongs to tab strips
+        if (window::getKeyState(VK_CONTROL) < 0) {
+            // Ctrl+Tab turns the pages of the dialog's tab strip.
+            std::vector<Hwnd> all;
+            collectInOrder(dialog, all);
+            for (Hwnd h : all)
+                if (window::getClassName(h) == WC_TABCONTROL && window::isWindowVisible(h)) {
+                    window::sendMessage(h, WM_USER + 0x4A8, window::getKeyState(VK_SHIFT) < 0, 0);
+                    return true;
+                }
+            return false;
+        }
         moveFocus(dialog, window::getKeyState(VK_SHIFT) < 0);
         return true;
     case VK_RETURN:
@@ -244,6 +254,10 @@ bool initCommonControls() {
             {WC_STATIC, &staticProc, CS_DBLCLKS, IDC_ARROW},
             {WC_EDIT, &editProc, CS_DBLCLKS, IDC_IBEAM},
             {WC_POPUPMENU, &menuProc, CS_SAVEBITS, IDC_ARROW},
+            {WC_COMBOBOX, &comboProc, CS_DBLCLKS, IDC_ARROW},
+            {WC_TABCONTROL, &tabProc, CS_DBLCLKS, IDC_ARROW},
+            {PROGRESS_CLASS, &progressProc, 0, IDC_ARROW},
+            {TRACKBAR_CLASS, &trackbarProc, 0, IDC_ARROW},
         };
         bool ok = true;
         for (const Entry& e : entries) {

@@ -277,6 +277,12 @@ struct TcItem {
     LParam param = 0;
 };
 
+// The range PBM_GETRANGE fills in.
+struct PbRange {
+    int32_t low = 0;
+    int32_t high = 0;
+};
+
 // Registers the control classes (and the pop-up menu class); later calls do nothing.
 // True when the classes are registered.
 bool initCommonControls();

@@ -701,6 +701,9 @@ int32_t trackPopupMenu(Hmenu menu, uint32_t flags, int32_t x, int32_t y, Hwnd ow
     bool quit = false;
     int32_t quitCode = 0;
     if (openLevel(t, menu, Point{x, y}, flags, nullptr, 0)) {
+        // The menu holds the mouse, so that a click anywhere else reaches the loop.
+        Hwnd holder = t.levels.front().wnd;
+        window::setCapture(holder);
         window::Msg m;
         while (!t.done) {
             if (owner && !window::isWindow(owner)) break;
@@ -723,6 +726,7 @@ int32_t trackPopupMenu(Hmenu menu, uint32_t flags, int32_t x, int32_t y, Hwnd ow
             }
         }
     }
+    if (!t.levels.empty() && window::getCapture() == t.levels.front().wnd) window::releaseCapture();
     closeFrom(t, 0);
     tracking = nullptr;
     if (owner && window::isWindow(owner)) window::sendMessage(owner, WM_EXITMENULOOP, 0, 0);

@@ -872,3 +872,285 @@ TEST_F(Tracking, LoopServesTimersAndClosesOnWmClose) {
 }
 
 } // namespace
+
+namespace {
+
+class Combos : public Controls {
+  protected:
+    Hwnd makeCombo(uint32_t extra = 0) {
+        Hwnd c =
+            make(WC_COMBOBOX, u"", CBS_DROPDOWNLIST | WS_TABSTOP | WS_VSCROLL | extra, 20, 20, 160, 24, 70);
+        for (const char16_t* t : {u"Auto", u"English", u"Deutsch", u"Français"})
+            window::sendMessage(c, CB_ADDSTRING, 0, reinterpret_cast<LParam>(t));
+        return c;
+    }
+    static std::u16string itemText(Hwnd c, int i) {
+        char16_t buf[64] = {};
+        window::sendMessage(c, CB_GETLBTEXT, WParam(i), reinterpret_cast<LParam>(buf));
+        return buf;
+    }
+};
+
+TEST_F(Combos, ItemsAndSelectionByMessages) {
+    Hwnd c = makeCombo();
+    struct Case {
+        const char* name;
+        uint32_t message;
+        intptr_t w;
+        LParam l;
+        LResult result;
+    };
+    const Case cases[] = {
+        {"count", CB_GETCOUNT, 0, 0, 4},
+        {"nothing selected at first", CB_GETCURSEL, 0, 0, CB_ERR},
+        {"select", CB_SETCURSEL, 2, 0, 2},
+        {"selected", CB_GETCURSEL, 0, 0, 2},
+        {"insert before the selection moves it", CB_INSERTSTRING, 0, reinterpret_cast<LParam>(u"Top"), 0},
+        {"moved", CB_GETCURSEL, 0, 0, 3},
+        {"text length", CB_GETLBTEXTLEN, 4, 0, 8},
+        {"bad index", CB_GETLBTEXTLEN, 9, 0, CB_ERR},
+        {"item data", CB_SETITEMDATA, 1, 77, 0},
+        {"item data back", CB_GETITEMDATA, 1, 0, 77},
+        {"select out of range clears", CB_SETCURSEL, 10, 0, CB_ERR},
+        {"cleared", CB_GETCURSEL, 0, 0, CB_ERR},
+        {"item height", CB_SETITEMHEIGHT, 0, 30, 0},
+        {"item height back", CB_GETITEMHEIGHT, 0, 0, 30},
+        {"closed", CB_GETDROPPEDSTATE, 0, 0, 0},
+        {"delete", CB_DELETESTRING, 0, 0, 4},
+    };
+    for (const auto& k : cases)
+        EXPECT_EQ(window::sendMessage(c, k.message, WParam(k.w), k.l), k.result) << k.name;
+    EXPECT_EQ(itemText(c, 3), u"Français");
+    window::sendMessage(c, CB_RESETCONTENT, 0, 0);
+    EXPECT_EQ(window::sendMessage(c, CB_GETCOUNT, 0, 0), 0);
+    EXPECT_TRUE(commands(70).empty() || commands(70) == std::vector<uint32_t>{}) << "messages do not notify";
+}
+
+TEST_F(Combos, ArrowsChangeTheSelectionWhileClosed) {
+    Hwnd c = makeCombo();
+    window::setFocus(c);
+    wintest::clearSeen();
+    key(VK_DOWN);
+    key(VK_DOWN);
+    key(VK_UP);
+    key(VK_END);
+    key(VK_DOWN); // at the end already: no change, no notification
+    EXPECT_EQ(window::sendMessage(c, CB_GETCURSEL, 0, 0), 3);
+    auto codes = commands(70);
+    EXPECT_EQ(std::count(codes.begin(), codes.end(), CBN_SELCHANGE), 4);
+}
+
+TEST_F(Combos, ListOpensChoosesAndCloses) {
+    Hwnd c = makeCombo();
+    struct Case {
+        const char* name;
+        std::vector<uint32_t> keys; // typed once the list is open
+        bool clickOutside;
+        int32_t selected;
+    };
+    const Case cases[] = {
+        {"Return takes the item", {VK_DOWN, VK_RETURN}, false, 1}, // the list opens on the first item
+        {"Escape keeps the selection", {VK_DOWN, VK_ESCAPE}, false, 1},
+        {"a click outside keeps it", {VK_DOWN}, true, 1},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        bool sawOpen = false;
+        wintest::handle(dlg_, [&](Hwnd h, uint32_t msg, WParam w, LParam, LResult&) {
+            if (msg == WM_COMMAND && hiWord(w) == CBN_DROPDOWN) {
+                for (uint32_t vk : k.keys) {
+                    wintest::screen()->injectKey(vk, true);
+                    wintest::screen()->injectKey(vk, false);
+                }
+                if (k.clickOutside) window::setTimer(h, 7, 10, nullptr);
+            }
+            if (msg == WM_TIMER && w == 7) {
+                // On the bare desktop, once the list shows.
+                window::killTimer(h, 7);
+                wintest::screen()->injectClick(1000, 900);
+            }
+            if (msg == WM_COMMAND && hiWord(w) == CBN_CLOSEUP) sawOpen = true;
+            return false;
+        });
+        wintest::clearSeen();
+        click(c, 150, 10); // on the arrow: the list runs until it closes
+        window::pumpPending();
+        EXPECT_TRUE(sawOpen);
+        EXPECT_EQ(window::sendMessage(c, CB_GETCURSEL, 0, 0), k.selected);
+        EXPECT_EQ(window::sendMessage(c, CB_GETDROPPEDSTATE, 0, 0), 0);
+        auto codes = commands(70);
+        auto open = std::find(codes.begin(), codes.end(), CBN_DROPDOWN);
+        auto close = std::find(codes.begin(), codes.end(), CBN_CLOSEUP);
+        EXPECT_TRUE(open < close && close != codes.end());
+    }
+}
+
+TEST_F(Combos, OwnerDrawnBoxAsksTheParent) {
+    std::vector<uint32_t> measured, drawn;
+    wintest::handle(dlg_, [&](Hwnd, uint32_t msg, WParam, LParam l, LResult& r) {
+        if (msg == WM_MEASUREITEM) {
+            auto* mi = reinterpret_cast<MeasureItemStruct*>(l);
+            measured.push_back(mi->itemId);
+            mi->itemHeight = mi->itemId == uint32_t(-1) ? 20 : 26;
+            r = 1;
+            return true;
+        }
+        if (msg == WM_DRAWITEM) {
+            auto* di = reinterpret_cast<DrawItemStruct*>(l);
+            if (di->ctlType == ODT_COMBOBOX) drawn.push_back(di->itemState);
+            r = 1;
+            return true;
+        }
+        return false;
+    });
+    Hwnd c = makeCombo(CBS_OWNERDRAWFIXED | CBS_HASSTRINGS);
+    EXPECT_EQ(measured, (std::vector<uint32_t>{0, uint32_t(-1)}));
+    EXPECT_EQ(window::sendMessage(c, CB_GETITEMHEIGHT, 0, 0), 26);
+    EXPECT_EQ(window::sendMessage(c, CB_GETITEMHEIGHT, WParam(-1), 0), 20);
+    window::pumpPending();
+    ASSERT_FALSE(drawn.empty());
+    EXPECT_TRUE(drawn.back() & ODS_COMBOBOXEDIT);
+}
+
+TEST_F(Controls, TabStripPagesAndNotifications) {
+    Hwnd t = make(WC_TABCONTROL, u"", WS_TABSTOP, 10, 10, 360, 200, 80);
+    std::vector<int32_t> notes;
+    bool refuse = false;
+    wintest::handle(dlg_, [&](Hwnd, uint32_t msg, WParam, LParam l, LResult& r) {
+        if (msg != WM_NOTIFY) return false;
+        auto* nm = reinterpret_cast<NmHdr*>(l);
+        notes.push_back(nm->code);
+        r = nm->code == TCN_SELCHANGING && refuse;
+        return true;
+    });
+    for (const char16_t* name : {u"Summary", u"Detailed", u"Advanced"}) {
+        TcItem item;
+        item.mask = TCIF_TEXT | TCIF_PARAM;
+        item.text = const_cast<char16_t*>(name);
+        item.param = 40;
+        window::sendMessage(t, TCM_INSERTITEM, 99, reinterpret_cast<LParam>(&item));
+    }
+    EXPECT_EQ(window::sendMessage(t, TCM_GETITEMCOUNT, 0, 0), 3);
+    EXPECT_EQ(window::sendMessage(t, TCM_GETCURSEL, 0, 0), 0);
+    char16_t buf[16];
+    TcItem got;
+    got.mask = TCIF_TEXT | TCIF_PARAM;
+    got.text = buf;
+    got.textMax = 4;
+    ASSERT_TRUE(window::sendMessage(t, TCM_GETITEM, 1, reinterpret_cast<LParam>(&got)));
+    EXPECT_EQ(std::u16string(buf), u"Det") << "cut to the buffer";
+    EXPECT_EQ(got.param, 40);
+
+    Rect second;
+    ASSERT_TRUE(window::sendMessage(t, TCM_GETITEMRECT, 1, reinterpret_cast<LParam>(&second)));
+    Rect page{0, 0, 360, 200};
+    window::sendMessage(t, TCM_ADJUSTRECT, 0, reinterpret_cast<LParam>(&page));
+    EXPECT_GE(page.top, second.bottom) << "the page lies below the tabs";
+    window::sendMessage(t, TCM_ADJUSTRECT, 1, reinterpret_cast<LParam>(&page));
+    EXPECT_EQ(page, (Rect{0, 0, 360, 200})) << "and back";
+
+    click(t, second.left + 5, second.top + 5);
+    EXPECT_EQ(window::sendMessage(t, TCM_GETCURSEL, 0, 0), 1);
+    EXPECT_EQ(notes, (std::vector<int32_t>{TCN_SELCHANGING, TCN_SELCHANGE}));
+    notes.clear();
+    refuse = true;
+    key(VK_RIGHT);
+    EXPECT_EQ(window::sendMessage(t, TCM_GETCURSEL, 0, 0), 1) << "the parent refused";
+    refuse = false;
+    // Ctrl+Tab from another control of the dialog turns the page.
+    Hwnd b = make(WC_BUTTON, u"B", BS_PUSHBUTTON | WS_TABSTOP, 10, 240, 60, 24, 81);
+    window::setFocus(b);
+    auto* s = wintest::screen();
+    s->injectKey(VK_CONTROL, true);
+    key(VK_TAB);
+    s->injectKey(VK_CONTROL, false);
+    window::pumpPending();
+    EXPECT_EQ(window::sendMessage(t, TCM_GETCURSEL, 0, 0), 2);
+    EXPECT_EQ(window::getFocus(), b) << "Ctrl+Tab does not move the focus";
+    EXPECT_EQ(window::sendMessage(t, TCM_SETCURSEL, 0, 0), 2) << "returns the previous page";
+}
+
+TEST_F(Controls, ProgressBarRangeAndPosition) {
+    Hwnd p = make(PROGRESS_CLASS, u"", 0, 10, 10, 200, 16, 90);
+    struct Case {
+        uint32_t message;
+        intptr_t w;
+        LParam l;
+        LResult result;
+    };
+    const Case cases[] = {
+        {PBM_SETRANGE32, 0, 1000, makeLParam(0, 100)},
+        {PBM_SETPOS, 250, 0, 0},
+        {PBM_GETPOS, 0, 0, 250},
+        {PBM_SETPOS, 5000, 0, 250}, // kept inside the range
+        {PBM_GETPOS, 0, 0, 1000},
+        {PBM_DELTAPOS, -100, 0, 1000},
+        {PBM_SETSTEP, 300, 0, 10},
+        {PBM_STEPIT, 0, 0, 900},
+        {PBM_GETPOS, 0, 0, 200}, // stepped past the end: starts again
+        {PBM_GETRANGE, 1, 0, 0},
+        {PBM_GETRANGE, 0, 0, 1000},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(window::sendMessage(p, c.message, WParam(c.w), c.l), c.result) << c.message << " " << c.w;
+    PbRange r;
+    window::sendMessage(p, PBM_GETRANGE, 0, reinterpret_cast<LParam>(&r));
+    EXPECT_EQ(r.high, 1000);
+    window::sendMessage(p, PBM_SETPOS, 500, 0);
+    window::pumpPending();
+    gdi::Hdc dc = window::getDC(p);
+    EXPECT_EQ(gdi::getPixel(dc, 50, 8), gdi::getSysColor(gdi::COLOR_HIGHLIGHT)) << "the first half is filled";
+    EXPECT_EQ(gdi::getPixel(dc, 150, 8), gdi::getSysColor(gdi::COLOR_WINDOW));
+    window::releaseDC(p, dc);
+}
+
+TEST_F(Controls, TrackBarMovesAndReports) {
+    Hwnd t = make(TRACKBAR_CLASS, u"", WS_TABSTOP, 10, 10, 204, 30, 91);
+    std::vector<std::pair<uint32_t, int32_t>> seen;
+    wintest::handle(dlg_, [&](Hwnd, uint32_t msg, WParam w, LParam l, LResult&) {
+        if (msg == WM_HSCROLL && reinterpret_cast<Hwnd>(l) == t)
+            seen.push_back({loWord(w), int32_t(hiWord(w))});
+        return false;
+    });
+    window::sendMessage(t, TBM_SETRANGE, 1, makeLParam(0, 50));
+    window::sendMessage(t, TBM_SETPOS, 1, 10);
+    window::sendMessage(t, TBM_SETPAGESIZE, 0, 5);
+    EXPECT_EQ(window::sendMessage(t, TBM_GETRANGEMAX, 0, 0), 50);
+    EXPECT_TRUE(seen.empty()) << "messages do not notify";
+    window::setFocus(t);
+    struct Step {
+        uint32_t vk;
+        int32_t pos;
+        uint32_t code;
+    };
+    const Step steps[] = {{VK_RIGHT, 11, TB_LINEDOWN},
+                          {VK_NEXT, 16, TB_PAGEDOWN},
+                          {VK_HOME, 0, TB_TOP},
+                          {VK_LEFT, 0, TB_LINEUP},
+                          {VK_END, 50, TB_BOTTOM}};
+    for (const auto& s : steps) {
+        seen.clear();
+        key(s.vk);
+        EXPECT_EQ(window::sendMessage(t, TBM_GETPOS, 0, 0), s.pos) << s.vk;
+        EXPECT_EQ(seen, (std::vector<std::pair<uint32_t, int32_t>>{{s.code, s.pos}, {TB_ENDTRACK, s.pos}}));
+    }
+    // Dragging the thumb to the middle.
+    seen.clear();
+    Point thumb{204 - 7, 15}, mid{102, 15};
+    window::clientToScreen(t, &thumb);
+    window::clientToScreen(t, &mid);
+    auto* s = wintest::screen();
+    s->injectMouseMove(thumb.x, thumb.y);
+    s->injectButton(0, true);
+    s->injectMouseMove(mid.x, mid.y);
+    s->injectButton(0, false);
+    window::pumpPending();
+    int32_t pos = int32_t(window::sendMessage(t, TBM_GETPOS, 0, 0));
+    EXPECT_NEAR(pos, 25, 1);
+    ASSERT_GE(seen.size(), 3u);
+    EXPECT_EQ(seen[seen.size() - 3].first, uint32_t(TB_THUMBTRACK));
+    EXPECT_EQ(seen[seen.size() - 2], std::make_pair(uint32_t(TB_THUMBPOSITION), pos));
+    EXPECT_EQ(seen.back().first, uint32_t(TB_ENDTRACK));
+}
+
+} // namespace
