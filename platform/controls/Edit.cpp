@@ -133,6 +133,13 @@ Rect textRect(Hwnd h) {
     if (s & WS_VSCROLL) rc.right -= barSize();
     if (s & WS_HSCROLL) rc.bottom -= barSize();
     rc = inflate(rc, -kPad, multi(h) ? -1 : 0);
+    if (!multi(h)) {
+        // A single line sits in the middle of the field.
+        if (EditData* d = edits().get(h); d && d->lineHeight < rc.height()) {
+            rc.top += (rc.height() - d->lineHeight) / 2;
+            rc.bottom = rc.top + d->lineHeight;
+        }
+    }
     if (rc.right < rc.left) rc.right = rc.left;
     if (rc.bottom < rc.top) rc.bottom = rc.top;
     return rc;

@@ -373,7 +373,8 @@ Size layout(Level& l) {
         r.height = std::max(22, label.cy + 8);
         y += r.height;
     }
-    int32_t w = kGutter + labelW + (accelW ? 24 + accelW : 0) + kArrowRoom;
+    // Rows are inset by two pixels on each side of the frame.
+    int32_t w = 4 + kGutter + labelW + (accelW ? 24 + accelW : 0) + kArrowRoom + 4;
     return Size{std::max(w, 80), std::max(y + 2, 8)};
 }
 

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdlib>
 #include <string>
 #include <thread>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "platform/controls/Controls.h"
 #include "platform/controls/Menu.h"
 #include "platform/controls/MessageBox.h"
+#include "platform/process/Process.h"
 #include "platform/window/Find.h"
 #include "tests/platform/WinTestKit.h"
 
@@ -1151,6 +1153,189 @@ TEST_F(Controls, TrackBarMovesAndReports) {
     EXPECT_EQ(seen[seen.size() - 3].first, uint32_t(TB_THUMBTRACK));
     EXPECT_EQ(seen[seen.size() - 2], std::make_pair(uint32_t(TB_THUMBPOSITION), pos));
     EXPECT_EQ(seen.back().first, uint32_t(TB_ENDTRACK));
+}
+
+} // namespace
+
+namespace {
+
+// Pictures of every control in its states, for a reviewer to look at.
+class Screenshots : public Controls {
+  protected:
+    static std::string folder() {
+        std::string dir = plat::process::programFolder() + "/../../screenshots";
+        std::string cmd = "mkdir -p '" + dir + "'";
+        EXPECT_EQ(std::system(cmd.c_str()), 0);
+        return dir;
+    }
+    void shoot(const std::string& name, std::vector<Hwnd> tops) {
+        window::pumpPending();
+        for (Hwnd t : tops)
+            window::present(t);
+        Rect r;
+        window::getWindowRect(tops.front(), &r);
+        for (Hwnd t : tops) {
+            Rect o;
+            window::getWindowRect(t, &o);
+            r = Rect{std::min(r.left, o.left), std::min(r.top, o.top), std::max(r.right, o.right),
+                     std::max(r.bottom, o.bottom)};
+        }
+        EXPECT_TRUE(wintest::screen()->writePng(folder() + "/" + name, inflate(r, 8, 8)));
+    }
+    static Rect inflate(Rect r, int dx, int dy) {
+        return Rect{r.left - dx, r.top - dy, r.right + dx, r.bottom + dy};
+    }
+};
+
+TEST_F(Screenshots, EveryControlInItsStates) {
+    window::setWindowPos(dlg_, nullptr, 40, 40, 900, 560, SWP_NOZORDER);
+    int y = 10;
+    auto label = [&](const char16_t* t, int x, int yy, int w, uint32_t style = SS_LEFT) {
+        return make(WC_STATIC, t, style, x, yy, w, 20, 0);
+    };
+    // Buttons: normal, default, pressed, disabled, owner-drawn.
+    make(WC_BUTTON, u"Normal", BS_PUSHBUTTON | WS_TABSTOP, 10, y, 90, 26, 100);
+    make(WC_BUTTON, u"Default", BS_DEFPUSHBUTTON | WS_TABSTOP, 110, y, 90, 26, 101);
+    Hwnd pressed = make(WC_BUTTON, u"Pressed", BS_PUSHBUTTON, 210, y, 90, 26, 102);
+    window::sendMessage(pressed, BM_SETSTATE, 1, 0);
+    make(WC_BUTTON, u"Disabled", BS_PUSHBUTTON | WS_DISABLED, 310, y, 90, 26, 103);
+    Hwnd focusedButton = make(WC_BUTTON, u"&Focused", BS_PUSHBUTTON | WS_TABSTOP, 410, y, 90, 26, 104);
+    y += 40;
+    // Check boxes and radio buttons in a group box.
+    make(WC_BUTTON, u"Options", BS_GROUPBOX, 10, y, 420, 110, 0);
+    make(WC_BUTTON, u"Unchecked", BS_AUTOCHECKBOX, 20, y + 22, 130, 20, 110);
+    Hwnd checked = make(WC_BUTTON, u"Checked", BS_AUTOCHECKBOX, 20, y + 46, 130, 20, 111);
+    window::sendMessage(checked, BM_SETCHECK, BST_CHECKED, 0);
+    Hwnd offChecked =
+        make(WC_BUTTON, u"Disabled, checked", BS_AUTOCHECKBOX | WS_DISABLED, 20, y + 70, 160, 20, 112);
+    window::sendMessage(offChecked, BM_SETCHECK, BST_CHECKED, 0);
+    Hwnd r1 = make(WC_BUTTON, u"Radio one", BS_AUTORADIOBUTTON | WS_GROUP, 220, y + 22, 130, 20, 113);
+    make(WC_BUTTON, u"Radio two", BS_AUTORADIOBUTTON, 220, y + 46, 130, 20, 114);
+    make(WC_BUTTON, u"Radio disabled", BS_AUTORADIOBUTTON | WS_DISABLED, 220, y + 70, 150, 20, 115);
+    window::sendMessage(r1, BM_SETCHECK, BST_CHECKED, 0);
+    // Static texts.
+    label(u"Left aligned", 450, y, 200);
+    label(u"Centred", 450, y + 24, 200, SS_CENTER | SS_SUNKEN);
+    label(u"Right aligned", 450, y + 48, 200, SS_RIGHT);
+    Hwnd grey = label(u"Disabled label", 450, y + 72, 200);
+    window::enableWindow(grey, false);
+    y += 125;
+    // Edits: normal, with a selection, read-only, disabled; a multi-line with bars.
+    make(WC_EDIT, u"Single line", WS_BORDER | WS_TABSTOP, 10, y, 180, 24, 120);
+    Hwnd selected =
+        make(WC_EDIT, u"Selected text", WS_BORDER | WS_TABSTOP | ES_NOHIDESEL, 200, y, 180, 24, 121);
+    window::sendMessage(selected, EM_SETSEL, 0, 8);
+    make(WC_EDIT, u"Read-only", WS_BORDER | ES_READONLY, 390, y, 180, 24, 122);
+    Hwnd offEdit = make(WC_EDIT, u"Disabled", WS_BORDER, 580, y, 180, 24, 123);
+    window::enableWindow(offEdit, false);
+    y += 34;
+    std::u16string text;
+    for (int i = 0; i < 60; ++i) {
+        std::string line =
+            "General / Video / Audio line " + std::to_string(i) + " : a value that goes on and on";
+        text.append(line.begin(), line.end());
+        text += u"\r\n";
+    }
+    Hwnd multi =
+        make(WC_EDIT, text.c_str(),
+             ES_MULTILINE | ES_READONLY | WS_VSCROLL | WS_HSCROLL | WS_BORDER | WS_TABSTOP | ES_NOHIDESEL, 10,
+             y, 430, 180, 124);
+    window::sendMessage(multi, EM_SETSEL, 40, 120);
+    window::sendMessage(multi, EM_LINESCROLL, 0, 1);
+    // Drop-down lists, tabs, progress and track bars.
+    Hwnd combo = make(WC_COMBOBOX, u"", CBS_DROPDOWNLIST | WS_TABSTOP, 460, y, 180, 24, 130);
+    for (const char16_t* t : {u"Summary", u"Detailed", u"Advanced", u"Text"})
+        window::sendMessage(combo, CB_ADDSTRING, 0, reinterpret_cast<LParam>(t));
+    window::sendMessage(combo, CB_SETCURSEL, 1, 0);
+    Hwnd offCombo = make(WC_COMBOBOX, u"", CBS_DROPDOWNLIST, 660, y, 180, 24, 131);
+    window::sendMessage(offCombo, CB_ADDSTRING, 0, reinterpret_cast<LParam>(u"Disabled"));
+    window::sendMessage(offCombo, CB_SETCURSEL, 0, 0);
+    window::enableWindow(offCombo, false);
+    Hwnd tabs = make(WC_TABCONTROL, u"", WS_TABSTOP, 460, y + 40, 380, 90, 132);
+    for (const char16_t* t : {u"Summary", u"Detailed", u"Advanced"}) {
+        TcItem item;
+        item.mask = TCIF_TEXT;
+        item.text = const_cast<char16_t*>(t);
+        window::sendMessage(tabs, TCM_INSERTITEM, 9, reinterpret_cast<LParam>(&item));
+    }
+    window::sendMessage(tabs, TCM_SETCURSEL, 1, 0);
+    Hwnd progress = make(PROGRESS_CLASS, u"", 0, 460, y + 140, 380, 18, 133);
+    window::sendMessage(progress, PBM_SETPOS, 60, 0);
+    Hwnd track = make(TRACKBAR_CLASS, u"", WS_TABSTOP, 460, y + 165, 380, 28, 134);
+    window::sendMessage(track, TBM_SETPOS, 1, 30);
+    window::setFocus(focusedButton);
+    shoot("controls.png", {dlg_});
+    window::setFocus(multi);
+    shoot("controls-edit-focused.png", {dlg_});
+
+    // The drop-down list open: pictured from inside its loop.
+    bool listShot = false;
+    wintest::handle(dlg_, [&](Hwnd h, uint32_t msg, WParam w, LParam, LResult&) {
+        if (msg == WM_COMMAND && hiWord(w) == CBN_DROPDOWN) window::setTimer(h, 9, 10, nullptr);
+        if (msg == WM_TIMER && w == 9) {
+            window::killTimer(h, 9);
+            Hwnd list = window::findWindow(u"ComboLBox", nullptr);
+            shoot("combo-open.png", {dlg_, list});
+            listShot = true;
+            window::sendMessage(list, WM_CLOSE, 0, 0);
+        }
+        return false;
+    });
+    click(combo, 170, 10);
+    EXPECT_TRUE(listShot);
+
+    // A menu with a sub-menu open.
+    Hmenu sub = createPopupMenu();
+    appendMenu(sub, MF_STRING | MF_CHECKED | MFT_RADIOCHECK, 21, u"&Summary");
+    appendMenu(sub, MF_STRING, 22, u"&Detailed");
+    Hmenu menu = createPopupMenu();
+    appendMenu(menu, MF_STRING, 11, u"&Open file...\tCtrl+O");
+    appendMenu(menu, MF_STRING | MF_CHECKED, 12, u"&Always on top");
+    appendMenu(menu, MF_STRING | MF_GRAYED, 13, u"&Export");
+    appendMenu(menu, MF_SEPARATOR, 0, nullptr);
+    appendMenu(menu, MF_POPUP, reinterpret_cast<uintptr_t>(sub), u"&View");
+    appendMenu(menu, MF_STRING, 14, u"E&xit");
+    bool menuShot = false;
+    int ticks = 0;
+    wintest::handle(dlg_, [&](Hwnd h, uint32_t msg, WParam w, LParam, LResult&) {
+        if (msg == WM_INITMENUPOPUP && reinterpret_cast<Hmenu>(w) == menu) {
+            window::setTimer(h, 10, 10, nullptr);
+            for (uint32_t vk : {VK_UP, VK_UP, VK_RIGHT}) {
+                wintest::screen()->injectKey(vk, true);
+                wintest::screen()->injectKey(vk, false);
+            }
+        }
+        if (msg == WM_TIMER && w == 10 && ++ticks == 3) {
+            window::killTimer(h, 10);
+            Hwnd subWnd = window::findWindow(WC_POPUPMENU, nullptr);
+            std::vector<Hwnd> shown{dlg_};
+            for (Hwnd t : window::threadTopLevels(plat::thread::currentThreadId()))
+                if (window::getClassName(t) == WC_POPUPMENU) shown.push_back(t);
+            shoot("menu-open.png", shown);
+            menuShot = shown.size() == 3;
+            window::sendMessage(subWnd, WM_CLOSE, 0, 0);
+        }
+        return false;
+    });
+    Point at{300, 80};
+    window::clientToScreen(dlg_, &at);
+    trackPopupMenu(menu, TPM_RETURNCMD, at.x, at.y, dlg_);
+    EXPECT_TRUE(menuShot) << "the menu and its sub-menu were pictured";
+    destroyMenu(menu);
+
+    // Message boxes with each icon.
+    int shot = 0;
+    setMessageBoxScript([&](const MessageBoxShown& s) {
+        shoot("messagebox-" + std::to_string(shot++) + ".png", {s.box});
+        return IDOK;
+    });
+    messageBox(dlg_, u"The file could not be opened because it is not a media file.", u"Kinoptic",
+               MB_OK | MB_ICONERROR);
+    messageBox(dlg_, u"Save the report before closing?", nullptr, MB_YESNOCANCEL | MB_ICONQUESTION);
+    messageBox(dlg_, u"A newer version is available.", nullptr, MB_OKCANCEL | MB_ICONINFORMATION);
+    messageBox(dlg_, u"The output folder cannot be written to.", nullptr, MB_OK | MB_ICONWARNING);
+    setMessageBoxScript(nullptr);
+    EXPECT_EQ(shot, 4);
 }
 
 } // namespace
