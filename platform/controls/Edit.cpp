@@ -32,8 +32,9 @@ struct EditData {
     int32_t anchor = 0;          // the fixed end of the selection
     int32_t caret = 0;           // the moving end
     int32_t firstLine = 0;
-    int32_t xOffset = 0; // pixels scrolled to the left
-    int32_t goalX = -1;  // kept while moving up and down
+    int32_t xOffset = 0;  // pixels scrolled to the left
+    int32_t goalX = -1;   // kept while moving up and down
+    bool eatChar = false; // the key went to the dialog; its character is not typed
     bool redraw = true;
     bool focused = false;
     bool modified = false;
@@ -988,12 +989,12 @@ LResult editProc(Hwnd hwnd, uint32_t message, WParam wParam, LParam lParam) {
         if (keyDown(hwnd, d, uint32_t(wParam))) return 0;
         if (wParam == VK_TAB || wParam == VK_ESCAPE ||
             (wParam == VK_RETURN && !(multi(hwnd) && (styleOf(hwnd) & ES_WANTRETURN)))) {
-            if (dialogKey(hwnd, uint32_t(wParam))) d->goalX = -2; // the Return's character is not typed
+            d->eatChar = dialogKey(hwnd, uint32_t(wParam));
         }
         return 0;
     case WM_CHAR:
-        if (d->goalX == -2) {
-            d->goalX = -1;
+        if (d->eatChar) {
+            d->eatChar = false;
             if (wParam == u'\r' || wParam == u'\t' || wParam == 27) return 0;
         }
         if (wParam == 27 || wParam == u'\t') return 0;

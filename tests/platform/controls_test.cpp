@@ -1339,3 +1339,41 @@ TEST_F(Screenshots, EveryControlInItsStates) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(Controls, ScrollBarStateKeepsThePositionInRange) {
+    Hwnd w = wintest::child(dlg_, 0, 0, 50, 50);
+    window::ScrollInfo si;
+    si.mask = SIF_RANGE | SIF_PAGE | SIF_POS;
+    si.min = 0;
+    si.max = 99;
+    si.page = 10;
+    si.pos = 500;
+    EXPECT_EQ(window::setScrollInfo(w, SB_VERT, si, false), 90) << "the last page starts at 90";
+    struct Case {
+        uint32_t request;
+        int32_t from;
+        int32_t thumb;
+        int32_t to;
+    };
+    const Case cases[] = {
+        {SB_LINEUP, 5, 0, 4},          {SB_LINEDOWN, 89, 0, 90}, {SB_LINEDOWN, 90, 0, 90},
+        {SB_PAGEUP, 5, 0, 0},          {SB_PAGEDOWN, 50, 0, 60}, {SB_THUMBTRACK, 0, 42, 42},
+        {SB_THUMBPOSITION, 0, 95, 90}, {SB_TOP, 50, 0, 0},       {SB_BOTTOM, 0, 0, 90},
+        {SB_ENDSCROLL, 33, 0, 33},
+    };
+    for (const auto& c : cases) {
+        window::setScrollPos(w, SB_VERT, c.from, false);
+        window::ScrollInfo now;
+        now.mask = SIF_ALL;
+        ASSERT_TRUE(window::getScrollInfo(w, SB_VERT, &now));
+        EXPECT_EQ(window::scrollTarget(now, c.request, c.thumb, 1), c.to) << c.request << " from " << c.from;
+    }
+    EXPECT_EQ(window::getScrollPos(w, SB_HORZ), 0) << "the bars are apart";
+    EXPECT_FALSE(window::getScrollInfo(w, 7, &si)) << "no such bar";
+    window::destroyWindow(w);
+    EXPECT_FALSE(window::getScrollInfo(w, SB_VERT, &si)) << "gone with the window";
+}
+
+} // namespace
