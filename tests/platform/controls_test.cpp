@@ -1377,3 +1377,29 @@ TEST_F(Controls, ScrollBarStateKeepsThePositionInRange) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(MessageBoxes, QuitEndsTheBoxAndIsPostedAgain) {
+    setMessageBoxScript([](const MessageBoxShown&) {
+        window::postQuitMessage(3);
+        return 0;
+    });
+    EXPECT_EQ(messageBox(dlg_, u"Closing down", nullptr, MB_YESNO), IDNO);
+    window::Msg m;
+    ASSERT_TRUE(window::peekMessage(&m, nullptr, 0, 0, PM_REMOVE));
+    EXPECT_EQ(m.message, WM_QUIT);
+    EXPECT_EQ(m.wParam, 3u);
+    EXPECT_TRUE(window::isWindowEnabled(dlg_));
+}
+
+TEST_F(Tracking, QuitEndsTheMenuAndIsPostedAgain) {
+    window::postQuitMessage(4);
+    EXPECT_EQ(trackPopupMenu(menu_, TPM_RETURNCMD, 200, 150, dlg_), 0);
+    window::Msg m;
+    ASSERT_TRUE(window::peekMessage(&m, nullptr, 0, 0, PM_REMOVE));
+    EXPECT_EQ(m.message, WM_QUIT);
+    EXPECT_EQ(m.wParam, 4u);
+}
+
+} // namespace
