@@ -122,6 +122,34 @@ void keepHotVisible(ComboData* d) {
     d->top = std::clamp(d->top, 0, std::max(0, count(d) - vis));
 }
 
+// A list longer than it shows has a scroll bar along its right edge.
+bool hasBar(const ComboData* d) {
+    return count(d) > visibleRows(d);
+}
+
+Rect barRect(Hwnd list) {
+    Rect rc;
+    window::getClientRect(list, &rc);
+    return Rect{rc.right - 1 - window::getSystemMetrics(SM_CXVSCROLL), 1, rc.right - 1, rc.bottom - 1};
+}
+
+// The thumb of the bar: where it starts and how long it is, from the bar's top.
+void thumbOf(Hwnd list, const ComboData* d, int32_t& at, int32_t& len) {
+    Rect bar = barRect(list);
+    int32_t n = std::max(1, count(d));
+    len = std::max(12, bar.height() * visibleRows(d) / n);
+    int32_t room = bar.height() - len;
+    int32_t range = std::max(1, count(d) - visibleRows(d));
+    at = room * d->top / range;
+}
+
+void setTop(ComboData* d, int32_t top) {
+    top = std::clamp(top, 0, std::max(0, count(d) - visibleRows(d)));
+    if (top == d->top) return;
+    d->top = top;
+    window::invalidateRect(d->list, nullptr, false);
+}
+
 LResult listProc(Hwnd hwnd, uint32_t message, WParam wParam, LParam lParam) {
     Hwnd combo = listOwner();
     ComboData* d = combo ? combos().get(combo) : nullptr;
@@ -141,9 +169,18 @@ LResult listProc(Hwnd hwnd, uint32_t message, WParam wParam, LParam lParam) {
         Rect rc;
         window::getClientRect(hwnd, &rc);
         gdi::fillSolidRect(dc, rc, gdi::getSysColor(gdi::COLOR_WINDOW));
+        int32_t right = hasBar(d) ? barRect(hwnd).left : rc.right - 1;
+        if (hasBar(d)) {
+            Rect bar = barRect(hwnd);
+            gdi::fillSolidRect(dc, bar, gdi::getSysColor(gdi::COLOR_BTNFACE));
+            int32_t at, len;
+            thumbOf(hwnd, d, at, len);
+            gdi::fillSolidRect(dc, Rect{bar.left + 3, bar.top + at, bar.right - 3, bar.top + at + len},
+                               gdi::getSysColor(gdi::COLOR_BTNSHADOW));
+        }
         for (int32_t i = 0; i < visibleRows(d) && d->top + i < count(d); ++i) {
             int32_t index = d->top + i;
-            Rect r{1, 1 + i * d->itemHeight, rc.right - 1, 1 + (i + 1) * d->itemHeight};
+            Rect r{1, 1 + i * d->itemHeight, right, 1 + (i + 1) * d->itemHeight};
             drawItem(combo, d, dc, index, r, index == d->hot ? ODS_SELECTED | ODS_FOCUS : 0);
         }
         gdi::frameRect(dc, rc, gdi::getSysColor(gdi::COLOR_WINDOWFRAME));
@@ -218,6 +255,8 @@ void dropDown(Hwnd h, ComboData* d) {
     bool quit = false;
     int32_t quitCode = 0;
     bool armed = false;
+    bool barDrag = false;
+    int32_t grab = 0;
     window::Msg m;
     while (!d->closeNow && window::isWindow(h) && window::isWindow(d->list)) {
         if (!window::getMessage(&m, nullptr, 0, 0)) {
@@ -234,9 +273,30 @@ void dropDown(Hwnd h, ComboData* d) {
             bool inside = lr.contains(m.pt.x, m.pt.y);
             bool down = msg == WM_LBUTTONDOWN || msg == WM_RBUTTONDOWN || msg == WM_MBUTTONDOWN ||
                         msg == WM_LBUTTONDBLCLK || msg == WM_NCLBUTTONDOWN || msg == WM_NCRBUTTONDOWN;
-            if (!inside) {
+            if (!inside && !barDrag) {
                 if (down) break; // a click outside (on the field too) closes the list
                 if (msg != WM_LBUTTONUP) window::dispatchMessage(&m);
+                continue;
+            }
+            Point c = m.pt;
+            window::screenToClient(d->list, &c);
+            if (hasBar(d) && (barDrag || barRect(d->list).contains(c.x, c.y))) {
+                // The bar: a press above or below the thumb turns a page, the thumb drags.
+                int32_t at, len;
+                thumbOf(d->list, d, at, len);
+                Rect bar = barRect(d->list);
+                int32_t along = c.y - bar.top;
+                if (down && along < at) setTop(d, d->top - visibleRows(d));
+                if (down && along >= at + len) setTop(d, d->top + visibleRows(d));
+                if (down && along >= at && along < at + len) {
+                    barDrag = true;
+                    grab = along - at;
+                }
+                if (msg == WM_MOUSEMOVE && barDrag) {
+                    int32_t room = std::max(1, bar.height() - len);
+                    setTop(d, (along - grab) * std::max(0, count(d) - visibleRows(d)) / room);
+                }
+                if (msg == WM_LBUTTONUP) barDrag = false;
                 continue;
             }
             int32_t row = rowAt(d->list, d, m.pt);
@@ -252,8 +312,7 @@ void dropDown(Hwnd h, ComboData* d) {
         }
         if (msg == WM_MOUSEWHEEL) {
             int32_t delta = int16_t(hiWord(m.wParam));
-            d->top = std::clamp(d->top - delta / WHEEL_DELTA * 3, 0, std::max(0, count(d) - visibleRows(d)));
-            window::invalidateRect(d->list, nullptr, false);
+            setTop(d, d->top - delta / WHEEL_DELTA * 3);
             continue;
         }
         if (msg == WM_KEYDOWN || msg == WM_SYSKEYDOWN) {

@@ -987,6 +987,31 @@ TEST_F(Combos, ListOpensChoosesAndCloses) {
     }
 }
 
+TEST_F(Combos, LongListsScrollWithTheirBar) {
+    Hwnd c = make(WC_COMBOBOX, u"", CBS_DROPDOWNLIST | WS_TABSTOP, 20, 20, 160, 24, 71);
+    for (int i = 0; i < 30; ++i) {
+        std::string t = "Item " + std::to_string(i);
+        std::u16string u(t.begin(), t.end());
+        window::sendMessage(c, CB_ADDSTRING, 0, reinterpret_cast<LParam>(u.c_str()));
+    }
+    int step = 0;
+    wintest::handle(dlg_, [&](Hwnd h, uint32_t msg, WParam w, LParam, LResult&) {
+        if (msg == WM_COMMAND && hiWord(w) == CBN_DROPDOWN) window::setTimer(h, 8, 10, nullptr);
+        if (msg != WM_TIMER || w != 8) return false;
+        Rect r;
+        window::getWindowRect(window::findWindow(u"ComboLBox", nullptr), &r);
+        if (step++ == 0) {
+            wintest::screen()->injectClick(r.right - 5, r.bottom - 5); // the bar, below its thumb
+        } else {
+            window::killTimer(h, 8);
+            wintest::screen()->injectClick(r.left + 20, r.top + 6); // the first row shown now
+        }
+        return false;
+    });
+    click(c, 150, 10);
+    EXPECT_EQ(window::sendMessage(c, CB_GETCURSEL, 0, 0), 12) << "a page of twelve further down";
+}
+
 TEST_F(Combos, OwnerDrawnBoxAsksTheParent) {
     std::vector<uint32_t> measured, drawn;
     wintest::handle(dlg_, [&](Hwnd, uint32_t msg, WParam, LParam l, LResult& r) {
@@ -1244,7 +1269,9 @@ TEST_F(Screenshots, EveryControlInItsStates) {
     window::sendMessage(multi, EM_LINESCROLL, 0, 1);
     // Drop-down lists, tabs, progress and track bars.
     Hwnd combo = make(WC_COMBOBOX, u"", CBS_DROPDOWNLIST | WS_TABSTOP, 460, y, 180, 24, 130);
-    for (const char16_t* t : {u"Summary", u"Detailed", u"Advanced", u"Text"})
+    for (const char16_t* t :
+         {u"Summary", u"Detailed", u"Advanced", u"Text", u"English", u"Deutsch", u"Français", u"Italiano",
+          u"日本語", u"한국어", u"Русский", u"Español", u"Svenska", u"Türkçe"})
         window::sendMessage(combo, CB_ADDSTRING, 0, reinterpret_cast<LParam>(t));
     window::sendMessage(combo, CB_SETCURSEL, 1, 0);
     Hwnd offCombo = make(WC_COMBOBOX, u"", CBS_DROPDOWNLIST, 660, y, 180, 24, 131);
