@@ -17,7 +17,19 @@ Rect HeadlessDisplay::screenRect() const {
     return Rect{0, 0, width_, height_};
 }
 Rect HeadlessDisplay::workArea() const {
-    return Rect{0, 0, width_, height_};
+    std::lock_guard<std::mutex> lock(mutex_);
+    return monitors_.empty() ? Rect{0, 0, width_, height_} : monitors_.front().work;
+}
+
+std::vector<Monitor> HeadlessDisplay::monitors() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!monitors_.empty()) return monitors_;
+    return {Monitor{Rect{0, 0, width_, height_}, Rect{0, 0, width_, height_}}};
+}
+
+void HeadlessDisplay::setMonitors(const std::vector<Monitor>& monitors) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    monitors_ = monitors;
 }
 
 HeadlessDisplay::Surface* HeadlessDisplay::find(SurfaceId id) {

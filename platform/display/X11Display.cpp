@@ -12,6 +12,7 @@ constexpr InputEvent::Kind kExposeKind = InputEvent::Kind::Expose;
 #include <X11/Xutil.h>
 #include <X11/cursorfont.h>
 #include <X11/extensions/XShm.h>
+#include <X11/extensions/Xrandr.h>
 #include <X11/extensions/shape.h>
 #undef CursorShape
 #include <sys/ipc.h>
@@ -53,6 +54,13 @@ enum AtomIndex {
     A_NET_WM_WINDOW_TYPE_DIALOG,
     A_NET_WM_MOVERESIZE,
     A_NET_SUPPORTING_WM_CHECK,
+    A_WM_STATE,
+    A_NET_WM_STATE_HIDDEN,
+    A_NET_WM_STATE_MAXIMIZED_VERT,
+    A_NET_WM_STATE_MAXIMIZED_HORZ,
+    A_NET_ACTIVE_WINDOW,
+    A_NET_FRAME_EXTENTS,
+    A_NET_WM_WINDOW_TYPE_POPUP_MENU,
     A_WAKE,
     A_COUNT
 };
@@ -77,6 +85,13 @@ const char* const kAtomNames[A_COUNT] = {
     "_NET_WM_WINDOW_TYPE_DIALOG",
     "_NET_WM_MOVERESIZE",
     "_NET_SUPPORTING_WM_CHECK",
+    "WM_STATE",
+    "_NET_WM_STATE_HIDDEN",
+    "_NET_WM_STATE_MAXIMIZED_VERT",
+    "_NET_WM_STATE_MAXIMIZED_HORZ",
+    "_NET_ACTIVE_WINDOW",
+    "_NET_FRAME_EXTENTS",
+    "_NET_WM_WINDOW_TYPE_POPUP_MENU",
     "_KINOPTIC_WAKE",
 };
 
@@ -177,6 +192,7 @@ struct X11Display::Connection {
     int32_t surfaces = 0;
     bool threadAlive = true;
     bool detectableRepeat = false;
+    std::atomic<unsigned long> lastTime{0}; // of the last input event: activation needs it
     Cursor cursors[int(Shape::Hidden) + 1] = {};
 };
 
@@ -187,6 +203,11 @@ struct X11Display::Surface {
     GC gc = nullptr;
     Rect rect;
     bool shown = false;
+    bool mapped = false;
+    SurfaceState state = SurfaceState::Normal;
+    bool minimizing = false; // the next hide is the minimise that just began
+    bool grabbed = false;
+    Rect frame;
     bool stateSent = false; // _NET_WM_STATE changes go to the window manager now
     SurfaceHints hints;
     unsigned long configureSerial = 0; // the last move or size we asked for
@@ -274,7 +295,16 @@ bool X11Display::connectService() {
         }
     }
     XSelectInput(dpy, c->root, PropertyChangeMask);
+    int rrError = 0, major = 0, minor = 0;
+    if (XRRQueryExtension(dpy, &randrEvents_, &rrError) && XRRQueryVersion(dpy, &major, &minor) &&
+        (major > 1 || (major == 1 && minor >= 5)))
+        XRRSelectInput(dpy, c->root,
+                       RRScreenChangeNotifyMask | RRCrtcChangeNotifyMask | RROutputChangeNotifyMask);
+    else
+        randrEvents_ = -1;
+    readWindowManager();
     readWorkArea();
+    readMonitors();
     startReader(c);
     return true;
 }
@@ -401,6 +431,42 @@ void X11Display::lostFromHandler() {
     }).detach();
 }
 
+// ---- Global state -------------------------------------------------------------------
+
+bool X11Display::queryPointer(int32_t* x, int32_t* y, uint32_t* buttons) const {
+    if (lost_) return false;
+    ::Window root, child;
+    int rx = 0, ry = 0, wx = 0, wy = 0;
+    unsigned int mask = 0;
+    if (!XQueryPointer(service_->dpy, service_->root, &root, &child, &rx, &ry, &wx, &wy, &mask)) return false;
+    if (x) *x = rx;
+    if (y) *y = ry;
+    if (buttons)
+        *buttons = ((mask & Button1Mask) ? 1u : 0u) | ((mask & Button3Mask) ? 2u : 0u) |
+                   ((mask & Button2Mask) ? 4u : 0u);
+    return true;
+}
+
+bool X11Display::queryKeys(uint8_t* down) const {
+    if (lost_) return false;
+    char keys[32] = {};
+    XQueryKeymap(service_->dpy, keys);
+    std::memset(down, 0, 256);
+    for (int code = 8; code < 256; ++code) {
+        if (!(keys[code / 8] & (1 << (code % 8)))) continue;
+        KeySym sym = XkbKeycodeToKeysym(service_->dpy, KeyCode(code), 0, 0);
+        if (uint32_t vk = X11Keymap::virtualKey(sym)) down[vk] = 0x80;
+        if (uint32_t side = X11Keymap::sideKey(sym)) down[side] = 0x80;
+    }
+    uint32_t buttons = 0;
+    if (queryPointer(nullptr, nullptr, &buttons)) {
+        if (buttons & 1) down[0x01] = 0x80;
+        if (buttons & 2) down[0x02] = 0x80;
+        if (buttons & 4) down[0x04] = 0x80;
+    }
+    return true;
+}
+
 // ---- Surfaces -----------------------------------------------------------------------
 
 X11Display::Surface* X11Display::find(SurfaceId id) {
@@ -438,6 +504,53 @@ Rect X11Display::screenRect() const {
 Rect X11Display::workArea() const {
     std::lock_guard<std::mutex> lock(mutex_);
     return workArea_;
+}
+
+std::vector<Monitor> X11Display::monitors() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return monitors_;
+}
+
+void X11Display::readMonitors() {
+    ::Display* dpy = service_->dpy;
+    std::vector<Monitor> found;
+    Rect screen{0, 0, DisplayWidth(dpy, DefaultScreen(dpy)), DisplayHeight(dpy, DefaultScreen(dpy))};
+    if (randrEvents_ >= 0) {
+        int n = 0;
+        if (XRRMonitorInfo* m = XRRGetMonitors(dpy, service_->root, True, &n)) {
+            for (int i = 0; i < n; ++i) {
+                Rect r{m[i].x, m[i].y, m[i].x + m[i].width, m[i].y + m[i].height};
+                auto at = m[i].primary ? found.begin() : found.end();
+                found.insert(at, Monitor{r, r});
+            }
+            XRRFreeMonitors(m);
+        }
+    }
+    std::lock_guard<std::mutex> lock(mutex_);
+    screen_ = screen;
+    if (found.empty()) found.push_back(Monitor{screen, screen});
+    // The desktop's work area leaves out the panels; each monitor keeps its share of it.
+    for (Monitor& m : found) {
+        Rect w = intersect(m.rect, workArea_);
+        m.work = w.isEmpty() ? m.rect : w;
+    }
+    monitors_ = found;
+}
+
+void X11Display::readWindowManager() {
+    ::Display* dpy = service_->dpy;
+    Atom type;
+    int format;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    bool managed = false;
+    if (XGetWindowProperty(dpy, service_->root, atoms[A_NET_SUPPORTING_WM_CHECK], 0, 1, False, XA_WINDOW,
+                           &type, &format, &count, &after, &data) == Success &&
+        data) {
+        managed = count == 1;
+        XFree(data);
+    }
+    wm_ = managed;
 }
 
 void X11Display::readWorkArea() {
@@ -552,15 +665,44 @@ void X11Display::showSurface(SurfaceId id, bool show) {
     if (lost_) return;
     std::lock_guard<std::mutex> lock(mutex_);
     Surface* s = find(id);
-    if (!s || s->shown == show) return;
-    s->shown = show;
+    if (!s) return;
     ::Display* dpy = s->conn->dpy;
+    if (!show && s->minimizing) {
+        // The window system hides what it minimises: the icon stays.
+        s->minimizing = false;
+        return;
+    }
+    if (s->shown == show) return;
+    s->shown = show;
     if (show) {
         writeState(s);
         s->stateSent = true;
-        XMapWindow(dpy, s->window);
+        bool iconic = s->state == SurfaceState::Minimized;
+        XWMHints wm{};
+        wm.flags = InputHint | StateHint;
+        wm.input = True;
+        wm.initial_state = iconic ? IconicState : NormalState;
+        XSetWMHints(dpy, s->window, &wm);
+        if (!iconic || hasWindowManager()) {
+            XMapWindow(dpy, s->window);
+            s->mapped = true;
+        }
+        if (s->hints.popup && s->mapped) {
+            // A pop-up holds the pointer and the keyboard while it is open: a click elsewhere
+            // still reaches us and closes it.
+            XGrabPointer(dpy, s->window, True, ButtonPressMask | ButtonReleaseMask | PointerMotionMask,
+                         GrabModeAsync, GrabModeAsync, None, None, CurrentTime);
+            XGrabKeyboard(dpy, s->window, True, GrabModeAsync, GrabModeAsync, CurrentTime);
+            s->grabbed = true;
+        }
     } else {
+        if (s->grabbed) {
+            XUngrabPointer(dpy, CurrentTime);
+            XUngrabKeyboard(dpy, CurrentTime);
+            s->grabbed = false;
+        }
         s->stateSent = false;
+        s->mapped = false;
         XWithdrawWindow(dpy, s->window, DefaultScreen(dpy));
     }
     XFlush(dpy);
@@ -658,7 +800,14 @@ void X11Display::writeHints(Surface* s) {
         XSetTransientForHint(dpy, s->window, owner->window);
     else
         XDeleteProperty(dpy, s->window, XA_WM_TRANSIENT_FOR);
-    Atom type = atoms[owner ? A_NET_WM_WINDOW_TYPE_DIALOG : A_NET_WM_WINDOW_TYPE_NORMAL];
+    Atom type = atoms[h.popup ? A_NET_WM_WINDOW_TYPE_POPUP_MENU
+                              : (owner ? A_NET_WM_WINDOW_TYPE_DIALOG : A_NET_WM_WINDOW_TYPE_NORMAL)];
+    if (!s->mapped) {
+        // Pop-ups bypass the window manager; the change counts from the next map.
+        XSetWindowAttributes attr{};
+        attr.override_redirect = h.popup ? True : False;
+        XChangeWindowAttributes(dpy, s->window, CWOverrideRedirect, &attr);
+    }
     XChangeProperty(dpy, s->window, atoms[A_NET_WM_WINDOW_TYPE], XA_ATOM, 32, PropModeReplace,
                     reinterpret_cast<unsigned char*>(&type), 1);
     if (h.opacity == 255) {
@@ -688,6 +837,10 @@ void X11Display::writeState(Surface* s) {
     if (s->hints.topmost) state.push_back(atoms[A_NET_WM_STATE_ABOVE]);
     if (!s->hints.taskbarButton) state.push_back(atoms[A_NET_WM_STATE_SKIP_TASKBAR]);
     if (s->hints.modal) state.push_back(atoms[A_NET_WM_STATE_MODAL]);
+    if (s->state == SurfaceState::Maximized) {
+        state.push_back(atoms[A_NET_WM_STATE_MAXIMIZED_VERT]);
+        state.push_back(atoms[A_NET_WM_STATE_MAXIMIZED_HORZ]);
+    }
     XChangeProperty(s->conn->dpy, s->window, atoms[A_NET_WM_STATE], XA_ATOM, 32, PropModeReplace,
                     reinterpret_cast<unsigned char*>(state.data()), int(state.size()));
 }
@@ -703,7 +856,7 @@ void X11Display::changeState(Surface* s, unsigned long atom, bool on) {
     ev.xclient.data.l[3] = 1; // from an application
     XSendEvent(s->conn->dpy, s->conn->root, False, SubstructureRedirectMask | SubstructureNotifyMask, &ev);
     // Without a window manager nobody answers: keep the property right ourselves.
-    writeState(s);
+    if (!hasWindowManager()) writeState(s);
 }
 
 // ---- Presenting ---------------------------------------------------------------------
@@ -808,24 +961,27 @@ void X11Display::setCursor(Shape shape) {
 }
 
 bool X11Display::beginSystemMove(SurfaceId id, int32_t screenX, int32_t screenY) {
-    if (lost_) return false;
+    return sendMoveResize(id, 8, screenX, screenY); // 8: move
+}
+
+bool X11Display::beginSystemResize(SurfaceId id, int32_t hit, int32_t screenX, int32_t screenY) {
+    // The window manager's directions run clockwise from the top-left corner.
+    static constexpr struct {
+        int32_t hit;
+        long direction;
+    } kEdges[] = {{13, 0}, {12, 1}, {14, 2}, {11, 3}, {17, 4}, {15, 5}, {16, 6}, {10, 7}};
+    for (auto& e : kEdges)
+        if (e.hit == hit) return sendMoveResize(id, e.direction, screenX, screenY);
+    return false;
+}
+
+bool X11Display::sendMoveResize(SurfaceId id, long direction, int32_t screenX, int32_t screenY) {
+    // Only a window manager moves windows; without one the caller runs its own loop.
+    if (lost_ || !hasWindowManager()) return false;
     std::lock_guard<std::mutex> lock(mutex_);
     Surface* s = find(id);
     if (!s) return false;
     ::Display* dpy = s->conn->dpy;
-    // Only a window manager moves windows; without one the caller runs its own loop.
-    Atom type;
-    int format;
-    unsigned long count = 0, after = 0;
-    unsigned char* data = nullptr;
-    bool managed = false;
-    if (XGetWindowProperty(dpy, s->conn->root, atoms[A_NET_SUPPORTING_WM_CHECK], 0, 1, False, XA_WINDOW,
-                           &type, &format, &count, &after, &data) == Success &&
-        data) {
-        managed = count == 1;
-        XFree(data);
-    }
-    if (!managed) return false;
     XUngrabPointer(dpy, CurrentTime);
     XEvent ev{};
     ev.xclient.type = ClientMessage;
@@ -834,12 +990,76 @@ bool X11Display::beginSystemMove(SurfaceId id, int32_t screenX, int32_t screenY)
     ev.xclient.format = 32;
     ev.xclient.data.l[0] = screenX;
     ev.xclient.data.l[1] = screenY;
-    ev.xclient.data.l[2] = 8; // move
+    ev.xclient.data.l[2] = direction;
     ev.xclient.data.l[3] = Button1;
     ev.xclient.data.l[4] = 1; // from an application
     XSendEvent(dpy, s->conn->root, False, SubstructureRedirectMask | SubstructureNotifyMask, &ev);
     XFlush(dpy);
     return true;
+}
+
+Rect X11Display::frameExtents(SurfaceId id) const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    const Surface* s = find(id);
+    return s ? s->frame : Rect{};
+}
+
+void X11Display::activateSurface(SurfaceId id) {
+    if (lost_) return;
+    std::lock_guard<std::mutex> lock(mutex_);
+    Surface* s = find(id);
+    if (!s || !s->mapped) return;
+    ::Display* dpy = s->conn->dpy;
+    if (hasWindowManager()) {
+        XEvent ev{};
+        ev.xclient.type = ClientMessage;
+        ev.xclient.window = s->window;
+        ev.xclient.message_type = atoms[A_NET_ACTIVE_WINDOW];
+        ev.xclient.format = 32;
+        ev.xclient.data.l[0] = 1; // from an application
+        ev.xclient.data.l[1] = long(s->conn->lastTime.load());
+        XSendEvent(dpy, s->conn->root, False, SubstructureRedirectMask | SubstructureNotifyMask, &ev);
+    } else {
+        XRaiseWindow(dpy, s->window);
+        XSetInputFocus(dpy, s->window, RevertToParent, CurrentTime);
+    }
+    XFlush(dpy);
+}
+
+void X11Display::setSurfaceState(SurfaceId id, SurfaceState state) {
+    if (lost_) return;
+    std::lock_guard<std::mutex> lock(mutex_);
+    Surface* s = find(id);
+    if (!s || s->state == state) return;
+    SurfaceState old = s->state;
+    s->state = state;
+    ::Display* dpy = s->conn->dpy;
+    bool wm = hasWindowManager();
+    if (state == SurfaceState::Minimized) {
+        s->minimizing = true;
+        if (s->mapped) {
+            if (wm) {
+                XIconifyWindow(dpy, s->window, DefaultScreen(dpy));
+            } else {
+                // Nobody keeps an icon without a window manager: the window just goes.
+                XUnmapWindow(dpy, s->window);
+                s->mapped = false;
+            }
+        }
+    } else if (old == SurfaceState::Minimized && s->shown) {
+        XMapWindow(dpy, s->window); // brings an icon back, or the window without a manager
+        s->mapped = true;
+    }
+    bool maximized = state == SurfaceState::Maximized;
+    if ((old == SurfaceState::Maximized) != maximized) {
+        if (s->stateSent) {
+            changeState(s, atoms[A_NET_WM_STATE_MAXIMIZED_VERT], maximized);
+            changeState(s, atoms[A_NET_WM_STATE_MAXIMIZED_HORZ], maximized);
+        } else {
+            writeState(s);
+        }
+    }
+    XFlush(dpy);
 }
 
 // ---- Events -------------------------------------------------------------------------
@@ -850,17 +1070,50 @@ void X11Display::handleEvent(Connection* c, void* xevent) {
     InputEvent e;
     {
         std::lock_guard<std::mutex> lock(mutex_);
-        if (c == service_ && ev.type == PropertyNotify && ev.xproperty.window == c->root) {
-            if (ev.xproperty.atom != atoms[A_NET_WORKAREA]) return;
+        if (c == service_ && randrEvents_ >= 0 && ev.type >= randrEvents_ &&
+            ev.type < randrEvents_ + RRNumberEvents) {
+            e.surface = 0;
+        } else if (c == service_ && ev.type == PropertyNotify && ev.xproperty.window == c->root) {
+            if (ev.xproperty.atom != atoms[A_NET_WORKAREA] &&
+                ev.xproperty.atom != atoms[A_NET_SUPPORTING_WM_CHECK])
+                return;
         } else if (Surface* s = findWindow(ev.xany.window)) {
             e.surface = s->id;
         } else {
             return; // not one of our windows
         }
     }
+    if (randrEvents_ >= 0 && ev.type >= randrEvents_ && ev.type < randrEvents_ + RRNumberEvents) {
+        // Monitors came, went or changed.
+        XRRUpdateConfiguration(&ev);
+        readMonitors();
+        return;
+    }
+    switch (ev.type) {
+    case KeyPress:
+    case KeyRelease:
+        c->lastTime = ev.xkey.time;
+        break;
+    case ButtonPress:
+    case ButtonRelease:
+        c->lastTime = ev.xbutton.time;
+        break;
+    case PropertyNotify:
+        c->lastTime = ev.xproperty.time;
+        break;
+    default:
+        break;
+    }
     switch (ev.type) {
     case PropertyNotify:
-        if (!e.surface) readWorkArea();
+        if (!e.surface) {
+            readWindowManager();
+            readWorkArea();
+            readMonitors();
+        } else if (ev.xproperty.atom == atoms[A_WM_STATE] || ev.xproperty.atom == atoms[A_NET_WM_STATE] ||
+                   ev.xproperty.atom == atoms[A_NET_FRAME_EXTENTS]) {
+            readSurfaceState(c, e.surface);
+        }
         return;
     case KeyPress:
     case KeyRelease:
@@ -972,6 +1225,50 @@ void X11Display::handleEvent(Connection* c, void* xevent) {
     default:
         return;
     }
+}
+
+void X11Display::readSurfaceState(Connection* c, SurfaceId id) {
+    ::Window window = windowOf(id);
+    if (!window) return;
+    auto readLongs = [&](Atom property, Atom type, long max) {
+        std::vector<long> out;
+        Atom actual;
+        int format;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        if (XGetWindowProperty(c->dpy, window, property, 0, max, False, type, &actual, &format, &count,
+                               &after, &data) == Success &&
+            data) {
+            if (format == 32)
+                out.assign(reinterpret_cast<long*>(data), reinterpret_cast<long*>(data) + count);
+            XFree(data);
+        }
+        return out;
+    };
+    std::vector<long> wmState = readLongs(atoms[A_WM_STATE], atoms[A_WM_STATE], 2);
+    std::vector<long> net = readLongs(atoms[A_NET_WM_STATE], XA_ATOM, 32);
+    std::vector<long> frame = readLongs(atoms[A_NET_FRAME_EXTENTS], XA_CARDINAL, 4);
+    auto has = [&](int atom) { return std::find(net.begin(), net.end(), long(atoms[atom])) != net.end(); };
+    bool iconic = (!wmState.empty() && wmState[0] == IconicState) || has(A_NET_WM_STATE_HIDDEN);
+    bool maximized = has(A_NET_WM_STATE_MAXIMIZED_VERT) && has(A_NET_WM_STATE_MAXIMIZED_HORZ);
+    SurfaceState now =
+        iconic ? SurfaceState::Minimized : (maximized ? SurfaceState::Maximized : SurfaceState::Normal);
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        Surface* s = find(id);
+        if (!s) return;
+        if (frame.size() == 4)
+            s->frame = Rect{int32_t(frame[0]), int32_t(frame[2]), int32_t(frame[1]), int32_t(frame[3])};
+        // Only a window the manager has taken (it has a WM_STATE) reports a state of its own.
+        if (wmState.empty() || now == s->state) return;
+        s->state = now;
+        s->minimizing = false;
+    }
+    InputEvent e;
+    e.kind = InputEvent::Kind::StateChanged;
+    e.surface = id;
+    e.state = now;
+    deliver(e);
 }
 
 void X11Display::handleKey(Connection* c, void* xevent) {

@@ -29,6 +29,13 @@ class X11Display : public Display {
     const char* name() const override { return "x11"; }
     Rect screenRect() const override;
     Rect workArea() const override;
+    std::vector<Monitor> monitors() const override;
+    bool queryPointer(int32_t* x, int32_t* y, uint32_t* buttons) const override;
+    bool queryKeys(uint8_t* down) const override;
+    void activateSurface(SurfaceId id) override;
+    void setSurfaceState(SurfaceId id, SurfaceState state) override;
+    bool beginSystemResize(SurfaceId id, int32_t hit, int32_t screenX, int32_t screenY) override;
+    Rect frameExtents(SurfaceId id) const override;
     SurfaceId createSurface(const Rect& rect) override;
     void destroySurface(SurfaceId id) override;
     void placeSurface(SurfaceId id, const Rect& rect) override;
@@ -75,6 +82,12 @@ class X11Display : public Display {
     void writeState(Surface* s);
     void changeState(Surface* s, unsigned long atom, bool on);
     void readWorkArea();
+    void readMonitors();
+    void readWindowManager();
+    // Reads the window manager's view of a surface: its state and its frame.
+    void readSurfaceState(Connection* c, SurfaceId id);
+    bool sendMoveResize(SurfaceId id, long direction, int32_t x, int32_t y);
+    bool hasWindowManager() const { return wm_.load(); }
     bool putShared(Surface* s, const uint8_t* pixels, int32_t stride, int32_t width, int32_t height,
                    const Rect* rects, int32_t count);
 
@@ -85,6 +98,9 @@ class X11Display : public Display {
     SurfaceId nextId_ = 1;
     Rect screen_;
     Rect workArea_;
+    std::vector<Monitor> monitors_;
+    int randrEvents_ = -1; // the first event number of RandR; -1: no RandR 1.5
+    std::atomic<bool> wm_{false};
     bool shm_ = false;
     CursorShape cursor_ = CursorShape::Arrow;
     std::atomic<bool> lost_{false};

@@ -326,8 +326,24 @@ bool routeSurfaceEvent(const Posted& p, Msg* out) {
         applyingDisplayChange = false;
         return false;
     case K::Activated:
+        applyingDisplayChange = true;
         setActiveWindow(h);
+        applyingDisplayChange = false;
         return false;
+    case K::StateChanged: {
+        // The window manager minimised, maximised or restored the window: follow it.
+        bool minimized = isIconic(h), maximized = isZoomed(h);
+        int32_t command = -1;
+        if (ev.state == display::SurfaceState::Minimized && !minimized) command = SW_SHOWMINNOACTIVE;
+        if (ev.state == display::SurfaceState::Maximized && (minimized || !maximized)) command = SW_MAXIMIZE;
+        if (ev.state == display::SurfaceState::Normal && (minimized || maximized)) command = SW_RESTORE;
+        if (command >= 0) {
+            applyingDisplayChange = true;
+            showWindow(h, command);
+            applyingDisplayChange = false;
+        }
+        return false;
+    }
     case K::Deactivated: {
         // The keyboard went to another program's window.
         {
@@ -368,6 +384,7 @@ bool routeInput(const Posted& p, Msg* out) {
     case K::Configured:
     case K::Activated:
     case K::Deactivated:
+    case K::StateChanged:
         return routeSurfaceEvent(p, out);
     default:
         break;
@@ -407,7 +424,7 @@ void installSink(display::Display* d) {
     d->setInputSink(&sink());
 }
 
-void runMoveLoop(Hwnd hwnd, Point start) {
+void runMoveLoop(Hwnd hwnd, Point start, int32_t hit) {
     if (!(getKeyState(VK_LBUTTON) & 0x8000)) return;
     Rect r0;
     getWindowRect(hwnd, &r0);
@@ -416,10 +433,14 @@ void runMoveLoop(Hwnd hwnd, Point start) {
         std::lock_guard<std::mutex> lock(state().mutex);
         if (WindowData* w = get(hwnd)) surface = w->surface;
     }
-    if (display::Display* d = displayOf())
-        if (d->beginSystemMove(surface, start.x, start.y)) return;
+    if (display::Display* d = displayOf()) {
+        bool handed = hit == HTCAPTION ? d->beginSystemMove(surface, start.x, start.y)
+                                       : d->beginSystemResize(surface, hit, start.x, start.y);
+        if (handed) return;
+    }
     // Without a window manager the window follows the pointer in a nested loop until
-    // the button comes up or the capture goes elsewhere.
+    // the button comes up or the capture goes elsewhere: the whole window for the
+    // caption, the dragged edges otherwise.
     setCapture(hwnd);
     sendMessage(hwnd, WM_ENTERSIZEMOVE, 0, 0);
     Msg m;
@@ -429,8 +450,22 @@ void runMoveLoop(Hwnd hwnd, Point start) {
             break;
         }
         if (m.hwnd == hwnd && m.message == WM_MOUSEMOVE) {
-            setWindowPos(hwnd, nullptr, r0.left + m.pt.x - start.x, r0.top + m.pt.y - start.y, 0, 0,
-                         SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+            int32_t dx = m.pt.x - start.x, dy = m.pt.y - start.y;
+            if (hit == HTCAPTION) {
+                setWindowPos(hwnd, nullptr, r0.left + dx, r0.top + dy, 0, 0,
+                             SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+                continue;
+            }
+            Rect r = r0;
+            if (hit == HTLEFT || hit == HTTOPLEFT || hit == HTBOTTOMLEFT)
+                r.left = std::min(r0.left + dx, r.right - 1);
+            if (hit == HTRIGHT || hit == HTTOPRIGHT || hit == HTBOTTOMRIGHT)
+                r.right = std::max(r0.right + dx, r.left + 1);
+            if (hit == HTTOP || hit == HTTOPLEFT || hit == HTTOPRIGHT)
+                r.top = std::min(r0.top + dy, r.bottom - 1);
+            if (hit == HTBOTTOM || hit == HTBOTTOMLEFT || hit == HTBOTTOMRIGHT)
+                r.bottom = std::max(r0.bottom + dy, r.top + 1);
+            setWindowPos(hwnd, nullptr, r.left, r.top, r.width(), r.height(), SWP_NOZORDER | SWP_NOACTIVATE);
             continue;
         }
         if (m.hwnd == hwnd && m.message == WM_LBUTTONUP) break;
@@ -501,6 +536,10 @@ Hwnd getFocus() {
 }
 
 int16_t getAsyncKeyState(int32_t virtualKey) {
+    // Keys held outside our windows count too, when the display can tell.
+    uint8_t keys[256];
+    if (display::Display* d = display::current(); d && d->queryKeys(keys))
+        return (keys[virtualKey & 0xFF] & 0x80) ? int16_t(0x8000) : int16_t(0);
     std::lock_guard<std::mutex> lock(state().mutex);
     return (state().keys[virtualKey & 0xFF] & 0x80) ? int16_t(0x8000) : int16_t(0);
 }
@@ -512,6 +551,8 @@ int16_t getKeyState(int32_t virtualKey) {
 
 bool getCursorPos(Point* out) {
     if (!out) return false;
+    if (display::Display* d = display::current(); d && d->queryPointer(&out->x, &out->y, nullptr))
+        return true;
     std::lock_guard<std::mutex> lock(state().mutex);
     *out = state().cursorPos;
     return true;
@@ -654,7 +695,7 @@ int32_t getSystemMetrics(int32_t index) {
     case SM_CYFULLSCREEN:
         return work.height();
     case SM_CMONITORS:
-        return 1;
+        return d ? int32_t(d->monitors().size()) : 1;
     case SM_CXVSCROLL:
     case SM_CYHSCROLL:
         return 17;

@@ -170,8 +170,8 @@ WindowData* bySurface(display::SurfaceId id);
 extern thread_local bool applyingDisplayChange;
 // Makes the window system the receiver of the display's input.
 void installSink(display::Display* d);
-// Runs the nested loop of a caption drag.
-// `start` is the screen point where the drag began.
-void runMoveLoop(Hwnd hwnd, Point start);
+// Runs the nested loop of a caption drag (hit HTCAPTION) or an edge drag (the edge's
+// hit-test code). `start` is the screen point where the drag began.
+void runMoveLoop(Hwnd hwnd, Point start, int32_t hit);
 
 } // namespace plat::window::detail

@@ -285,6 +285,13 @@ constexpr uint32_t VK_INSERT = 0x2D;
 constexpr uint32_t VK_DELETE = 0x2E;
 constexpr uint32_t VK_F1 = 0x70;
 constexpr uint32_t VK_F4 = 0x73;
+constexpr uint32_t VK_LWIN = 0x5B;
+constexpr uint32_t VK_LSHIFT = 0xA0;
+constexpr uint32_t VK_RSHIFT = 0xA1;
+constexpr uint32_t VK_LCONTROL = 0xA2;
+constexpr uint32_t VK_RCONTROL = 0xA3;
+constexpr uint32_t VK_LMENU = 0xA4;
+constexpr uint32_t VK_RMENU = 0xA5;
 
 // Hot-key modifiers.
 constexpr uint32_t MOD_ALT = 0x0001;
@@ -358,6 +365,10 @@ constexpr int32_t SM_YVIRTUALSCREEN = 77;
 constexpr int32_t SM_CXVIRTUALSCREEN = 78;
 constexpr int32_t SM_CYVIRTUALSCREEN = 79;
 constexpr int32_t SM_CMONITORS = 80;
+constexpr uint32_t MONITOR_DEFAULTTONULL = 0;
+constexpr uint32_t MONITOR_DEFAULTTOPRIMARY = 1;
+constexpr uint32_t MONITOR_DEFAULTTONEAREST = 2;
+constexpr uint32_t MONITORINFOF_PRIMARY = 1;
 
 constexpr uint32_t SPI_GETWORKAREA = 0x0030;
 constexpr uint32_t SPI_GETWHEELSCROLLLINES = 0x0068;

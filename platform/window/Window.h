@@ -247,6 +247,27 @@ void present(Hwnd hwnd);
 // The display surface of a top-level window (0 for children and stale handles).
 uint32_t surfaceOf(Hwnd hwnd);
 
+// ---- Monitors -----------------------------------------------------------------------
+
+struct MonitorTag;
+using Hmonitor = MonitorTag*; // stays valid until the monitors change
+
+struct MonitorInfo {
+    Rect monitor;       // screen coordinates
+    Rect work;          // the part not taken by panels
+    uint32_t flags = 0; // MONITORINFOF_PRIMARY
+};
+
+// The monitor holding a point, most of a rectangle or most of a window; otherwise what
+// the MONITOR_DEFAULTTO* flag says (null, the primary or the nearest monitor).
+Hmonitor monitorFromPoint(Point screenPt, uint32_t flags);
+Hmonitor monitorFromRect(const Rect& screenRect, uint32_t flags);
+Hmonitor monitorFromWindow(Hwnd hwnd, uint32_t flags);
+bool getMonitorInfo(Hmonitor monitor, MonitorInfo* out);
+// The thickness of the frame the window manager draws around a top-level window (left,
+// top, right, bottom); all 0 without one.
+Rect getFrameExtents(Hwnd hwnd);
+
 // ---- System -------------------------------------------------------------------------
 
 int32_t getSystemMetrics(int32_t index);

@@ -831,3 +831,45 @@ TEST_F(PlatformWindow, InvalidateRgnRepaintsOnlyTheRegion) {
     EXPECT_FALSE(invalidateRgn(gone, nullptr, false));
     gdi::deleteRegion(two);
 }
+
+TEST_F(PlatformWindow, MonitorsComeFromTheDisplayAndAnswerByPointRectangleAndWindow) {
+    // Two monitors side by side; the second is primary and has a panel at its top.
+    display::Monitor primary{Rect{1280, 0, 2560, 1024}, Rect{1280, 30, 2560, 1024}};
+    display::Monitor left{Rect{0, 0, 1280, 1024}, Rect{0, 0, 1280, 1024}};
+    screen()->setMonitors({primary, left});
+    EXPECT_EQ(getSystemMetrics(SM_CMONITORS), 2);
+    Rect work;
+    ASSERT_TRUE(systemParametersInfo(SPI_GETWORKAREA, 0, &work, 0));
+    EXPECT_EQ(work, primary.work) << "the work area is the primary monitor's";
+
+    struct Case {
+        Hmonitor monitor;
+        Rect expected; // empty: no monitor
+        bool isPrimary;
+    } cases[] = {
+        {monitorFromPoint(Point{10, 10}, MONITOR_DEFAULTTONULL), left.rect, false},
+        {monitorFromPoint(Point{1300, 500}, MONITOR_DEFAULTTONULL), primary.rect, true},
+        {monitorFromPoint(Point{-50, 500}, MONITOR_DEFAULTTONULL), Rect{}, false},
+        {monitorFromPoint(Point{-50, 500}, MONITOR_DEFAULTTONEAREST), left.rect, false},
+        {monitorFromPoint(Point{-50, 500}, MONITOR_DEFAULTTOPRIMARY), primary.rect, true},
+        {monitorFromPoint(Point{3000, 2000}, MONITOR_DEFAULTTONEAREST), primary.rect, true},
+        // Most of the rectangle counts.
+        {monitorFromRect(Rect{1200, 100, 1400, 200}, MONITOR_DEFAULTTONULL), primary.rect, true},
+        {monitorFromRect(Rect{1100, 100, 1300, 200}, MONITOR_DEFAULTTONULL), left.rect, false},
+    };
+    for (const Case& c : cases) {
+        MonitorInfo info;
+        EXPECT_EQ(getMonitorInfo(c.monitor, &info), !c.expected.isEmpty());
+        if (c.expected.isEmpty()) continue;
+        EXPECT_EQ(info.monitor, c.expected);
+        EXPECT_EQ((info.flags & MONITORINFOF_PRIMARY) != 0, c.isPrimary);
+    }
+    Hwnd w = keep(createWindowEx(0, u"KitWindow", u"", WS_POPUP, 1500, 300, 200, 100, nullptr, 0, nullptr));
+    MonitorInfo info;
+    ASSERT_TRUE(getMonitorInfo(monitorFromWindow(w, MONITOR_DEFAULTTONULL), &info));
+    EXPECT_EQ(info.work, primary.work);
+    EXPECT_FALSE(getMonitorInfo(nullptr, &info));
+    EXPECT_EQ(getFrameExtents(w), Rect{}) << "the headless display draws no frames";
+    screen()->setMonitors({});
+    EXPECT_EQ(getSystemMetrics(SM_CMONITORS), 1);
+}

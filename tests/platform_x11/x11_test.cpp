@@ -383,6 +383,121 @@ TEST_F(X11Windows, OnlyTheWindowManagersCloseReachesTheWindowAndNotWhenItIsDisab
     EXPECT_TRUE(pumpUntil([&] { return sawMessage(top, WM_CLOSE); }));
 }
 
+TEST_F(X11Windows, KeysAndThePointerAreKnownOutsideOurWindows) {
+    run({"xdotool", "mousemove", "17", "23"});
+    Point p;
+    EXPECT_TRUE(pumpUntil([&] { return window::getCursorPos(&p) && p == Point{17, 23}; }));
+    run({"xdotool", "keydown", "shift"});
+    EXPECT_NE(window::getAsyncKeyState(VK_SHIFT) & 0x8000, 0);
+    EXPECT_NE(window::getAsyncKeyState(VK_LSHIFT) & 0x8000, 0);
+    EXPECT_EQ(window::getAsyncKeyState(VK_RSHIFT), 0) << "left and right are told apart";
+    run({"xdotool", "keyup", "shift"});
+    EXPECT_EQ(window::getAsyncKeyState(VK_SHIFT), 0);
+}
+
+TEST_F(X11Windows, TheServersMonitorsAreTheMonitors) {
+    EXPECT_EQ(window::getSystemMetrics(SM_CMONITORS), 1);
+    window::MonitorInfo info;
+    ASSERT_TRUE(window::getMonitorInfo(window::monitorFromPoint(Point{5, 5}, MONITOR_DEFAULTTONULL), &info));
+    EXPECT_EQ(info.monitor, (Rect{0, 0, 1280, 1024}));
+    EXPECT_EQ(info.flags, MONITORINFOF_PRIMARY);
+}
+
+TEST_F(X11Windows, PopUpsBypassTheWindowManagerAndHoldThePointer) {
+    Hwnd popup = make(WS_POPUP | WS_VISIBLE, WS_EX_TOOLWINDOW | WS_EX_TOPMOST, Rect{400, 400, 500, 450});
+    ASSERT_NE(popup, nullptr);
+    ASSERT_TRUE(viewable(popup));
+    EXPECT_NE(run({"xwininfo", "-id", xid(popup)}).find("Override Redirect State: yes"), std::string::npos);
+    EXPECT_NE(prop(popup, "_NET_WM_WINDOW_TYPE").find("_NET_WM_WINDOW_TYPE_POPUP_MENU"), std::string::npos);
+    // A click far outside every window of ours still reaches the pop-up (a menu closes then).
+    window::setCapture(popup);
+    run({"xdotool", "mousemove", "1000", "900", "click", "1"});
+    EXPECT_TRUE(pumpUntil([&] { return sawMessage(popup, WM_LBUTTONDOWN); }));
+    window::releaseCapture();
+}
+
+// The same windows with a window manager (openbox) that the fixture starts and stops.
+class X11WithWindowManager : public X11Windows {
+  protected:
+    void SetUp() override {
+        X11Windows::SetUp();
+        wm = spawn({"openbox", "--sm-disable"});
+        // Ready once it manages a window: a probe of a client of our own gets its WM_STATE.
+        ::Display* dpy = XOpenDisplay(serverName.c_str());
+        ASSERT_NE(dpy, nullptr);
+        ::Window probe = XCreateSimpleWindow(dpy, DefaultRootWindow(dpy), 0, 0, 10, 10, 0, 0, 0);
+        Atom wmState = XInternAtom(dpy, "WM_STATE", False);
+        bool managed = false;
+        for (int tries = 0; tries < 100 && !managed; ++tries) {
+            if (tries % 10 == 0) XMapWindow(dpy, probe); // a request sent too early is asked again
+            XSync(dpy, False);
+            Atom type = 0;
+            int format;
+            unsigned long n = 0, after;
+            unsigned char* data = nullptr;
+            XGetWindowProperty(dpy, probe, wmState, 0, 2, False, wmState, &type, &format, &n, &after, &data);
+            if (data) XFree(data);
+            managed = type == wmState;
+            if (!managed) usleep(100000);
+        }
+        XDestroyWindow(dpy, probe);
+        XCloseDisplay(dpy);
+        ASSERT_TRUE(managed) << "openbox did not start";
+    }
+    void TearDown() override {
+        X11Windows::TearDown();
+        kill(wm, SIGTERM);
+        if (waitChild(wm, 5000) < 0) {
+            kill(wm, SIGKILL);
+            waitpid(wm, nullptr, 0);
+        }
+        // Its leaving is seen before the next test starts.
+        pumpUntil([] {
+            return run({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"}).find("window id") == std::string::npos;
+        });
+    }
+    std::string activeWindow() {
+        std::string out = run({"xdotool", "getactivewindow"});
+        unsigned long id = std::strtoul(out.c_str(), nullptr, 10);
+        return hex(id);
+    }
+    pid_t wm = 0;
+};
+
+TEST_F(X11WithWindowManager, ActivationMinimiseAndRestoreRoundTrip) {
+    Hwnd a = make(WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, Rect{100, 100, 400, 300}, u"A");
+    Hwnd b = make(WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, Rect{500, 100, 800, 300}, u"B");
+    ASSERT_TRUE(a && b);
+    ASSERT_TRUE(viewable(a) && viewable(b));
+    // The window manager's frame is known.
+    EXPECT_TRUE(pumpUntil([&] { return window::getFrameExtents(a).top > 0; }));
+
+    window::setForegroundWindow(a);
+    EXPECT_TRUE(pumpUntil([&] { return activeWindow() == xid(a); })) << activeWindow();
+    window::setForegroundWindow(b);
+    EXPECT_TRUE(pumpUntil([&] { return activeWindow() == xid(b); })) << activeWindow();
+
+    // Minimised by the program: the window manager keeps an icon; restored from outside.
+    window::showWindow(a, SW_MINIMIZE);
+    EXPECT_TRUE(pumpUntil([&] { return prop(a, "WM_STATE").find("Iconic") != std::string::npos; }))
+        << prop(a, "WM_STATE");
+    run({"xdotool", "windowactivate", xid(a)});
+    EXPECT_TRUE(pumpUntil([&] { return !window::isIconic(a); }));
+    EXPECT_TRUE(window::isWindowVisible(a));
+
+    // Minimised from outside: the program sees it; restored by the program.
+    run({"xdotool", "windowminimize", xid(b)});
+    EXPECT_TRUE(pumpUntil([&] { return window::isIconic(b); }));
+    window::showWindow(b, SW_RESTORE);
+    EXPECT_TRUE(pumpUntil([&] { return prop(b, "WM_STATE").find("Normal") != std::string::npos; }))
+        << prop(b, "WM_STATE");
+
+    // Moved by the window manager: the window follows.
+    run({"xdotool", "windowmove", xid(b), "600", "400"});
+    Rect r;
+    EXPECT_TRUE(pumpUntil([&] { return window::getWindowRect(b, &r) && r.left != 500; })) << r.left;
+}
+
 namespace {
 
 // The platform demo as a child on the test's server; its first lines tell where it is.
