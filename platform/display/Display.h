@@ -70,6 +70,13 @@ struct InputEvent {
     SurfaceState state = SurfaceState::Normal;
 };
 
+// One picture of a window's icon: straight (not premultiplied) ARGB, top row first.
+struct IconImage {
+    int32_t width = 0;
+    int32_t height = 0;
+    std::vector<uint32_t> argb;
+};
+
 // A monitor and the part of it not taken by panels (screen coordinates).
 struct Monitor {
     Rect rect;
@@ -128,6 +135,8 @@ class Display {
     virtual bool beginSystemResize(SurfaceId, int32_t /*hit*/, int32_t, int32_t) { return false; }
     // The frame the window manager draws around a surface: the thickness of each side.
     virtual Rect frameExtents(SurfaceId) const { return Rect{}; }
+    // The pictures of a surface's icon, in every size it has (empty: none).
+    virtual void setIcons(SurfaceId, const std::vector<IconImage>&) {}
 
     // A hidden surface at a screen position.
     virtual SurfaceId createSurface(const Rect& rect) = 0;

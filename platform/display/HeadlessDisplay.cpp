@@ -32,6 +32,21 @@ void HeadlessDisplay::setMonitors(const std::vector<Monitor>& monitors) {
     monitors_ = monitors;
 }
 
+void HeadlessDisplay::setIcons(SurfaceId id, const std::vector<IconImage>& icons) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    Surface* s = find(id);
+    if (!s) return;
+    s->icons.clear();
+    for (auto& i : icons)
+        s->icons.push_back(Size{i.width, i.height});
+}
+
+std::vector<Size> HeadlessDisplay::iconSizes(SurfaceId id) const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    const Surface* s = find(id);
+    return s ? s->icons : std::vector<Size>{};
+}
+
 HeadlessDisplay::Surface* HeadlessDisplay::find(SurfaceId id) {
     for (auto& s : surfaces_)
         if (s.id == id) return &s;

@@ -61,6 +61,7 @@ enum AtomIndex {
     A_NET_ACTIVE_WINDOW,
     A_NET_FRAME_EXTENTS,
     A_NET_WM_WINDOW_TYPE_POPUP_MENU,
+    A_NET_WM_ICON,
     A_WAKE,
     A_COUNT
 };
@@ -92,6 +93,7 @@ const char* const kAtomNames[A_COUNT] = {
     "_NET_ACTIVE_WINDOW",
     "_NET_FRAME_EXTENTS",
     "_NET_WM_WINDOW_TYPE_POPUP_MENU",
+    "_NET_WM_ICON",
     "_KINOPTIC_WAKE",
 };
 
@@ -1002,6 +1004,28 @@ Rect X11Display::frameExtents(SurfaceId id) const {
     std::lock_guard<std::mutex> lock(mutex_);
     const Surface* s = find(id);
     return s ? s->frame : Rect{};
+}
+
+void X11Display::setIcons(SurfaceId id, const std::vector<IconImage>& icons) {
+    if (lost_) return;
+    std::lock_guard<std::mutex> lock(mutex_);
+    Surface* s = find(id);
+    if (!s) return;
+    // Width, height and the pixels of each picture, one C long for each value.
+    std::vector<long> data;
+    for (const IconImage& i : icons) {
+        if (i.width <= 0 || i.height <= 0 || i.argb.size() != size_t(i.width) * size_t(i.height)) continue;
+        data.push_back(i.width);
+        data.push_back(i.height);
+        for (uint32_t px : i.argb)
+            data.push_back(long(px));
+    }
+    if (data.empty())
+        XDeleteProperty(s->conn->dpy, s->window, atoms[A_NET_WM_ICON]);
+    else
+        XChangeProperty(s->conn->dpy, s->window, atoms[A_NET_WM_ICON], XA_CARDINAL, 32, PropModeReplace,
+                        reinterpret_cast<unsigned char*>(data.data()), int(data.size()));
+    XFlush(s->conn->dpy);
 }
 
 void X11Display::activateSurface(SurfaceId id) {

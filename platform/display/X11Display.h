@@ -36,6 +36,7 @@ class X11Display : public Display {
     void setSurfaceState(SurfaceId id, SurfaceState state) override;
     bool beginSystemResize(SurfaceId id, int32_t hit, int32_t screenX, int32_t screenY) override;
     Rect frameExtents(SurfaceId id) const override;
+    void setIcons(SurfaceId id, const std::vector<IconImage>& icons) override;
     SurfaceId createSurface(const Rect& rect) override;
     void destroySurface(SurfaceId id) override;
     void placeSurface(SurfaceId id, const Rect& rect) override;

@@ -56,6 +56,15 @@ LResult defWindowProc(Hwnd hwnd, uint32_t message, WParam wParam, LParam lParam)
         if (cs && cs->name) storeText(hwnd, cs->name);
         return 1;
     }
+    case WM_SETICON:
+        return reinterpret_cast<LResult>(
+            detail::setIcon(hwnd, uint32_t(wParam), reinterpret_cast<Hicon>(lParam)));
+    case WM_GETICON: {
+        std::lock_guard<std::mutex> lock(state().mutex);
+        WindowData* w = get(hwnd);
+        if (!w) return 0;
+        return reinterpret_cast<LResult>(wParam == ICON_BIG ? w->bigIcon : w->smallIcon);
+    }
     case WM_SETTEXT:
         storeText(hwnd, reinterpret_cast<const char16_t*>(lParam));
         return 1;

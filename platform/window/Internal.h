@@ -56,6 +56,8 @@ struct WindowData {
     bool maximized = false;
     Rect restoreRect;
     uint8_t alpha = 255;
+    Hicon smallIcon = nullptr;
+    Hicon bigIcon = nullptr;
 };
 
 struct SentCall {
@@ -170,6 +172,8 @@ WindowData* bySurface(display::SurfaceId id);
 extern thread_local bool applyingDisplayChange;
 // Makes the window system the receiver of the display's input.
 void installSink(display::Display* d);
+// Keeps a window's small or big icon and tells the display; returns the previous one.
+Hicon setIcon(Hwnd hwnd, uint32_t which, Hicon icon);
 // Runs the nested loop of a caption drag (hit HTCAPTION) or an edge drag (the edge's
 // hit-test code). `start` is the screen point where the drag began.
 void runMoveLoop(Hwnd hwnd, Point start, int32_t hit);

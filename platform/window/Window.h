@@ -247,6 +247,22 @@ void present(Hwnd hwnd);
 // The display surface of a top-level window (0 for children and stale handles).
 uint32_t surfaceOf(Hwnd hwnd);
 
+// ---- Icons --------------------------------------------------------------------------
+
+struct IconTag;
+using Hicon = IconTag*; // null: no icon
+
+// An icon from straight (not premultiplied) ARGB pixels, top row first; null for an
+// empty size or no pixels.
+Hicon createIcon(int32_t width, int32_t height, const uint32_t* argb);
+// An icon from a PNG file's bytes (the program's icon resources); null when they are no PNG.
+Hicon createIconFromPng(const uint8_t* data, size_t size);
+bool getIconSize(Hicon icon, Size* out);
+// False for a stale or unknown handle. A window still showing the icon keeps its picture.
+bool destroyIcon(Hicon icon);
+// WM_SETICON (ICON_SMALL / ICON_BIG) keeps the icon of a window and gives the pictures to
+// the display for a top-level one; WM_GETICON returns it.
+
 // ---- Monitors -----------------------------------------------------------------------
 
 struct MonitorTag;

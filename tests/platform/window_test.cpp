@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cairo.h>
+
 #include <algorithm>
 #include <atomic>
 #include <thread>
@@ -872,4 +874,62 @@ TEST_F(PlatformWindow, MonitorsComeFromTheDisplayAndAnswerByPointRectangleAndWin
     EXPECT_EQ(getFrameExtents(w), Rect{}) << "the headless display draws no frames";
     screen()->setMonitors({});
     EXPECT_EQ(getSystemMetrics(SM_CMONITORS), 1);
+}
+
+namespace {
+
+// A PNG of a square of one colour, as the program's icon resources are stored.
+std::vector<uint8_t> pngOf(int size, uint32_t argb) {
+    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, size, size);
+    cairo_t* cr = cairo_create(s);
+    cairo_set_source_rgba(cr, ((argb >> 16) & 0xFF) / 255.0, ((argb >> 8) & 0xFF) / 255.0,
+                          (argb & 0xFF) / 255.0, (argb >> 24) / 255.0);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    std::vector<uint8_t> out;
+    cairo_surface_write_to_png_stream(
+        s,
+        [](void* closure, const unsigned char* data, unsigned int length) {
+            auto* v = static_cast<std::vector<uint8_t>*>(closure);
+            v->insert(v->end(), data, data + length);
+            return CAIRO_STATUS_SUCCESS;
+        },
+        &out);
+    cairo_surface_destroy(s);
+    return out;
+}
+
+} // namespace
+
+TEST_F(PlatformWindow, IconsGoToTheDisplayAndStaleHandlesAreRefused) {
+    auto png16 = pngOf(16, 0x80FF0000), png32 = pngOf(32, 0xFF00FF00);
+    Hicon small = createIconFromPng(png16.data(), png16.size());
+    Hicon big = createIconFromPng(png32.data(), png32.size());
+    ASSERT_TRUE(small && big);
+    Size size;
+    ASSERT_TRUE(getIconSize(big, &size));
+    EXPECT_EQ(size.cx, 32);
+    const uint8_t junk[] = {1, 2, 3, 4};
+    EXPECT_EQ(createIconFromPng(junk, sizeof junk), nullptr);
+    EXPECT_EQ(createIconFromPng(png16.data(), png16.size() / 2), nullptr) << "a cut file is no icon";
+    uint32_t none = 0;
+    EXPECT_EQ(createIcon(0, 16, &none), nullptr);
+
+    Hwnd w = keep(
+        createWindowEx(0, u"KitWindow", u"", WS_OVERLAPPEDWINDOW, 10, 10, 200, 100, nullptr, 0, nullptr));
+    EXPECT_EQ(sendMessage(w, WM_SETICON, ICON_SMALL, reinterpret_cast<LParam>(small)), 0);
+    EXPECT_EQ(sendMessage(w, WM_SETICON, ICON_BIG, reinterpret_cast<LParam>(big)), 0);
+    EXPECT_EQ(sendMessage(w, WM_GETICON, ICON_BIG, 0), reinterpret_cast<LResult>(big));
+    auto sizes = screen()->iconSizes(surfaceOf(w));
+    ASSERT_EQ(sizes.size(), 2u);
+    EXPECT_EQ(sizes[0].cx, 16);
+    EXPECT_EQ(sizes[1].cx, 32);
+    // Setting returns the previous icon; a stale handle shows nothing.
+    EXPECT_EQ(sendMessage(w, WM_SETICON, ICON_SMALL, 0), reinterpret_cast<LResult>(small));
+    EXPECT_TRUE(destroyIcon(small));
+    EXPECT_FALSE(destroyIcon(small));
+    EXPECT_FALSE(getIconSize(small, &size));
+    sendMessage(w, WM_SETICON, ICON_SMALL, reinterpret_cast<LParam>(small));
+    EXPECT_EQ(screen()->iconSizes(surfaceOf(w)).size(), 1u);
+    EXPECT_TRUE(destroyIcon(big));
 }

@@ -22,6 +22,7 @@
 #include "platform/gdi/Gdi.h"
 #include "platform/thread/Thread.h"
 #include "platform/window/Window.h"
+#include "resources/Resources.h"
 
 // Xlib last: its macros would clash with the names above.
 #include <X11/Xlib.h>
@@ -381,6 +382,26 @@ TEST_F(X11Windows, OnlyTheWindowManagersCloseReachesTheWindowAndNotWhenItIsDisab
     window::enableWindow(top, true);
     sendClientMessage(w, "WM_PROTOCOLS", atomOf("WM_DELETE_WINDOW"));
     EXPECT_TRUE(pumpUntil([&] { return sawMessage(top, WM_CLOSE); }));
+}
+
+TEST_F(X11Windows, TheIconGroupBecomesTheWindowManagersIcon) {
+    Hwnd top = make(WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, Rect{60, 60, 300, 200});
+    ASSERT_NE(top, nullptr);
+    std::vector<window::Hicon> icons;
+    for (const char16_t* type : {u"ICON16", u"ICON32"}) {
+        size_t size = 0;
+        const unsigned char* png = s::res::Resources::find(type, 128, &size);
+        ASSERT_NE(png, nullptr);
+        icons.push_back(window::createIconFromPng(png, size));
+        ASSERT_NE(icons.back(), nullptr);
+    }
+    window::sendMessage(top, WM_SETICON, ICON_SMALL, reinterpret_cast<LParam>(icons[0]));
+    window::sendMessage(top, WM_SETICON, ICON_BIG, reinterpret_cast<LParam>(icons[1]));
+    std::string icon = prop(top, "_NET_WM_ICON");
+    EXPECT_NE(icon.find("Icon (16 x 16)"), std::string::npos) << icon.substr(0, 200);
+    EXPECT_NE(icon.find("Icon (32 x 32)"), std::string::npos) << icon.substr(0, 200);
+    for (window::Hicon i : icons)
+        window::destroyIcon(i);
 }
 
 TEST_F(X11Windows, KeysAndThePointerAreKnownOutsideOurWindows) {
