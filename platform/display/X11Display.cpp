@@ -541,17 +541,26 @@ void X11Display::readMonitors() {
 
 void X11Display::readWindowManager() {
     ::Display* dpy = service_->dpy;
-    Atom type;
-    int format;
-    unsigned long count = 0, after = 0;
-    unsigned char* data = nullptr;
-    bool managed = false;
-    if (XGetWindowProperty(dpy, service_->root, atoms[A_NET_SUPPORTING_WM_CHECK], 0, 1, False, XA_WINDOW,
-                           &type, &format, &count, &after, &data) == Success &&
-        data) {
-        managed = count == 1;
-        XFree(data);
-    }
+    auto checkOf = [&](::Window w) {
+        Atom type;
+        int format;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        ::Window found = 0;
+        if (XGetWindowProperty(dpy, w, atoms[A_NET_SUPPORTING_WM_CHECK], 0, 1, False, XA_WINDOW, &type,
+                               &format, &count, &after, &data) == Success &&
+            data) {
+            if (count == 1) found = ::Window(*reinterpret_cast<long*>(data));
+            XFree(data);
+        }
+        return found;
+    };
+    // A window manager that left keeps its property on the root window: only a check
+    // window that still names itself counts. Its end is watched.
+    ::Window check = checkOf(service_->root);
+    bool managed = check && checkOf(check) == check;
+    takeError(dpy);
+    if (managed) XSelectInput(dpy, check, StructureNotifyMask);
     wm_ = managed;
 }
 
@@ -1097,6 +1106,12 @@ void X11Display::handleEvent(Connection* c, void* xevent) {
         if (c == service_ && randrEvents_ >= 0 && ev.type >= randrEvents_ &&
             ev.type < randrEvents_ + RRNumberEvents) {
             e.surface = 0;
+        } else if (c == service_ && ev.type == DestroyNotify && !findWindow(ev.xdestroywindow.window)) {
+            // The window manager's check window went: it has left.
+            e.surface = 0;
+            ev.type = PropertyNotify;
+            ev.xproperty.window = c->root;
+            ev.xproperty.atom = atoms[A_NET_SUPPORTING_WM_CHECK];
         } else if (c == service_ && ev.type == PropertyNotify && ev.xproperty.window == c->root) {
             if (ev.xproperty.atom != atoms[A_NET_WORKAREA] &&
                 ev.xproperty.atom != atoms[A_NET_SUPPORTING_WM_CHECK])

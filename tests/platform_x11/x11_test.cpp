@@ -472,10 +472,6 @@ class X11WithWindowManager : public X11Windows {
             kill(wm, SIGKILL);
             waitpid(wm, nullptr, 0);
         }
-        // Its leaving is seen before the next test starts.
-        pumpUntil([] {
-            return run({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"}).find("window id") == std::string::npos;
-        });
     }
     std::string activeWindow() {
         std::string out = run({"xdotool", "getactivewindow"});
