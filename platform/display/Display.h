@@ -55,6 +55,7 @@ struct InputEvent {
         Deactivated,  // the surface lost the keyboard to a window of another program
         SessionEnded, // the display went away: the program has to end
         StateChanged, // the window manager minimised, maximised or restored the surface: `state`
+        HotKey,       // a grabbed key was pressed anywhere: `virtualKey` with `modifiers`
     };
     Kind kind = Kind::MouseMove;
     SurfaceId surface = 0;
@@ -68,6 +69,8 @@ struct InputEvent {
     uint32_t sideKey = 0; // KeyDown/KeyUp of Shift, Ctrl, Alt: the left or right key's own code
     std::u16string text;  // Text: the characters typed
     SurfaceState state = SurfaceState::Normal;
+    uint32_t modifiers = 0; // HotKey: 1 Alt, 2 Control, 4 Shift, 8 Win
+    bool repeat = false;    // HotKey: the key was held down
 };
 
 // One picture of a window's icon: straight (not premultiplied) ARGB, top row first.
@@ -137,6 +140,11 @@ class Display {
     virtual Rect frameExtents(SurfaceId) const { return Rect{}; }
     // The pictures of a surface's icon, in every size it has (empty: none).
     virtual void setIcons(SurfaceId, const std::vector<IconImage>&) {}
+    // Takes a key with modifiers (1 Alt, 2 Control, 4 Shift, 8 Win) on the whole display:
+    // its presses come as HotKey input wherever the keyboard is. False when another
+    // program holds it. A display without grabs answers true and its key input is matched.
+    virtual bool grabHotKey(uint32_t /*modifiers*/, uint32_t /*virtualKey*/) { return true; }
+    virtual void ungrabHotKey(uint32_t /*modifiers*/, uint32_t /*virtualKey*/) {}
 
     // A hidden surface at a screen position.
     virtual SurfaceId createSurface(const Rect& rect) = 0;

@@ -1037,6 +1037,54 @@ void X11Display::setIcons(SurfaceId id, const std::vector<IconImage>& icons) {
     XFlush(s->conn->dpy);
 }
 
+namespace {
+
+// The modifier masks of the X server for the platform's modifier bits; Win is Super.
+unsigned int maskOf(uint32_t modifiers) {
+    return ((modifiers & 1) ? Mod1Mask : 0u) | ((modifiers & 2) ? ControlMask : 0u) |
+           ((modifiers & 4) ? ShiftMask : 0u) | ((modifiers & 8) ? Mod4Mask : 0u);
+}
+
+// Caps Lock (Lock) and Num Lock (Mod2) change nothing for a hot key: grab every mix of them.
+constexpr unsigned int kLockVariants[] = {0, LockMask, Mod2Mask, LockMask | Mod2Mask};
+
+} // namespace
+
+bool X11Display::grabHotKey(uint32_t modifiers, uint32_t virtualKey) {
+    if (lost_) return false;
+    KeySym sym = X11Keymap::keysym(virtualKey);
+    std::lock_guard<std::mutex> lock(mutex_);
+    ::Display* dpy = service_->dpy;
+    KeyCode code = sym ? XKeysymToKeycode(dpy, sym) : 0;
+    if (!code) return false;
+    // A key another client grabbed answers BadAccess: wait for the server's verdict.
+    XSync(dpy, False);
+    takeError(dpy);
+    for (unsigned int lock : kLockVariants)
+        XGrabKey(dpy, code, maskOf(modifiers) | lock, service_->root, False, GrabModeAsync, GrabModeAsync);
+    XSync(dpy, False);
+    if (takeError(dpy) == BadAccess) {
+        for (unsigned int lock : kLockVariants)
+            XUngrabKey(dpy, code, maskOf(modifiers) | lock, service_->root);
+        XSync(dpy, False);
+        takeError(dpy);
+        return false;
+    }
+    return true;
+}
+
+void X11Display::ungrabHotKey(uint32_t modifiers, uint32_t virtualKey) {
+    if (lost_) return;
+    KeySym sym = X11Keymap::keysym(virtualKey);
+    std::lock_guard<std::mutex> lock(mutex_);
+    ::Display* dpy = service_->dpy;
+    KeyCode code = sym ? XKeysymToKeycode(dpy, sym) : 0;
+    if (!code) return;
+    for (unsigned int lock : kLockVariants)
+        XUngrabKey(dpy, code, maskOf(modifiers) | lock, service_->root);
+    XFlush(dpy);
+}
+
 void X11Display::activateSurface(SurfaceId id) {
     if (lost_) return;
     std::lock_guard<std::mutex> lock(mutex_);
@@ -1106,6 +1154,9 @@ void X11Display::handleEvent(Connection* c, void* xevent) {
         if (c == service_ && randrEvents_ >= 0 && ev.type >= randrEvents_ &&
             ev.type < randrEvents_ + RRNumberEvents) {
             e.surface = 0;
+        } else if (c == service_ && (ev.type == KeyPress || ev.type == KeyRelease) &&
+                   ev.xkey.window == c->root) {
+            e.surface = 0; // a grabbed hot key
         } else if (c == service_ && ev.type == DestroyNotify && !findWindow(ev.xdestroywindow.window)) {
             // The window manager's check window went: it has left.
             e.surface = 0;
@@ -1142,6 +1193,24 @@ void X11Display::handleEvent(Connection* c, void* xevent) {
         break;
     default:
         break;
+    }
+    if (c == service_ && (ev.type == KeyPress || ev.type == KeyRelease) && ev.xkey.window == c->root) {
+        // A hot key: held keys repeat as presses, which the registration may refuse.
+        auto& down = hotKeysDown_;
+        auto it = std::find(down.begin(), down.end(), ev.xkey.keycode);
+        if (ev.type == KeyRelease) {
+            if (it != down.end()) down.erase(it);
+            return;
+        }
+        e.repeat = it != down.end();
+        if (!e.repeat) down.push_back(ev.xkey.keycode);
+        e.kind = K::HotKey;
+        e.virtualKey = X11Keymap::virtualKey(XkbKeycodeToKeysym(c->dpy, KeyCode(ev.xkey.keycode), 0, 0));
+        unsigned int st = ev.xkey.state;
+        e.modifiers = ((st & Mod1Mask) ? 1u : 0u) | ((st & ControlMask) ? 2u : 0u) |
+                      ((st & ShiftMask) ? 4u : 0u) | ((st & Mod4Mask) ? 8u : 0u);
+        deliver(e);
+        return;
     }
     switch (ev.type) {
     case PropertyNotify:

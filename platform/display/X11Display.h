@@ -37,6 +37,8 @@ class X11Display : public Display {
     bool beginSystemResize(SurfaceId id, int32_t hit, int32_t screenX, int32_t screenY) override;
     Rect frameExtents(SurfaceId id) const override;
     void setIcons(SurfaceId id, const std::vector<IconImage>& icons) override;
+    bool grabHotKey(uint32_t modifiers, uint32_t virtualKey) override;
+    void ungrabHotKey(uint32_t modifiers, uint32_t virtualKey) override;
     SurfaceId createSurface(const Rect& rect) override;
     void destroySurface(SurfaceId id) override;
     void placeSurface(SurfaceId id, const Rect& rect) override;
@@ -102,6 +104,7 @@ class X11Display : public Display {
     std::vector<Monitor> monitors_;
     int randrEvents_ = -1; // the first event number of RandR; -1: no RandR 1.5
     std::atomic<bool> wm_{false};
+    std::vector<unsigned int> hotKeysDown_; // key codes of grabbed keys held now (service reader)
     bool shm_ = false;
     CursorShape cursor_ = CursorShape::Arrow;
     std::atomic<bool> lost_{false};

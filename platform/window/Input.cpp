@@ -5,6 +5,7 @@
 #include <thread>
 #include <utility>
 
+#include "platform/loader/Loader.h"
 #include "platform/thread/Thread.h"
 #include "platform/window/Internal.h"
 
@@ -92,10 +93,37 @@ void endSession() {
     std::_Exit(0);
 }
 
+// Posts WM_HOTKEY for a registered key (lock held); false when none is registered. A key
+// held down repeats only for registrations without MOD_NOREPEAT.
+bool postHotKey(uint32_t vk, uint32_t mods, bool repeat) {
+    for (auto& h : state().hotKeys) {
+        if (h.vk != vk || (h.modifiers & 0xF) != mods) continue;
+        if (repeat && (h.modifiers & MOD_NOREPEAT)) return true;
+        WindowData* w = get(h.hwnd);
+        Queue* q = w ? queueOf(w->threadId) : nullptr;
+        if (!q) return false;
+        Posted p;
+        p.msg.hwnd = h.hwnd;
+        p.msg.message = WM_HOTKEY;
+        p.msg.wParam = WParam(h.id);
+        p.msg.lParam = makeLParam(int32_t(mods), int32_t(vk));
+        p.msg.time = thread::tickMs();
+        q->posted.push_back(p);
+        wake(q);
+        return true;
+    }
+    return false;
+}
+
 class Sink : public display::IInputSink {
   public:
     void onInput(const display::InputEvent& ev) override {
         using K = display::InputEvent::Kind;
+        if (ev.kind == K::HotKey) {
+            std::lock_guard<std::mutex> lock(state().mutex);
+            postHotKey(ev.virtualKey, ev.modifiers, ev.repeat);
+            return;
+        }
         if (ev.kind == K::SessionEnded) {
             // Ending the session waits for the windows' threads: never on the reader's.
             std::thread(endSession).detach();
@@ -137,21 +165,8 @@ class Sink : public display::IInputSink {
                     if (s.keys[VK_MENU] & 0x80) mods |= MOD_ALT;
                     if (s.keys[VK_CONTROL] & 0x80) mods |= MOD_CONTROL;
                     if (s.keys[VK_SHIFT] & 0x80) mods |= MOD_SHIFT;
-                    for (auto& h : s.hotKeys) {
-                        if (h.vk != ev.virtualKey || h.modifiers != mods) continue;
-                        WindowData* w = get(h.hwnd);
-                        Queue* q = w ? queueOf(w->threadId) : nullptr;
-                        if (!q) continue;
-                        Posted p;
-                        p.msg.hwnd = h.hwnd;
-                        p.msg.message = WM_HOTKEY;
-                        p.msg.wParam = WParam(h.id);
-                        p.msg.lParam = makeLParam(int32_t(mods), int32_t(ev.virtualKey));
-                        p.msg.time = thread::tickMs();
-                        q->posted.push_back(p);
-                        wake(q);
-                        return;
-                    }
+                    if ((s.keys[VK_LWIN] & 0x80) || (s.keys[VK_LWIN + 1] & 0x80)) mods |= MOD_WIN;
+                    if (postHotKey(ev.virtualKey, mods, wasDown)) return;
                 }
                 break;
             }
@@ -655,21 +670,44 @@ uint32_t getDoubleClickTime() {
 }
 
 bool registerHotKey(Hwnd hwnd, int32_t id, uint32_t modifiers, uint32_t virtualKey) {
+    uint32_t chord = modifiers & 0xF;
+    {
+        std::lock_guard<std::mutex> lock(state().mutex);
+        auto& s = state();
+        if (!get(hwnd)) return false;
+        for (auto& h : s.hotKeys) {
+            if ((h.modifiers & 0xF) == chord && h.vk == virtualKey) {
+                loader::setLastError(ERROR_HOTKEY_ALREADY_REGISTERED);
+                return false;
+            }
+            if (h.hwnd == hwnd && h.id == id) return false;
+        }
+        // Held while the display is asked, so no second registration of the chord slips in.
+        s.hotKeys.push_back(HotKey{hwnd, id, modifiers, virtualKey});
+    }
+    // Another program may hold the chord on the display.
+    display::Display* d = displayOf();
+    if (!d || d->grabHotKey(chord, virtualKey)) return true;
     std::lock_guard<std::mutex> lock(state().mutex);
-    auto& s = state();
-    if (!get(hwnd)) return false;
-    for (auto& h : s.hotKeys)
-        if ((h.modifiers == modifiers && h.vk == virtualKey) || (h.hwnd == hwnd && h.id == id)) return false;
-    s.hotKeys.push_back(HotKey{hwnd, id, modifiers, virtualKey});
-    return true;
+    auto& k = state().hotKeys;
+    k.erase(std::remove_if(k.begin(), k.end(), [&](const HotKey& h) { return h.hwnd == hwnd && h.id == id; }),
+            k.end());
+    loader::setLastError(ERROR_HOTKEY_ALREADY_REGISTERED);
+    return false;
 }
 
 bool unregisterHotKey(Hwnd hwnd, int32_t id) {
-    std::lock_guard<std::mutex> lock(state().mutex);
-    auto& k = state().hotKeys;
-    auto it = std::find_if(k.begin(), k.end(), [&](const HotKey& h) { return h.hwnd == hwnd && h.id == id; });
-    if (it == k.end()) return false;
-    k.erase(it);
+    HotKey gone;
+    {
+        std::lock_guard<std::mutex> lock(state().mutex);
+        auto& k = state().hotKeys;
+        auto it =
+            std::find_if(k.begin(), k.end(), [&](const HotKey& h) { return h.hwnd == hwnd && h.id == id; });
+        if (it == k.end()) return false;
+        gone = *it;
+        k.erase(it);
+    }
+    if (display::Display* d = displayOf()) d->ungrabHotKey(gone.modifiers & 0xF, gone.vk);
     return true;
 }
 

@@ -172,6 +172,8 @@ WindowData* bySurface(display::SurfaceId id);
 extern thread_local bool applyingDisplayChange;
 // Makes the window system the receiver of the display's input.
 void installSink(display::Display* d);
+// Adds the built-in "user32.dll" to the loader.
+void registerUser32Module();
 // Keeps a window's small or big icon and tells the display; returns the previous one.
 Hicon setIcon(Hwnd hwnd, uint32_t which, Hicon icon);
 // Runs the nested loop of a caption drag (hit HTCAPTION) or an edge drag (the edge's

@@ -14,8 +14,12 @@ namespace detail {
 
 State& state() {
     // Lives as long as the process: windows of other threads may be used while static
-    // destructors run.
-    static State* s = new State;
+    // destructors run. The window system's functions that are looked up by name become
+    // reachable through the loader with it.
+    static State* s = [] {
+        registerUser32Module();
+        return new State;
+    }();
     return *s;
 }
 

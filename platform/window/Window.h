@@ -263,6 +263,18 @@ bool destroyIcon(Hicon icon);
 // WM_SETICON (ICON_SMALL / ICON_BIG) keeps the icon of a window and gives the pictures to
 // the display for a top-level one; WM_GETICON returns it.
 
+// ---- Atoms --------------------------------------------------------------------------
+
+// A table of names shared by the process, compared without regard to case. A string atom
+// is 0xC000 or above and counts its additions; "#n" is the integer atom n (1..0xBFFF).
+// Adding and finding give 0 for an empty, too long (over 255) or unknown name.
+uint16_t globalAddAtom(const char16_t* name);
+uint16_t globalFindAtom(const char16_t* name);
+// Takes one addition back; 0 on success, the atom itself when it is unknown.
+uint16_t globalDeleteAtom(uint16_t atom);
+// Copies the name (cut to size - 1 characters, terminated); its length, 0 when unknown.
+uint32_t globalGetAtomName(uint16_t atom, char16_t* buffer, int32_t size);
+
 // ---- Monitors -----------------------------------------------------------------------
 
 struct MonitorTag;

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <thread>
 
+#include "platform/loader/Loader.h"
 #include "tests/platform/WinTestKit.h"
 
 using namespace plat;
@@ -932,4 +933,74 @@ TEST_F(PlatformWindow, IconsGoToTheDisplayAndStaleHandlesAreRefused) {
     sendMessage(w, WM_SETICON, ICON_SMALL, reinterpret_cast<LParam>(small));
     EXPECT_EQ(screen()->iconSizes(surfaceOf(w)).size(), 1u);
     EXPECT_TRUE(destroyIcon(big));
+}
+
+TEST_F(PlatformWindow, HotKeysHonourNoRepeatWinAndReportATakenChord) {
+    Hwnd p = keep(top(0, 0, 100, 100));
+    ASSERT_TRUE(registerHotKey(p, 1, MOD_WIN | MOD_NOREPEAT, 'R'));
+    ASSERT_TRUE(registerHotKey(p, 2, MOD_ALT, VK_F4));
+    loader::setLastError(0);
+    EXPECT_FALSE(registerHotKey(p, 3, MOD_WIN, 'R')) << "the chord is taken, whatever the repeat flag";
+    EXPECT_EQ(loader::lastError(), ERROR_HOTKEY_ALREADY_REGISTERED);
+    watch({WM_HOTKEY});
+    screen()->injectKey(VK_LWIN, true);
+    screen()->injectKey('R', true);
+    screen()->injectKey('R', true); // held: repeats are not reported
+    screen()->injectKey('R', false);
+    screen()->injectKey(VK_LWIN, false);
+    screen()->injectKey(VK_MENU, true);
+    screen()->injectKey(VK_F4, true);
+    screen()->injectKey(VK_F4, true); // this one repeats
+    screen()->injectKey(VK_F4, false);
+    screen()->injectKey(VK_MENU, false);
+    pumpPending();
+    std::vector<WParam> ids;
+    for (auto& x : seen())
+        ids.push_back(x.wParam);
+    EXPECT_EQ(ids, (std::vector<WParam>{1, 2, 2}));
+    EXPECT_TRUE(unregisterHotKey(p, 1));
+    EXPECT_FALSE(unregisterHotKey(p, 1));
+    EXPECT_TRUE(registerHotKey(p, 3, MOD_WIN, 'R')) << "free again";
+}
+
+TEST(PlatformAtoms, NamesAreCountedFoldedAndNumbered) {
+    uint16_t a = globalAddAtom(u"Kinoptic.HotKey");
+    ASSERT_GE(a, 0xC000);
+    EXPECT_EQ(globalAddAtom(u"KINOPTIC.hotkey"), a) << "names compare without case";
+    EXPECT_EQ(globalFindAtom(u"kinoptic.HOTKEY"), a);
+    char16_t name[64];
+    EXPECT_EQ(globalGetAtomName(a, name, 64), 15u);
+    EXPECT_EQ(std::u16string(name), u"Kinoptic.HotKey");
+    EXPECT_EQ(globalGetAtomName(a, name, 5), 4u) << "cut to the buffer";
+    EXPECT_EQ(std::u16string(name), u"Kino");
+    // Two additions need two deletions.
+    EXPECT_EQ(globalDeleteAtom(a), 0);
+    EXPECT_EQ(globalFindAtom(u"Kinoptic.HotKey"), a);
+    EXPECT_EQ(globalDeleteAtom(a), 0);
+    EXPECT_EQ(globalFindAtom(u"Kinoptic.HotKey"), 0);
+    EXPECT_EQ(globalDeleteAtom(a), a) << "an unknown atom stays an error";
+    struct Case {
+        const char16_t* name;
+        uint16_t atom; // 0: refused
+    } cases[] = {{u"#42", 42}, {u"#49151", 49151}, {u"", 0}, {nullptr, 0}};
+    for (const Case& c : cases)
+        EXPECT_EQ(globalAddAtom(c.name), c.atom);
+    EXPECT_EQ(globalGetAtomName(42, name, 64), 3u);
+    EXPECT_EQ(std::u16string(name), u"#42");
+    std::u16string tooLong(256, u'x');
+    EXPECT_EQ(globalAddAtom(tooLong.c_str()), 0);
+}
+
+TEST_F(PlatformWindow, User32IsABuiltInModuleWithTheLayeredWindowCall) {
+    Hwnd w =
+        keep(createWindowEx(WS_EX_LAYERED, u"KitWindow", u"", WS_POPUP, 0, 0, 50, 50, nullptr, 0, nullptr));
+    loader::ModuleHandle user32 = loader::loadLibrary(u"USER32.DLL");
+    ASSERT_NE(user32, nullptr);
+    EXPECT_TRUE(loader::isBuiltin(user32));
+    using SetLayered = bool (*)(Hwnd, ColorRef, uint8_t, uint32_t);
+    auto set = reinterpret_cast<SetLayered>(loader::resolve(user32, "SetLayeredWindowAttributes"));
+    ASSERT_NE(set, nullptr);
+    EXPECT_TRUE(set(w, 0, 77, LWA_ALPHA));
+    EXPECT_EQ(screen()->hints(surfaceOf(w)).opacity, 77);
+    loader::freeLibrary(user32);
 }

@@ -20,6 +20,7 @@
 
 #include "platform/display/X11Display.h"
 #include "platform/gdi/Gdi.h"
+#include "platform/loader/Loader.h"
 #include "platform/thread/Thread.h"
 #include "platform/window/Window.h"
 #include "resources/Resources.h"
@@ -154,7 +155,8 @@ LResult recordingProc(Hwnd h, uint32_t m, WParam w, LParam l) {
     case WM_KEYDOWN:
     case WM_CLOSE:
     case WM_MOUSEWHEEL:
-    case WM_MOUSEHWHEEL: {
+    case WM_MOUSEHWHEEL:
+    case WM_HOTKEY: {
         std::lock_guard<std::mutex> lock(seenMutex);
         seen.push_back(Seen{h, m, w});
         if (m == WM_CLOSE) return 0; // recorded, not obeyed
@@ -402,6 +404,38 @@ TEST_F(X11Windows, TheIconGroupBecomesTheWindowManagersIcon) {
     EXPECT_NE(icon.find("Icon (32 x 32)"), std::string::npos) << icon.substr(0, 200);
     for (window::Hicon i : icons)
         window::destroyIcon(i);
+}
+
+TEST_F(X11Windows, HotKeysArriveFromAnywhereAndATakenChordFails) {
+    Hwnd top = make(WS_POPUP | WS_VISIBLE, 0, Rect{700, 700, 800, 760});
+    ASSERT_NE(top, nullptr);
+    ASSERT_TRUE(window::registerHotKey(top, 7, MOD_CONTROL | MOD_ALT, 'K'));
+    ASSERT_TRUE(window::registerHotKey(top, 8, MOD_WIN | MOD_SHIFT, VK_F4));
+    // The keyboard is with nobody (the root window); Num Lock on does not matter.
+    run({"xdotool", "key", "ctrl+alt+k"});
+    run({"xdotool", "key", "Num_Lock", "super+shift+F4", "Num_Lock"});
+    EXPECT_TRUE(pumpUntil([&] {
+        int n = 0;
+        for (const Seen& s : seenNow())
+            n += s.hwnd == top && s.message == WM_HOTKEY && (s.wParam == 7 || s.wParam == 8);
+        return n == 2;
+    }));
+    EXPECT_TRUE(window::unregisterHotKey(top, 7));
+    EXPECT_TRUE(window::unregisterHotKey(top, 8));
+
+    // Another program holds Ctrl+Shift+J: registering it fails with "already registered".
+    ::Display* other = XOpenDisplay(serverName.c_str());
+    ASSERT_NE(other, nullptr);
+    XGrabKey(other, XKeysymToKeycode(other, 'j'), ControlMask | ShiftMask, DefaultRootWindow(other), False,
+             GrabModeAsync, GrabModeAsync);
+    XSync(other, False);
+    loader::setLastError(0);
+    EXPECT_FALSE(window::registerHotKey(top, 9, MOD_CONTROL | MOD_SHIFT, 'J'));
+    EXPECT_EQ(loader::lastError(), ERROR_HOTKEY_ALREADY_REGISTERED);
+    XCloseDisplay(other);
+    EXPECT_TRUE(window::registerHotKey(top, 9, MOD_CONTROL | MOD_SHIFT, 'J'))
+        << "free once that program left";
+    EXPECT_TRUE(window::unregisterHotKey(top, 9));
 }
 
 TEST_F(X11Windows, KeysAndThePointerAreKnownOutsideOurWindows) {
