@@ -314,6 +314,18 @@ bool routeMouse(const Posted& p, Msg* out) {
     return deliver(m, out);
 }
 
+// Lets the window limit a size change as the user drags its edges: WM_SIZING with the
+// edge code (1 left, 2 right, 3 top, 4 top-left, 5 top-right, 6 bottom, 7 bottom-left,
+// 8 bottom-right) and the proposed rectangle, which the window may change.
+Rect sizing(Hwnd h, const Rect& from, Rect to) {
+    bool left = to.left != from.left, right = to.right != from.right;
+    bool top = to.top != from.top, bottom = to.bottom != from.bottom;
+    if (to.width() == from.width() && to.height() == from.height()) return to; // a move
+    int32_t edge = top ? (left ? 4 : right ? 5 : 3) : bottom ? (left ? 7 : right ? 8 : 6) : (left ? 1 : 2);
+    sendMessage(h, WM_SIZING, WParam(edge), reinterpret_cast<LParam>(&to));
+    return to;
+}
+
 // What the window manager reported about a top-level window, on its own thread.
 bool routeSurfaceEvent(const Posted& p, Msg* out) {
     using K = display::InputEvent::Kind;
@@ -334,12 +346,16 @@ bool routeSurfaceEvent(const Posted& p, Msg* out) {
     case K::Expose:
         present(h);
         return false;
-    case K::Configured:
-        applyingDisplayChange = true;
-        setWindowPos(h, nullptr, ev.rect.left, ev.rect.top, ev.rect.width(), ev.rect.height(),
-                     SWP_NOZORDER | SWP_NOACTIVATE);
+    case K::Configured: {
+        Rect was;
+        getWindowRect(h, &was);
+        // A size the window does not accept goes back to the display; the rest is applied.
+        Rect r = sizing(h, was, ev.rect);
+        applyingDisplayChange = r == ev.rect;
+        setWindowPos(h, nullptr, r.left, r.top, r.width(), r.height(), SWP_NOZORDER | SWP_NOACTIVATE);
         applyingDisplayChange = false;
         return false;
+    }
     case K::Activated:
         applyingDisplayChange = true;
         setActiveWindow(h);
@@ -471,7 +487,7 @@ void runMoveLoop(Hwnd hwnd, Point start, int32_t hit) {
                              SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
                 continue;
             }
-            Rect r = r0;
+            Rect r = r0, now;
             if (hit == HTLEFT || hit == HTTOPLEFT || hit == HTBOTTOMLEFT)
                 r.left = std::min(r0.left + dx, r.right - 1);
             if (hit == HTRIGHT || hit == HTTOPRIGHT || hit == HTBOTTOMRIGHT)
@@ -480,6 +496,8 @@ void runMoveLoop(Hwnd hwnd, Point start, int32_t hit) {
                 r.top = std::min(r0.top + dy, r.bottom - 1);
             if (hit == HTBOTTOM || hit == HTBOTTOMLEFT || hit == HTBOTTOMRIGHT)
                 r.bottom = std::max(r0.bottom + dy, r.top + 1);
+            getWindowRect(hwnd, &now);
+            r = sizing(hwnd, now, r);
             setWindowPos(hwnd, nullptr, r.left, r.top, r.width(), r.height(), SWP_NOZORDER | SWP_NOACTIVATE);
             continue;
         }

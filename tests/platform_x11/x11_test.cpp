@@ -148,8 +148,20 @@ struct Seen {
 std::mutex seenMutex;
 std::vector<Seen> seen;
 
+// The tallest a window may be made by dragging its edges (0: no limit).
+int32_t heightLimit = 0;
+
 LResult recordingProc(Hwnd h, uint32_t m, WParam w, LParam l) {
     switch (m) {
+    case WM_SIZING:
+        if (auto* r = reinterpret_cast<Rect*>(l); heightLimit && r->height() > heightLimit) {
+            // The edge code says which side gives way.
+            if (w == 3 || w == 4 || w == 5)
+                r->top = r->bottom - heightLimit;
+            else
+                r->bottom = r->top + heightLimit;
+        }
+        return 1;
     case WM_LBUTTONDOWN:
     case WM_CHAR:
     case WM_KEYDOWN:
@@ -436,6 +448,22 @@ TEST_F(X11Windows, HotKeysArriveFromAnywhereAndATakenChordFails) {
     EXPECT_TRUE(window::registerHotKey(top, 9, MOD_CONTROL | MOD_SHIFT, 'J'))
         << "free once that program left";
     EXPECT_TRUE(window::unregisterHotKey(top, 9));
+}
+
+TEST_F(X11Windows, SizesFromOutsideGoThroughTheSizingRules) {
+    Hwnd top = make(WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, Rect{100, 500, 300, 600});
+    ASSERT_NE(top, nullptr);
+    ASSERT_TRUE(viewable(top));
+    heightLimit = 120;
+    run({"xdotool", "windowsize", xid(top), "400", "300"});
+    Rect r;
+    EXPECT_TRUE(pumpUntil([&] { return window::getWindowRect(top, &r) && r.width() == 400; })) << r.width();
+    EXPECT_EQ(r.height(), 120) << "the bottom edge gave way";
+    // The X window follows the limit too.
+    EXPECT_TRUE(pumpUntil([&] {
+        return run({"xwininfo", "-id", xid(top)}).find("-geometry 400x120") != std::string::npos;
+    })) << run({"xwininfo", "-id", xid(top)});
+    heightLimit = 0;
 }
 
 TEST_F(X11Windows, KeysAndThePointerAreKnownOutsideOurWindows) {
