@@ -168,6 +168,7 @@ LResult recordingProc(Hwnd h, uint32_t m, WParam w, LParam l) {
     case WM_CLOSE:
     case WM_MOUSEWHEEL:
     case WM_MOUSEHWHEEL:
+    case WM_LBUTTONDBLCLK:
     case WM_HOTKEY: {
         std::lock_guard<std::mutex> lock(seenMutex);
         seen.push_back(Seen{h, m, w});
@@ -181,6 +182,7 @@ LResult recordingProc(Hwnd h, uint32_t m, WParam w, LParam l) {
 }
 
 constexpr const char16_t* kClass = u"X11TestWindow";
+constexpr const char16_t* kDoubleClickClass = u"X11TestDoubleClicks";
 
 void registerOnce() {
     static bool done = [] {
@@ -189,7 +191,10 @@ void registerOnce() {
         c.proc = &recordingProc;
         c.hasBackground = true;
         c.background = rgb(250, 250, 250);
-        return window::registerClass(c);
+        bool plain = window::registerClass(c);
+        c.name = kDoubleClickClass;
+        c.style = CS_DBLCLKS;
+        return plain && window::registerClass(c);
     }();
     (void)done;
 }
@@ -464,6 +469,50 @@ TEST_F(X11Windows, SizesFromOutsideGoThroughTheSizingRules) {
         return run({"xwininfo", "-id", xid(top)}).find("-geometry 400x120") != std::string::npos;
     })) << run({"xwininfo", "-id", xid(top)});
     heightLimit = 0;
+}
+
+TEST_F(X11Windows, TwoQuickClicksInOnePlaceAreADoubleClick) {
+    Hwnd top = window::createWindowEx(0, kDoubleClickClass, u"", WS_POPUP | WS_VISIBLE, 900, 100, 100, 100,
+                                      nullptr, 0, nullptr);
+    ASSERT_NE(top, nullptr);
+    made.push_back(top);
+    ASSERT_TRUE(viewable(top));
+    run({"xdotool", "mousemove", "950", "150", "click", "--repeat", "2", "--delay", "50", "1"});
+    EXPECT_TRUE(pumpUntil([&] { return sawMessage(top, WM_LBUTTONDBLCLK); }));
+}
+
+TEST_F(X11Windows, TheWindowManagersPingIsAnswered) {
+    Hwnd top = make(WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, Rect{100, 100, 200, 200});
+    ASSERT_NE(top, nullptr);
+    unsigned long w = x11()->windowOf(window::surfaceOf(top));
+    // Played by a client of our own: it listens on the root window as a window manager does.
+    ::Display* wm = XOpenDisplay(serverName.c_str());
+    ASSERT_NE(wm, nullptr);
+    XSelectInput(wm, DefaultRootWindow(wm), SubstructureNotifyMask);
+    Atom protocols = XInternAtom(wm, "WM_PROTOCOLS", False), ping = XInternAtom(wm, "_NET_WM_PING", False);
+    XEvent ev{};
+    ev.xclient.type = ClientMessage;
+    ev.xclient.window = w;
+    ev.xclient.message_type = protocols;
+    ev.xclient.format = 32;
+    ev.xclient.data.l[0] = long(ping);
+    ev.xclient.data.l[1] = 4242;
+    ev.xclient.data.l[2] = long(w);
+    XSendEvent(wm, w, False, NoEventMask, &ev);
+    XSync(wm, False);
+    bool answered = false;
+    for (int waited = 0; waited < 5000 && !answered; waited += 10) {
+        while (!answered && XPending(wm)) {
+            XEvent got;
+            XNextEvent(wm, &got);
+            answered = got.type == ClientMessage && got.xclient.message_type == protocols &&
+                       Atom(got.xclient.data.l[0]) == ping && got.xclient.data.l[1] == 4242 &&
+                       got.xclient.data.l[2] == long(w);
+        }
+        if (!answered) usleep(10000);
+    }
+    XCloseDisplay(wm);
+    EXPECT_TRUE(answered);
 }
 
 TEST_F(X11Windows, KeysAndThePointerAreKnownOutsideOurWindows) {
