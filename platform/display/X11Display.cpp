@@ -352,7 +352,7 @@ X11Display::Connection* X11Display::connect() {
 void X11Display::startReader(Connection* c) {
     c->reader = std::thread([this, c] {
         tlsReader = true;
-        readEvents(c);
+        if (readEvents(c)) closeConnection(c);
     });
 }
 
@@ -383,39 +383,35 @@ void X11Display::releaseConnection(Connection* c) {
         if (it == connections_.end()) return;
         connections_.erase(it);
     }
-    if (!lost_) {
-        // Our own message, sent to the connection's own window, wakes its reader to stop.
-        XEvent ev{};
-        ev.xclient.type = ClientMessage;
-        ev.xclient.window = c->wake;
-        ev.xclient.message_type = atoms[A_WAKE];
-        ev.xclient.format = 32;
-        ev.xclient.data.l[0] = 1;
-        XSendEvent(c->dpy, c->wake, False, 0, &ev);
-        XFlush(c->dpy);
-    }
-    if (c->reader.joinable()) {
-        // After the server went away the reader never returns.
-        if (lost_ || c->reader.get_id() == std::this_thread::get_id())
-            c->reader.detach();
-        else
-            c->reader.join();
-    }
+    // The reader closes the connection itself once it sees our message: nobody waits
+    // for it (the caller may hold the window system's lock that the reader needs).
+    if (c->reader.joinable()) c->reader.detach();
     if (lost_) return; // a dead connection is left alone: its memory stays with the process
+    XEvent ev{};
+    ev.xclient.type = ClientMessage;
+    ev.xclient.window = c->wake;
+    ev.xclient.message_type = atoms[A_WAKE];
+    ev.xclient.format = 32;
+    ev.xclient.data.l[0] = 1;
+    XSendEvent(c->dpy, c->wake, False, 0, &ev);
+    XFlush(c->dpy); // the last use of `c` here
+}
+
+void X11Display::closeConnection(Connection* c) {
     if (c->ic) XDestroyIC(c->ic);
     if (c->im) XCloseIM(c->im);
     XCloseDisplay(c->dpy);
     delete c;
 }
 
-void X11Display::readEvents(Connection* c) {
+bool X11Display::readEvents(Connection* c) {
     for (;;) {
         XEvent ev;
         XNextEvent(c->dpy, &ev);
-        if (lost_) return;
+        if (lost_) return false;
         if (ev.type == ClientMessage && ev.xclient.window == c->wake &&
             ev.xclient.message_type == atoms[A_WAKE])
-            return;
+            return true;
         // The input method sees every event first and may keep it.
         if (XFilterEvent(&ev, None)) continue;
         handleEvent(c, &ev);
@@ -496,6 +492,11 @@ unsigned long X11Display::windowOf(SurfaceId id) const {
 int32_t X11Display::surfaceCount() const {
     std::lock_guard<std::mutex> lock(mutex_);
     return int32_t(surfaces_.size());
+}
+
+int32_t X11Display::connectionCount() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return int32_t(connections_.size());
 }
 
 Rect X11Display::screenRect() const {

@@ -54,6 +54,8 @@ class X11Display : public Display {
     // The X window of a surface (0 when unknown): tests find windows with it.
     unsigned long windowOf(SurfaceId id) const;
     int32_t surfaceCount() const;
+    // The open connections: the service connection and one per thread with surfaces.
+    int32_t connectionCount() const;
     // Whether the server went away (the program is ending).
     bool lost() const { return lost_.load(); }
     // Whether back buffers go through shared memory.
@@ -74,7 +76,9 @@ class X11Display : public Display {
     Connection* myConnection();
     Connection* connect();
     void startReader(Connection* c);
-    void readEvents(Connection* c);
+    // Reads until the connection is released (true) or lost (false).
+    bool readEvents(Connection* c);
+    void closeConnection(Connection* c);
     void handleEvent(Connection* c, void* xevent);
     void handleKey(Connection* c, void* xevent);
     void releaseConnection(Connection* c);

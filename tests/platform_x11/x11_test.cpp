@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/display/X11Display.h"
@@ -513,6 +514,27 @@ TEST_F(X11Windows, TheWindowManagersPingIsAnswered) {
     }
     XCloseDisplay(wm);
     EXPECT_TRUE(answered);
+}
+
+TEST_F(X11Windows, AThreadThatEndsTakesItsWindowsAndConnectionAlong) {
+    std::string id;
+    int32_t connections = x11()->connectionCount();
+    for (int round = 0; round < 3; ++round) {
+        std::thread t([&] {
+            Hwnd w = window::createWindowEx(0, kClass, u"", WS_POPUP | WS_VISIBLE, 20, 20, 50, 50, nullptr, 0,
+                                            nullptr);
+            id = w ? xid(w) : std::string();
+            window::pumpPending();
+        });
+        t.join();
+        ASSERT_FALSE(id.empty());
+        EXPECT_TRUE(pumpUntil([&] {
+            return run({"xwininfo", "-id", id}).find("Bad Drawable") != std::string::npos;
+        })) << "the X window of "
+            << id << " is still there";
+    }
+    // Each thread had a connection of its own: none is left behind.
+    EXPECT_EQ(x11()->connectionCount(), connections);
 }
 
 TEST_F(X11Windows, KeysAndThePointerAreKnownOutsideOurWindows) {
