@@ -15,6 +15,8 @@ constexpr InputEvent::Kind kExposeKind = InputEvent::Kind::Expose;
 #include <X11/extensions/Xrandr.h>
 #include <X11/extensions/shape.h>
 #undef CursorShape
+#include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/ipc.h>
 #include <sys/shm.h>
 #include <unistd.h>
@@ -188,6 +190,7 @@ struct X11Display::Connection {
     ::Display* dpy = nullptr;
     ::Window root = 0;
     ::Window wake = 0; // unmapped: receives the message that stops the reader
+    int poke = -1;     // an event counter that wakes the reader
     XIM im = nullptr;
     XIC ic = nullptr;
     std::thread reader;
@@ -317,6 +320,7 @@ X11Display::Connection* X11Display::connect() {
     XSetIOErrorExitHandler(dpy, &onIoExit, nullptr);
     auto* c = new Connection;
     c->dpy = dpy;
+    c->poke = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     c->root = DefaultRootWindow(dpy);
     if (!atoms[0]) XInternAtoms(dpy, const_cast<char**>(kAtomNames), A_COUNT, False, atoms);
     XSetWindowAttributes attr{};
@@ -401,20 +405,42 @@ void X11Display::closeConnection(Connection* c) {
     if (c->ic) XDestroyIC(c->ic);
     if (c->im) XCloseIM(c->im);
     XCloseDisplay(c->dpy);
+    if (c->poke >= 0) close(c->poke);
     delete c;
 }
 
 bool X11Display::readEvents(Connection* c) {
+    // The reader never blocks inside Xlib: other threads wait for replies on the same
+    // connection, which Xlib does not allow while one thread waits for events there. It
+    // waits on the socket instead, and takes only the events already there. Events that
+    // another thread's reply brought along wake it through `poke`; the timeout catches any
+    // that slipped past.
+    pollfd fds[2] = {{ConnectionNumber(c->dpy), POLLIN, 0}, {c->poke, POLLIN, 0}};
     for (;;) {
-        XEvent ev;
-        XNextEvent(c->dpy, &ev);
+        while (!lost_ && XPending(c->dpy) > 0) {
+            XEvent ev;
+            XNextEvent(c->dpy, &ev);
+            if (lost_) return false;
+            if (ev.type == ClientMessage && ev.xclient.window == c->wake &&
+                ev.xclient.message_type == atoms[A_WAKE])
+                return true;
+            // The input method sees every event first and may keep it.
+            if (XFilterEvent(&ev, None)) continue;
+            handleEvent(c, &ev);
+        }
         if (lost_) return false;
-        if (ev.type == ClientMessage && ev.xclient.window == c->wake &&
-            ev.xclient.message_type == atoms[A_WAKE])
-            return true;
-        // The input method sees every event first and may keep it.
-        if (XFilterEvent(&ev, None)) continue;
-        handleEvent(c, &ev);
+        if (poll(fds, 2, 100) > 0 && (fds[1].revents & POLLIN)) {
+            uint64_t count;
+            if (read(c->poke, &count, sizeof count) < 0) continue; // nothing to take: go on
+        }
+    }
+}
+
+void X11Display::pokeIfQueued(Connection* c) {
+    // Called after a reply: events it brought along wait in Xlib's queue, not on the socket.
+    if (XQLength(c->dpy) > 0) {
+        uint64_t one = 1;
+        if (write(c->poke, &one, sizeof one) < 0) return; // the reader's timeout takes them
     }
 }
 
@@ -436,7 +462,9 @@ bool X11Display::queryPointer(int32_t* x, int32_t* y, uint32_t* buttons) const {
     ::Window root, child;
     int rx = 0, ry = 0, wx = 0, wy = 0;
     unsigned int mask = 0;
-    if (!XQueryPointer(service_->dpy, service_->root, &root, &child, &rx, &ry, &wx, &wy, &mask)) return false;
+    bool ok = XQueryPointer(service_->dpy, service_->root, &root, &child, &rx, &ry, &wx, &wy, &mask);
+    pokeIfQueued(service_);
+    if (!ok) return false;
     if (x) *x = rx;
     if (y) *y = ry;
     if (buttons)
@@ -449,6 +477,7 @@ bool X11Display::queryKeys(uint8_t* down) const {
     if (lost_) return false;
     char keys[32] = {};
     XQueryKeymap(service_->dpy, keys);
+    pokeIfQueued(service_);
     std::memset(down, 0, 256);
     for (int code = 8; code < 256; ++code) {
         if (!(keys[code / 8] & (1 << (code % 8)))) continue;
@@ -648,13 +677,18 @@ void X11Display::destroySurface(SurfaceId id) {
         surfaces_.erase(it);
         closeConnection = --s->conn->surfaces == 0 && !s->conn->threadAlive;
     }
-    if (!lost_) {
-        ::Display* dpy = s->conn->dpy;
-        if (s->shmImage) dropSharedImage(dpy, s.get());
-        XFreeGC(dpy, s->gc);
-        XDestroyWindow(dpy, s->window);
-        XFlush(dpy);
+    if (lost_) {
+        // Freeing would talk to a server that is gone: the surface stays with the process,
+        // as its connection does.
+        std::lock_guard<std::mutex> lock(mutex_);
+        lostSurfaces_.push_back(std::move(s));
+        return;
     }
+    ::Display* dpy = s->conn->dpy;
+    if (s->shmImage) dropSharedImage(dpy, s.get());
+    XFreeGC(dpy, s->gc);
+    XDestroyWindow(dpy, s->window);
+    XFlush(dpy);
     if (closeConnection) releaseConnection(s->conn);
 }
 
@@ -925,6 +959,7 @@ bool X11Display::putShared(Surface* s, const uint8_t* pixels, int32_t stride, in
     }
     // The server reads the segment later: wait for it before the next present writes there.
     XSync(dpy, False);
+    pokeIfQueued(s->conn);
     return true;
 }
 
@@ -1069,8 +1104,10 @@ bool X11Display::grabHotKey(uint32_t modifiers, uint32_t virtualKey) {
             XUngrabKey(dpy, code, maskOf(modifiers) | lock, service_->root);
         XSync(dpy, False);
         takeError(dpy);
+        pokeIfQueued(service_);
         return false;
     }
+    pokeIfQueued(service_);
     return true;
 }
 

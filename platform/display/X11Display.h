@@ -79,6 +79,7 @@ class X11Display : public Display {
     // Reads until the connection is released (true) or lost (false).
     bool readEvents(Connection* c);
     void closeConnection(Connection* c);
+    static void pokeIfQueued(Connection* c);
     void handleEvent(Connection* c, void* xevent);
     void handleKey(Connection* c, void* xevent);
     void releaseConnection(Connection* c);
@@ -100,6 +101,7 @@ class X11Display : public Display {
 
     mutable std::mutex mutex_;
     std::map<SurfaceId, std::unique_ptr<Surface>> surfaces_;
+    std::vector<std::unique_ptr<Surface>> lostSurfaces_; // destroyed after the server went away
     std::vector<Connection*> connections_;
     Connection* service_ = nullptr;
     SurfaceId nextId_ = 1;
