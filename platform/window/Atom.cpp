@@ -98,8 +98,9 @@ uint32_t globalGetAtomName(uint16_t atom, char16_t* buffer, int32_t size) {
     if (!buffer || size <= 0) return 0;
     std::u16string name;
     if (atom > 0 && atom < kFirstStringAtom) {
-        std::string digits = "#" + std::to_string(atom);
-        name.assign(digits.begin(), digits.end());
+        std::string digits = std::to_string(atom);
+        name = u"#";
+        name.append(digits.begin(), digits.end());
     } else {
         Table& t = table();
         std::lock_guard<std::mutex> lock(t.mutex);
