@@ -333,6 +333,29 @@ TEST_F(X11Windows, FramesAndSizesFollowTheStyles) {
     }
 }
 
+TEST_F(X11Windows, OwnedWindowsToolWindowsAndModality) {
+    Hwnd owner = make(WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, Rect{100, 100, 400, 300});
+    ASSERT_NE(owner, nullptr);
+    Hwnd dialog = window::createWindowEx(0, kClass, u"Dialog", WS_POPUP | WS_CAPTION | WS_SYSMENU, 150, 150,
+                                         200, 100, owner, 0, nullptr);
+    ASSERT_NE(dialog, nullptr);
+    made.insert(made.begin(), dialog);
+    Hwnd tool = make(WS_POPUP | WS_CAPTION | WS_VISIBLE, WS_EX_TOOLWINDOW, Rect{500, 100, 600, 200});
+    ASSERT_NE(tool, nullptr);
+    // The owner is disabled while its dialog is up: the dialog is modal and belongs to it.
+    window::enableWindow(owner, false);
+    window::showWindow(dialog, SW_SHOW);
+    std::string all = run({"xprop", "-id", xid(dialog)});
+    EXPECT_NE(all.find("WM_TRANSIENT_FOR(WINDOW): window id # " + xid(owner)), std::string::npos) << all;
+    EXPECT_NE(all.find("_NET_WM_STATE_MODAL"), std::string::npos) << all;
+    EXPECT_NE(all.find("_NET_WM_WINDOW_TYPE_DIALOG"), std::string::npos) << all;
+    window::enableWindow(owner, true);
+    EXPECT_EQ(prop(dialog, "_NET_WM_STATE").find("_NET_WM_STATE_MODAL"), std::string::npos);
+    // Tool windows have no task-bar button; ordinary ones do.
+    EXPECT_NE(prop(tool, "_NET_WM_STATE").find("_NET_WM_STATE_SKIP_TASKBAR"), std::string::npos);
+    EXPECT_EQ(prop(owner, "_NET_WM_STATE").find("_NET_WM_STATE_SKIP_TASKBAR"), std::string::npos);
+}
+
 TEST_F(X11Windows, AWindowRegionShapesTheXWindow) {
     Hwnd top = make(WS_POPUP | WS_VISIBLE, 0, Rect{200, 200, 400, 300});
     ASSERT_NE(top, nullptr);
@@ -641,6 +664,16 @@ TEST_F(X11WithWindowManager, ActivationMinimiseAndRestoreRoundTrip) {
     window::showWindow(b, SW_RESTORE);
     EXPECT_TRUE(pumpUntil([&] { return prop(b, "WM_STATE").find("Normal") != std::string::npos; }))
         << prop(b, "WM_STATE");
+
+    // The window manager's close (Alt+F4 in openbox) is refused by a disabled window.
+    window::setForegroundWindow(a);
+    ASSERT_TRUE(pumpUntil([&] { return activeWindow() == xid(a); }));
+    window::enableWindow(a, false);
+    run({"xdotool", "key", "alt+F4"});
+    EXPECT_FALSE(pumpUntil([&] { return sawMessage(a, WM_CLOSE); }, 500));
+    window::enableWindow(a, true);
+    run({"xdotool", "key", "alt+F4"});
+    EXPECT_TRUE(pumpUntil([&] { return sawMessage(a, WM_CLOSE); }));
 
     // Moved by the window manager: the window follows.
     run({"xdotool", "windowmove", xid(b), "600", "400"});
