@@ -56,6 +56,7 @@ struct InputEvent {
         SessionEnded, // the display went away: the program has to end
         StateChanged, // the window manager minimised, maximised or restored the surface: `state`
         HotKey,       // a grabbed key was pressed anywhere: `virtualKey` with `modifiers`
+        Left,         // the pointer left the surface for a window of another program
     };
     Kind kind = Kind::MouseMove;
     SurfaceId surface = 0;

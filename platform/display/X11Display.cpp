@@ -1287,6 +1287,12 @@ void X11Display::handleEvent(Connection* c, void* xevent) {
         deliver(e);
         return;
     }
+    case LeaveNotify:
+        // Into a window of our own the next motion tells; otherwise the pointer is gone.
+        if (ev.xcrossing.mode != NotifyNormal || ev.xcrossing.detail == NotifyInferior) return;
+        e.kind = K::Left;
+        deliver(e);
+        return;
     case MotionNotify:
     case EnterNotify:
         e.kind = K::MouseMove;

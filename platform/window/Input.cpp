@@ -196,6 +196,8 @@ class Sink : public display::IInputSink {
             if (!target) target = topLevelAt(Point{ev.x, ev.y});
         } else {
             target = topLevelAt(Point{ev.x, ev.y});
+            // Over none of our windows, a tracked window still learns that it was left.
+            if (!target && ev.kind == K::MouseMove) target = s.leaveTracked;
         }
         WindowData* w = get(target);
         Queue* q = w ? queueOf(w->threadId) : nullptr;
@@ -227,6 +229,19 @@ bool deliver(const Msg& m, Msg* out) {
     return false;
 }
 
+// Ends the hover tracking of a window the pointer is no longer over (`now`: the window
+// whose client area it is over, or null).
+void leaveIfElsewhere(Hwnd now) {
+    Hwnd tracked;
+    {
+        std::lock_guard<std::mutex> lock(state().mutex);
+        tracked = state().leaveTracked;
+        if (!tracked || tracked == now) return;
+        state().leaveTracked = nullptr;
+    }
+    postMessage(tracked, WM_MOUSELEAVE, 0, 0);
+}
+
 bool routeMouse(const Posted& p, Msg* out) {
     using K = display::InputEvent::Kind;
     const display::InputEvent& ev = p.input;
@@ -245,9 +260,13 @@ bool routeMouse(const Posted& p, Msg* out) {
             target = s.capture;
         } else {
             WindowData* top = get(topLevelAt(pt));
-            if (!top || (top->style & WS_DISABLED)) return false;
-            collectHits(top, pt.x - top->rect.left, pt.y - top->rect.top, candidates);
+            if (top && !(top->style & WS_DISABLED))
+                collectHits(top, pt.x - top->rect.left, pt.y - top->rect.top, candidates);
         }
+    }
+    if (!captured && candidates.empty()) {
+        leaveIfElsewhere(nullptr); // over none of our windows
+        return false;
     }
     int32_t hit = HTCLIENT;
     if (!captured) {
@@ -261,6 +280,7 @@ bool routeMouse(const Posted& p, Msg* out) {
         if (!target) return false;
     }
     bool client = hit == HTCLIENT;
+    leaveIfElsewhere(client ? target : nullptr);
     Msg m;
     m.hwnd = target;
     m.time = p.msg.time;
@@ -361,6 +381,17 @@ bool routeSurfaceEvent(const Posted& p, Msg* out) {
         setActiveWindow(h);
         applyingDisplayChange = false;
         return false;
+    case K::Left: {
+        // The pointer left the whole window: whatever part of it was tracked is left too
+        // (a window with the capture still follows the pointer).
+        Hwnd tracked;
+        {
+            std::lock_guard<std::mutex> lock(state().mutex);
+            tracked = state().leaveTracked;
+        }
+        if (tracked && getTopLevel(tracked) == h && !getCapture()) leaveIfElsewhere(nullptr);
+        return false;
+    }
     case K::StateChanged: {
         // The window manager minimised, maximised or restored the window: follow it.
         bool minimized = isIconic(h), maximized = isZoomed(h);
@@ -416,6 +447,7 @@ bool routeInput(const Posted& p, Msg* out) {
     case K::Activated:
     case K::Deactivated:
     case K::StateChanged:
+    case K::Left:
         return routeSurfaceEvent(p, out);
     default:
         break;
@@ -685,6 +717,18 @@ int32_t showCursor(bool show) {
 
 uint32_t getDoubleClickTime() {
     return kDoubleClickMs;
+}
+
+bool trackMouseEvent(Hwnd hwnd, uint32_t flags) {
+    std::lock_guard<std::mutex> lock(state().mutex);
+    auto& s = state();
+    if (!get(hwnd) || !(flags & TME_LEAVE)) return false;
+    if (flags & TME_CANCEL) {
+        if (s.leaveTracked == hwnd) s.leaveTracked = nullptr;
+        return true;
+    }
+    s.leaveTracked = hwnd;
+    return true;
 }
 
 bool registerHotKey(Hwnd hwnd, int32_t id, uint32_t modifiers, uint32_t virtualKey) {

@@ -125,6 +125,7 @@ struct State {
     // Double clicks.
     uint32_t lastClickTime = 0;
     Hwnd lastClickWindow = nullptr;
+    Hwnd leaveTracked = nullptr; // gets WM_MOUSELEAVE when the pointer leaves it
     uint32_t lastClickMessage = 0;
     Point lastClickPos;
 };

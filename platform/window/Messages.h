@@ -302,6 +302,8 @@ constexpr uint32_t MOD_CONTROL = 0x0002;
 constexpr uint32_t MOD_SHIFT = 0x0004;
 constexpr uint32_t MOD_WIN = 0x0008;
 constexpr uint32_t MOD_NOREPEAT = 0x4000;
+constexpr uint32_t TME_LEAVE = 0x00000002;
+constexpr uint32_t TME_CANCEL = 0x80000000;
 constexpr uint32_t ERROR_HOTKEY_ALREADY_REGISTERED = 1409;
 
 // ---- Activation, system commands, sizes ---------------------------------------------

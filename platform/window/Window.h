@@ -223,6 +223,9 @@ Hcursor setCursor(Hcursor cursor);
 Hcursor getCursor();
 int32_t showCursor(bool show); // the display counter
 uint32_t getDoubleClickTime();
+// TME_LEAVE: WM_MOUSELEAVE once the pointer leaves the window's client area (to another
+// window, the frame, or off our windows altogether); TME_LEAVE | TME_CANCEL stops it.
+bool trackMouseEvent(Hwnd hwnd, uint32_t flags);
 // A key with modifiers (MOD_*) anywhere on the display posts WM_HOTKEY to the window.
 bool registerHotKey(Hwnd hwnd, int32_t id, uint32_t modifiers, uint32_t virtualKey);
 bool unregisterHotKey(Hwnd hwnd, int32_t id);

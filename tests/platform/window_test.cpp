@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <functional>
 #include <thread>
 
 #include "platform/loader/Loader.h"
@@ -1003,4 +1004,47 @@ TEST_F(PlatformWindow, User32IsABuiltInModuleWithTheLayeredWindowCall) {
     EXPECT_TRUE(set(w, 0, 77, LWA_ALPHA));
     EXPECT_EQ(screen()->hints(surfaceOf(w)).opacity, 77);
     loader::freeLibrary(user32);
+}
+
+TEST_F(PlatformWindow, HoverTrackingReportsLeavingOnceWhereverThePointerGoes) {
+    Hwnd p = keep(top(0, 0, 200, 100));
+    Hwnd a = createWindowEx(0, u"KitWindow", u"", WS_CHILD | WS_VISIBLE, 0, 0, 100, 100, p, 1, nullptr);
+    Hwnd other = keep(top(400, 0, 100, 100));
+    ASSERT_TRUE(a && other);
+    watch({WM_MOUSELEAVE});
+    struct Case {
+        const char* what;
+        std::function<void()> leave; // moves the pointer away from `a`
+    } cases[] = {
+        {"to a sibling's area (the parent)", [] { screen()->injectMouseMove(150, 50); }},
+        {"to another top-level window", [] { screen()->injectMouseMove(450, 50); }},
+        {"to the desktop", [] { screen()->injectMouseMove(300, 500); }},
+        {"out of the whole window, as a display reports it",
+         [&] { screen()->injectSurfaceEvent(display::InputEvent::Kind::Left, surfaceOf(p)); }},
+    };
+    for (const Case& c : cases) {
+        screen()->injectMouseMove(50, 50);
+        pumpPending();
+        ASSERT_TRUE(trackMouseEvent(a, TME_LEAVE));
+        screen()->injectMouseMove(60, 50); // still inside: nothing
+        pumpPending();
+        EXPECT_TRUE(seen().empty()) << c.what;
+        c.leave();
+        pumpPending();
+        auto s = seen();
+        ASSERT_EQ(s.size(), 1u) << c.what;
+        EXPECT_EQ(s[0].hwnd, a) << c.what;
+        screen()->injectMouseMove(500, 500); // once only
+        pumpPending();
+        EXPECT_EQ(seen().size(), 1u) << c.what;
+        clearSeen();
+    }
+    // Cancelled tracking reports nothing.
+    screen()->injectMouseMove(50, 50);
+    pumpPending();
+    trackMouseEvent(a, TME_LEAVE);
+    trackMouseEvent(a, TME_LEAVE | TME_CANCEL);
+    screen()->injectMouseMove(150, 50);
+    pumpPending();
+    EXPECT_TRUE(seen().empty());
 }

@@ -170,6 +170,7 @@ LResult recordingProc(Hwnd h, uint32_t m, WParam w, LParam l) {
     case WM_MOUSEWHEEL:
     case WM_MOUSEHWHEEL:
     case WM_LBUTTONDBLCLK:
+    case WM_MOUSELEAVE:
     case WM_HOTKEY: {
         std::lock_guard<std::mutex> lock(seenMutex);
         seen.push_back(Seen{h, m, w});
@@ -558,6 +559,18 @@ TEST_F(X11Windows, AThreadThatEndsTakesItsWindowsAndConnectionAlong) {
     }
     // Each thread had a connection of its own: none is left behind.
     EXPECT_EQ(x11()->connectionCount(), connections);
+}
+
+TEST_F(X11Windows, LeavingTheWindowEndsHoverTracking) {
+    Hwnd top = make(WS_POPUP | WS_VISIBLE, 0, Rect{600, 600, 700, 700});
+    ASSERT_NE(top, nullptr);
+    ASSERT_TRUE(viewable(top));
+    run({"xdotool", "mousemove", "650", "650"});
+    Point p;
+    ASSERT_TRUE(pumpUntil([&] { return window::getCursorPos(&p) && p == Point{650, 650}; }));
+    window::trackMouseEvent(top, TME_LEAVE);
+    run({"xdotool", "mousemove", "1200", "50"});
+    EXPECT_TRUE(pumpUntil([&] { return sawMessage(top, WM_MOUSELEAVE); }));
 }
 
 TEST_F(X11Windows, KeysAndThePointerAreKnownOutsideOurWindows) {
