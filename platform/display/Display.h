@@ -34,8 +34,11 @@ enum class CursorShape : int32_t {
     Hidden,
 };
 
-// What the user or the window manager did. Surface events (the last four kinds) name
-// the surface they concern.
+// How the window manager shows a surface.
+enum class SurfaceState : int32_t { Normal = 0, Minimized, Maximized };
+
+// What the user or the window manager did. Surface events (Expose and the kinds after it)
+// name the surface they concern.
 struct InputEvent {
     enum class Kind : int32_t {
         MouseMove,
@@ -51,6 +54,9 @@ struct InputEvent {
         Activated,    // the surface became the active one
         Deactivated,  // the surface lost the keyboard to a window of another program
         SessionEnded, // the display went away: the program has to end
+        StateChanged, // the window manager minimised, maximised or restored the surface: `state`
+        HotKey,       // a grabbed key was pressed anywhere: `virtualKey` with `modifiers`
+        Left,         // the pointer left the surface for a window of another program
     };
     Kind kind = Kind::MouseMove;
     SurfaceId surface = 0;
@@ -63,6 +69,22 @@ struct InputEvent {
     uint32_t virtualKey = 0;
     uint32_t sideKey = 0; // KeyDown/KeyUp of Shift, Ctrl, Alt: the left or right key's own code
     std::u16string text;  // Text: the characters typed
+    SurfaceState state = SurfaceState::Normal;
+    uint32_t modifiers = 0; // HotKey: 1 Alt, 2 Control, 4 Shift, 8 Win
+    bool repeat = false;    // HotKey: the key was held down
+};
+
+// One picture of a window's icon: straight (not premultiplied) ARGB, top row first.
+struct IconImage {
+    int32_t width = 0;
+    int32_t height = 0;
+    std::vector<uint32_t> argb;
+};
+
+// A monitor and the part of it not taken by panels (screen coordinates).
+struct Monitor {
+    Rect rect;
+    Rect work;
 };
 
 // Receives every input event of the display. Called on the thread that reads or injects
@@ -84,6 +106,9 @@ struct SurfaceHints {
     bool minimizeBox = true; // the frame offers minimise
     bool maximizeBox = true; // the frame offers maximise
     bool modal = false;      // it blocks its owner until it closes
+    // A pop-up (menu, drop-down list): no window manager, and it holds the pointer and the
+    // keyboard while it is shown.
+    bool popup = false;
     SurfaceId owner = 0;     // the surface this one belongs to (dialogs, pop-ups)
     std::vector<Rect> shape; // the visible part, surface coordinates; empty: all of it
 };
@@ -96,6 +121,31 @@ class Display {
     // The whole screen and the part of it not taken by panels.
     virtual Rect screenRect() const = 0;
     virtual Rect workArea() const = 0;
+    // The monitors, the primary one first.
+    virtual std::vector<Monitor> monitors() const { return {Monitor{screenRect(), workArea()}}; }
+    // Where keys and the pointer are anywhere on the display, not only over our windows.
+    // False: the display does not know (the caller keeps its own record).
+    virtual bool queryPointer(int32_t*, int32_t*,
+                              uint32_t* /*buttons: bit 0 left, 1 right, 2 middle*/) const {
+        return false;
+    }
+    virtual bool queryKeys(uint8_t* /*256 virtual keys, 0x80: down*/) const { return false; }
+    // Gives a surface the keyboard and raises it.
+    virtual void activateSurface(SurfaceId) {}
+    // Minimises, maximises or restores a surface through the window manager.
+    virtual void setSurfaceState(SurfaceId, SurfaceState) {}
+    // Hands an edge drag (hit-test code of the edge) to the window manager. False: the
+    // caller runs its own loop.
+    virtual bool beginSystemResize(SurfaceId, int32_t /*hit*/, int32_t, int32_t) { return false; }
+    // The frame the window manager draws around a surface: the thickness of each side.
+    virtual Rect frameExtents(SurfaceId) const { return Rect{}; }
+    // The pictures of a surface's icon, in every size it has (empty: none).
+    virtual void setIcons(SurfaceId, const std::vector<IconImage>&) {}
+    // Takes a key with modifiers (1 Alt, 2 Control, 4 Shift, 8 Win) on the whole display:
+    // its presses come as HotKey input wherever the keyboard is. False when another
+    // program holds it. A display without grabs answers true and its key input is matched.
+    virtual bool grabHotKey(uint32_t /*modifiers*/, uint32_t /*virtualKey*/) { return true; }
+    virtual void ungrabHotKey(uint32_t /*modifiers*/, uint32_t /*virtualKey*/) {}
 
     // A hidden surface at a screen position.
     virtual SurfaceId createSurface(const Rect& rect) = 0;

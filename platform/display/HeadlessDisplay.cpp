@@ -17,7 +17,34 @@ Rect HeadlessDisplay::screenRect() const {
     return Rect{0, 0, width_, height_};
 }
 Rect HeadlessDisplay::workArea() const {
-    return Rect{0, 0, width_, height_};
+    std::lock_guard<std::mutex> lock(mutex_);
+    return monitors_.empty() ? Rect{0, 0, width_, height_} : monitors_.front().work;
+}
+
+std::vector<Monitor> HeadlessDisplay::monitors() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!monitors_.empty()) return monitors_;
+    return {Monitor{Rect{0, 0, width_, height_}, Rect{0, 0, width_, height_}}};
+}
+
+void HeadlessDisplay::setMonitors(const std::vector<Monitor>& monitors) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    monitors_ = monitors;
+}
+
+void HeadlessDisplay::setIcons(SurfaceId id, const std::vector<IconImage>& icons) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    Surface* s = find(id);
+    if (!s) return;
+    s->icons.clear();
+    for (auto& i : icons)
+        s->icons.push_back(Size{i.width, i.height});
+}
+
+std::vector<Size> HeadlessDisplay::iconSizes(SurfaceId id) const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    const Surface* s = find(id);
+    return s ? s->icons : std::vector<Size>{};
 }
 
 HeadlessDisplay::Surface* HeadlessDisplay::find(SurfaceId id) {

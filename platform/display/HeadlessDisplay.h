@@ -17,6 +17,12 @@ class HeadlessDisplay : public Display {
     const char* name() const override { return "headless"; }
     Rect screenRect() const override;
     Rect workArea() const override;
+    std::vector<Monitor> monitors() const override;
+    // Splits the screen into monitors (tests of placement rules); empty: the one screen.
+    void setMonitors(const std::vector<Monitor>& monitors);
+    void setIcons(SurfaceId id, const std::vector<IconImage>& icons) override;
+    // The sizes of a surface's icon pictures (width x height), in the order they came.
+    std::vector<Size> iconSizes(SurfaceId id) const;
     SurfaceId createSurface(const Rect& rect) override;
     void destroySurface(SurfaceId id) override;
     void placeSurface(SurfaceId id, const Rect& rect) override;
@@ -57,6 +63,7 @@ class HeadlessDisplay : public Display {
         bool shown = false;
         std::string title;
         SurfaceHints hints;
+        std::vector<Size> icons;
         std::vector<uint32_t> pixels; // width * height, top row first
     };
     Surface* find(SurfaceId id);
@@ -68,6 +75,7 @@ class HeadlessDisplay : public Display {
     int32_t width_;
     int32_t height_;
     SurfaceId nextId_ = 1;
+    std::vector<Monitor> monitors_;
     std::vector<Surface> surfaces_; // bottom first
     CursorShape cursor_ = CursorShape::Arrow;
     int32_t pointerX_ = 0;

@@ -12,8 +12,11 @@ constexpr InputEvent::Kind kExposeKind = InputEvent::Kind::Expose;
 #include <X11/Xutil.h>
 #include <X11/cursorfont.h>
 #include <X11/extensions/XShm.h>
+#include <X11/extensions/Xrandr.h>
 #include <X11/extensions/shape.h>
 #undef CursorShape
+#include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/ipc.h>
 #include <sys/shm.h>
 #include <unistd.h>
@@ -53,6 +56,14 @@ enum AtomIndex {
     A_NET_WM_WINDOW_TYPE_DIALOG,
     A_NET_WM_MOVERESIZE,
     A_NET_SUPPORTING_WM_CHECK,
+    A_WM_STATE,
+    A_NET_WM_STATE_HIDDEN,
+    A_NET_WM_STATE_MAXIMIZED_VERT,
+    A_NET_WM_STATE_MAXIMIZED_HORZ,
+    A_NET_ACTIVE_WINDOW,
+    A_NET_FRAME_EXTENTS,
+    A_NET_WM_WINDOW_TYPE_POPUP_MENU,
+    A_NET_WM_ICON,
     A_WAKE,
     A_COUNT
 };
@@ -77,6 +88,14 @@ const char* const kAtomNames[A_COUNT] = {
     "_NET_WM_WINDOW_TYPE_DIALOG",
     "_NET_WM_MOVERESIZE",
     "_NET_SUPPORTING_WM_CHECK",
+    "WM_STATE",
+    "_NET_WM_STATE_HIDDEN",
+    "_NET_WM_STATE_MAXIMIZED_VERT",
+    "_NET_WM_STATE_MAXIMIZED_HORZ",
+    "_NET_ACTIVE_WINDOW",
+    "_NET_FRAME_EXTENTS",
+    "_NET_WM_WINDOW_TYPE_POPUP_MENU",
+    "_NET_WM_ICON",
     "_KINOPTIC_WAKE",
 };
 
@@ -171,12 +190,14 @@ struct X11Display::Connection {
     ::Display* dpy = nullptr;
     ::Window root = 0;
     ::Window wake = 0; // unmapped: receives the message that stops the reader
+    int poke = -1;     // an event counter that wakes the reader
     XIM im = nullptr;
     XIC ic = nullptr;
     std::thread reader;
     int32_t surfaces = 0;
     bool threadAlive = true;
     bool detectableRepeat = false;
+    std::atomic<unsigned long> lastTime{0}; // of the last input event: activation needs it
     Cursor cursors[int(Shape::Hidden) + 1] = {};
 };
 
@@ -187,6 +208,11 @@ struct X11Display::Surface {
     GC gc = nullptr;
     Rect rect;
     bool shown = false;
+    bool mapped = false;
+    SurfaceState state = SurfaceState::Normal;
+    bool minimizing = false; // the next hide is the minimise that just began
+    bool grabbed = false;
+    Rect frame;
     bool stateSent = false; // _NET_WM_STATE changes go to the window manager now
     SurfaceHints hints;
     unsigned long configureSerial = 0; // the last move or size we asked for
@@ -274,7 +300,16 @@ bool X11Display::connectService() {
         }
     }
     XSelectInput(dpy, c->root, PropertyChangeMask);
+    int rrError = 0, major = 0, minor = 0;
+    if (XRRQueryExtension(dpy, &randrEvents_, &rrError) && XRRQueryVersion(dpy, &major, &minor) &&
+        (major > 1 || (major == 1 && minor >= 5)))
+        XRRSelectInput(dpy, c->root,
+                       RRScreenChangeNotifyMask | RRCrtcChangeNotifyMask | RROutputChangeNotifyMask);
+    else
+        randrEvents_ = -1;
+    readWindowManager();
     readWorkArea();
+    readMonitors();
     startReader(c);
     return true;
 }
@@ -285,6 +320,7 @@ X11Display::Connection* X11Display::connect() {
     XSetIOErrorExitHandler(dpy, &onIoExit, nullptr);
     auto* c = new Connection;
     c->dpy = dpy;
+    c->poke = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     c->root = DefaultRootWindow(dpy);
     if (!atoms[0]) XInternAtoms(dpy, const_cast<char**>(kAtomNames), A_COUNT, False, atoms);
     XSetWindowAttributes attr{};
@@ -320,7 +356,7 @@ X11Display::Connection* X11Display::connect() {
 void X11Display::startReader(Connection* c) {
     c->reader = std::thread([this, c] {
         tlsReader = true;
-        readEvents(c);
+        if (readEvents(c)) closeConnection(c);
     });
 }
 
@@ -351,42 +387,60 @@ void X11Display::releaseConnection(Connection* c) {
         if (it == connections_.end()) return;
         connections_.erase(it);
     }
-    if (!lost_) {
-        // Our own message, sent to the connection's own window, wakes its reader to stop.
-        XEvent ev{};
-        ev.xclient.type = ClientMessage;
-        ev.xclient.window = c->wake;
-        ev.xclient.message_type = atoms[A_WAKE];
-        ev.xclient.format = 32;
-        ev.xclient.data.l[0] = 1;
-        XSendEvent(c->dpy, c->wake, False, 0, &ev);
-        XFlush(c->dpy);
-    }
-    if (c->reader.joinable()) {
-        // After the server went away the reader never returns.
-        if (lost_ || c->reader.get_id() == std::this_thread::get_id())
-            c->reader.detach();
-        else
-            c->reader.join();
-    }
+    // The reader closes the connection itself once it sees our message: nobody waits
+    // for it (the caller may hold the window system's lock that the reader needs).
+    if (c->reader.joinable()) c->reader.detach();
     if (lost_) return; // a dead connection is left alone: its memory stays with the process
+    XEvent ev{};
+    ev.xclient.type = ClientMessage;
+    ev.xclient.window = c->wake;
+    ev.xclient.message_type = atoms[A_WAKE];
+    ev.xclient.format = 32;
+    ev.xclient.data.l[0] = 1;
+    XSendEvent(c->dpy, c->wake, False, 0, &ev);
+    XFlush(c->dpy); // the last use of `c` here
+}
+
+void X11Display::closeConnection(Connection* c) {
     if (c->ic) XDestroyIC(c->ic);
     if (c->im) XCloseIM(c->im);
     XCloseDisplay(c->dpy);
+    if (c->poke >= 0) close(c->poke);
     delete c;
 }
 
-void X11Display::readEvents(Connection* c) {
+bool X11Display::readEvents(Connection* c) {
+    // The reader never blocks inside Xlib: other threads wait for replies on the same
+    // connection, which Xlib does not allow while one thread waits for events there. It
+    // waits on the socket instead, and takes only the events already there. Events that
+    // another thread's reply brought along wake it through `poke`; the timeout catches any
+    // that slipped past.
+    pollfd fds[2] = {{ConnectionNumber(c->dpy), POLLIN, 0}, {c->poke, POLLIN, 0}};
     for (;;) {
-        XEvent ev;
-        XNextEvent(c->dpy, &ev);
-        if (lost_) return;
-        if (ev.type == ClientMessage && ev.xclient.window == c->wake &&
-            ev.xclient.message_type == atoms[A_WAKE])
-            return;
-        // The input method sees every event first and may keep it.
-        if (XFilterEvent(&ev, None)) continue;
-        handleEvent(c, &ev);
+        while (!lost_ && XPending(c->dpy) > 0) {
+            XEvent ev;
+            XNextEvent(c->dpy, &ev);
+            if (lost_) return false;
+            if (ev.type == ClientMessage && ev.xclient.window == c->wake &&
+                ev.xclient.message_type == atoms[A_WAKE])
+                return true;
+            // The input method sees every event first and may keep it.
+            if (XFilterEvent(&ev, None)) continue;
+            handleEvent(c, &ev);
+        }
+        if (lost_) return false;
+        if (poll(fds, 2, 100) > 0 && (fds[1].revents & POLLIN)) {
+            uint64_t count;
+            if (read(c->poke, &count, sizeof count) < 0) continue; // nothing to take: go on
+        }
+    }
+}
+
+void X11Display::pokeIfQueued(Connection* c) {
+    // Called after a reply: events it brought along wait in Xlib's queue, not on the socket.
+    if (XQLength(c->dpy) > 0) {
+        uint64_t one = 1;
+        if (write(c->poke, &one, sizeof one) < 0) return; // the reader's timeout takes them
     }
 }
 
@@ -399,6 +453,45 @@ void X11Display::lostFromHandler() {
         e.kind = InputEvent::Kind::SessionEnded;
         deliver(e);
     }).detach();
+}
+
+// ---- Global state -------------------------------------------------------------------
+
+bool X11Display::queryPointer(int32_t* x, int32_t* y, uint32_t* buttons) const {
+    if (lost_) return false;
+    ::Window root, child;
+    int rx = 0, ry = 0, wx = 0, wy = 0;
+    unsigned int mask = 0;
+    bool ok = XQueryPointer(service_->dpy, service_->root, &root, &child, &rx, &ry, &wx, &wy, &mask);
+    pokeIfQueued(service_);
+    if (!ok) return false;
+    if (x) *x = rx;
+    if (y) *y = ry;
+    if (buttons)
+        *buttons = ((mask & Button1Mask) ? 1u : 0u) | ((mask & Button3Mask) ? 2u : 0u) |
+                   ((mask & Button2Mask) ? 4u : 0u);
+    return true;
+}
+
+bool X11Display::queryKeys(uint8_t* down) const {
+    if (lost_) return false;
+    char keys[32] = {};
+    XQueryKeymap(service_->dpy, keys);
+    pokeIfQueued(service_);
+    std::memset(down, 0, 256);
+    for (int code = 8; code < 256; ++code) {
+        if (!(keys[code / 8] & (1 << (code % 8)))) continue;
+        KeySym sym = XkbKeycodeToKeysym(service_->dpy, KeyCode(code), 0, 0);
+        if (uint32_t vk = X11Keymap::virtualKey(sym)) down[vk] = 0x80;
+        if (uint32_t side = X11Keymap::sideKey(sym)) down[side] = 0x80;
+    }
+    uint32_t buttons = 0;
+    if (queryPointer(nullptr, nullptr, &buttons)) {
+        if (buttons & 1) down[0x01] = 0x80;
+        if (buttons & 2) down[0x02] = 0x80;
+        if (buttons & 4) down[0x04] = 0x80;
+    }
+    return true;
 }
 
 // ---- Surfaces -----------------------------------------------------------------------
@@ -430,6 +523,11 @@ int32_t X11Display::surfaceCount() const {
     return int32_t(surfaces_.size());
 }
 
+int32_t X11Display::connectionCount() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return int32_t(connections_.size());
+}
+
 Rect X11Display::screenRect() const {
     std::lock_guard<std::mutex> lock(mutex_);
     return screen_;
@@ -438,6 +536,62 @@ Rect X11Display::screenRect() const {
 Rect X11Display::workArea() const {
     std::lock_guard<std::mutex> lock(mutex_);
     return workArea_;
+}
+
+std::vector<Monitor> X11Display::monitors() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return monitors_;
+}
+
+void X11Display::readMonitors() {
+    ::Display* dpy = service_->dpy;
+    std::vector<Monitor> found;
+    Rect screen{0, 0, DisplayWidth(dpy, DefaultScreen(dpy)), DisplayHeight(dpy, DefaultScreen(dpy))};
+    if (randrEvents_ >= 0) {
+        int n = 0;
+        if (XRRMonitorInfo* m = XRRGetMonitors(dpy, service_->root, True, &n)) {
+            for (int i = 0; i < n; ++i) {
+                Rect r{m[i].x, m[i].y, m[i].x + m[i].width, m[i].y + m[i].height};
+                auto at = m[i].primary ? found.begin() : found.end();
+                found.insert(at, Monitor{r, r});
+            }
+            XRRFreeMonitors(m);
+        }
+    }
+    std::lock_guard<std::mutex> lock(mutex_);
+    screen_ = screen;
+    if (found.empty()) found.push_back(Monitor{screen, screen});
+    // The desktop's work area leaves out the panels; each monitor keeps its share of it.
+    for (Monitor& m : found) {
+        Rect w = intersect(m.rect, workArea_);
+        m.work = w.isEmpty() ? m.rect : w;
+    }
+    monitors_ = found;
+}
+
+void X11Display::readWindowManager() {
+    ::Display* dpy = service_->dpy;
+    auto checkOf = [&](::Window w) {
+        Atom type;
+        int format;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        ::Window found = 0;
+        if (XGetWindowProperty(dpy, w, atoms[A_NET_SUPPORTING_WM_CHECK], 0, 1, False, XA_WINDOW, &type,
+                               &format, &count, &after, &data) == Success &&
+            data) {
+            if (count == 1) found = ::Window(*reinterpret_cast<long*>(data));
+            XFree(data);
+        }
+        return found;
+    };
+    // A window manager that left keeps its property on the root window: only a check
+    // window that still names itself counts. Its end is watched.
+    ::Window check = checkOf(service_->root);
+    bool managed = check && checkOf(check) == check;
+    takeError(dpy);
+    if (managed) XSelectInput(dpy, check, StructureNotifyMask);
+    wm_ = managed;
 }
 
 void X11Display::readWorkArea() {
@@ -523,13 +677,18 @@ void X11Display::destroySurface(SurfaceId id) {
         surfaces_.erase(it);
         closeConnection = --s->conn->surfaces == 0 && !s->conn->threadAlive;
     }
-    if (!lost_) {
-        ::Display* dpy = s->conn->dpy;
-        if (s->shmImage) dropSharedImage(dpy, s.get());
-        XFreeGC(dpy, s->gc);
-        XDestroyWindow(dpy, s->window);
-        XFlush(dpy);
+    if (lost_) {
+        // Freeing would talk to a server that is gone: the surface stays with the process,
+        // as its connection does.
+        std::lock_guard<std::mutex> lock(mutex_);
+        lostSurfaces_.push_back(std::move(s));
+        return;
     }
+    ::Display* dpy = s->conn->dpy;
+    if (s->shmImage) dropSharedImage(dpy, s.get());
+    XFreeGC(dpy, s->gc);
+    XDestroyWindow(dpy, s->window);
+    XFlush(dpy);
     if (closeConnection) releaseConnection(s->conn);
 }
 
@@ -552,15 +711,44 @@ void X11Display::showSurface(SurfaceId id, bool show) {
     if (lost_) return;
     std::lock_guard<std::mutex> lock(mutex_);
     Surface* s = find(id);
-    if (!s || s->shown == show) return;
-    s->shown = show;
+    if (!s) return;
     ::Display* dpy = s->conn->dpy;
+    if (!show && s->minimizing) {
+        // The window system hides what it minimises: the icon stays.
+        s->minimizing = false;
+        return;
+    }
+    if (s->shown == show) return;
+    s->shown = show;
     if (show) {
         writeState(s);
         s->stateSent = true;
-        XMapWindow(dpy, s->window);
+        bool iconic = s->state == SurfaceState::Minimized;
+        XWMHints wm{};
+        wm.flags = InputHint | StateHint;
+        wm.input = True;
+        wm.initial_state = iconic ? IconicState : NormalState;
+        XSetWMHints(dpy, s->window, &wm);
+        if (!iconic || hasWindowManager()) {
+            XMapWindow(dpy, s->window);
+            s->mapped = true;
+        }
+        if (s->hints.popup && s->mapped) {
+            // A pop-up holds the pointer and the keyboard while it is open: a click elsewhere
+            // still reaches us and closes it.
+            XGrabPointer(dpy, s->window, True, ButtonPressMask | ButtonReleaseMask | PointerMotionMask,
+                         GrabModeAsync, GrabModeAsync, None, None, CurrentTime);
+            XGrabKeyboard(dpy, s->window, True, GrabModeAsync, GrabModeAsync, CurrentTime);
+            s->grabbed = true;
+        }
     } else {
+        if (s->grabbed) {
+            XUngrabPointer(dpy, CurrentTime);
+            XUngrabKeyboard(dpy, CurrentTime);
+            s->grabbed = false;
+        }
         s->stateSent = false;
+        s->mapped = false;
         XWithdrawWindow(dpy, s->window, DefaultScreen(dpy));
     }
     XFlush(dpy);
@@ -658,7 +846,14 @@ void X11Display::writeHints(Surface* s) {
         XSetTransientForHint(dpy, s->window, owner->window);
     else
         XDeleteProperty(dpy, s->window, XA_WM_TRANSIENT_FOR);
-    Atom type = atoms[owner ? A_NET_WM_WINDOW_TYPE_DIALOG : A_NET_WM_WINDOW_TYPE_NORMAL];
+    Atom type = atoms[h.popup ? A_NET_WM_WINDOW_TYPE_POPUP_MENU
+                              : (owner ? A_NET_WM_WINDOW_TYPE_DIALOG : A_NET_WM_WINDOW_TYPE_NORMAL)];
+    if (!s->mapped) {
+        // Pop-ups bypass the window manager; the change counts from the next map.
+        XSetWindowAttributes attr{};
+        attr.override_redirect = h.popup ? True : False;
+        XChangeWindowAttributes(dpy, s->window, CWOverrideRedirect, &attr);
+    }
     XChangeProperty(dpy, s->window, atoms[A_NET_WM_WINDOW_TYPE], XA_ATOM, 32, PropModeReplace,
                     reinterpret_cast<unsigned char*>(&type), 1);
     if (h.opacity == 255) {
@@ -688,6 +883,10 @@ void X11Display::writeState(Surface* s) {
     if (s->hints.topmost) state.push_back(atoms[A_NET_WM_STATE_ABOVE]);
     if (!s->hints.taskbarButton) state.push_back(atoms[A_NET_WM_STATE_SKIP_TASKBAR]);
     if (s->hints.modal) state.push_back(atoms[A_NET_WM_STATE_MODAL]);
+    if (s->state == SurfaceState::Maximized) {
+        state.push_back(atoms[A_NET_WM_STATE_MAXIMIZED_VERT]);
+        state.push_back(atoms[A_NET_WM_STATE_MAXIMIZED_HORZ]);
+    }
     XChangeProperty(s->conn->dpy, s->window, atoms[A_NET_WM_STATE], XA_ATOM, 32, PropModeReplace,
                     reinterpret_cast<unsigned char*>(state.data()), int(state.size()));
 }
@@ -703,7 +902,7 @@ void X11Display::changeState(Surface* s, unsigned long atom, bool on) {
     ev.xclient.data.l[3] = 1; // from an application
     XSendEvent(s->conn->dpy, s->conn->root, False, SubstructureRedirectMask | SubstructureNotifyMask, &ev);
     // Without a window manager nobody answers: keep the property right ourselves.
-    writeState(s);
+    if (!hasWindowManager()) writeState(s);
 }
 
 // ---- Presenting ---------------------------------------------------------------------
@@ -760,6 +959,7 @@ bool X11Display::putShared(Surface* s, const uint8_t* pixels, int32_t stride, in
     }
     // The server reads the segment later: wait for it before the next present writes there.
     XSync(dpy, False);
+    pokeIfQueued(s->conn);
     return true;
 }
 
@@ -808,24 +1008,27 @@ void X11Display::setCursor(Shape shape) {
 }
 
 bool X11Display::beginSystemMove(SurfaceId id, int32_t screenX, int32_t screenY) {
-    if (lost_) return false;
+    return sendMoveResize(id, 8, screenX, screenY); // 8: move
+}
+
+bool X11Display::beginSystemResize(SurfaceId id, int32_t hit, int32_t screenX, int32_t screenY) {
+    // The window manager's directions run clockwise from the top-left corner.
+    static constexpr struct {
+        int32_t hit;
+        long direction;
+    } kEdges[] = {{13, 0}, {12, 1}, {14, 2}, {11, 3}, {17, 4}, {15, 5}, {16, 6}, {10, 7}};
+    for (auto& e : kEdges)
+        if (e.hit == hit) return sendMoveResize(id, e.direction, screenX, screenY);
+    return false;
+}
+
+bool X11Display::sendMoveResize(SurfaceId id, long direction, int32_t screenX, int32_t screenY) {
+    // Only a window manager moves windows; without one the caller runs its own loop.
+    if (lost_ || !hasWindowManager()) return false;
     std::lock_guard<std::mutex> lock(mutex_);
     Surface* s = find(id);
     if (!s) return false;
     ::Display* dpy = s->conn->dpy;
-    // Only a window manager moves windows; without one the caller runs its own loop.
-    Atom type;
-    int format;
-    unsigned long count = 0, after = 0;
-    unsigned char* data = nullptr;
-    bool managed = false;
-    if (XGetWindowProperty(dpy, s->conn->root, atoms[A_NET_SUPPORTING_WM_CHECK], 0, 1, False, XA_WINDOW,
-                           &type, &format, &count, &after, &data) == Success &&
-        data) {
-        managed = count == 1;
-        XFree(data);
-    }
-    if (!managed) return false;
     XUngrabPointer(dpy, CurrentTime);
     XEvent ev{};
     ev.xclient.type = ClientMessage;
@@ -834,12 +1037,148 @@ bool X11Display::beginSystemMove(SurfaceId id, int32_t screenX, int32_t screenY)
     ev.xclient.format = 32;
     ev.xclient.data.l[0] = screenX;
     ev.xclient.data.l[1] = screenY;
-    ev.xclient.data.l[2] = 8; // move
+    ev.xclient.data.l[2] = direction;
     ev.xclient.data.l[3] = Button1;
     ev.xclient.data.l[4] = 1; // from an application
     XSendEvent(dpy, s->conn->root, False, SubstructureRedirectMask | SubstructureNotifyMask, &ev);
     XFlush(dpy);
     return true;
+}
+
+Rect X11Display::frameExtents(SurfaceId id) const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    const Surface* s = find(id);
+    return s ? s->frame : Rect{};
+}
+
+void X11Display::setIcons(SurfaceId id, const std::vector<IconImage>& icons) {
+    if (lost_) return;
+    std::lock_guard<std::mutex> lock(mutex_);
+    Surface* s = find(id);
+    if (!s) return;
+    // Width, height and the pixels of each picture, one C long for each value.
+    std::vector<long> data;
+    for (const IconImage& i : icons) {
+        if (i.width <= 0 || i.height <= 0 || i.argb.size() != size_t(i.width) * size_t(i.height)) continue;
+        data.push_back(i.width);
+        data.push_back(i.height);
+        for (uint32_t px : i.argb)
+            data.push_back(long(px));
+    }
+    if (data.empty())
+        XDeleteProperty(s->conn->dpy, s->window, atoms[A_NET_WM_ICON]);
+    else
+        XChangeProperty(s->conn->dpy, s->window, atoms[A_NET_WM_ICON], XA_CARDINAL, 32, PropModeReplace,
+                        reinterpret_cast<unsigned char*>(data.data()), int(data.size()));
+    XFlush(s->conn->dpy);
+}
+
+namespace {
+
+// The modifier masks of the X server for the platform's modifier bits; Win is Super.
+unsigned int maskOf(uint32_t modifiers) {
+    return ((modifiers & 1) ? Mod1Mask : 0u) | ((modifiers & 2) ? ControlMask : 0u) |
+           ((modifiers & 4) ? ShiftMask : 0u) | ((modifiers & 8) ? Mod4Mask : 0u);
+}
+
+// Caps Lock (Lock) and Num Lock (Mod2) change nothing for a hot key: grab every mix of them.
+constexpr unsigned int kLockVariants[] = {0, LockMask, Mod2Mask, LockMask | Mod2Mask};
+
+} // namespace
+
+bool X11Display::grabHotKey(uint32_t modifiers, uint32_t virtualKey) {
+    if (lost_) return false;
+    KeySym sym = X11Keymap::keysym(virtualKey);
+    std::lock_guard<std::mutex> lock(mutex_);
+    ::Display* dpy = service_->dpy;
+    KeyCode code = sym ? XKeysymToKeycode(dpy, sym) : 0;
+    if (!code) return false;
+    // A key another client grabbed answers BadAccess: wait for the server's verdict.
+    XSync(dpy, False);
+    takeError(dpy);
+    for (unsigned int lock : kLockVariants)
+        XGrabKey(dpy, code, maskOf(modifiers) | lock, service_->root, False, GrabModeAsync, GrabModeAsync);
+    XSync(dpy, False);
+    if (takeError(dpy) == BadAccess) {
+        for (unsigned int lock : kLockVariants)
+            XUngrabKey(dpy, code, maskOf(modifiers) | lock, service_->root);
+        XSync(dpy, False);
+        takeError(dpy);
+        pokeIfQueued(service_);
+        return false;
+    }
+    pokeIfQueued(service_);
+    return true;
+}
+
+void X11Display::ungrabHotKey(uint32_t modifiers, uint32_t virtualKey) {
+    if (lost_) return;
+    KeySym sym = X11Keymap::keysym(virtualKey);
+    std::lock_guard<std::mutex> lock(mutex_);
+    ::Display* dpy = service_->dpy;
+    KeyCode code = sym ? XKeysymToKeycode(dpy, sym) : 0;
+    if (!code) return;
+    for (unsigned int lock : kLockVariants)
+        XUngrabKey(dpy, code, maskOf(modifiers) | lock, service_->root);
+    XFlush(dpy);
+}
+
+void X11Display::activateSurface(SurfaceId id) {
+    if (lost_) return;
+    std::lock_guard<std::mutex> lock(mutex_);
+    Surface* s = find(id);
+    if (!s || !s->mapped) return;
+    ::Display* dpy = s->conn->dpy;
+    if (hasWindowManager()) {
+        XEvent ev{};
+        ev.xclient.type = ClientMessage;
+        ev.xclient.window = s->window;
+        ev.xclient.message_type = atoms[A_NET_ACTIVE_WINDOW];
+        ev.xclient.format = 32;
+        ev.xclient.data.l[0] = 1; // from an application
+        ev.xclient.data.l[1] = long(s->conn->lastTime.load());
+        XSendEvent(dpy, s->conn->root, False, SubstructureRedirectMask | SubstructureNotifyMask, &ev);
+    } else {
+        XRaiseWindow(dpy, s->window);
+        XSetInputFocus(dpy, s->window, RevertToParent, CurrentTime);
+    }
+    XFlush(dpy);
+}
+
+void X11Display::setSurfaceState(SurfaceId id, SurfaceState state) {
+    if (lost_) return;
+    std::lock_guard<std::mutex> lock(mutex_);
+    Surface* s = find(id);
+    if (!s || s->state == state) return;
+    SurfaceState old = s->state;
+    s->state = state;
+    ::Display* dpy = s->conn->dpy;
+    bool wm = hasWindowManager();
+    if (state == SurfaceState::Minimized) {
+        s->minimizing = true;
+        if (s->mapped) {
+            if (wm) {
+                XIconifyWindow(dpy, s->window, DefaultScreen(dpy));
+            } else {
+                // Nobody keeps an icon without a window manager: the window just goes.
+                XUnmapWindow(dpy, s->window);
+                s->mapped = false;
+            }
+        }
+    } else if (old == SurfaceState::Minimized && s->shown) {
+        XMapWindow(dpy, s->window); // brings an icon back, or the window without a manager
+        s->mapped = true;
+    }
+    bool maximized = state == SurfaceState::Maximized;
+    if ((old == SurfaceState::Maximized) != maximized) {
+        if (s->stateSent) {
+            changeState(s, atoms[A_NET_WM_STATE_MAXIMIZED_VERT], maximized);
+            changeState(s, atoms[A_NET_WM_STATE_MAXIMIZED_HORZ], maximized);
+        } else {
+            writeState(s);
+        }
+    }
+    XFlush(dpy);
 }
 
 // ---- Events -------------------------------------------------------------------------
@@ -850,17 +1189,77 @@ void X11Display::handleEvent(Connection* c, void* xevent) {
     InputEvent e;
     {
         std::lock_guard<std::mutex> lock(mutex_);
-        if (c == service_ && ev.type == PropertyNotify && ev.xproperty.window == c->root) {
-            if (ev.xproperty.atom != atoms[A_NET_WORKAREA]) return;
+        if (c == service_ && randrEvents_ >= 0 && ev.type >= randrEvents_ &&
+            ev.type < randrEvents_ + RRNumberEvents) {
+            e.surface = 0;
+        } else if (c == service_ && (ev.type == KeyPress || ev.type == KeyRelease) &&
+                   ev.xkey.window == c->root) {
+            e.surface = 0; // a grabbed hot key
+        } else if (c == service_ && ev.type == DestroyNotify && !findWindow(ev.xdestroywindow.window)) {
+            // The window manager's check window went: it has left.
+            e.surface = 0;
+            ev.type = PropertyNotify;
+            ev.xproperty.window = c->root;
+            ev.xproperty.atom = atoms[A_NET_SUPPORTING_WM_CHECK];
+        } else if (c == service_ && ev.type == PropertyNotify && ev.xproperty.window == c->root) {
+            if (ev.xproperty.atom != atoms[A_NET_WORKAREA] &&
+                ev.xproperty.atom != atoms[A_NET_SUPPORTING_WM_CHECK])
+                return;
         } else if (Surface* s = findWindow(ev.xany.window)) {
             e.surface = s->id;
         } else {
             return; // not one of our windows
         }
     }
+    if (randrEvents_ >= 0 && ev.type >= randrEvents_ && ev.type < randrEvents_ + RRNumberEvents) {
+        // Monitors came, went or changed.
+        XRRUpdateConfiguration(&ev);
+        readMonitors();
+        return;
+    }
+    switch (ev.type) {
+    case KeyPress:
+    case KeyRelease:
+        c->lastTime = ev.xkey.time;
+        break;
+    case ButtonPress:
+    case ButtonRelease:
+        c->lastTime = ev.xbutton.time;
+        break;
+    case PropertyNotify:
+        c->lastTime = ev.xproperty.time;
+        break;
+    default:
+        break;
+    }
+    if (c == service_ && (ev.type == KeyPress || ev.type == KeyRelease) && ev.xkey.window == c->root) {
+        // A hot key: held keys repeat as presses, which the registration may refuse.
+        auto& down = hotKeysDown_;
+        auto it = std::find(down.begin(), down.end(), ev.xkey.keycode);
+        if (ev.type == KeyRelease) {
+            if (it != down.end()) down.erase(it);
+            return;
+        }
+        e.repeat = it != down.end();
+        if (!e.repeat) down.push_back(ev.xkey.keycode);
+        e.kind = K::HotKey;
+        e.virtualKey = X11Keymap::virtualKey(XkbKeycodeToKeysym(c->dpy, KeyCode(ev.xkey.keycode), 0, 0));
+        unsigned int st = ev.xkey.state;
+        e.modifiers = ((st & Mod1Mask) ? 1u : 0u) | ((st & ControlMask) ? 2u : 0u) |
+                      ((st & ShiftMask) ? 4u : 0u) | ((st & Mod4Mask) ? 8u : 0u);
+        deliver(e);
+        return;
+    }
     switch (ev.type) {
     case PropertyNotify:
-        if (!e.surface) readWorkArea();
+        if (!e.surface) {
+            readWindowManager();
+            readWorkArea();
+            readMonitors();
+        } else if (ev.xproperty.atom == atoms[A_WM_STATE] || ev.xproperty.atom == atoms[A_NET_WM_STATE] ||
+                   ev.xproperty.atom == atoms[A_NET_FRAME_EXTENTS]) {
+            readSurfaceState(c, e.surface);
+        }
         return;
     case KeyPress:
     case KeyRelease:
@@ -888,6 +1287,12 @@ void X11Display::handleEvent(Connection* c, void* xevent) {
         deliver(e);
         return;
     }
+    case LeaveNotify:
+        // Into a window of our own the next motion tells; otherwise the pointer is gone.
+        if (ev.xcrossing.mode != NotifyNormal || ev.xcrossing.detail == NotifyInferior) return;
+        e.kind = K::Left;
+        deliver(e);
+        return;
     case MotionNotify:
     case EnterNotify:
         e.kind = K::MouseMove;
@@ -972,6 +1377,50 @@ void X11Display::handleEvent(Connection* c, void* xevent) {
     default:
         return;
     }
+}
+
+void X11Display::readSurfaceState(Connection* c, SurfaceId id) {
+    ::Window window = windowOf(id);
+    if (!window) return;
+    auto readLongs = [&](Atom property, Atom type, long max) {
+        std::vector<long> out;
+        Atom actual;
+        int format;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        if (XGetWindowProperty(c->dpy, window, property, 0, max, False, type, &actual, &format, &count,
+                               &after, &data) == Success &&
+            data) {
+            if (format == 32)
+                out.assign(reinterpret_cast<long*>(data), reinterpret_cast<long*>(data) + count);
+            XFree(data);
+        }
+        return out;
+    };
+    std::vector<long> wmState = readLongs(atoms[A_WM_STATE], atoms[A_WM_STATE], 2);
+    std::vector<long> net = readLongs(atoms[A_NET_WM_STATE], XA_ATOM, 32);
+    std::vector<long> frame = readLongs(atoms[A_NET_FRAME_EXTENTS], XA_CARDINAL, 4);
+    auto has = [&](int atom) { return std::find(net.begin(), net.end(), long(atoms[atom])) != net.end(); };
+    bool iconic = (!wmState.empty() && wmState[0] == IconicState) || has(A_NET_WM_STATE_HIDDEN);
+    bool maximized = has(A_NET_WM_STATE_MAXIMIZED_VERT) && has(A_NET_WM_STATE_MAXIMIZED_HORZ);
+    SurfaceState now =
+        iconic ? SurfaceState::Minimized : (maximized ? SurfaceState::Maximized : SurfaceState::Normal);
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        Surface* s = find(id);
+        if (!s) return;
+        if (frame.size() == 4)
+            s->frame = Rect{int32_t(frame[0]), int32_t(frame[2]), int32_t(frame[1]), int32_t(frame[3])};
+        // Only a window the manager has taken (it has a WM_STATE) reports a state of its own.
+        if (wmState.empty() || now == s->state) return;
+        s->state = now;
+        s->minimizing = false;
+    }
+    InputEvent e;
+    e.kind = InputEvent::Kind::StateChanged;
+    e.surface = id;
+    e.state = now;
+    deliver(e);
 }
 
 void X11Display::handleKey(Connection* c, void* xevent) {

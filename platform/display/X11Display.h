@@ -29,6 +29,16 @@ class X11Display : public Display {
     const char* name() const override { return "x11"; }
     Rect screenRect() const override;
     Rect workArea() const override;
+    std::vector<Monitor> monitors() const override;
+    bool queryPointer(int32_t* x, int32_t* y, uint32_t* buttons) const override;
+    bool queryKeys(uint8_t* down) const override;
+    void activateSurface(SurfaceId id) override;
+    void setSurfaceState(SurfaceId id, SurfaceState state) override;
+    bool beginSystemResize(SurfaceId id, int32_t hit, int32_t screenX, int32_t screenY) override;
+    Rect frameExtents(SurfaceId id) const override;
+    void setIcons(SurfaceId id, const std::vector<IconImage>& icons) override;
+    bool grabHotKey(uint32_t modifiers, uint32_t virtualKey) override;
+    void ungrabHotKey(uint32_t modifiers, uint32_t virtualKey) override;
     SurfaceId createSurface(const Rect& rect) override;
     void destroySurface(SurfaceId id) override;
     void placeSurface(SurfaceId id, const Rect& rect) override;
@@ -44,6 +54,8 @@ class X11Display : public Display {
     // The X window of a surface (0 when unknown): tests find windows with it.
     unsigned long windowOf(SurfaceId id) const;
     int32_t surfaceCount() const;
+    // The open connections: the service connection and one per thread with surfaces.
+    int32_t connectionCount() const;
     // Whether the server went away (the program is ending).
     bool lost() const { return lost_.load(); }
     // Whether back buffers go through shared memory.
@@ -64,7 +76,10 @@ class X11Display : public Display {
     Connection* myConnection();
     Connection* connect();
     void startReader(Connection* c);
-    void readEvents(Connection* c);
+    // Reads until the connection is released (true) or lost (false).
+    bool readEvents(Connection* c);
+    void closeConnection(Connection* c);
+    static void pokeIfQueued(Connection* c);
     void handleEvent(Connection* c, void* xevent);
     void handleKey(Connection* c, void* xevent);
     void releaseConnection(Connection* c);
@@ -75,16 +90,27 @@ class X11Display : public Display {
     void writeState(Surface* s);
     void changeState(Surface* s, unsigned long atom, bool on);
     void readWorkArea();
+    void readMonitors();
+    void readWindowManager();
+    // Reads the window manager's view of a surface: its state and its frame.
+    void readSurfaceState(Connection* c, SurfaceId id);
+    bool sendMoveResize(SurfaceId id, long direction, int32_t x, int32_t y);
+    bool hasWindowManager() const { return wm_.load(); }
     bool putShared(Surface* s, const uint8_t* pixels, int32_t stride, int32_t width, int32_t height,
                    const Rect* rects, int32_t count);
 
     mutable std::mutex mutex_;
     std::map<SurfaceId, std::unique_ptr<Surface>> surfaces_;
+    std::vector<std::unique_ptr<Surface>> lostSurfaces_; // destroyed after the server went away
     std::vector<Connection*> connections_;
     Connection* service_ = nullptr;
     SurfaceId nextId_ = 1;
     Rect screen_;
     Rect workArea_;
+    std::vector<Monitor> monitors_;
+    int randrEvents_ = -1; // the first event number of RandR; -1: no RandR 1.5
+    std::atomic<bool> wm_{false};
+    std::vector<unsigned int> hotKeysDown_; // key codes of grabbed keys held now (service reader)
     bool shm_ = false;
     CursorShape cursor_ = CursorShape::Arrow;
     std::atomic<bool> lost_{false};

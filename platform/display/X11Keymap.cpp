@@ -106,6 +106,26 @@ uint32_t X11Keymap::virtualKey(unsigned long keysym) {
     return 0;
 }
 
+unsigned long X11Keymap::keysym(uint32_t vk) {
+    if (vk >= 'A' && vk <= 'Z') return XK_a + (vk - 'A');
+    if (vk >= '0' && vk <= '9') return XK_0 + (vk - '0');
+    if (vk >= 0x60 && vk <= 0x69) return XK_KP_0 + (vk - 0x60);
+    if (vk >= 0x70 && vk <= 0x87) return XK_F1 + (vk - 0x70);
+    switch (vk) {
+    case 0x10:
+        return XK_Shift_L;
+    case 0x11:
+        return XK_Control_L;
+    case 0x12:
+        return XK_Alt_L;
+    default:
+        break;
+    }
+    for (const KeyPair& k : kKeys)
+        if (k.vk == vk) return k.keysym;
+    return 0;
+}
+
 uint32_t X11Keymap::sideKey(unsigned long keysym) {
     switch (keysym) {
     case XK_Shift_L:

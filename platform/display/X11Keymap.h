@@ -11,6 +11,8 @@ class X11Keymap {
     static uint32_t virtualKey(unsigned long keysym);
     // The left or right key's own code for Shift, Control and Alt; 0 for other keys.
     static uint32_t sideKey(unsigned long keysym);
+    // The key symbol that gives a virtual key (the unshifted one for letters); 0: none.
+    static unsigned long keysym(uint32_t virtualKey);
     // The character a key symbol types when the input method gives none (0: none).
     static char32_t character(unsigned long keysym);
 };

@@ -56,6 +56,15 @@ LResult defWindowProc(Hwnd hwnd, uint32_t message, WParam wParam, LParam lParam)
         if (cs && cs->name) storeText(hwnd, cs->name);
         return 1;
     }
+    case WM_SETICON:
+        return reinterpret_cast<LResult>(
+            detail::setIcon(hwnd, uint32_t(wParam), reinterpret_cast<Hicon>(lParam)));
+    case WM_GETICON: {
+        std::lock_guard<std::mutex> lock(state().mutex);
+        WindowData* w = get(hwnd);
+        if (!w) return 0;
+        return reinterpret_cast<LResult>(wParam == ICON_BIG ? w->bigIcon : w->smallIcon);
+    }
     case WM_SETTEXT:
         storeText(hwnd, reinterpret_cast<const char16_t*>(lParam));
         return 1;
@@ -173,8 +182,11 @@ LResult defWindowProc(Hwnd hwnd, uint32_t message, WParam wParam, LParam lParam)
         return 0;
     }
     case WM_NCLBUTTONDOWN:
-        if (int32_t(intptr_t(wParam)) == HTCAPTION && getTopLevel(hwnd) == hwnd)
+        if (getTopLevel(hwnd) != hwnd) return 0;
+        if (int32_t(intptr_t(wParam)) == HTCAPTION)
             sendMessage(hwnd, WM_SYSCOMMAND, SC_MOVE | HTCAPTION, lParam);
+        else if (int32_t(intptr_t(wParam)) >= HTLEFT && int32_t(intptr_t(wParam)) <= HTBOTTOMRIGHT)
+            sendMessage(hwnd, WM_SYSCOMMAND, SC_SIZE | WParam(intptr_t(wParam) - HTLEFT + 1), lParam);
         return 0;
     case WM_NCLBUTTONDBLCLK:
         if (int32_t(intptr_t(wParam)) == HTCAPTION && getTopLevel(hwnd) == hwnd &&
@@ -187,7 +199,13 @@ LResult defWindowProc(Hwnd hwnd, uint32_t message, WParam wParam, LParam lParam)
             sendMessage(hwnd, WM_CLOSE, 0, 0);
             return 0;
         case SC_MOVE:
-            runMoveLoop(hwnd, Point{xOfLParam(lParam), yOfLParam(lParam)});
+            runMoveLoop(hwnd, Point{xOfLParam(lParam), yOfLParam(lParam)}, HTCAPTION);
+            return 0;
+        case SC_SIZE:
+            // The low bits name the edge: 1 left ... 8 bottom right, in hit-test order.
+            if ((wParam & 0xF) >= 1 && (wParam & 0xF) <= 8)
+                runMoveLoop(hwnd, Point{xOfLParam(lParam), yOfLParam(lParam)},
+                            int32_t(wParam & 0xF) + HTLEFT - 1);
             return 0;
         case SC_MINIMIZE:
             showWindow(hwnd, SW_MINIMIZE);

@@ -66,6 +66,9 @@ void activate(Hwnd hwnd) {
             tops.insert(pos, hwnd);
             restackDisplay();
         }
+        // The display hears of activations that start here, not of those it reported.
+        if (!applyingDisplayChange)
+            if (display::Display* d = displayOf()) d->activateSurface(w->surface);
         if (old == hwnd) return;
         state().active = hwnd;
     }
@@ -338,7 +341,13 @@ bool showWindow(Hwnd hwnd, int32_t command) {
             w->style |= WS_VISIBLE;
             invalidateSubtree(w, true);
         }
-        if (!child && d) d->showSurface(w->surface, !w->minimized);
+        if (!child && d && !applyingDisplayChange) {
+            // A state the window manager reported is not told back to it.
+            d->setSurfaceState(w->surface, w->minimized   ? display::SurfaceState::Minimized
+                                           : w->maximized ? display::SurfaceState::Maximized
+                                                          : display::SurfaceState::Normal);
+            d->showSurface(w->surface, !w->minimized);
+        }
         if (!child && w->minimized) activateIt = false;
     }
     if (place)

@@ -5,6 +5,7 @@
 #include <thread>
 #include <utility>
 
+#include "platform/loader/Loader.h"
 #include "platform/thread/Thread.h"
 #include "platform/window/Internal.h"
 
@@ -92,10 +93,37 @@ void endSession() {
     std::_Exit(0);
 }
 
+// Posts WM_HOTKEY for a registered key (lock held); false when none is registered. A key
+// held down repeats only for registrations without MOD_NOREPEAT.
+bool postHotKey(uint32_t vk, uint32_t mods, bool repeat) {
+    for (auto& h : state().hotKeys) {
+        if (h.vk != vk || (h.modifiers & 0xF) != mods) continue;
+        if (repeat && (h.modifiers & MOD_NOREPEAT)) return true;
+        WindowData* w = get(h.hwnd);
+        Queue* q = w ? queueOf(w->threadId) : nullptr;
+        if (!q) return false;
+        Posted p;
+        p.msg.hwnd = h.hwnd;
+        p.msg.message = WM_HOTKEY;
+        p.msg.wParam = WParam(h.id);
+        p.msg.lParam = makeLParam(int32_t(mods), int32_t(vk));
+        p.msg.time = thread::tickMs();
+        q->posted.push_back(p);
+        wake(q);
+        return true;
+    }
+    return false;
+}
+
 class Sink : public display::IInputSink {
   public:
     void onInput(const display::InputEvent& ev) override {
         using K = display::InputEvent::Kind;
+        if (ev.kind == K::HotKey) {
+            std::lock_guard<std::mutex> lock(state().mutex);
+            postHotKey(ev.virtualKey, ev.modifiers, ev.repeat);
+            return;
+        }
         if (ev.kind == K::SessionEnded) {
             // Ending the session waits for the windows' threads: never on the reader's.
             std::thread(endSession).detach();
@@ -137,21 +165,8 @@ class Sink : public display::IInputSink {
                     if (s.keys[VK_MENU] & 0x80) mods |= MOD_ALT;
                     if (s.keys[VK_CONTROL] & 0x80) mods |= MOD_CONTROL;
                     if (s.keys[VK_SHIFT] & 0x80) mods |= MOD_SHIFT;
-                    for (auto& h : s.hotKeys) {
-                        if (h.vk != ev.virtualKey || h.modifiers != mods) continue;
-                        WindowData* w = get(h.hwnd);
-                        Queue* q = w ? queueOf(w->threadId) : nullptr;
-                        if (!q) continue;
-                        Posted p;
-                        p.msg.hwnd = h.hwnd;
-                        p.msg.message = WM_HOTKEY;
-                        p.msg.wParam = WParam(h.id);
-                        p.msg.lParam = makeLParam(int32_t(mods), int32_t(ev.virtualKey));
-                        p.msg.time = thread::tickMs();
-                        q->posted.push_back(p);
-                        wake(q);
-                        return;
-                    }
+                    if ((s.keys[VK_LWIN] & 0x80) || (s.keys[VK_LWIN + 1] & 0x80)) mods |= MOD_WIN;
+                    if (postHotKey(ev.virtualKey, mods, wasDown)) return;
                 }
                 break;
             }
@@ -181,6 +196,8 @@ class Sink : public display::IInputSink {
             if (!target) target = topLevelAt(Point{ev.x, ev.y});
         } else {
             target = topLevelAt(Point{ev.x, ev.y});
+            // Over none of our windows, a tracked window still learns that it was left.
+            if (!target && ev.kind == K::MouseMove) target = s.leaveTracked;
         }
         WindowData* w = get(target);
         Queue* q = w ? queueOf(w->threadId) : nullptr;
@@ -212,6 +229,19 @@ bool deliver(const Msg& m, Msg* out) {
     return false;
 }
 
+// Ends the hover tracking of a window the pointer is no longer over (`now`: the window
+// whose client area it is over, or null).
+void leaveIfElsewhere(Hwnd now) {
+    Hwnd tracked;
+    {
+        std::lock_guard<std::mutex> lock(state().mutex);
+        tracked = state().leaveTracked;
+        if (!tracked || tracked == now) return;
+        state().leaveTracked = nullptr;
+    }
+    postMessage(tracked, WM_MOUSELEAVE, 0, 0);
+}
+
 bool routeMouse(const Posted& p, Msg* out) {
     using K = display::InputEvent::Kind;
     const display::InputEvent& ev = p.input;
@@ -230,9 +260,13 @@ bool routeMouse(const Posted& p, Msg* out) {
             target = s.capture;
         } else {
             WindowData* top = get(topLevelAt(pt));
-            if (!top || (top->style & WS_DISABLED)) return false;
-            collectHits(top, pt.x - top->rect.left, pt.y - top->rect.top, candidates);
+            if (top && !(top->style & WS_DISABLED))
+                collectHits(top, pt.x - top->rect.left, pt.y - top->rect.top, candidates);
         }
+    }
+    if (!captured && candidates.empty()) {
+        leaveIfElsewhere(nullptr); // over none of our windows
+        return false;
     }
     int32_t hit = HTCLIENT;
     if (!captured) {
@@ -246,6 +280,7 @@ bool routeMouse(const Posted& p, Msg* out) {
         if (!target) return false;
     }
     bool client = hit == HTCLIENT;
+    leaveIfElsewhere(client ? target : nullptr);
     Msg m;
     m.hwnd = target;
     m.time = p.msg.time;
@@ -299,6 +334,18 @@ bool routeMouse(const Posted& p, Msg* out) {
     return deliver(m, out);
 }
 
+// Lets the window limit a size change as the user drags its edges: WM_SIZING with the
+// edge code (1 left, 2 right, 3 top, 4 top-left, 5 top-right, 6 bottom, 7 bottom-left,
+// 8 bottom-right) and the proposed rectangle, which the window may change.
+Rect sizing(Hwnd h, const Rect& from, Rect to) {
+    bool left = to.left != from.left, right = to.right != from.right;
+    bool top = to.top != from.top, bottom = to.bottom != from.bottom;
+    if (to.width() == from.width() && to.height() == from.height()) return to; // a move
+    int32_t edge = top ? (left ? 4 : right ? 5 : 3) : bottom ? (left ? 7 : right ? 8 : 6) : (left ? 1 : 2);
+    sendMessage(h, WM_SIZING, WParam(edge), reinterpret_cast<LParam>(&to));
+    return to;
+}
+
 // What the window manager reported about a top-level window, on its own thread.
 bool routeSurfaceEvent(const Posted& p, Msg* out) {
     using K = display::InputEvent::Kind;
@@ -319,15 +366,46 @@ bool routeSurfaceEvent(const Posted& p, Msg* out) {
     case K::Expose:
         present(h);
         return false;
-    case K::Configured:
-        applyingDisplayChange = true;
-        setWindowPos(h, nullptr, ev.rect.left, ev.rect.top, ev.rect.width(), ev.rect.height(),
-                     SWP_NOZORDER | SWP_NOACTIVATE);
+    case K::Configured: {
+        Rect was;
+        getWindowRect(h, &was);
+        // A size the window does not accept goes back to the display; the rest is applied.
+        Rect r = sizing(h, was, ev.rect);
+        applyingDisplayChange = r == ev.rect;
+        setWindowPos(h, nullptr, r.left, r.top, r.width(), r.height(), SWP_NOZORDER | SWP_NOACTIVATE);
         applyingDisplayChange = false;
         return false;
+    }
     case K::Activated:
+        applyingDisplayChange = true;
         setActiveWindow(h);
+        applyingDisplayChange = false;
         return false;
+    case K::Left: {
+        // The pointer left the whole window: whatever part of it was tracked is left too
+        // (a window with the capture still follows the pointer).
+        Hwnd tracked;
+        {
+            std::lock_guard<std::mutex> lock(state().mutex);
+            tracked = state().leaveTracked;
+        }
+        if (tracked && getTopLevel(tracked) == h && !getCapture()) leaveIfElsewhere(nullptr);
+        return false;
+    }
+    case K::StateChanged: {
+        // The window manager minimised, maximised or restored the window: follow it.
+        bool minimized = isIconic(h), maximized = isZoomed(h);
+        int32_t command = -1;
+        if (ev.state == display::SurfaceState::Minimized && !minimized) command = SW_SHOWMINNOACTIVE;
+        if (ev.state == display::SurfaceState::Maximized && (minimized || !maximized)) command = SW_MAXIMIZE;
+        if (ev.state == display::SurfaceState::Normal && (minimized || maximized)) command = SW_RESTORE;
+        if (command >= 0) {
+            applyingDisplayChange = true;
+            showWindow(h, command);
+            applyingDisplayChange = false;
+        }
+        return false;
+    }
     case K::Deactivated: {
         // The keyboard went to another program's window.
         {
@@ -368,6 +446,8 @@ bool routeInput(const Posted& p, Msg* out) {
     case K::Configured:
     case K::Activated:
     case K::Deactivated:
+    case K::StateChanged:
+    case K::Left:
         return routeSurfaceEvent(p, out);
     default:
         break;
@@ -407,7 +487,7 @@ void installSink(display::Display* d) {
     d->setInputSink(&sink());
 }
 
-void runMoveLoop(Hwnd hwnd, Point start) {
+void runMoveLoop(Hwnd hwnd, Point start, int32_t hit) {
     if (!(getKeyState(VK_LBUTTON) & 0x8000)) return;
     Rect r0;
     getWindowRect(hwnd, &r0);
@@ -416,10 +496,14 @@ void runMoveLoop(Hwnd hwnd, Point start) {
         std::lock_guard<std::mutex> lock(state().mutex);
         if (WindowData* w = get(hwnd)) surface = w->surface;
     }
-    if (display::Display* d = displayOf())
-        if (d->beginSystemMove(surface, start.x, start.y)) return;
+    if (display::Display* d = displayOf()) {
+        bool handed = hit == HTCAPTION ? d->beginSystemMove(surface, start.x, start.y)
+                                       : d->beginSystemResize(surface, hit, start.x, start.y);
+        if (handed) return;
+    }
     // Without a window manager the window follows the pointer in a nested loop until
-    // the button comes up or the capture goes elsewhere.
+    // the button comes up or the capture goes elsewhere: the whole window for the
+    // caption, the dragged edges otherwise.
     setCapture(hwnd);
     sendMessage(hwnd, WM_ENTERSIZEMOVE, 0, 0);
     Msg m;
@@ -429,8 +513,24 @@ void runMoveLoop(Hwnd hwnd, Point start) {
             break;
         }
         if (m.hwnd == hwnd && m.message == WM_MOUSEMOVE) {
-            setWindowPos(hwnd, nullptr, r0.left + m.pt.x - start.x, r0.top + m.pt.y - start.y, 0, 0,
-                         SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+            int32_t dx = m.pt.x - start.x, dy = m.pt.y - start.y;
+            if (hit == HTCAPTION) {
+                setWindowPos(hwnd, nullptr, r0.left + dx, r0.top + dy, 0, 0,
+                             SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+                continue;
+            }
+            Rect r = r0, now;
+            if (hit == HTLEFT || hit == HTTOPLEFT || hit == HTBOTTOMLEFT)
+                r.left = std::min(r0.left + dx, r.right - 1);
+            if (hit == HTRIGHT || hit == HTTOPRIGHT || hit == HTBOTTOMRIGHT)
+                r.right = std::max(r0.right + dx, r.left + 1);
+            if (hit == HTTOP || hit == HTTOPLEFT || hit == HTTOPRIGHT)
+                r.top = std::min(r0.top + dy, r.bottom - 1);
+            if (hit == HTBOTTOM || hit == HTBOTTOMLEFT || hit == HTBOTTOMRIGHT)
+                r.bottom = std::max(r0.bottom + dy, r.top + 1);
+            getWindowRect(hwnd, &now);
+            r = sizing(hwnd, now, r);
+            setWindowPos(hwnd, nullptr, r.left, r.top, r.width(), r.height(), SWP_NOZORDER | SWP_NOACTIVATE);
             continue;
         }
         if (m.hwnd == hwnd && m.message == WM_LBUTTONUP) break;
@@ -501,6 +601,10 @@ Hwnd getFocus() {
 }
 
 int16_t getAsyncKeyState(int32_t virtualKey) {
+    // Keys held outside our windows count too, when the display can tell.
+    uint8_t keys[256];
+    if (display::Display* d = display::current(); d && d->queryKeys(keys))
+        return (keys[virtualKey & 0xFF] & 0x80) ? int16_t(0x8000) : int16_t(0);
     std::lock_guard<std::mutex> lock(state().mutex);
     return (state().keys[virtualKey & 0xFF] & 0x80) ? int16_t(0x8000) : int16_t(0);
 }
@@ -512,6 +616,8 @@ int16_t getKeyState(int32_t virtualKey) {
 
 bool getCursorPos(Point* out) {
     if (!out) return false;
+    if (display::Display* d = display::current(); d && d->queryPointer(&out->x, &out->y, nullptr))
+        return true;
     std::lock_guard<std::mutex> lock(state().mutex);
     *out = state().cursorPos;
     return true;
@@ -613,22 +719,57 @@ uint32_t getDoubleClickTime() {
     return kDoubleClickMs;
 }
 
-bool registerHotKey(Hwnd hwnd, int32_t id, uint32_t modifiers, uint32_t virtualKey) {
+bool trackMouseEvent(Hwnd hwnd, uint32_t flags) {
     std::lock_guard<std::mutex> lock(state().mutex);
     auto& s = state();
-    if (!get(hwnd)) return false;
-    for (auto& h : s.hotKeys)
-        if ((h.modifiers == modifiers && h.vk == virtualKey) || (h.hwnd == hwnd && h.id == id)) return false;
-    s.hotKeys.push_back(HotKey{hwnd, id, modifiers, virtualKey});
+    if (!get(hwnd) || !(flags & TME_LEAVE)) return false;
+    if (flags & TME_CANCEL) {
+        if (s.leaveTracked == hwnd) s.leaveTracked = nullptr;
+        return true;
+    }
+    s.leaveTracked = hwnd;
     return true;
 }
 
-bool unregisterHotKey(Hwnd hwnd, int32_t id) {
+bool registerHotKey(Hwnd hwnd, int32_t id, uint32_t modifiers, uint32_t virtualKey) {
+    uint32_t chord = modifiers & 0xF;
+    {
+        std::lock_guard<std::mutex> lock(state().mutex);
+        auto& s = state();
+        if (!get(hwnd)) return false;
+        for (auto& h : s.hotKeys) {
+            if ((h.modifiers & 0xF) == chord && h.vk == virtualKey) {
+                loader::setLastError(ERROR_HOTKEY_ALREADY_REGISTERED);
+                return false;
+            }
+            if (h.hwnd == hwnd && h.id == id) return false;
+        }
+        // Held while the display is asked, so no second registration of the chord slips in.
+        s.hotKeys.push_back(HotKey{hwnd, id, modifiers, virtualKey});
+    }
+    // Another program may hold the chord on the display.
+    display::Display* d = displayOf();
+    if (!d || d->grabHotKey(chord, virtualKey)) return true;
     std::lock_guard<std::mutex> lock(state().mutex);
     auto& k = state().hotKeys;
-    auto it = std::find_if(k.begin(), k.end(), [&](const HotKey& h) { return h.hwnd == hwnd && h.id == id; });
-    if (it == k.end()) return false;
-    k.erase(it);
+    k.erase(std::remove_if(k.begin(), k.end(), [&](const HotKey& h) { return h.hwnd == hwnd && h.id == id; }),
+            k.end());
+    loader::setLastError(ERROR_HOTKEY_ALREADY_REGISTERED);
+    return false;
+}
+
+bool unregisterHotKey(Hwnd hwnd, int32_t id) {
+    HotKey gone;
+    {
+        std::lock_guard<std::mutex> lock(state().mutex);
+        auto& k = state().hotKeys;
+        auto it =
+            std::find_if(k.begin(), k.end(), [&](const HotKey& h) { return h.hwnd == hwnd && h.id == id; });
+        if (it == k.end()) return false;
+        gone = *it;
+        k.erase(it);
+    }
+    if (display::Display* d = displayOf()) d->ungrabHotKey(gone.modifiers & 0xF, gone.vk);
     return true;
 }
 
@@ -654,7 +795,7 @@ int32_t getSystemMetrics(int32_t index) {
     case SM_CYFULLSCREEN:
         return work.height();
     case SM_CMONITORS:
-        return 1;
+        return d ? int32_t(d->monitors().size()) : 1;
     case SM_CXVSCROLL:
     case SM_CYHSCROLL:
         return 17;

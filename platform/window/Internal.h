@@ -56,6 +56,8 @@ struct WindowData {
     bool maximized = false;
     Rect restoreRect;
     uint8_t alpha = 255;
+    Hicon smallIcon = nullptr;
+    Hicon bigIcon = nullptr;
 };
 
 struct SentCall {
@@ -123,6 +125,7 @@ struct State {
     // Double clicks.
     uint32_t lastClickTime = 0;
     Hwnd lastClickWindow = nullptr;
+    Hwnd leaveTracked = nullptr; // gets WM_MOUSELEAVE when the pointer leaves it
     uint32_t lastClickMessage = 0;
     Point lastClickPos;
 };
@@ -170,8 +173,12 @@ WindowData* bySurface(display::SurfaceId id);
 extern thread_local bool applyingDisplayChange;
 // Makes the window system the receiver of the display's input.
 void installSink(display::Display* d);
-// Runs the nested loop of a caption drag.
-// `start` is the screen point where the drag began.
-void runMoveLoop(Hwnd hwnd, Point start);
+// Adds the built-in "user32.dll" to the loader.
+void registerUser32Module();
+// Keeps a window's small or big icon and tells the display; returns the previous one.
+Hicon setIcon(Hwnd hwnd, uint32_t which, Hicon icon);
+// Runs the nested loop of a caption drag (hit HTCAPTION) or an edge drag (the edge's
+// hit-test code). `start` is the screen point where the drag began.
+void runMoveLoop(Hwnd hwnd, Point start, int32_t hit);
 
 } // namespace plat::window::detail

@@ -43,7 +43,10 @@ constexpr uint32_t WM_NOTIFY = 0x004E;
 constexpr uint32_t WM_CONTEXTMENU = 0x007B;
 constexpr uint32_t WM_STYLECHANGING = 0x007C;
 constexpr uint32_t WM_STYLECHANGED = 0x007D;
+constexpr uint32_t WM_GETICON = 0x007F;
 constexpr uint32_t WM_SETICON = 0x0080;
+constexpr uint32_t ICON_SMALL = 0;
+constexpr uint32_t ICON_BIG = 1;
 constexpr uint32_t WM_NCCREATE = 0x0081;
 constexpr uint32_t WM_NCDESTROY = 0x0082;
 constexpr uint32_t WM_NCCALCSIZE = 0x0083;
@@ -285,12 +288,23 @@ constexpr uint32_t VK_INSERT = 0x2D;
 constexpr uint32_t VK_DELETE = 0x2E;
 constexpr uint32_t VK_F1 = 0x70;
 constexpr uint32_t VK_F4 = 0x73;
+constexpr uint32_t VK_LWIN = 0x5B;
+constexpr uint32_t VK_LSHIFT = 0xA0;
+constexpr uint32_t VK_RSHIFT = 0xA1;
+constexpr uint32_t VK_LCONTROL = 0xA2;
+constexpr uint32_t VK_RCONTROL = 0xA3;
+constexpr uint32_t VK_LMENU = 0xA4;
+constexpr uint32_t VK_RMENU = 0xA5;
 
 // Hot-key modifiers.
 constexpr uint32_t MOD_ALT = 0x0001;
 constexpr uint32_t MOD_CONTROL = 0x0002;
 constexpr uint32_t MOD_SHIFT = 0x0004;
 constexpr uint32_t MOD_WIN = 0x0008;
+constexpr uint32_t MOD_NOREPEAT = 0x4000;
+constexpr uint32_t TME_LEAVE = 0x00000002;
+constexpr uint32_t TME_CANCEL = 0x80000000;
+constexpr uint32_t ERROR_HOTKEY_ALREADY_REGISTERED = 1409;
 
 // ---- Activation, system commands, sizes ---------------------------------------------
 constexpr uint32_t WA_INACTIVE = 0;
@@ -358,6 +372,10 @@ constexpr int32_t SM_YVIRTUALSCREEN = 77;
 constexpr int32_t SM_CXVIRTUALSCREEN = 78;
 constexpr int32_t SM_CYVIRTUALSCREEN = 79;
 constexpr int32_t SM_CMONITORS = 80;
+constexpr uint32_t MONITOR_DEFAULTTONULL = 0;
+constexpr uint32_t MONITOR_DEFAULTTOPRIMARY = 1;
+constexpr uint32_t MONITOR_DEFAULTTONEAREST = 2;
+constexpr uint32_t MONITORINFOF_PRIMARY = 1;
 
 constexpr uint32_t SPI_GETWORKAREA = 0x0030;
 constexpr uint32_t SPI_GETWHEELSCROLLLINES = 0x0068;

@@ -14,8 +14,12 @@ namespace detail {
 
 State& state() {
     // Lives as long as the process: windows of other threads may be used while static
-    // destructors run.
-    static State* s = new State;
+    // destructors run. The window system's functions that are looked up by name become
+    // reachable through the loader with it.
+    static State* s = [] {
+        registerUser32Module();
+        return new State;
+    }();
     return *s;
 }
 
@@ -276,6 +280,10 @@ void pushHints(WindowData* w) {
     h.resizable = w->style & WS_THICKFRAME;
     h.minimizeBox = w->style & WS_MINIMIZEBOX;
     h.maximizeBox = w->style & WS_MAXIMIZEBOX;
+    // Menus and drop-down lists: caption-less top-most tool windows. They bypass the
+    // window manager and hold the pointer while open.
+    h.popup = (w->style & WS_POPUP) && (w->style & WS_CAPTION) != WS_CAPTION &&
+              (w->exStyle & WS_EX_TOOLWINDOW) && (w->exStyle & WS_EX_TOPMOST);
     h.topmost = w->exStyle & WS_EX_TOPMOST;
     // Unowned windows get a task-bar button unless they are tool windows; the
     // application-window style asks for one in any case.

@@ -223,6 +223,9 @@ Hcursor setCursor(Hcursor cursor);
 Hcursor getCursor();
 int32_t showCursor(bool show); // the display counter
 uint32_t getDoubleClickTime();
+// TME_LEAVE: WM_MOUSELEAVE once the pointer leaves the window's client area (to another
+// window, the frame, or off our windows altogether); TME_LEAVE | TME_CANCEL stops it.
+bool trackMouseEvent(Hwnd hwnd, uint32_t flags);
 // A key with modifiers (MOD_*) anywhere on the display posts WM_HOTKEY to the window.
 bool registerHotKey(Hwnd hwnd, int32_t id, uint32_t modifiers, uint32_t virtualKey);
 bool unregisterHotKey(Hwnd hwnd, int32_t id);
@@ -246,6 +249,55 @@ void present(Hwnd hwnd);
 
 // The display surface of a top-level window (0 for children and stale handles).
 uint32_t surfaceOf(Hwnd hwnd);
+
+// ---- Icons --------------------------------------------------------------------------
+
+struct IconTag;
+using Hicon = IconTag*; // null: no icon
+
+// An icon from straight (not premultiplied) ARGB pixels, top row first; null for an
+// empty size or no pixels.
+Hicon createIcon(int32_t width, int32_t height, const uint32_t* argb);
+// An icon from a PNG file's bytes (the program's icon resources); null when they are no PNG.
+Hicon createIconFromPng(const uint8_t* data, size_t size);
+bool getIconSize(Hicon icon, Size* out);
+// False for a stale or unknown handle. A window still showing the icon keeps its picture.
+bool destroyIcon(Hicon icon);
+// WM_SETICON (ICON_SMALL / ICON_BIG) keeps the icon of a window and gives the pictures to
+// the display for a top-level one; WM_GETICON returns it.
+
+// ---- Atoms --------------------------------------------------------------------------
+
+// A table of names shared by the process, compared without regard to case. A string atom
+// is 0xC000 or above and counts its additions; "#n" is the integer atom n (1..0xBFFF).
+// Adding and finding give 0 for an empty, too long (over 255) or unknown name.
+uint16_t globalAddAtom(const char16_t* name);
+uint16_t globalFindAtom(const char16_t* name);
+// Takes one addition back; 0 on success, the atom itself when it is unknown.
+uint16_t globalDeleteAtom(uint16_t atom);
+// Copies the name (cut to size - 1 characters, terminated); its length, 0 when unknown.
+uint32_t globalGetAtomName(uint16_t atom, char16_t* buffer, int32_t size);
+
+// ---- Monitors -----------------------------------------------------------------------
+
+struct MonitorTag;
+using Hmonitor = MonitorTag*; // stays valid until the monitors change
+
+struct MonitorInfo {
+    Rect monitor;       // screen coordinates
+    Rect work;          // the part not taken by panels
+    uint32_t flags = 0; // MONITORINFOF_PRIMARY
+};
+
+// The monitor holding a point, most of a rectangle or most of a window; otherwise what
+// the MONITOR_DEFAULTTO* flag says (null, the primary or the nearest monitor).
+Hmonitor monitorFromPoint(Point screenPt, uint32_t flags);
+Hmonitor monitorFromRect(const Rect& screenRect, uint32_t flags);
+Hmonitor monitorFromWindow(Hwnd hwnd, uint32_t flags);
+bool getMonitorInfo(Hmonitor monitor, MonitorInfo* out);
+// The thickness of the frame the window manager draws around a top-level window (left,
+// top, right, bottom); all 0 without one.
+Rect getFrameExtents(Hwnd hwnd);
 
 // ---- System -------------------------------------------------------------------------
 

@@ -2,10 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cairo.h>
+
 #include <algorithm>
 #include <atomic>
+#include <functional>
 #include <thread>
 
+#include "platform/loader/Loader.h"
 #include "tests/platform/WinTestKit.h"
 
 using namespace plat;
@@ -830,4 +834,217 @@ TEST_F(PlatformWindow, InvalidateRgnRepaintsOnlyTheRegion) {
     EXPECT_FALSE(invalidateRgn(gone, two, false));
     EXPECT_FALSE(invalidateRgn(gone, nullptr, false));
     gdi::deleteRegion(two);
+}
+
+TEST_F(PlatformWindow, MonitorsComeFromTheDisplayAndAnswerByPointRectangleAndWindow) {
+    // Two monitors side by side; the second is primary and has a panel at its top.
+    display::Monitor primary{Rect{1280, 0, 2560, 1024}, Rect{1280, 30, 2560, 1024}};
+    display::Monitor left{Rect{0, 0, 1280, 1024}, Rect{0, 0, 1280, 1024}};
+    screen()->setMonitors({primary, left});
+    EXPECT_EQ(getSystemMetrics(SM_CMONITORS), 2);
+    Rect work;
+    ASSERT_TRUE(systemParametersInfo(SPI_GETWORKAREA, 0, &work, 0));
+    EXPECT_EQ(work, primary.work) << "the work area is the primary monitor's";
+
+    struct Case {
+        Hmonitor monitor;
+        Rect expected; // empty: no monitor
+        bool isPrimary;
+    } cases[] = {
+        {monitorFromPoint(Point{10, 10}, MONITOR_DEFAULTTONULL), left.rect, false},
+        {monitorFromPoint(Point{1300, 500}, MONITOR_DEFAULTTONULL), primary.rect, true},
+        {monitorFromPoint(Point{-50, 500}, MONITOR_DEFAULTTONULL), Rect{}, false},
+        {monitorFromPoint(Point{-50, 500}, MONITOR_DEFAULTTONEAREST), left.rect, false},
+        {monitorFromPoint(Point{-50, 500}, MONITOR_DEFAULTTOPRIMARY), primary.rect, true},
+        {monitorFromPoint(Point{3000, 2000}, MONITOR_DEFAULTTONEAREST), primary.rect, true},
+        // Most of the rectangle counts.
+        {monitorFromRect(Rect{1200, 100, 1400, 200}, MONITOR_DEFAULTTONULL), primary.rect, true},
+        {monitorFromRect(Rect{1100, 100, 1300, 200}, MONITOR_DEFAULTTONULL), left.rect, false},
+    };
+    for (const Case& c : cases) {
+        MonitorInfo info;
+        EXPECT_EQ(getMonitorInfo(c.monitor, &info), !c.expected.isEmpty());
+        if (c.expected.isEmpty()) continue;
+        EXPECT_EQ(info.monitor, c.expected);
+        EXPECT_EQ((info.flags & MONITORINFOF_PRIMARY) != 0, c.isPrimary);
+    }
+    Hwnd w = keep(createWindowEx(0, u"KitWindow", u"", WS_POPUP, 1500, 300, 200, 100, nullptr, 0, nullptr));
+    MonitorInfo info;
+    ASSERT_TRUE(getMonitorInfo(monitorFromWindow(w, MONITOR_DEFAULTTONULL), &info));
+    EXPECT_EQ(info.work, primary.work);
+    EXPECT_FALSE(getMonitorInfo(nullptr, &info));
+    EXPECT_EQ(getFrameExtents(w), Rect{}) << "the headless display draws no frames";
+    screen()->setMonitors({});
+    EXPECT_EQ(getSystemMetrics(SM_CMONITORS), 1);
+}
+
+namespace {
+
+// A PNG of a square of one colour, as the program's icon resources are stored.
+std::vector<uint8_t> pngOf(int size, uint32_t argb) {
+    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, size, size);
+    cairo_t* cr = cairo_create(s);
+    cairo_set_source_rgba(cr, ((argb >> 16) & 0xFF) / 255.0, ((argb >> 8) & 0xFF) / 255.0,
+                          (argb & 0xFF) / 255.0, (argb >> 24) / 255.0);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    std::vector<uint8_t> out;
+    cairo_surface_write_to_png_stream(
+        s,
+        [](void* closure, const unsigned char* data, unsigned int length) {
+            auto* v = static_cast<std::vector<uint8_t>*>(closure);
+            v->insert(v->end(), data, data + length);
+            return CAIRO_STATUS_SUCCESS;
+        },
+        &out);
+    cairo_surface_destroy(s);
+    return out;
+}
+
+} // namespace
+
+TEST_F(PlatformWindow, IconsGoToTheDisplayAndStaleHandlesAreRefused) {
+    auto png16 = pngOf(16, 0x80FF0000), png32 = pngOf(32, 0xFF00FF00);
+    Hicon small = createIconFromPng(png16.data(), png16.size());
+    Hicon big = createIconFromPng(png32.data(), png32.size());
+    ASSERT_TRUE(small && big);
+    Size size;
+    ASSERT_TRUE(getIconSize(big, &size));
+    EXPECT_EQ(size.cx, 32);
+    const uint8_t junk[] = {1, 2, 3, 4};
+    EXPECT_EQ(createIconFromPng(junk, sizeof junk), nullptr);
+    EXPECT_EQ(createIconFromPng(png16.data(), png16.size() / 2), nullptr) << "a cut file is no icon";
+    uint32_t none = 0;
+    EXPECT_EQ(createIcon(0, 16, &none), nullptr);
+
+    Hwnd w = keep(
+        createWindowEx(0, u"KitWindow", u"", WS_OVERLAPPEDWINDOW, 10, 10, 200, 100, nullptr, 0, nullptr));
+    EXPECT_EQ(sendMessage(w, WM_SETICON, ICON_SMALL, reinterpret_cast<LParam>(small)), 0);
+    EXPECT_EQ(sendMessage(w, WM_SETICON, ICON_BIG, reinterpret_cast<LParam>(big)), 0);
+    EXPECT_EQ(sendMessage(w, WM_GETICON, ICON_BIG, 0), reinterpret_cast<LResult>(big));
+    auto sizes = screen()->iconSizes(surfaceOf(w));
+    ASSERT_EQ(sizes.size(), 2u);
+    EXPECT_EQ(sizes[0].cx, 16);
+    EXPECT_EQ(sizes[1].cx, 32);
+    // Setting returns the previous icon; a stale handle shows nothing.
+    EXPECT_EQ(sendMessage(w, WM_SETICON, ICON_SMALL, 0), reinterpret_cast<LResult>(small));
+    EXPECT_TRUE(destroyIcon(small));
+    EXPECT_FALSE(destroyIcon(small));
+    EXPECT_FALSE(getIconSize(small, &size));
+    sendMessage(w, WM_SETICON, ICON_SMALL, reinterpret_cast<LParam>(small));
+    EXPECT_EQ(screen()->iconSizes(surfaceOf(w)).size(), 1u);
+    EXPECT_TRUE(destroyIcon(big));
+}
+
+TEST_F(PlatformWindow, HotKeysHonourNoRepeatWinAndReportATakenChord) {
+    Hwnd p = keep(top(0, 0, 100, 100));
+    ASSERT_TRUE(registerHotKey(p, 1, MOD_WIN | MOD_NOREPEAT, 'R'));
+    ASSERT_TRUE(registerHotKey(p, 2, MOD_ALT, VK_F4));
+    loader::setLastError(0);
+    EXPECT_FALSE(registerHotKey(p, 3, MOD_WIN, 'R')) << "the chord is taken, whatever the repeat flag";
+    EXPECT_EQ(loader::lastError(), ERROR_HOTKEY_ALREADY_REGISTERED);
+    watch({WM_HOTKEY});
+    screen()->injectKey(VK_LWIN, true);
+    screen()->injectKey('R', true);
+    screen()->injectKey('R', true); // held: repeats are not reported
+    screen()->injectKey('R', false);
+    screen()->injectKey(VK_LWIN, false);
+    screen()->injectKey(VK_MENU, true);
+    screen()->injectKey(VK_F4, true);
+    screen()->injectKey(VK_F4, true); // this one repeats
+    screen()->injectKey(VK_F4, false);
+    screen()->injectKey(VK_MENU, false);
+    pumpPending();
+    std::vector<WParam> ids;
+    for (auto& x : seen())
+        ids.push_back(x.wParam);
+    EXPECT_EQ(ids, (std::vector<WParam>{1, 2, 2}));
+    EXPECT_TRUE(unregisterHotKey(p, 1));
+    EXPECT_FALSE(unregisterHotKey(p, 1));
+    EXPECT_TRUE(registerHotKey(p, 3, MOD_WIN, 'R')) << "free again";
+}
+
+TEST(PlatformAtoms, NamesAreCountedFoldedAndNumbered) {
+    uint16_t a = globalAddAtom(u"Kinoptic.HotKey");
+    ASSERT_GE(a, 0xC000);
+    EXPECT_EQ(globalAddAtom(u"KINOPTIC.hotkey"), a) << "names compare without case";
+    EXPECT_EQ(globalFindAtom(u"kinoptic.HOTKEY"), a);
+    char16_t name[64];
+    EXPECT_EQ(globalGetAtomName(a, name, 64), 15u);
+    EXPECT_EQ(std::u16string(name), u"Kinoptic.HotKey");
+    EXPECT_EQ(globalGetAtomName(a, name, 5), 4u) << "cut to the buffer";
+    EXPECT_EQ(std::u16string(name), u"Kino");
+    // Two additions need two deletions.
+    EXPECT_EQ(globalDeleteAtom(a), 0);
+    EXPECT_EQ(globalFindAtom(u"Kinoptic.HotKey"), a);
+    EXPECT_EQ(globalDeleteAtom(a), 0);
+    EXPECT_EQ(globalFindAtom(u"Kinoptic.HotKey"), 0);
+    EXPECT_EQ(globalDeleteAtom(a), a) << "an unknown atom stays an error";
+    struct Case {
+        const char16_t* name;
+        uint16_t atom; // 0: refused
+    } cases[] = {{u"#42", 42}, {u"#49151", 49151}, {u"", 0}, {nullptr, 0}};
+    for (const Case& c : cases)
+        EXPECT_EQ(globalAddAtom(c.name), c.atom);
+    EXPECT_EQ(globalGetAtomName(42, name, 64), 3u);
+    EXPECT_EQ(std::u16string(name), u"#42");
+    std::u16string tooLong(256, u'x');
+    EXPECT_EQ(globalAddAtom(tooLong.c_str()), 0);
+}
+
+TEST_F(PlatformWindow, User32IsABuiltInModuleWithTheLayeredWindowCall) {
+    Hwnd w =
+        keep(createWindowEx(WS_EX_LAYERED, u"KitWindow", u"", WS_POPUP, 0, 0, 50, 50, nullptr, 0, nullptr));
+    loader::ModuleHandle user32 = loader::loadLibrary(u"USER32.DLL");
+    ASSERT_NE(user32, nullptr);
+    EXPECT_TRUE(loader::isBuiltin(user32));
+    using SetLayered = bool (*)(Hwnd, ColorRef, uint8_t, uint32_t);
+    auto set = reinterpret_cast<SetLayered>(loader::resolve(user32, "SetLayeredWindowAttributes"));
+    ASSERT_NE(set, nullptr);
+    EXPECT_TRUE(set(w, 0, 77, LWA_ALPHA));
+    EXPECT_EQ(screen()->hints(surfaceOf(w)).opacity, 77);
+    loader::freeLibrary(user32);
+}
+
+TEST_F(PlatformWindow, HoverTrackingReportsLeavingOnceWhereverThePointerGoes) {
+    Hwnd p = keep(top(0, 0, 200, 100));
+    Hwnd a = createWindowEx(0, u"KitWindow", u"", WS_CHILD | WS_VISIBLE, 0, 0, 100, 100, p, 1, nullptr);
+    Hwnd other = keep(top(400, 0, 100, 100));
+    ASSERT_TRUE(a && other);
+    watch({WM_MOUSELEAVE});
+    struct Case {
+        const char* what;
+        std::function<void()> leave; // moves the pointer away from `a`
+    } cases[] = {
+        {"to a sibling's area (the parent)", [] { screen()->injectMouseMove(150, 50); }},
+        {"to another top-level window", [] { screen()->injectMouseMove(450, 50); }},
+        {"to the desktop", [] { screen()->injectMouseMove(300, 500); }},
+        {"out of the whole window, as a display reports it",
+         [&] { screen()->injectSurfaceEvent(display::InputEvent::Kind::Left, surfaceOf(p)); }},
+    };
+    for (const Case& c : cases) {
+        screen()->injectMouseMove(50, 50);
+        pumpPending();
+        ASSERT_TRUE(trackMouseEvent(a, TME_LEAVE));
+        screen()->injectMouseMove(60, 50); // still inside: nothing
+        pumpPending();
+        EXPECT_TRUE(seen().empty()) << c.what;
+        c.leave();
+        pumpPending();
+        auto s = seen();
+        ASSERT_EQ(s.size(), 1u) << c.what;
+        EXPECT_EQ(s[0].hwnd, a) << c.what;
+        screen()->injectMouseMove(500, 500); // once only
+        pumpPending();
+        EXPECT_EQ(seen().size(), 1u) << c.what;
+        clearSeen();
+    }
+    // Cancelled tracking reports nothing.
+    screen()->injectMouseMove(50, 50);
+    pumpPending();
+    trackMouseEvent(a, TME_LEAVE);
+    trackMouseEvent(a, TME_LEAVE | TME_CANCEL);
+    screen()->injectMouseMove(150, 50);
+    pumpPending();
+    EXPECT_TRUE(seen().empty());
 }

@@ -16,12 +16,15 @@
 #include <filesystem>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/display/X11Display.h"
 #include "platform/gdi/Gdi.h"
+#include "platform/loader/Loader.h"
 #include "platform/thread/Thread.h"
 #include "platform/window/Window.h"
+#include "resources/Resources.h"
 
 // Xlib last: its macros would clash with the names above.
 #include <X11/Xlib.h>
@@ -146,14 +149,29 @@ struct Seen {
 std::mutex seenMutex;
 std::vector<Seen> seen;
 
+// The tallest a window may be made by dragging its edges (0: no limit).
+int32_t heightLimit = 0;
+
 LResult recordingProc(Hwnd h, uint32_t m, WParam w, LParam l) {
     switch (m) {
+    case WM_SIZING:
+        if (auto* r = reinterpret_cast<Rect*>(l); heightLimit && r->height() > heightLimit) {
+            // The edge code says which side gives way.
+            if (w == 3 || w == 4 || w == 5)
+                r->top = r->bottom - heightLimit;
+            else
+                r->bottom = r->top + heightLimit;
+        }
+        return 1;
     case WM_LBUTTONDOWN:
     case WM_CHAR:
     case WM_KEYDOWN:
     case WM_CLOSE:
     case WM_MOUSEWHEEL:
-    case WM_MOUSEHWHEEL: {
+    case WM_MOUSEHWHEEL:
+    case WM_LBUTTONDBLCLK:
+    case WM_MOUSELEAVE:
+    case WM_HOTKEY: {
         std::lock_guard<std::mutex> lock(seenMutex);
         seen.push_back(Seen{h, m, w});
         if (m == WM_CLOSE) return 0; // recorded, not obeyed
@@ -166,6 +184,7 @@ LResult recordingProc(Hwnd h, uint32_t m, WParam w, LParam l) {
 }
 
 constexpr const char16_t* kClass = u"X11TestWindow";
+constexpr const char16_t* kDoubleClickClass = u"X11TestDoubleClicks";
 
 void registerOnce() {
     static bool done = [] {
@@ -174,7 +193,10 @@ void registerOnce() {
         c.proc = &recordingProc;
         c.hasBackground = true;
         c.background = rgb(250, 250, 250);
-        return window::registerClass(c);
+        bool plain = window::registerClass(c);
+        c.name = kDoubleClickClass;
+        c.style = CS_DBLCLKS;
+        return plain && window::registerClass(c);
     }();
     (void)done;
 }
@@ -312,6 +334,29 @@ TEST_F(X11Windows, FramesAndSizesFollowTheStyles) {
     }
 }
 
+TEST_F(X11Windows, OwnedWindowsToolWindowsAndModality) {
+    Hwnd owner = make(WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, Rect{100, 100, 400, 300});
+    ASSERT_NE(owner, nullptr);
+    Hwnd dialog = window::createWindowEx(0, kClass, u"Dialog", WS_POPUP | WS_CAPTION | WS_SYSMENU, 150, 150,
+                                         200, 100, owner, 0, nullptr);
+    ASSERT_NE(dialog, nullptr);
+    made.insert(made.begin(), dialog);
+    Hwnd tool = make(WS_POPUP | WS_CAPTION | WS_VISIBLE, WS_EX_TOOLWINDOW, Rect{500, 100, 600, 200});
+    ASSERT_NE(tool, nullptr);
+    // The owner is disabled while its dialog is up: the dialog is modal and belongs to it.
+    window::enableWindow(owner, false);
+    window::showWindow(dialog, SW_SHOW);
+    std::string all = run({"xprop", "-id", xid(dialog)});
+    EXPECT_NE(all.find("WM_TRANSIENT_FOR(WINDOW): window id # " + xid(owner)), std::string::npos) << all;
+    EXPECT_NE(all.find("_NET_WM_STATE_MODAL"), std::string::npos) << all;
+    EXPECT_NE(all.find("_NET_WM_WINDOW_TYPE_DIALOG"), std::string::npos) << all;
+    window::enableWindow(owner, true);
+    EXPECT_EQ(prop(dialog, "_NET_WM_STATE").find("_NET_WM_STATE_MODAL"), std::string::npos);
+    // Tool windows have no task-bar button; ordinary ones do.
+    EXPECT_NE(prop(tool, "_NET_WM_STATE").find("_NET_WM_STATE_SKIP_TASKBAR"), std::string::npos);
+    EXPECT_EQ(prop(owner, "_NET_WM_STATE").find("_NET_WM_STATE_SKIP_TASKBAR"), std::string::npos);
+}
+
 TEST_F(X11Windows, AWindowRegionShapesTheXWindow) {
     Hwnd top = make(WS_POPUP | WS_VISIBLE, 0, Rect{200, 200, 400, 300});
     ASSERT_NE(top, nullptr);
@@ -381,6 +426,272 @@ TEST_F(X11Windows, OnlyTheWindowManagersCloseReachesTheWindowAndNotWhenItIsDisab
     window::enableWindow(top, true);
     sendClientMessage(w, "WM_PROTOCOLS", atomOf("WM_DELETE_WINDOW"));
     EXPECT_TRUE(pumpUntil([&] { return sawMessage(top, WM_CLOSE); }));
+}
+
+TEST_F(X11Windows, TheIconGroupBecomesTheWindowManagersIcon) {
+    Hwnd top = make(WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, Rect{60, 60, 300, 200});
+    ASSERT_NE(top, nullptr);
+    std::vector<window::Hicon> icons;
+    for (const char16_t* type : {u"ICON16", u"ICON32"}) {
+        size_t size = 0;
+        const unsigned char* png = s::res::Resources::find(type, 128, &size);
+        ASSERT_NE(png, nullptr);
+        icons.push_back(window::createIconFromPng(png, size));
+        ASSERT_NE(icons.back(), nullptr);
+    }
+    window::sendMessage(top, WM_SETICON, ICON_SMALL, reinterpret_cast<LParam>(icons[0]));
+    window::sendMessage(top, WM_SETICON, ICON_BIG, reinterpret_cast<LParam>(icons[1]));
+    std::string icon = prop(top, "_NET_WM_ICON");
+    EXPECT_NE(icon.find("Icon (16 x 16)"), std::string::npos) << icon.substr(0, 200);
+    EXPECT_NE(icon.find("Icon (32 x 32)"), std::string::npos) << icon.substr(0, 200);
+    for (window::Hicon i : icons)
+        window::destroyIcon(i);
+}
+
+TEST_F(X11Windows, HotKeysArriveFromAnywhereAndATakenChordFails) {
+    Hwnd top = make(WS_POPUP | WS_VISIBLE, 0, Rect{700, 700, 800, 760});
+    ASSERT_NE(top, nullptr);
+    ASSERT_TRUE(window::registerHotKey(top, 7, MOD_CONTROL | MOD_ALT, 'K'));
+    ASSERT_TRUE(window::registerHotKey(top, 8, MOD_WIN | MOD_SHIFT, VK_F4));
+    // The keyboard is with nobody (the root window); Num Lock on does not matter.
+    run({"xdotool", "key", "ctrl+alt+k"});
+    run({"xdotool", "key", "Num_Lock", "super+shift+F4", "Num_Lock"});
+    EXPECT_TRUE(pumpUntil([&] {
+        int n = 0;
+        for (const Seen& s : seenNow())
+            n += s.hwnd == top && s.message == WM_HOTKEY && (s.wParam == 7 || s.wParam == 8);
+        return n == 2;
+    }));
+    EXPECT_TRUE(window::unregisterHotKey(top, 7));
+    EXPECT_TRUE(window::unregisterHotKey(top, 8));
+
+    // Another program holds Ctrl+Shift+J: registering it fails with "already registered".
+    ::Display* other = XOpenDisplay(serverName.c_str());
+    ASSERT_NE(other, nullptr);
+    XGrabKey(other, XKeysymToKeycode(other, 'j'), ControlMask | ShiftMask, DefaultRootWindow(other), False,
+             GrabModeAsync, GrabModeAsync);
+    XSync(other, False);
+    loader::setLastError(0);
+    EXPECT_FALSE(window::registerHotKey(top, 9, MOD_CONTROL | MOD_SHIFT, 'J'));
+    EXPECT_EQ(loader::lastError(), ERROR_HOTKEY_ALREADY_REGISTERED);
+    XCloseDisplay(other);
+    EXPECT_TRUE(window::registerHotKey(top, 9, MOD_CONTROL | MOD_SHIFT, 'J'))
+        << "free once that program left";
+    EXPECT_TRUE(window::unregisterHotKey(top, 9));
+}
+
+TEST_F(X11Windows, SizesFromOutsideGoThroughTheSizingRules) {
+    Hwnd top = make(WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, Rect{100, 500, 300, 600});
+    ASSERT_NE(top, nullptr);
+    ASSERT_TRUE(viewable(top));
+    heightLimit = 120;
+    run({"xdotool", "windowsize", xid(top), "400", "300"});
+    Rect r;
+    EXPECT_TRUE(pumpUntil([&] { return window::getWindowRect(top, &r) && r.width() == 400; })) << r.width();
+    EXPECT_EQ(r.height(), 120) << "the bottom edge gave way";
+    // The X window follows the limit too.
+    EXPECT_TRUE(pumpUntil([&] {
+        return run({"xwininfo", "-id", xid(top)}).find("-geometry 400x120") != std::string::npos;
+    })) << run({"xwininfo", "-id", xid(top)});
+    heightLimit = 0;
+}
+
+TEST_F(X11Windows, TwoQuickClicksInOnePlaceAreADoubleClick) {
+    Hwnd top = window::createWindowEx(0, kDoubleClickClass, u"", WS_POPUP | WS_VISIBLE, 900, 100, 100, 100,
+                                      nullptr, 0, nullptr);
+    ASSERT_NE(top, nullptr);
+    made.push_back(top);
+    ASSERT_TRUE(viewable(top));
+    run({"xdotool", "mousemove", "950", "150", "click", "--repeat", "2", "--delay", "50", "1"});
+    EXPECT_TRUE(pumpUntil([&] { return sawMessage(top, WM_LBUTTONDBLCLK); }));
+}
+
+TEST_F(X11Windows, TheWindowManagersPingIsAnswered) {
+    Hwnd top = make(WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, Rect{100, 100, 200, 200});
+    ASSERT_NE(top, nullptr);
+    unsigned long w = x11()->windowOf(window::surfaceOf(top));
+    // Played by a client of our own: it listens on the root window as a window manager does.
+    ::Display* wm = XOpenDisplay(serverName.c_str());
+    ASSERT_NE(wm, nullptr);
+    XSelectInput(wm, DefaultRootWindow(wm), SubstructureNotifyMask);
+    Atom protocols = XInternAtom(wm, "WM_PROTOCOLS", False), ping = XInternAtom(wm, "_NET_WM_PING", False);
+    XEvent ev{};
+    ev.xclient.type = ClientMessage;
+    ev.xclient.window = w;
+    ev.xclient.message_type = protocols;
+    ev.xclient.format = 32;
+    ev.xclient.data.l[0] = long(ping);
+    ev.xclient.data.l[1] = 4242;
+    ev.xclient.data.l[2] = long(w);
+    XSendEvent(wm, w, False, NoEventMask, &ev);
+    XSync(wm, False);
+    bool answered = false;
+    for (int waited = 0; waited < 5000 && !answered; waited += 10) {
+        while (!answered && XPending(wm)) {
+            XEvent got;
+            XNextEvent(wm, &got);
+            answered = got.type == ClientMessage && got.xclient.message_type == protocols &&
+                       Atom(got.xclient.data.l[0]) == ping && got.xclient.data.l[1] == 4242 &&
+                       got.xclient.data.l[2] == long(w);
+        }
+        if (!answered) usleep(10000);
+    }
+    XCloseDisplay(wm);
+    EXPECT_TRUE(answered);
+}
+
+TEST_F(X11Windows, AThreadThatEndsTakesItsWindowsAndConnectionAlong) {
+    std::string id;
+    int32_t connections = x11()->connectionCount();
+    for (int round = 0; round < 3; ++round) {
+        std::thread t([&] {
+            Hwnd w = window::createWindowEx(0, kClass, u"", WS_POPUP | WS_VISIBLE, 20, 20, 50, 50, nullptr, 0,
+                                            nullptr);
+            id = w ? xid(w) : std::string();
+            window::pumpPending();
+        });
+        t.join();
+        ASSERT_FALSE(id.empty());
+        EXPECT_TRUE(pumpUntil([&] {
+            return run({"xwininfo", "-id", id}).find("Bad Drawable") != std::string::npos;
+        })) << "the X window of "
+            << id << " is still there";
+    }
+    // Each thread had a connection of its own: none is left behind.
+    EXPECT_EQ(x11()->connectionCount(), connections);
+}
+
+TEST_F(X11Windows, LeavingTheWindowEndsHoverTracking) {
+    Hwnd top = make(WS_POPUP | WS_VISIBLE, 0, Rect{600, 600, 700, 700});
+    ASSERT_NE(top, nullptr);
+    ASSERT_TRUE(viewable(top));
+    run({"xdotool", "mousemove", "650", "650"});
+    Point p;
+    ASSERT_TRUE(pumpUntil([&] { return window::getCursorPos(&p) && p == Point{650, 650}; }));
+    window::trackMouseEvent(top, TME_LEAVE);
+    run({"xdotool", "mousemove", "1200", "50"});
+    EXPECT_TRUE(pumpUntil([&] { return sawMessage(top, WM_MOUSELEAVE); }));
+}
+
+TEST_F(X11Windows, KeysAndThePointerAreKnownOutsideOurWindows) {
+    run({"xdotool", "mousemove", "17", "23"});
+    Point p;
+    EXPECT_TRUE(pumpUntil([&] { return window::getCursorPos(&p) && p == Point{17, 23}; }));
+    run({"xdotool", "keydown", "shift"});
+    EXPECT_NE(window::getAsyncKeyState(VK_SHIFT) & 0x8000, 0);
+    EXPECT_NE(window::getAsyncKeyState(VK_LSHIFT) & 0x8000, 0);
+    EXPECT_EQ(window::getAsyncKeyState(VK_RSHIFT), 0) << "left and right are told apart";
+    run({"xdotool", "keyup", "shift"});
+    EXPECT_EQ(window::getAsyncKeyState(VK_SHIFT), 0);
+}
+
+TEST_F(X11Windows, TheServersMonitorsAreTheMonitors) {
+    EXPECT_EQ(window::getSystemMetrics(SM_CMONITORS), 1);
+    window::MonitorInfo info;
+    ASSERT_TRUE(window::getMonitorInfo(window::monitorFromPoint(Point{5, 5}, MONITOR_DEFAULTTONULL), &info));
+    EXPECT_EQ(info.monitor, (Rect{0, 0, 1280, 1024}));
+    EXPECT_EQ(info.flags, MONITORINFOF_PRIMARY);
+}
+
+TEST_F(X11Windows, PopUpsBypassTheWindowManagerAndHoldThePointer) {
+    Hwnd popup = make(WS_POPUP | WS_VISIBLE, WS_EX_TOOLWINDOW | WS_EX_TOPMOST, Rect{400, 400, 500, 450});
+    ASSERT_NE(popup, nullptr);
+    ASSERT_TRUE(viewable(popup));
+    EXPECT_NE(run({"xwininfo", "-id", xid(popup)}).find("Override Redirect State: yes"), std::string::npos);
+    EXPECT_NE(prop(popup, "_NET_WM_WINDOW_TYPE").find("_NET_WM_WINDOW_TYPE_POPUP_MENU"), std::string::npos);
+    // A click far outside every window of ours still reaches the pop-up (a menu closes then).
+    window::setCapture(popup);
+    run({"xdotool", "mousemove", "1000", "900", "click", "1"});
+    EXPECT_TRUE(pumpUntil([&] { return sawMessage(popup, WM_LBUTTONDOWN); }));
+    window::releaseCapture();
+}
+
+// The same windows with a window manager (openbox) that the fixture starts and stops.
+class X11WithWindowManager : public X11Windows {
+  protected:
+    void SetUp() override {
+        X11Windows::SetUp();
+        wm = spawn({"openbox", "--sm-disable"});
+        // Ready once it manages a window: a probe of a client of our own gets its WM_STATE.
+        ::Display* dpy = XOpenDisplay(serverName.c_str());
+        ASSERT_NE(dpy, nullptr);
+        ::Window probe = XCreateSimpleWindow(dpy, DefaultRootWindow(dpy), 0, 0, 10, 10, 0, 0, 0);
+        Atom wmState = XInternAtom(dpy, "WM_STATE", False);
+        bool managed = false;
+        for (int tries = 0; tries < 100 && !managed; ++tries) {
+            if (tries % 10 == 0) XMapWindow(dpy, probe); // a request sent too early is asked again
+            XSync(dpy, False);
+            Atom type = 0;
+            int format;
+            unsigned long n = 0, after;
+            unsigned char* data = nullptr;
+            XGetWindowProperty(dpy, probe, wmState, 0, 2, False, wmState, &type, &format, &n, &after, &data);
+            if (data) XFree(data);
+            managed = type == wmState;
+            if (!managed) usleep(100000);
+        }
+        XDestroyWindow(dpy, probe);
+        XCloseDisplay(dpy);
+        ASSERT_TRUE(managed) << "openbox did not start";
+    }
+    void TearDown() override {
+        X11Windows::TearDown();
+        kill(wm, SIGTERM);
+        if (waitChild(wm, 5000) < 0) {
+            kill(wm, SIGKILL);
+            waitpid(wm, nullptr, 0);
+        }
+    }
+    std::string activeWindow() {
+        std::string out = run({"xdotool", "getactivewindow"});
+        unsigned long id = std::strtoul(out.c_str(), nullptr, 10);
+        return hex(id);
+    }
+    pid_t wm = 0;
+};
+
+TEST_F(X11WithWindowManager, ActivationMinimiseAndRestoreRoundTrip) {
+    Hwnd a = make(WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, Rect{100, 100, 400, 300}, u"A");
+    Hwnd b = make(WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, Rect{500, 100, 800, 300}, u"B");
+    ASSERT_TRUE(a && b);
+    ASSERT_TRUE(viewable(a) && viewable(b));
+    // The window manager's frame is known.
+    EXPECT_TRUE(pumpUntil([&] { return window::getFrameExtents(a).top > 0; }));
+
+    window::setForegroundWindow(a);
+    EXPECT_TRUE(pumpUntil([&] { return activeWindow() == xid(a); })) << activeWindow();
+    window::setForegroundWindow(b);
+    EXPECT_TRUE(pumpUntil([&] { return activeWindow() == xid(b); })) << activeWindow();
+
+    // Minimised by the program: the window manager keeps an icon; restored from outside.
+    window::showWindow(a, SW_MINIMIZE);
+    EXPECT_TRUE(pumpUntil([&] { return prop(a, "WM_STATE").find("Iconic") != std::string::npos; }))
+        << prop(a, "WM_STATE");
+    run({"xdotool", "windowactivate", xid(a)});
+    EXPECT_TRUE(pumpUntil([&] { return !window::isIconic(a); }));
+    EXPECT_TRUE(window::isWindowVisible(a));
+
+    // Minimised from outside: the program sees it; restored by the program.
+    run({"xdotool", "windowminimize", xid(b)});
+    EXPECT_TRUE(pumpUntil([&] { return window::isIconic(b); }));
+    window::showWindow(b, SW_RESTORE);
+    EXPECT_TRUE(pumpUntil([&] { return prop(b, "WM_STATE").find("Normal") != std::string::npos; }))
+        << prop(b, "WM_STATE");
+
+    // The window manager's close (Alt+F4 in openbox) is refused by a disabled window.
+    window::setForegroundWindow(a);
+    ASSERT_TRUE(pumpUntil([&] { return activeWindow() == xid(a); }));
+    window::enableWindow(a, false);
+    run({"xdotool", "key", "alt+F4"});
+    EXPECT_FALSE(pumpUntil([&] { return sawMessage(a, WM_CLOSE); }, 500));
+    window::enableWindow(a, true);
+    run({"xdotool", "key", "alt+F4"});
+    EXPECT_TRUE(pumpUntil([&] { return sawMessage(a, WM_CLOSE); }));
+
+    // Moved by the window manager: the window follows.
+    run({"xdotool", "windowmove", xid(b), "600", "400"});
+    Rect r;
+    EXPECT_TRUE(pumpUntil([&] { return window::getWindowRect(b, &r) && r.left != 500; })) << r.left;
 }
 
 namespace {

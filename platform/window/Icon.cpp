@@ -1,0 +1,149 @@
+// Icons: pictures in a table of their own, so a stale handle is recognised.
+#include <cairo.h>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <set>
+
+#include "platform/window/Internal.h"
+
+namespace plat::window {
+
+using namespace detail;
+
+namespace {
+
+struct IconData {
+    display::IconImage image;
+};
+
+std::mutex& iconMutex() {
+    static std::mutex* m = new std::mutex;
+    return *m;
+}
+
+// The icons alive now; a handle is its data's address.
+std::set<IconData*>& icons() {
+    static auto* s = new std::set<IconData*>;
+    return *s;
+}
+
+// The picture of an icon, or nothing for a stale handle.
+bool pictureOf(Hicon icon, display::IconImage* out) {
+    std::lock_guard<std::mutex> lock(iconMutex());
+    auto* d = reinterpret_cast<IconData*>(icon);
+    if (!icons().count(d)) return false;
+    *out = d->image;
+    return true;
+}
+
+struct PngReader {
+    const uint8_t* data;
+    size_t size;
+    size_t at = 0;
+};
+
+cairo_status_t readPng(void* closure, unsigned char* out, unsigned int length) {
+    auto* r = static_cast<PngReader*>(closure);
+    if (r->size - r->at < length) return CAIRO_STATUS_READ_ERROR;
+    std::memcpy(out, r->data + r->at, length);
+    r->at += length;
+    return CAIRO_STATUS_SUCCESS;
+}
+
+} // namespace
+
+Hicon createIcon(int32_t width, int32_t height, const uint32_t* argb) {
+    if (width <= 0 || height <= 0 || !argb || width > 1024 || height > 1024) return nullptr;
+    auto* d = new IconData;
+    d->image.width = width;
+    d->image.height = height;
+    d->image.argb.assign(argb, argb + size_t(width) * size_t(height));
+    std::lock_guard<std::mutex> lock(iconMutex());
+    icons().insert(d);
+    return reinterpret_cast<Hicon>(d);
+}
+
+Hicon createIconFromPng(const uint8_t* data, size_t size) {
+    if (!data || size == 0) return nullptr;
+    PngReader reader{data, size};
+    cairo_surface_t* img = cairo_image_surface_create_from_png_stream(&readPng, &reader);
+    Hicon icon = nullptr;
+    if (cairo_surface_status(img) == CAIRO_STATUS_SUCCESS) {
+        cairo_surface_t* argb = img;
+        if (cairo_image_surface_get_format(img) != CAIRO_FORMAT_ARGB32) {
+            // Pictures without alpha are opaque: draw them into a surface that has it.
+            argb = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, cairo_image_surface_get_width(img),
+                                              cairo_image_surface_get_height(img));
+            cairo_t* cr = cairo_create(argb);
+            cairo_set_source_surface(cr, img, 0, 0);
+            cairo_paint(cr);
+            cairo_destroy(cr);
+        }
+        cairo_surface_flush(argb);
+        int w = cairo_image_surface_get_width(argb), h = cairo_image_surface_get_height(argb);
+        int stride = cairo_image_surface_get_stride(argb);
+        const unsigned char* px = cairo_image_surface_get_data(argb);
+        std::vector<uint32_t> straight(size_t(w) * size_t(h));
+        // Cairo keeps colours multiplied by alpha; icons carry them straight.
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                uint32_t v = reinterpret_cast<const uint32_t*>(px + size_t(y) * size_t(stride))[x];
+                uint32_t a = v >> 24;
+                auto un = [a](uint32_t c) { return a ? std::min<uint32_t>(255, (c * 255 + a / 2) / a) : 0; };
+                straight[size_t(y) * w + x] =
+                    (a << 24) | (un((v >> 16) & 0xFF) << 16) | (un((v >> 8) & 0xFF) << 8) | un(v & 0xFF);
+            }
+        icon = createIcon(w, h, straight.data());
+        if (argb != img) cairo_surface_destroy(argb);
+    }
+    cairo_surface_destroy(img);
+    return icon;
+}
+
+bool getIconSize(Hicon icon, Size* out) {
+    display::IconImage image;
+    if (!out || !pictureOf(icon, &image)) return false;
+    *out = Size{image.width, image.height};
+    return true;
+}
+
+bool destroyIcon(Hicon icon) {
+    std::lock_guard<std::mutex> lock(iconMutex());
+    auto* d = reinterpret_cast<IconData*>(icon);
+    if (!icons().erase(d)) return false;
+    delete d;
+    return true;
+}
+
+namespace detail {
+
+Hicon setIcon(Hwnd hwnd, uint32_t which, Hicon icon) {
+    Hicon old;
+    Hicon small, big;
+    display::SurfaceId surface;
+    {
+        std::lock_guard<std::mutex> lock(state().mutex);
+        WindowData* w = get(hwnd);
+        if (!w) return nullptr;
+        Hicon& slot = which == ICON_BIG ? w->bigIcon : w->smallIcon;
+        old = slot;
+        slot = icon;
+        small = w->smallIcon;
+        big = w->bigIcon;
+        surface = w->surface;
+    }
+    // The window manager gets every size the window has; it picks what it shows.
+    std::vector<display::IconImage> pictures;
+    display::IconImage image;
+    if (pictureOf(small, &image)) pictures.push_back(image);
+    if (big != small && pictureOf(big, &image)) pictures.push_back(image);
+    if (surface)
+        if (display::Display* d = displayOf()) d->setIcons(surface, pictures);
+    return old;
+}
+
+} // namespace detail
+
+} // namespace plat::window
