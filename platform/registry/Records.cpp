@@ -89,14 +89,17 @@ Status valueInformation(const ValueRow& v, uint32_t infoClass, void* buffer, uin
     }
 }
 
-ValueRow readValueRow(sqlite3_stmt* st) {
-    ValueRow v;
-    v.name = columnBlob(st, 0);
-    v.type = static_cast<uint32_t>(sqlite3_column_int64(st, 1));
+bool readValueRow(sqlite3_stmt* st, ValueRow* out) {
+    if (!columnBlob(st, 0, &out->name)) return false;
+    out->type = static_cast<uint32_t>(sqlite3_column_int64(st, 1));
     const void* p = sqlite3_column_blob(st, 2);
     int n = sqlite3_column_bytes(st, 2);
-    if (p && n > 0) v.data.assign(static_cast<const uint8_t*>(p), static_cast<const uint8_t*>(p) + n);
-    return v;
+    if (!p) {
+        out->data.clear();
+        return sqlite3_errcode(sqlite3_db_handle(st)) != SQLITE_NOMEM;
+    }
+    out->data.assign(static_cast<const uint8_t*>(p), static_cast<const uint8_t*>(p) + n);
+    return true;
 }
 Status deliverKeyFull(const KeyFullInformation& head, void* buffer, uint32_t length, uint32_t* resultLength) {
     return deliverRecord(head, offsetof(KeyFullInformation, className), nullptr, 0, buffer, length,

@@ -19,7 +19,8 @@ Status valueInformation(const ValueRow& v, uint32_t infoClass, void* buffer, uin
                         uint32_t* resultLength);
 // The full record of a key: counts and longest names of its sub-keys and values.
 Status deliverKeyFull(const KeyFullInformation& head, void* buffer, uint32_t length, uint32_t* resultLength);
-// A value row from a statement whose columns are name, type, data.
-ValueRow readValueRow(sqlite3_stmt* st);
+// A value row from a statement whose columns are name, type, data; false when SQLite could not
+// deliver a column (out of memory).
+bool readValueRow(sqlite3_stmt* st, ValueRow* out);
 
 } // namespace plat::registry::detail

@@ -93,8 +93,7 @@ Status createKey(Handle* outKey, uint32_t, const ObjectAttributes* attributes, u
         how = kCreatedNewKey;
         id = insertKey(s, parent, parts.back(), &rc);
         if (id < 0) return sqliteFailure(s, rc);
-        touchKey(s, parent);
-        return kStatusSuccess;
+        return touchKey(s, parent);
     });
     if (st != kStatusSuccess) return st;
     *outKey = newHandle(s, HandleKind::Key, id);
@@ -124,15 +123,15 @@ Status deleteKey(Handle key) {
     return writeTransaction(s, [&]() -> Status {
         Stmt st = statementFor(s, "SELECT 1 FROM keys WHERE parent=? LIMIT 1", id);
         if (!st) return kStatusRegistryIoFailed;
-        int rc = sqlite3_step(st);
+        int rc = step(st);
         if (rc == SQLITE_ROW) return kStatusCannotDelete;
         if (rc != SQLITE_DONE) return sqliteFailure(s, rc);
         st = statementFor(s, "DELETE FROM vals WHERE key=?", id);
         if (!st) return kStatusRegistryIoFailed;
-        if ((rc = sqlite3_step(st)) != SQLITE_DONE) return sqliteFailure(s, rc);
+        if ((rc = step(st)) != SQLITE_DONE) return sqliteFailure(s, rc);
         st = statementFor(s, "DELETE FROM keys WHERE id=?", id);
         if (!st) return kStatusRegistryIoFailed;
-        if ((rc = sqlite3_step(st)) != SQLITE_DONE) return sqliteFailure(s, rc);
+        if ((rc = step(st)) != SQLITE_DONE) return sqliteFailure(s, rc);
         return kStatusSuccess;
     });
 }
@@ -143,8 +142,10 @@ Status flushKey(Handle key) {
     int64_t id = 0;
     if (Status st = readyKey(s, key, &id); st != kStatusSuccess) return st;
     // Every commit is already synchronised; a flush also moves the log into the main file.
-    sqlite3_wal_checkpoint_v2(s.db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
-    return kStatusSuccess;
+    // Busy means readers of other processes hold part of the log: what they leave is moved by
+    // a later checkpoint, and nothing committed is at risk.
+    int rc = sqlite3_wal_checkpoint_v2(s.db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+    return rc == SQLITE_OK || rc == SQLITE_BUSY ? kStatusSuccess : sqliteFailure(s, rc);
 }
 
 Status queryKey(Handle key, uint32_t infoClass, void* buffer, uint32_t length, uint32_t* resultLength) {
@@ -154,9 +155,10 @@ Status queryKey(Handle key, uint32_t infoClass, void* buffer, uint32_t length, u
     if (Status st = readyKey(s, key, &id); st != kStatusSuccess) return st;
     Stmt st = statementFor(s, "SELECT name, written FROM keys WHERE id=?", id);
     if (!st) return kStatusRegistryIoFailed;
-    int rc = sqlite3_step(st);
+    int rc = step(st);
     if (rc != SQLITE_ROW) return sqliteFailure(s, rc);
-    Blob name = columnBlob(st, 0);
+    Blob name;
+    if (!columnBlob(st, 0, &name)) return kStatusNoMemory;
     int64_t written = sqlite3_column_int64(st, 1);
     if (infoClass != kKeyFullInformation)
         return keyNameInformation(infoClass, name, written, buffer, length, resultLength);
@@ -165,7 +167,7 @@ Status queryKey(Handle key, uint32_t infoClass, void* buffer, uint32_t length, u
     h.classOffset = static_cast<uint32_t>(offsetof(KeyFullInformation, className));
     st = statementFor(s, "SELECT count(*), coalesce(max(length(name)),0) FROM keys WHERE parent=?", id);
     if (!st) return kStatusRegistryIoFailed;
-    if ((rc = sqlite3_step(st)) != SQLITE_ROW) return sqliteFailure(s, rc);
+    if ((rc = step(st)) != SQLITE_ROW) return sqliteFailure(s, rc);
     h.subKeys = static_cast<uint32_t>(sqlite3_column_int64(st, 0));
     h.maxNameLen = static_cast<uint32_t>(sqlite3_column_int64(st, 1));
     st = statementFor(s,
@@ -173,7 +175,7 @@ Status queryKey(Handle key, uint32_t infoClass, void* buffer, uint32_t length, u
                       " FROM vals WHERE key=?",
                       id);
     if (!st) return kStatusRegistryIoFailed;
-    if ((rc = sqlite3_step(st)) != SQLITE_ROW) return sqliteFailure(s, rc);
+    if ((rc = step(st)) != SQLITE_ROW) return sqliteFailure(s, rc);
     h.values = static_cast<uint32_t>(sqlite3_column_int64(st, 0));
     h.maxValueNameLen = static_cast<uint32_t>(sqlite3_column_int64(st, 1));
     h.maxValueDataLen = static_cast<uint32_t>(sqlite3_column_int64(st, 2));
@@ -190,12 +192,13 @@ Status enumerateKey(Handle key, uint32_t index, uint32_t infoClass, void* buffer
     Stmt st =
         statementFor(s, "SELECT name, written FROM keys WHERE parent=? ORDER BY id LIMIT 1 OFFSET ?", id);
     if (!st) return kStatusRegistryIoFailed;
-    sqlite3_bind_int64(st, 2, index);
-    int rc = sqlite3_step(st);
+    bindInt(st, 2, index);
+    int rc = step(st);
     if (rc == SQLITE_DONE) return kStatusNoMoreEntries;
     if (rc != SQLITE_ROW) return sqliteFailure(s, rc);
-    return keyNameInformation(infoClass, columnBlob(st, 0), sqlite3_column_int64(st, 1), buffer, length,
-                              resultLength);
+    Blob name;
+    if (!columnBlob(st, 0, &name)) return kStatusNoMemory;
+    return keyNameInformation(infoClass, name, sqlite3_column_int64(st, 1), buffer, length, resultLength);
 }
 
 Status renameKey(Handle key, const UnicodeString* newName) {
@@ -209,7 +212,7 @@ Status renameKey(Handle key, const UnicodeString* newName) {
     return writeTransaction(s, [&]() -> Status {
         Stmt st = statementFor(s, "SELECT parent FROM keys WHERE id=?", id);
         if (!st) return kStatusRegistryIoFailed;
-        int rc = sqlite3_step(st);
+        int rc = step(st);
         if (rc != SQLITE_ROW) return sqliteFailure(s, rc);
         int64_t parent = sqlite3_column_int64(st, 0);
         Blob fold = foldName(name);
@@ -220,9 +223,9 @@ Status renameKey(Handle key, const UnicodeString* newName) {
         if (!st) return kStatusRegistryIoFailed;
         bindBlob(st, 1, name);
         bindBlob(st, 2, fold);
-        sqlite3_bind_int64(st, 3, nowFileTime());
-        sqlite3_bind_int64(st, 4, id);
-        if ((rc = sqlite3_step(st)) != SQLITE_DONE) return sqliteFailure(s, rc);
+        bindInt(st, 3, nowFileTime());
+        bindInt(st, 4, id);
+        if ((rc = step(st)) != SQLITE_DONE) return sqliteFailure(s, rc);
         return kStatusSuccess;
     });
 }
@@ -240,9 +243,9 @@ Status setInformationKey(Handle key, uint32_t infoClass, const void* buffer, uin
     return writeTransaction(s, [&]() -> Status {
         Stmt st = statement(s, "UPDATE keys SET written=? WHERE id=?");
         if (!st) return kStatusRegistryIoFailed;
-        sqlite3_bind_int64(st, 1, t);
-        sqlite3_bind_int64(st, 2, id);
-        int rc = sqlite3_step(st);
+        bindInt(st, 1, t);
+        bindInt(st, 2, id);
+        int rc = step(st);
         return rc == SQLITE_DONE ? kStatusSuccess : sqliteFailure(s, rc);
     });
 }
@@ -273,13 +276,11 @@ Status setValueKey(Handle key, const UnicodeString* valueName, uint32_t, uint32_
         if (!st) return kStatusRegistryIoFailed;
         bindBlob(st, 2, name);
         bindBlob(st, 3, foldName(name));
-        sqlite3_bind_int64(st, 4, type);
-        static const uint8_t none = 0;
-        sqlite3_bind_blob(st, 5, dataSize ? data : &none, static_cast<int>(dataSize), SQLITE_TRANSIENT);
-        int rc = sqlite3_step(st);
+        bindInt(st, 4, type);
+        bindBytes(st, 5, data, dataSize);
+        int rc = step(st);
         if (rc != SQLITE_DONE) return sqliteFailure(s, rc);
-        touchKey(s, id);
-        return kStatusSuccess;
+        return touchKey(s, id);
     });
 }
 
@@ -293,10 +294,12 @@ Status queryValueKey(Handle key, const UnicodeString* valueName, uint32_t infoCl
     Stmt st = statementFor(s, "SELECT name, type, data FROM vals WHERE key=? AND fold=?", id);
     if (!st) return kStatusRegistryIoFailed;
     bindBlob(st, 2, foldName(fromCounted(valueName)));
-    int rc = sqlite3_step(st);
+    int rc = step(st);
     if (rc == SQLITE_DONE) return kStatusObjectNameNotFound;
     if (rc != SQLITE_ROW) return sqliteFailure(s, rc);
-    return valueInformation(readValueRow(st), infoClass, buffer, length, resultLength);
+    ValueRow row;
+    if (!readValueRow(st, &row)) return kStatusNoMemory;
+    return valueInformation(row, infoClass, buffer, length, resultLength);
 }
 
 Status enumerateValueKey(Handle key, uint32_t index, uint32_t infoClass, void* buffer, uint32_t length,
@@ -309,11 +312,13 @@ Status enumerateValueKey(Handle key, uint32_t index, uint32_t infoClass, void* b
     Stmt st =
         statementFor(s, "SELECT name, type, data FROM vals WHERE key=? ORDER BY id LIMIT 1 OFFSET ?", id);
     if (!st) return kStatusRegistryIoFailed;
-    sqlite3_bind_int64(st, 2, index);
-    int rc = sqlite3_step(st);
+    bindInt(st, 2, index);
+    int rc = step(st);
     if (rc == SQLITE_DONE) return kStatusNoMoreEntries;
     if (rc != SQLITE_ROW) return sqliteFailure(s, rc);
-    return valueInformation(readValueRow(st), infoClass, buffer, length, resultLength);
+    ValueRow row;
+    if (!readValueRow(st, &row)) return kStatusNoMemory;
+    return valueInformation(row, infoClass, buffer, length, resultLength);
 }
 
 Status deleteValueKey(Handle key, const UnicodeString* valueName) {
@@ -326,11 +331,10 @@ Status deleteValueKey(Handle key, const UnicodeString* valueName) {
         Stmt st = statementFor(s, "DELETE FROM vals WHERE key=? AND fold=?", id);
         if (!st) return kStatusRegistryIoFailed;
         bindBlob(st, 2, fold);
-        int rc = sqlite3_step(st);
+        int rc = step(st);
         if (rc != SQLITE_DONE) return sqliteFailure(s, rc);
         if (sqlite3_changes(s.db) == 0) return kStatusObjectNameNotFound;
-        touchKey(s, id);
-        return kStatusSuccess;
+        return touchKey(s, id);
     });
 }
 } // namespace plat::registry

@@ -111,64 +111,88 @@ Stmt statement(Store& s, const char* sql) {
 // A cached statement with a key id bound to its first parameter; null when it cannot be prepared.
 Stmt statementFor(Store& s, const char* sql, int64_t id) {
     Stmt st = statement(s, sql);
-    if (st) sqlite3_bind_int64(st, 1, id);
+    if (st) bindInt(st, 1, id);
     return st;
 }
 
-void bindBlob(sqlite3_stmt* st, int index, const Blob& b) {
-    // An empty blob must still be a blob, not NULL, to satisfy NOT NULL.
-    static const char16_t empty = 0;
-    sqlite3_bind_blob(st, index, b.empty() ? &empty : b.data(), static_cast<int>(b.size() * 2),
-                      SQLITE_TRANSIENT);
+void bindInt(Stmt& st, int index, int64_t value) {
+    st.noteBind(sqlite3_bind_int64(st, index, value));
 }
 
-Blob columnBlob(sqlite3_stmt* st, int col) {
+void bindBytes(Stmt& st, int index, const void* data, uint32_t size) {
+    // An empty blob must still be a blob, not NULL, to satisfy NOT NULL.
+    static const uint8_t empty = 0;
+    if (size > static_cast<uint32_t>(INT32_MAX)) {
+        st.noteBind(SQLITE_TOOBIG);
+        return;
+    }
+    st.noteBind(sqlite3_bind_blob(st, index, size ? data : &empty, static_cast<int>(size), SQLITE_TRANSIENT));
+}
+
+void bindBlob(Stmt& st, int index, const Blob& b) {
+    bindBytes(st, index, b.data(), static_cast<uint32_t>(b.size() * 2));
+}
+
+int step(Stmt& st) {
+    if (st.bindResult() != SQLITE_OK) return st.bindResult();
+    return sqlite3_step(st);
+}
+
+bool columnBlob(sqlite3_stmt* st, int col, Blob* out) {
     const void* p = sqlite3_column_blob(st, col);
     int n = sqlite3_column_bytes(st, col);
-    if (!p || n < 2) return Blob();
-    Blob out(static_cast<size_t>(n / 2), u'\0');
-    std::memcpy(out.data(), p, out.size() * 2);
-    return out;
+    // A null pointer is an empty blob, unless SQLite ran out of memory making it.
+    if (!p) {
+        out->clear();
+        return sqlite3_errcode(sqlite3_db_handle(st)) != SQLITE_NOMEM;
+    }
+    out->assign(static_cast<size_t>(n / 2), u'\0');
+    std::memcpy(out->data(), p, out->size() * 2);
+    return true;
 }
 
 // Finds a child key by folded name: its id, 0 when absent, -1 on a database error.
 int64_t findChild(Store& s, int64_t parent, const Blob& fold, int* rcOut) {
     Stmt st = statement(s, "SELECT id FROM keys WHERE parent=? AND fold=?");
     if (!st) return -1;
-    sqlite3_bind_int64(st, 1, parent);
+    bindInt(st, 1, parent);
     bindBlob(st, 2, fold);
-    int rc = sqlite3_step(st);
+    int rc = step(st);
     if (rcOut) *rcOut = rc;
     if (rc == SQLITE_ROW) return sqlite3_column_int64(st, 0);
     return rc == SQLITE_DONE ? 0 : -1;
 }
 
-bool keyExists(Store& s, int64_t id) {
-    if (id == 0) return true; // the virtual top of the tree
+// kStatusSuccess when the key is there, kStatusKeyDeleted when it is not, else the failure.
+Status keyState(Store& s, int64_t id) {
+    if (id == 0) return kStatusSuccess; // the virtual top of the tree
     Stmt st = statementFor(s, "SELECT 1 FROM keys WHERE id=?", id);
-    if (!st) return false;
-    return sqlite3_step(st) == SQLITE_ROW;
+    if (!st) return kStatusRegistryIoFailed;
+    int rc = step(st);
+    if (rc == SQLITE_ROW) return kStatusSuccess;
+    return rc == SQLITE_DONE ? kStatusKeyDeleted : sqliteFailure(s, rc);
 }
 
 int64_t insertKey(Store& s, int64_t parent, const Blob& name, int* rcOut) {
     Stmt st = statement(s, "INSERT INTO keys(parent, name, fold, written) VALUES(?,?,?,?)");
     if (!st) return -1;
-    sqlite3_bind_int64(st, 1, parent);
+    bindInt(st, 1, parent);
     bindBlob(st, 2, name);
     bindBlob(st, 3, foldName(name));
-    sqlite3_bind_int64(st, 4, nowFileTime());
-    int rc = sqlite3_step(st);
+    bindInt(st, 4, nowFileTime());
+    int rc = step(st);
     if (rcOut) *rcOut = rc;
     if (rc != SQLITE_DONE) return -1;
     return sqlite3_last_insert_rowid(s.db);
 }
 
-void touchKey(Store& s, int64_t id) {
+Status touchKey(Store& s, int64_t id) {
     Stmt st = statement(s, "UPDATE keys SET written=? WHERE id=?");
-    if (!st) return;
-    sqlite3_bind_int64(st, 1, nowFileTime());
-    sqlite3_bind_int64(st, 2, id);
-    sqlite3_step(st);
+    if (!st) return kStatusRegistryIoFailed;
+    bindInt(st, 1, nowFileTime());
+    bindInt(st, 2, id);
+    int rc = step(st);
+    return rc == SQLITE_DONE ? kStatusSuccess : sqliteFailure(s, rc);
 }
 
 int exec(Store& s, const char* sql) {
@@ -209,10 +233,15 @@ Status validateDatabase(Store& s) {
     int rc = sqlite3_prepare_v2(s.db, "PRAGMA quick_check", -1, &st, nullptr);
     if (rc != SQLITE_OK) return sqliteFailure(s, rc);
     rc = sqlite3_step(st);
-    bool ok =
-        rc == SQLITE_ROW && std::strcmp(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)), "ok") == 0;
+    const char* verdict =
+        rc == SQLITE_ROW ? reinterpret_cast<const char*>(sqlite3_column_text(st, 0)) : nullptr;
+    const bool ok = verdict && std::strcmp(verdict, "ok") == 0;
+    // A row without its text means SQLite could not deliver it, which says nothing of the file.
+    const Status failure = !verdict && rc == SQLITE_ROW ? kStatusRegistryIoFailed
+                           : rc == SQLITE_ROW           ? kStatusRegistryCorrupt
+                                                        : sqliteFailure(s, rc);
     sqlite3_finalize(st);
-    if (!ok) return rc == SQLITE_ROW ? kStatusRegistryCorrupt : sqliteFailure(s, rc);
+    if (!ok) return failure;
 
     rc = sqlite3_prepare_v2(s.db, "SELECT name FROM sqlite_master WHERE type='table'", -1, &st, nullptr);
     if (rc != SQLITE_OK) return sqliteFailure(s, rc);
@@ -244,7 +273,10 @@ Status openDatabase(Store& s) {
         closeDatabase(s);
         return kStatusRegistryIoFailed;
     }
-    sqlite3_busy_timeout(s.db, kBusyTimeoutMs);
+    if (sqlite3_busy_timeout(s.db, kBusyTimeoutMs) != SQLITE_OK) {
+        closeDatabase(s);
+        return kStatusRegistryIoFailed;
+    }
     Status st = validateDatabase(s);
     if (st != kStatusSuccess) {
         closeDatabase(s);
@@ -301,7 +333,7 @@ Handle newHandle(Store& s, HandleKind kind, int64_t keyId) {
 Status keyOf(Store& s, Handle h, int64_t* outId) {
     HandleObject* obj = lookupHandle(s, h, HandleKind::Key);
     if (!obj) return kStatusInvalidHandle;
-    if (!keyExists(s, obj->keyId)) return kStatusKeyDeleted;
+    if (Status st = keyState(s, obj->keyId); st != kStatusSuccess) return st;
     *outId = obj->keyId;
     return kStatusSuccess;
 }

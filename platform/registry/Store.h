@@ -53,11 +53,12 @@ void closeDatabase(Store& s);
 class Stmt {
   public:
     explicit Stmt(sqlite3_stmt* p = nullptr) : p_(p) {}
-    Stmt(Stmt&& o) noexcept : p_(o.p_) { o.p_ = nullptr; }
+    Stmt(Stmt&& o) noexcept : p_(o.p_), bindRc_(o.bindRc_) { o.p_ = nullptr; }
     Stmt& operator=(Stmt&& o) noexcept {
         if (this != &o) {
             if (p_) sqlite3_reset(p_);
             p_ = o.p_;
+            bindRc_ = o.bindRc_;
             o.p_ = nullptr;
         }
         return *this;
@@ -69,16 +70,29 @@ class Stmt {
     }
     operator sqlite3_stmt*() const { return p_; }
 
+    // Remembers the first binding that failed; step() then answers with it instead of
+    // running the statement with a parameter left unbound.
+    void noteBind(int rc) {
+        if (bindRc_ == SQLITE_OK) bindRc_ = rc;
+    }
+    int bindResult() const { return bindRc_; }
+
   private:
     sqlite3_stmt* p_;
+    int bindRc_ = SQLITE_OK;
 };
 
 // A prepared statement, cached by its text, unbound and ready to step.
 Stmt statement(Store& s, const char* sql);
 // A cached statement with a key id bound to its first parameter; null when it cannot be prepared.
 Stmt statementFor(Store& s, const char* sql, int64_t id);
-void bindBlob(sqlite3_stmt* st, int index, const Blob& b);
-Blob columnBlob(sqlite3_stmt* st, int col);
+void bindInt(Stmt& st, int index, int64_t value);
+void bindBlob(Stmt& st, int index, const Blob& b);
+void bindBytes(Stmt& st, int index, const void* data, uint32_t size);
+// Runs the statement one row further: SQLITE_ROW, SQLITE_DONE, or the error (of a binding too).
+int step(Stmt& st);
+// A blob column as a name. False when SQLite could not deliver it (out of memory).
+bool columnBlob(sqlite3_stmt* st, int col, Blob* out);
 int exec(Store& s, const char* sql);
 
 // Runs `body` inside one write transaction; rolls back when it does not return success.
@@ -102,7 +116,7 @@ template <class F> Status writeTransaction(Store& s, F body) {
 int64_t findChild(Store& s, int64_t parent, const Blob& fold, int* rcOut = nullptr);
 int64_t insertKey(Store& s, int64_t parent, const Blob& name, int* rcOut);
 // Sets a key's last-write time to now.
-void touchKey(Store& s, int64_t id);
+Status touchKey(Store& s, int64_t id);
 // Whether a key is one of \Registry, its two hives and the user's key, which are never removed.
 bool isFixed(Store& s, int64_t id);
 
@@ -112,7 +126,8 @@ HandleObject* lookupHandle(Store& s, Handle h, HandleKind kind);
 Handle newHandle(Store& s, HandleKind kind, int64_t keyId);
 // The store opened on first use, then the key behind a handle, checked to be still there.
 Status readyKey(Store& s, Handle h, int64_t* outId);
-// The key behind a handle, checked to be still there.
+// The key behind a handle, checked to be still there: kStatusKeyDeleted when it is gone, the
+// database's failure when that cannot be told.
 Status keyOf(Store& s, Handle h, int64_t* outId);
 
 void putResultLength(uint32_t* resultLength, size_t n);

@@ -384,12 +384,13 @@ TEST_F(Registry, DatabaseThatCannotBeAFileIsUnavailable) {
     const std::string folder = dir_ + "/quilvane";
     const std::string db = folder + "/registry.db";
     auto makeSocket = [](const std::string& path) {
-        int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
         sockaddr_un addr{};
+        // The name and its terminator must fit; a longer one cannot be a socket's name.
+        if (path.size() >= sizeof addr.sun_path) return false;
         addr.sun_family = AF_UNIX;
         std::copy(path.begin(), path.end(), addr.sun_path);
-        bool ok = fd >= 0 && path.size() < sizeof addr.sun_path &&
-                  ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
+        int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        bool ok = fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
         if (fd >= 0) ::close(fd);
         return ok;
     };
@@ -521,4 +522,67 @@ TEST_F(Registry, KilledWriterLeavesTheLastWholeValue) {
             ASSERT_EQ(data[i], static_cast<uint8_t>(counter)) << "at byte " << i;
         committed = counter;
     }
+}
+
+namespace {
+
+// Runs SQL on the store's database through a connection of its own, as another program would.
+void alterDatabase(const char* sql) {
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(databasePath().c_str(), &other), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(other, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(other);
+    sqlite3_close(other);
+}
+
+} // namespace
+
+// A write whose last step (stamping the key with the time of the change) fails is reported and
+// rolled back as a whole, never committed half done.
+TEST_F(Registry, FailedTimeStampFailsTheWholeWrite) {
+    Handle h = makeKey(u"Software\\Stamp");
+    ASSERT_EQ(set(h, u"Kept", kTypeNumber32, {1, 0, 0, 0}), kStatusSuccess);
+    alterDatabase("CREATE TRIGGER refuse BEFORE UPDATE OF written ON keys BEGIN SELECT RAISE(ABORT, 'no'); END");
+    struct Case {
+        const char* what;
+        std::function<Status()> write;
+    } cases[] = {
+        {"set a value", [&] { return set(h, u"New", kTypeNumber32, {2, 0, 0, 0}); }},
+        {"delete a value",
+         [&] {
+             Name n(u"Kept");
+             return deleteValueKey(h, &n.us);
+         }},
+        {"create a sub-key",
+         [&] {
+             Handle sub = nullptr;
+             Status st = openAt(userPath() + u"\\Software\\Stamp\\Sub", &sub, true);
+             if (sub) close(sub);
+             return st;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Status st = c.write();
+        EXPECT_NE(st, kStatusSuccess);
+        EXPECT_NE(statusMessage(st), nullptr);
+    }
+    uint32_t type = 0;
+    Status st = kStatusSuccess;
+    query(h, u"New", &type, &st);
+    EXPECT_EQ(st, kStatusObjectNameNotFound);
+    EXPECT_EQ(query(h, u"Kept", &type), (std::vector<uint8_t>{1, 0, 0, 0}));
+    Handle sub = nullptr;
+    EXPECT_EQ(openAt(userPath() + u"\\Software\\Stamp\\Sub", &sub), kStatusObjectNameNotFound);
+    close(h);
+}
+
+// A database that cannot answer whether a key is there is a failure of the store, not a
+// deleted key.
+TEST_F(Registry, UnanswerableKeyIsAFailureNotADeletion) {
+    Handle h = makeKey(u"Software\\Gone");
+    alterDatabase("ALTER TABLE keys RENAME TO elsewhere");
+    KeyFullInformation full{};
+    uint32_t got = 0;
+    EXPECT_EQ(queryKey(h, kKeyFullInformation, &full, sizeof full, &got), kStatusRegistryIoFailed);
+    close(h);
 }
