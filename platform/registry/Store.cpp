@@ -1,5 +1,7 @@
 #include "platform/registry/Store.h"
 
+#include "platform/process/Process.h"
+
 #include <unicode/uchar.h>
 #include <unicode/ustring.h>
 
@@ -26,13 +28,6 @@ constexpr const char* kSchema =
 
 constexpr int kBusyTimeoutMs = 15000;
 
-std::string configHome() {
-    const char* xdg = std::getenv("XDG_CONFIG_HOME");
-    if (xdg && xdg[0] == '/') return xdg;
-    const char* home = std::getenv("HOME");
-    return std::string(home && home[0] ? home : "/tmp") + "/.config";
-}
-
 bool makeDirs(const std::string& path) {
     std::string part;
     for (size_t i = 1; i <= path.size(); ++i) {
@@ -42,6 +37,20 @@ bool makeDirs(const std::string& path) {
         }
     }
     return true;
+}
+
+// Whether settings may be kept in a folder: it is one and no other user can change what it
+// holds. The store's own folder belongs to the user and no one else may
+// write it; the configuration home may also belong to the superuser, and one that others may
+// write must at least keep them from renaming what is not theirs (the sticky bit).
+bool isSafeFolder(const std::string& path, bool own) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
+    const uid_t me = ::geteuid();
+    if (st.st_uid != me && (own || st.st_uid != 0)) return false;
+    const bool othersWrite = (st.st_mode & (S_IWGRP | S_IWOTH)) != 0;
+    if (!othersWrite) return true;
+    return !own && (st.st_mode & S_ISVTX) != 0;
 }
 } // namespace
 
@@ -258,8 +267,11 @@ Status validateDatabase(Store& s) {
 }
 
 Status openDatabase(Store& s) {
-    std::string dir = configHome() + "/quilvane";
-    if (!makeDirs(dir)) return kStatusRegistryIoFailed;
+    const std::string home = plat::process::configHome();
+    if (home.empty()) return kStatusRegistryIoFailed;
+    std::string dir = home + "/quilvane";
+    if (!makeDirs(dir) || !isSafeFolder(home, false) || !isSafeFolder(dir, true))
+        return kStatusRegistryIoFailed;
     std::string path = dir + "/registry.db";
     bool existed = access(path.c_str(), F_OK) == 0;
     int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX | (existed ? 0 : SQLITE_OPEN_CREATE);
@@ -364,7 +376,8 @@ Status storeStatus() {
 }
 
 std::string databasePath() {
-    return configHome() + "/quilvane/registry.db";
+    const std::string home = plat::process::configHome();
+    return home.empty() ? std::string() : home + "/quilvane/registry.db";
 }
 
 void closeStore() {

@@ -586,3 +586,47 @@ TEST_F(Registry, UnanswerableKeyIsAFailureNotADeletion) {
     EXPECT_EQ(queryKey(h, kKeyFullInformation, &full, sizeof full, &got), kStatusRegistryIoFailed);
     close(h);
 }
+
+// Settings are kept only where no other user can change them: a store folder that others may
+// write or that belongs to someone else, or a configuration home that others may write and
+// rename in, makes the store unavailable, and nothing is written there.
+TEST_F(Registry, FolderOthersCanChangeIsRefused) {
+    const std::string folder = dir_ + "/quilvane";
+    const std::string db = folder + "/registry.db";
+    struct Case {
+        const char* what;
+        std::string folderToChange;
+        fs::perms mode;
+        bool otherOwner;
+    } cases[] = {
+        {"the store folder is writable by everyone", folder, fs::perms::all, false},
+        {"the store folder is writable by its group", folder, fs::perms::owner_all | fs::perms::group_all, false},
+        {"the store folder belongs to another user", folder, fs::perms::owner_all, true},
+        {"the configuration home is writable by everyone", dir_, fs::perms::all, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.otherOwner && geteuid() != 0) continue;  // only the superuser can give a folder away
+        closeStore();
+        std::error_code ec;
+        fs::remove_all(folder, ec);
+        ASSERT_TRUE(fs::create_directory(folder));
+        fs::permissions(c.folderToChange, c.mode);
+        if (c.otherOwner) {
+            ASSERT_EQ(::chown(folder.c_str(), 65534, 65534), 0);
+        }
+        EXPECT_EQ(storeStatus(), kStatusRegistryIoFailed);
+        Handle h = nullptr;
+        EXPECT_EQ(openAt(userPath() + u"\\Software", &h, true), kStatusRegistryIoFailed);
+        EXPECT_FALSE(fs::exists(db));
+        closeStore();
+        fs::permissions(dir_, fs::perms::owner_all);
+    }
+    // The same folders made private again hold the store.
+    fs::permissions(folder, fs::perms::owner_all);
+    if (geteuid() == 0) {
+        ASSERT_EQ(::chown(folder.c_str(), 0, 0), 0);
+    }
+    closeStore();
+    EXPECT_EQ(storeStatus(), kStatusSuccess);
+}
