@@ -26,12 +26,22 @@ void StrBuffer::reallocate(uint32_t newCapacity) {
     std::free(data_);
     data_ = fresh;
     capacity_ = newCapacity;
+    if (length_ > capacity_) length_ = capacity_;
+    data_[length_] = 0;
 }
 
+bool StrBuffer::roomFor(uint64_t total, bool exact) {
+    if (total > kMaxLength) return false;
+    if (exact)
+        reserveExact(static_cast<uint32_t>(total));
+    else
+        reserve(static_cast<uint32_t>(total));
+    return true;
+}
+
+// The terminator is already in place: every change of length writes it.
 char16_t* StrBuffer::terminate() const {
-    if (length_ == 0) return nullptr;
-    data_[length_] = 0;
-    return data_;
+    return length_ == 0 ? nullptr : data_;
 }
 
 void StrBuffer::reserveExact(uint32_t n) {
@@ -39,16 +49,17 @@ void StrBuffer::reserveExact(uint32_t n) {
 }
 
 void StrBuffer::grow() {
-    uint32_t next = col::_array::ArrayBase::growStep(capacity_);
+    uint32_t next = std::min(col::_array::ArrayBase::growStep(capacity_), kMaxLength);
     if (next > capacity_) reallocate(next);
 }
 
 void StrBuffer::reserve(uint32_t n) {
-    if (capacity_ < n) reallocate(col::_array::ArrayBase::grownCapacity(capacity_, n));
+    if (capacity_ < n)
+        reallocate(std::max(n, std::min(col::_array::ArrayBase::grownCapacity(capacity_, n), kMaxLength)));
 }
 
 void StrBuffer::clear() {
-    length_ = 0;
+    putLength(0);
     position_ = 0;
 }
 
@@ -56,13 +67,12 @@ void StrBuffer::releaseStorage() {
     std::free(data_);
     data_ = nullptr;
     capacity_ = 0;
-    length_ = 0;
+    putLength(0);
     position_ = 0;
 }
 
 const char16_t* StrBuffer::cStr() const {
-    if (length_ == 0) return kEmptyText;
-    return terminate();
+    return length_ == 0 ? kEmptyText : data_;
 }
 
 void StrBuffer::swapStorage(StrBuffer* other) {
@@ -187,6 +197,10 @@ bool StrBuffer::read(void* dst, uint32_t byteCount, uint32_t* outCount) {
 
 bool StrBuffer::write(const void* src, uint32_t byteCount, uint32_t* outCount) {
     uint64_t end = uint64_t{position_} + byteCount;
+    if (end > uint64_t{kMaxLength} * 2) {
+        store(outCount, 0);
+        return false;
+    }
     reserve(static_cast<uint32_t>(end / 2 + 1));
     auto* bytes = reinterpret_cast<uint8_t*>(data_);
     // A position beyond the text (after a seek) leaves a gap: it becomes zero units
@@ -194,7 +208,8 @@ bool StrBuffer::write(const void* src, uint32_t byteCount, uint32_t* outCount) {
     if (position_ > length_ * 2) std::memset(bytes + length_ * 2, 0, position_ - length_ * 2);
     if (byteCount) std::memcpy(bytes + position_, src, byteCount);
     position_ += byteCount;
-    if (position_ / 2 > length_) length_ = position_ / 2;
+    // An odd end leaves half a unit written where the terminator was: it is written again.
+    putLength(std::max(length_, position_ / 2));
     store(outCount, byteCount);
     return true;
 }
@@ -209,24 +224,27 @@ int64_t StrBuffer::seekToEnd() {
     return position_;
 }
 
+// Positions stay between the start and the end of the longest text; a move past either end
+// stops there. The differences are taken so that no 64-bit distance can wrap.
 int64_t StrBuffer::seek(int64_t position) {
-    position_ = static_cast<uint32_t>(position);
+    constexpr int64_t kLast = int64_t{kMaxLength} * 2;
+    position_ = static_cast<uint32_t>(position < 0 ? 0 : position > kLast ? kLast : position);
     return position_;
 }
 
 int64_t StrBuffer::seekFromEnd(int64_t n) {
-    position_ = static_cast<uint32_t>(int64_t{length_} * 2 - n);
-    return position_;
+    const int64_t end = int64_t{length_} * 2;
+    return seek(n <= 0 ? end : n >= end ? 0 : end - n);
 }
 
 int64_t StrBuffer::skip(int64_t n) {
-    position_ = static_cast<uint32_t>(position_ + n);
-    return position_;
+    if (n < 0) return skipBack(n == INT64_MIN ? INT64_MAX : -n);
+    return seek(n > INT64_MAX - position_ ? INT64_MAX : position_ + n);
 }
 
 int64_t StrBuffer::skipBack(int64_t n) {
-    position_ = static_cast<uint32_t>(position_ - n);
-    return position_;
+    if (n < 0) return skip(n == INT64_MIN ? INT64_MAX : -n);
+    return seek(n >= position_ ? 0 : position_ - n);
 }
 
 // ---------------------------------------------------------------------------------------

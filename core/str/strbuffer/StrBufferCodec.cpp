@@ -34,19 +34,21 @@ col::_array::ArrayU08* StrBuffer::encode(int32_t codePage, ArrayU08* bytes, bool
     } else {
         // Three bytes a unit holds any UTF-8 text; code pages with longer sequences
         // (GB18030, the ISO-2022 family) report the size they need and get it.
-        uint32_t room = length_ * 3 + 2;
+        // The conversion counts in 32-bit signed sizes: a longer result is asked for in full
+        // below and fails there, leaving no bytes.
+        uint32_t room = static_cast<uint32_t>(std::min<uint64_t>(uint64_t{length_} * 3 + 2, INT32_MAX - 2));
         ensureByteRoom(bytes, room, append);
         int32_t needed =
             plat::text::fromWide(codePage, data_, static_cast<int32_t>(length_),
                                  reinterpret_cast<char*>(bytes->data() + start), static_cast<int32_t>(room));
-        if (needed > static_cast<int32_t>(room)) {
+        if (needed > static_cast<int32_t>(room) && needed <= INT32_MAX - 2) {
             room = static_cast<uint32_t>(needed) + 2;
             ensureByteRoom(bytes, room, append);
             needed = plat::text::fromWide(codePage, data_, static_cast<int32_t>(length_),
                                           reinterpret_cast<char*>(bytes->data() + start),
                                           static_cast<int32_t>(room));
         }
-        written = needed > 0 ? static_cast<uint32_t>(needed) : 0;
+        written = needed > 0 && static_cast<uint32_t>(needed) <= room ? static_cast<uint32_t>(needed) : 0;
     }
     // Room for the data and its terminator was made above. UTF-16 text gets a whole
     // 16-bit terminator, of which only the first byte is counted by the plain forms, so a
@@ -59,7 +61,7 @@ col::_array::ArrayU08* StrBuffer::encode(int32_t codePage, ArrayU08* bytes, bool
 }
 
 StrBuffer* StrBuffer::decode(int32_t codePage, const void* bytes, bool append, int32_t byteLen) {
-    if (!append) length_ = 0;
+    if (!append) putLength(0);
     if (!bytes) return this;
     const auto* src = static_cast<const uint8_t*>(bytes);
     uint32_t count;
@@ -75,39 +77,34 @@ StrBuffer* StrBuffer::decode(int32_t codePage, const void* bytes, bool append, i
     }
     if (count == 0) return this;
 
-    auto makeRoom = [&](uint32_t units) {
-        if (append)
-            reserve(length_ + units);
-        else
-            reserveExact(length_ + units);
-    };
+    auto makeRoom = [&](uint32_t units) { return roomFor(uint64_t{length_} + units, !append); };
     if (isUtf16(codePage)) {
         uint32_t units = count / 2;
-        makeRoom(units);
+        if (!makeRoom(units)) return this;
         if (codePage == plat::text::kCodePageUtf16) {
             std::memcpy(data_ + length_, src, size_t{units} * 2);
         } else {
             for (uint32_t k = 0; k < units; ++k)
                 data_[length_ + k] = static_cast<char16_t>((src[2 * k] << 8) | src[2 * k + 1]);
         }
-        length_ += units;
+        putLength(length_ + units);
         return this;
     }
     // A byte never yields more than one unit in the code pages we convert; the size the
     // platform reports is still honoured, so the storage is never overrun.
     uint32_t room = count;
-    makeRoom(room);
+    if (!makeRoom(room)) return this;
     int32_t produced =
         plat::text::toWide(codePage, reinterpret_cast<const char*>(src), static_cast<int32_t>(count),
                            data_ + length_, static_cast<int32_t>(room));
     if (produced > static_cast<int32_t>(room)) {
         room = static_cast<uint32_t>(produced);
-        makeRoom(room);
+        if (!makeRoom(room)) return this;
         produced =
             plat::text::toWide(codePage, reinterpret_cast<const char*>(src), static_cast<int32_t>(count),
                                data_ + length_, static_cast<int32_t>(room));
     }
-    if (produced > 0) length_ += static_cast<uint32_t>(produced);
+    if (produced > 0) putLength(length_ + static_cast<uint32_t>(produced));
     return this;
 }
 

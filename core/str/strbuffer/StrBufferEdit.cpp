@@ -27,7 +27,7 @@ StrBuffer* StrBuffer::trimRightKeep(uint32_t min) {
 StrBuffer* StrBuffer::trimRightChars(const char16_t* set, int32_t n) {
     uint32_t count = countOf(set, n);
     while (length_ > 0 && inSet(data_[length_ - 1], set, count))
-        --length_;
+        putLength(length_ - 1);
     return this;
 }
 
@@ -35,7 +35,7 @@ StrBuffer* StrBuffer::trimRightCharsKeep(const char16_t* set, uint32_t min, int3
     if (min >= length_) return this;
     uint32_t count = countOf(set, n);
     while (length_ > min && inSet(data_[length_ - 1], set, count))
-        --length_;
+        putLength(length_ - 1);
     return this;
 }
 
@@ -50,7 +50,7 @@ StrBuffer* StrBuffer::trimLeftChars(const char16_t* set, int32_t n) {
         ++k;
     if (k > 0) {
         std::memmove(data_, data_ + k, size_t{length_ - k} * sizeof(char16_t));
-        length_ -= k;
+        putLength(length_ - (k));
     }
     return this;
 }
@@ -82,27 +82,23 @@ StrBuffer* StrBuffer::prepend(const char16_t* units, int32_t n) {
     // The units may lie in this very buffer: keep them by offset across a reallocation.
     bool own = data_ && units >= data_ && units < data_ + capacity_ + 1;
     size_t offset = own ? static_cast<size_t>(units - data_) : 0;
-    if (count == 1 && length_ == capacity_)
-        grow();
-    else
-        reserve(length_ + count);
+    if (!roomFor(uint64_t{length_} + count)) return this;
     if (own) units = data_ + offset;
     std::memmove(data_ + count, data_, size_t{length_} * sizeof(char16_t));
     if (own && units >= data_) units += count; // the source moved up with the text
     std::memmove(data_, units, size_t{count} * sizeof(char16_t));
-    length_ += count;
+    putLength(length_ + count);
     return this;
 }
 
 StrBuffer* StrBuffer::appendNarrow(const char* bytes, int32_t n) {
     if (!bytes) return this;
     uint32_t count = n < 0 ? static_cast<uint32_t>(std::strlen(bytes)) : static_cast<uint32_t>(n);
-    if (count == 0) return this;
-    reserve(length_ + count);
+    if (count == 0 || !roomFor(uint64_t{length_} + count)) return this;
     char16_t* dst = data_ + length_;
     for (uint32_t k = 0; k < count; ++k)
         dst[k] = static_cast<char16_t>(static_cast<int16_t>(static_cast<signed char>(bytes[k])));
-    length_ += count;
+    putLength(length_ + count);
     return this;
 }
 
@@ -111,16 +107,15 @@ StrBuffer* StrBuffer::appendChars(const char16_t* units, int32_t n) {
     if (count == 0) return this;
     bool own = data_ && units >= data_ && units < data_ + capacity_ + 1;
     size_t offset = own ? static_cast<size_t>(units - data_) : 0;
-    reserve(length_ + count);
+    if (!roomFor(uint64_t{length_} + count)) return this;
     if (own) units = data_ + offset;
     std::memmove(data_ + length_, units, size_t{count} * sizeof(char16_t));
-    length_ += count;
+    putLength(length_ + count);
     return this;
 }
 
 template <class T> StrBuffer* StrBuffer::appendHexItems(const T* items, uint32_t count, uint32_t width) {
-    if (!items || count == 0) return this;
-    reserve(length_ + count * width);
+    if (!items || count == 0 || !roomFor(uint64_t{length_} + uint64_t{count} * width)) return this;
     char16_t* dst = data_ + length_;
     for (uint32_t k = 0; k < count; ++k, dst += width) {
         if constexpr (sizeof(T) == 8 && std::is_floating_point_v<T>) {
@@ -136,7 +131,7 @@ template <class T> StrBuffer* StrBuffer::appendHexItems(const T* items, uint32_t
             writeHex(dst, static_cast<std::make_unsigned_t<T>>(items[k]), width);
         }
     }
-    length_ += count * width;
+    putLength(length_ + count * width);
     return this;
 }
 
@@ -208,22 +203,35 @@ template <bool NoCase> StrBuffer* StrBuffer::replaceImpl(const char16_t* what, c
             s = f + m;
         }
         std::memmove(data_ + w, data_ + s, size_t{length_ - s} * sizeof(char16_t));
-        length_ -= s - w;
+        putLength(length_ - (s - w));
         return this;
     }
 
     // 3. Growing: build the result in a fresh buffer and take its storage.
     StrBuffer* result = thread::take<StrBuffer>();
     // Room for a fair number of growths at once; more comes by the growth policy.
-    result->reserveExact(length_ + length_ / 2 + r);
-    result->appendChars(data_, static_cast<int32_t>(f))->appendChars(with, static_cast<int32_t>(r));
+    result->reserveExact(
+        static_cast<uint32_t>(std::min<uint64_t>(uint64_t{length_} + length_ / 2 + r, kMaxLength)));
+    // A result that would pass the longest text leaves this text as it was.
+    bool whole = true;
+    auto add = [&](const char16_t* units, uint32_t n) {
+        const uint32_t before = result->length();
+        result->appendChars(units, static_cast<int32_t>(n));
+        whole = whole && result->length() == before + n;
+    };
+    add(data_, f);
+    add(with, r);
     uint32_t s = f + m;
-    while (s + m <= length_ && find(s, &f)) {
-        result->appendChars(data_ + s, static_cast<int32_t>(f - s))
-            ->appendChars(with, static_cast<int32_t>(r));
+    while (whole && s + m <= length_ && find(s, &f)) {
+        add(data_ + s, f - s);
+        add(with, r);
         s = f + m;
     }
-    result->appendChars(data_ + s, static_cast<int32_t>(length_ - s));
+    add(data_ + s, length_ - s);
+    if (!whole) {
+        result->release();
+        return this;
+    }
     swapStorage(result);
     result->release();
     return this;
@@ -250,11 +258,11 @@ StrBuffer* StrBuffer::clone() const {
 StrBuffer* StrBuffer::keepRange(uint32_t i, uint32_t end) {
     uint32_t e = std::min(end, length_);
     if (i >= e) {
-        length_ = 0;
+        putLength(0);
         return this;
     }
     std::memmove(data_, data_ + i, size_t{e - i} * sizeof(char16_t));
-    length_ = e - i;
+    putLength(e - i);
     return this;
 }
 
@@ -314,12 +322,12 @@ StrBuffer* StrBuffer::appendAscii(const char* text) {
 }
 
 StrBuffer* StrBuffer::appendNumber(const char* narrow, int32_t count) {
-    if (count <= 0) return this;
-    reserve(length_ + std::max(kNumberRoom, static_cast<uint32_t>(count)));
+    if (count <= 0 || !roomFor(uint64_t{length_} + std::max(kNumberRoom, static_cast<uint32_t>(count))))
+        return this;
     char16_t* dst = data_ + length_;
     for (int32_t k = 0; k < count; ++k)
         dst[k] = static_cast<char16_t>(static_cast<unsigned char>(narrow[k]));
-    length_ += static_cast<uint32_t>(count);
+    putLength(length_ + static_cast<uint32_t>(count));
     return this;
 }
 
@@ -386,7 +394,7 @@ StrBuffer* StrBuffer::append(const char16_t* text) {
 }
 
 template <class Fn> StrBuffer* StrBuffer::assignVia(Fn appendTo) {
-    length_ = 0;
+    putLength(0);
     thread::ObjLocker& locker = scratchLocker();
     thread::ObjLocker::Scope hold(locker);
     auto* scratch = static_cast<StrBuffer*>(static_cast<base::IObject*>(locker.guarded));
@@ -429,11 +437,11 @@ StrBuffer* StrBuffer::assign(double v) {
 
 StrBuffer* StrBuffer::assign(const IStr* other) {
     if (other == this) return this;
-    length_ = 0;
+    putLength(0);
     if (!other || other->length() == 0) return this;
     reserveExact(other->length());
     std::memcpy(data_, other->data(), size_t{other->length()} * sizeof(char16_t));
-    length_ = other->length();
+    putLength(other->length());
     return this;
 }
 
@@ -443,14 +451,14 @@ StrBuffer* StrBuffer::assign(const char16_t* text) {
     bool own = data_ && text >= data_ && text < data_ + capacity_ + 1;
     if (own) {
         std::memmove(data_, text, size_t{n} * sizeof(char16_t));
-        length_ = n;
+        putLength(n);
         return this;
     }
-    length_ = 0;
+    putLength(0);
     if (n == 0) return this;
     reserveExact(n);
     std::memcpy(data_, text, size_t{n} * sizeof(char16_t));
-    length_ = n;
+    putLength(n);
     return this;
 }
 
