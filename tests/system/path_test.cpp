@@ -319,6 +319,29 @@ TEST_F(PathTest, ListingsSkipHiddenEntriesUnlessAll) {
     exts->release();
 }
 
+// Symbolic links, dangling or not, to files or to folders, are neither listed nor counted: a
+// file with a link to it beside it counts once.
+TEST_F(PathTest, LinksAreNeitherListedNorCounted) {
+    put("k/a.bin", std::string(100, 'a'));
+    put("k/sub/c.bin", std::string(10, 'c'));
+    ASSERT_EQ(symlink("a.bin", (dir_ + "/k/to-a").c_str()), 0);
+    ASSERT_EQ(symlink("sub", (dir_ + "/k/to-sub").c_str()), 0);
+    ASSERT_EQ(symlink("/nonexistent/x", (dir_ + "/k/dangling").c_str()), 0);
+    stdfs::create_directories(dir_ + "/only-links");
+    ASSERT_EQ(symlink("../k/a.bin", (dir_ + "/only-links/to-a").c_str()), 0);
+    ASSERT_EQ(symlink("/nonexistent/y", (dir_ + "/only-links/dangling").c_str()), 0);
+    PathWin* k = path("k");
+    EXPECT_EQ(texts(k->childNames(false, true)), (std::vector<std::u16string>{u"a.bin", u"sub"}));
+    EXPECT_EQ(texts(k->childFileNames(false, true)), (std::vector<std::u16string>{u"a.bin"}));
+    EXPECT_EQ(texts(k->childFolderNames(false, true)), (std::vector<std::u16string>{u"sub"}));
+    EXPECT_EQ(names(k->children(true, true)), (std::vector<std::u16string>{u"a.bin", u"c.bin", u"sub"}));
+    EXPECT_FALSE(path("only-links")->hasChildren(true));
+    uint32_t files = 0, folders = 0;
+    EXPECT_EQ(k->size(true, true, &files, &folders, true), 110);
+    EXPECT_EQ(files, 2u);
+    EXPECT_EQ(folders, 1u);
+}
+
 TEST_F(PathTest, CreateCopyMoveAndRemove) {
     PathWin* deep = path("x/y/z");
     EXPECT_TRUE(deep->createDirectory());

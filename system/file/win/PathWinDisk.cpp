@@ -86,8 +86,10 @@ int64_t PathWin::size(bool ofDirectory, bool recursive, uint32_t* outFiles, uint
     if (!pfs::listDirectory(nativePath(), &entries)) return 0;
     int64_t total = 0;
     for (const pfs::DirEntry& e : entries) {
+        // Links are not counted: what they point at is counted where it lives, once.
+        if (e.isLink) continue;
         if (e.kind == pfs::Kind::Directory) {
-            if (e.isLink || !recursive) continue; // links to folders are not followed
+            if (!recursive) continue;
             if (outFolders) ++*outFolders;
             StrBuffer* name = thread::take<StrBuffer>();
             name->fromUtf8(e.name.c_str());

@@ -11,11 +11,21 @@ namespace pfs = plat::fs;
 
 // Listings
 
+namespace {
+
+// Whether a listing shows an entry. Symbolic links (dangling ones too) are never listed: what
+// they point at is listed where it lives, and a folder's contents are each counted once.
+bool listed(const pfs::DirEntry& e, bool all) {
+    return !e.isLink && (all || !(e.attributes & pfs::kAttrHidden));
+}
+
+} // namespace
+
 void PathWin::listInto(Pick pick, bool recursive, bool all, ArrayP* out) {
     std::vector<pfs::DirEntry> entries;
     if (!valid || !pfs::listDirectory(nativePath(), &entries)) return;
     for (const pfs::DirEntry& e : entries) {
-        if (!all && (e.attributes & pfs::kAttrHidden)) continue;
+        if (!listed(e, all)) continue;
         const bool isFolder = e.kind == pfs::Kind::Directory;
         StrBuffer* name = thread::take<StrBuffer>();
         name->fromUtf8(e.name.c_str());
@@ -23,8 +33,7 @@ void PathWin::listInto(Pick pick, bool recursive, bool all, ArrayP* out) {
         name->release();
         if (!p) continue;
         const bool wanted = pick == Pick::All || (pick == Pick::Folders) == isFolder;
-        // Folders reached through links are listed but not entered.
-        if (recursive && isFolder && !e.isLink) p->listInto(pick, true, all, out);
+        if (recursive && isFolder) p->listInto(pick, true, all, out);
         if (wanted)
             out->add(static_cast<base::IObject*>(p));
         else
@@ -36,7 +45,7 @@ bool PathWin::hasChildren(bool all) {
     std::vector<pfs::DirEntry> entries;
     if (!valid || !pfs::listDirectory(nativePath(), &entries)) return false;
     for (const pfs::DirEntry& e : entries)
-        if (all || !(e.attributes & pfs::kAttrHidden)) return true;
+        if (listed(e, all)) return true;
     return false;
 }
 
@@ -46,7 +55,7 @@ PathWin::StrArray* PathWin::namesOf(Pick pick, bool fullPaths, bool all) {
     std::vector<pfs::DirEntry> entries;
     if (!valid || !pfs::listDirectory(nativePath(), &entries)) return out;
     for (const pfs::DirEntry& e : entries) {
-        if (!all && (e.attributes & pfs::kAttrHidden)) continue;
+        if (!listed(e, all)) continue;
         const bool isFolder = e.kind == pfs::Kind::Directory;
         if (pick != Pick::All && (pick == Pick::Folders) != isFolder) continue;
         StrBuffer* name = thread::take<StrBuffer>();
