@@ -1,3 +1,4 @@
+#include "core/base/Held.h"
 #include "core/col/_array/ArrayBase.h"
 #include "core/col/_array/ArrayU08.h"
 #include "core/digest/md5/Md5.h"
@@ -25,14 +26,9 @@ using s::str::strbuffer::StrBuffer;
 namespace {
 
 // Pooled objects go back to their pools at the end of a scope.
-struct Releaser {
-    template <class T> void operator()(T* p) const {
-        if (p) p->release();
-    }
-};
-using Text = std::unique_ptr<StrBuffer, Releaser>;
-using Bytes = std::unique_ptr<ArrayU08, Releaser>;
-using List = std::unique_ptr<StrArray, Releaser>;
+using Text = s::base::Held<StrBuffer>;
+using Bytes = s::base::Held<ArrayU08>;
+using List = s::base::Held<StrArray>;
 
 Text make(const char16_t* s) {
     return Text(newStr(s));

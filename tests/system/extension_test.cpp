@@ -1,19 +1,15 @@
+#include "core/base/Held.h"
 #include "core/str/strbuffer/StrBuffer.h"
 #include "system/file/Extension.h"
 
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <string>
 
 using s::file::Extension;
 using s::str::strbuffer::StrBuffer;
 
 namespace {
-
-struct Released {
-    template <class T> void operator()(T* p) const { p->release(); }
-};
 
 Extension* extension(const char16_t* text) {
     auto* e = s::thread::take<Extension>();
@@ -40,8 +36,8 @@ TEST(Extension, ComparesAsTheTextItHolds) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.a, c.a + std::char_traits<char16_t>::length(c.a)) + " / " +
                      std::string(c.b, c.b + std::char_traits<char16_t>::length(c.b)));
-        std::unique_ptr<Extension, Released> a(extension(c.a)), b(extension(c.b));
-        std::unique_ptr<StrBuffer, Released> text(s::str::strbuffer::newStr(c.b));
+        s::base::Held<Extension> a(extension(c.a)), b(extension(c.b));
+        s::base::Held<StrBuffer> text(s::str::strbuffer::newStr(c.b));
         for (const s::base::IComparable* other : {static_cast<const s::base::IComparable*>(b.get()),
                                                   static_cast<const s::base::IComparable*>(text.get())}) {
             EXPECT_EQ(a->compare(other) > 0, c.order > 0);
@@ -51,7 +47,7 @@ TEST(Extension, ComparesAsTheTextItHolds) {
             EXPECT_EQ(a->compareNoCase(other) == 0, c.equalNoCase);
         }
         EXPECT_EQ(a->hash() == b->hash(), c.order == 0);
-        std::unique_ptr<StrBuffer, Released> same(s::str::strbuffer::newStr(c.a));
+        s::base::Held<StrBuffer> same(s::str::strbuffer::newStr(c.a));
         EXPECT_EQ(a->hash(), same->hash());
         EXPECT_EQ(a->hashNoCase(), same->hashNoCase());
         if (c.equalNoCase) {

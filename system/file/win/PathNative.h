@@ -1,8 +1,10 @@
 #pragma once
 // Helpers shared by the files that implement PathWin: native (UTF-8) forms of texts, the
 // output buffer of the *Into operations, and joining native paths.
+#include "core/base/Held.h"
 #include "core/col/_array/ArrayU08.h"
 #include "core/str/strbuffer/StrBuffer.h"
+#include "system/file/win/PathWin.h"
 
 #include <cstdint>
 #include <string>
@@ -10,6 +12,7 @@
 namespace s::file::win::detail {
 
 using str::strbuffer::StrBuffer;
+using Text = base::Held<StrBuffer>;
 
 inline std::string toUtf8(const char16_t* text, uint32_t n) {
     StrBuffer* tmp = thread::take<StrBuffer>();
@@ -64,6 +67,14 @@ inline bool asciiEqualNoCase(const char16_t* a, uint32_t an, const char16_t* b) 
 inline std::string joinNative(const std::string& folder, const std::string& name) {
     if (folder.empty()) return name;
     return folder.back() == '/' ? folder + name : folder + "/" + name;
+}
+
+// The path of the entry `nativeName` of a folder listing below `folder` (a pooled object the
+// caller releases).
+inline PathWin* childOf(const StrBuffer& folder, const std::string& nativeName) {
+    Text name(thread::take<StrBuffer>());
+    name->fromUtf8(nativeName.c_str());
+    return newPath(folder.cStr(), name->cStr());
 }
 
 } // namespace s::file::win::detail

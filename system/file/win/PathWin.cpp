@@ -26,12 +26,10 @@ PathWin* newPath(const str::IStr* text) {
 }
 
 PathWin* newPath(const char16_t* folder, const char16_t* name) {
-    StrBuffer* joined = str::strbuffer::newStr(folder ? folder : u"");
+    Text joined(str::strbuffer::newStr(folder ? folder : u""));
     if (joined->length() > 0 && joined->charAt(joined->length() - 1) != u'/') joined->appendChar(u'/');
     joined->append(name ? name : u"");
-    PathWin* p = newPath(joined);
-    joined->release();
-    return p;
+    return newPath(joined.get());
 }
 
 PathWin::PathWin() {
@@ -256,12 +254,12 @@ StrBuffer* PathWin::relativePath(const char16_t* targetText, bool asFolder, StrB
     if (!out) return nullptr;
     out->assign(targetText ? targetText : u"");
     if (!targetText || !sameRoot(targetText)) return out;
-    StrBuffer* base = thread::take<StrBuffer>();
+    Text base(thread::take<StrBuffer>());
     if (asFolder || isDirectory()) {
         base->assign(&fullPath);
         if (base->charAt(base->length() - 1) != u'/') base->appendChar(u'/');
     } else {
-        getFolderInto(base);
+        getFolderInto(base.get());
     }
     // The common beginning, cut back to whole names.
     const char16_t* b = base->cStr();
@@ -280,7 +278,6 @@ StrBuffer* PathWin::relativePath(const char16_t* targetText, bool asFolder, StrB
     for (uint32_t i = 0; i < ups; ++i)
         out->append(u"../");
     out->append(targetText + d);
-    base->release();
     return out;
 }
 
@@ -333,10 +330,8 @@ StrBuffer* PathWin::getFullPathInto(StrBuffer* out) const {
 PathWin* PathWin::getFolderPath() {
     if (!valid || directory.length() == 0) return nullptr;
     if (fullPath.length() == 1 && fullPath.charAt(0) == u'/') return nullptr; // the root has none
-    StrBuffer* folder = getFolderNoSlashInto(nullptr);
-    PathWin* p = newPath(folder);
-    folder->release();
-    return p;
+    Text folder(getFolderNoSlashInto(nullptr));
+    return newPath(folder.get());
 }
 
 StrBuffer* PathWin::getFolderInto(StrBuffer* out) const {
@@ -402,30 +397,26 @@ PathWin* PathWin::child(const char16_t* name) const {
 }
 
 PathWin* PathWin::sibling(const char16_t* text) const {
-    StrBuffer* s = getFolderInto(nullptr);
+    Text s(getFolderInto(nullptr));
     s->append(&title)->append(text ? text : u"");
-    PathWin* p = newPath(s);
-    s->release();
-    return p;
+    return newPath(s.get());
 }
 
 PathWin* PathWin::withSuffix(const char16_t* text) {
-    StrBuffer* s = getFolderInto(nullptr);
+    Text s(getFolderInto(nullptr));
     s->append(&title)->append(text ? text : u"")->append(&extension);
     if (isDirectory()) {
         // A folder: the suffix follows the whole name.
-        getFolderInto(s)->append(&title)->append(&extension)->append(text ? text : u"");
+        getFolderInto(s.get())->append(&title)->append(&extension)->append(text ? text : u"");
     }
-    PathWin* p = newPath(s);
-    s->release();
-    return p;
+    return newPath(s.get());
 }
 
 PathWin* PathWin::numbered(bool plain) {
     if (!exists()) return newPath(&fullPath);
     const bool folder = isDirectory();
     for (uint32_t i = 1; i < 100000; ++i) {
-        StrBuffer* s = getFolderInto(nullptr);
+        Text s(getFolderInto(nullptr));
         if (folder)
             s->append(&title)->append(&extension);
         else
@@ -435,12 +426,10 @@ PathWin* PathWin::numbered(bool plain) {
         else
             s->append(u" (")->append(i)->appendChar(u')');
         if (!folder) s->append(&extension);
-        PathWin* p = newPath(s);
-        s->release();
+        base::Held<PathWin> p(newPath(s.get()));
         pfs::Status st;
         // A dangling link occupies its name too.
-        if (p && !pfs::stat(p->nativePath(), &st) && !st.isLink) return p;
-        if (p) p->release();
+        if (p && !pfs::stat(p->nativePath(), &st) && !st.isLink) return p.detach();
     }
     return nullptr;
 }
@@ -453,16 +442,15 @@ PathWin* PathWin::uniqueNameNumbered() {
 }
 
 PathWin* PathWin::siblingFile(bool forward, const StrArray* extensions, bool all, bool wrap) {
-    PathWin* folder = getFolderPath();
+    base::Held<PathWin> folder(getFolderPath());
     if (!folder) return nullptr;
-    StrArray* names = folder->childFileNames(false, all);
-    folder->release();
+    base::Held<StrArray> names(folder->childFileNames(false, all));
     std::vector<StrBuffer*> candidates;
-    StrBuffer* mine = getNameWithExtensionInto(nullptr);
+    Text mine(getNameWithExtensionInto(nullptr));
     int32_t at = -1;
     for (uint32_t i = 0; names && i < names->count(); ++i) {
         StrBuffer* name = names->at(i);
-        if (name->equals(mine)) {
+        if (name->equals(mine.get())) {
             at = static_cast<int32_t>(candidates.size());
             candidates.push_back(name);
             continue;
@@ -482,14 +470,11 @@ PathWin* PathWin::siblingFile(bool forward, const StrArray* extensions, bool all
         if (next >= n) next = wrap ? 0 : -1;
         if (next < 0 && !forward) next = wrap ? n - 1 : -1;
         if (next >= 0 && next != at) {
-            StrBuffer* folderText = getFolderInto(nullptr);
+            Text folderText(getFolderInto(nullptr));
             folderText->append(candidates[static_cast<uint32_t>(next)]);
-            result = newPath(folderText);
-            folderText->release();
+            result = newPath(folderText.get());
         }
     }
-    mine->release();
-    if (names) names->release();
     return result;
 }
 

@@ -91,13 +91,8 @@ int64_t PathWin::size(bool ofDirectory, bool recursive, uint32_t* outFiles, uint
         if (e.kind == pfs::Kind::Directory) {
             if (!recursive) continue;
             if (outFolders) ++*outFolders;
-            StrBuffer* name = thread::take<StrBuffer>();
-            name->fromUtf8(e.name.c_str());
-            PathWin* sub = newPath(fullPath.cStr(), name->cStr());
-            name->release();
-            if (!sub) continue;
-            total += sub->size(true, true, outFiles, outFolders, countFiles);
-            sub->release();
+            base::Held<PathWin> sub(childOf(fullPath, e.name));
+            if (sub) total += sub->size(true, true, outFiles, outFolders, countFiles);
         } else if (e.kind == pfs::Kind::File && countFiles) {
             total += e.size;
             if (outFiles) ++*outFiles;
@@ -140,12 +135,11 @@ bool PathWin::setTimes(int64_t, int64_t modification, int64_t access, bool norma
                                              : normal;
     if (wanted) ok = pfs::setTimes(nativePath(), access, modification);
     if (recursive && isDirectory()) {
-        ArrayP* list = children(true, true);
+        base::Held<ArrayP> list(children(true, true));
         for (uint32_t i = 0; list && i < list->count(); ++i) {
             auto* p = static_cast<PathWin*>(static_cast<base::IObject*>(list->get(i)));
             ok = p->setTimes(-1, modification, access, normal, readOnly, hidden, system, false) && ok;
         }
-        if (list) list->release();
     }
     statusRead = false;
     return ok;
@@ -173,10 +167,9 @@ bool PathWin::isProtected() const {
 
 bool PathWin::renameTo(const char16_t* newPath) {
     if (isProtected() || !newPath) return false;
-    PathWin* to = win::newPath(newPath);
+    base::Held<PathWin> to(win::newPath(newPath));
     bool ok = to && !to->isProtected() && !to->exists() && pfs::rename(nativePath(), to->nativePath(), false);
     if (ok) pfs::flushDirectoryOf(to->nativePath());
-    if (to) to->release();
     attributesRead = statusRead = false;
     return ok;
 }
@@ -212,14 +205,14 @@ bool PathWin::randomRename(uint32_t times, StrBuffer* outPath, bool) {
     if (isProtected() || !(pfs::stat(nativePath(), &st) || st.isLink)) return false;
     // The pattern: the name, with "__" after a short one; every unit of the name that is not a
     // dot is drawn anew for each rename.
-    StrBuffer* pattern = getNameWithExtensionInto(nullptr);
+    Text pattern(getNameWithExtensionInto(nullptr));
     const uint32_t drawn = pattern->length();
     uint32_t randomUnits = 0;
     for (uint32_t i = 0; i < drawn; ++i)
         if (pattern->charAt(i) != u'.') ++randomUnits;
     if (drawn < 3) pattern->append(u"__");
-    StrBuffer* current = thread::take<StrBuffer>();
-    StrBuffer* next = thread::take<StrBuffer>();
+    Text current(thread::take<StrBuffer>());
+    Text next(thread::take<StrBuffer>());
     current->assign(&fullPath);
     bool ok = randomUnits > 0; // a name of dots alone has no random form
     bool moved = false;
@@ -237,17 +230,14 @@ bool PathWin::randomRename(uint32_t times, StrBuffer* outPath, bool) {
         }
         ok = outcome == Outcome::Done;
         if (ok) {
-            current->assign(next);
+            current->assign(next.get());
             moved = true;
         }
     }
     if (moved) pfs::flushDirectoryOf(toUtf8(*current));
-    if (outPath) outPath->assign(current);
+    if (outPath) outPath->assign(current.get());
     attributesRead = statusRead = false;
     allocated = -1;
-    pattern->release();
-    current->release();
-    next->release();
     return ok;
 }
 
@@ -259,10 +249,9 @@ bool PathWin::createDirectory(bool) {
         return true;
     }
     if (pfs::lastError() == EEXIST) return isDirectory();
-    PathWin* up = getFolderPath();
+    base::Held<PathWin> up(getFolderPath());
     if (!up) return false;
     bool parentOk = up->isDirectory() || up->createDirectory(false);
-    up->release();
     bool ok = parentOk && pfs::makeDirectory(path);
     attributesRead = statusRead = false;
     return ok;
@@ -278,11 +267,9 @@ bool PathWin::createFile(bool) {
 }
 
 bool PathWin::createParent() {
-    PathWin* up = getFolderPath();
+    base::Held<PathWin> up(getFolderPath());
     if (!up) return valid; // a bare name lives in the current folder
-    bool ok = up->isDirectory() || up->createDirectory(false);
-    up->release();
-    return ok;
+    return up->isDirectory() || up->createDirectory(false);
 }
 
 bool PathWin::remove(bool, bool) {
@@ -294,11 +281,8 @@ bool PathWin::remove(bool, bool) {
 
 bool PathWin::copyTo(const char16_t* newPath, bool overwrite) {
     if (isProtected() || !newPath || !exists()) return false;
-    PathWin* to = win::newPath(newPath);
-    if (!to || to->isProtected()) {
-        if (to) to->release();
-        return false;
-    }
+    base::Held<PathWin> to(win::newPath(newPath));
+    if (!to || to->isProtected()) return false;
     bool ok = false;
     if (isDirectory()) {
         ok = to->createParent() && copyTree(nativePath(), to->nativePath(), overwrite);
@@ -307,24 +291,19 @@ bool PathWin::copyTo(const char16_t* newPath, bool overwrite) {
         if (!ok && pfs::lastError() == ENOENT && to->createParent())
             ok = pfs::copyFile(nativePath(), to->nativePath(), overwrite);
     }
-    to->release();
     return ok;
 }
 
 bool PathWin::moveTo(const char16_t* newPath, bool overwrite, bool) {
     if (isProtected() || !newPath || !exists()) return false;
-    PathWin* to = win::newPath(newPath);
-    if (!to || to->isProtected()) {
-        if (to) to->release();
-        return false;
-    }
+    base::Held<PathWin> to(win::newPath(newPath));
+    if (!to || to->isProtected()) return false;
     bool ok = pfs::rename(nativePath(), to->nativePath(), overwrite);
     if (!ok && pfs::lastError() == EXDEV) {
         // Across file systems: copy, then remove the original only when the copy is whole.
         ok = copyTo(newPath, overwrite) && removeTree(nativePath());
     }
     if (ok) pfs::flushDirectoryOf(to->nativePath());
-    to->release();
     attributesRead = statusRead = false;
     return ok;
 }
@@ -333,41 +312,28 @@ bool PathWin::moveTo(const char16_t* newPath, bool overwrite, bool) {
 
 FileInputStream* PathWin::openInput() {
     if (!valid) return nullptr;
-    auto* in = thread::take<FileInputStream>();
-    if (in && !in->open(nativePath())) {
-        in->release();
-        return nullptr;
-    }
-    return in;
+    base::Held<FileInputStream> in(thread::take<FileInputStream>());
+    if (in && !in->open(nativePath())) return nullptr;
+    return in.detach();
 }
 
 FileOutputStream* PathWin::openOutput(bool append) {
     if (!valid || !createParent()) return nullptr;
-    auto* out = thread::take<FileOutputStream>();
-    if (out && !out->open(nativePath(), append)) {
-        out->release();
-        return nullptr;
-    }
+    base::Held<FileOutputStream> out(thread::take<FileOutputStream>());
+    if (out && !out->open(nativePath(), append)) return nullptr;
     attributesRead = statusRead = false;
-    return out;
+    return out.detach();
 }
 
 PathWin::ArrayU08* PathWin::readAll(ArrayU08* bytes) {
-    FileInputStream* in = openInput();
+    base::Held<FileInputStream> in(openInput());
     if (!in) return nullptr;
     // The size comes from the open file, and reading goes on to the true end, so a file that
     // changes meanwhile is still read whole.
     int64_t expected = in->size();
-    if (expected < 0 || expected > 0x7FFFFFFF) {
-        in->release();
-        return nullptr;
-    }
-    const bool mine = bytes == nullptr;
-    if (mine) bytes = thread::take<ArrayU08>();
-    if (!bytes) {
-        in->release();
-        return nullptr;
-    }
+    if (expected < 0 || expected > 0x7FFFFFFF) return nullptr;
+    if (!bytes) bytes = thread::take<ArrayU08>();
+    if (!bytes) return nullptr;
     bytes->clear();
     bytes->setCount(static_cast<uint32_t>(expected));
     uint32_t have = 0;
@@ -378,7 +344,6 @@ PathWin::ArrayU08* PathWin::readAll(ArrayU08* bytes) {
         have += got;
     }
     bytes->setCount(have);
-    in->release();
     return bytes;
 }
 
@@ -391,13 +356,11 @@ bool PathWin::writeAll(const void* data, uint32_t size, bool append) {
     attributesRead = statusRead = false;
     allocated = -1;
     if (!append) return pfs::writeFileAtomic(nativePath(), data, size);
-    FileOutputStream* out = openOutput(true);
+    base::Held<FileOutputStream> out(openOutput(true));
     if (!out) return false;
     uint32_t written = 0;
     bool ok = size == 0 || out->write(data, size, &written);
-    ok = out->finish() && ok;
-    out->release();
-    return ok;
+    return out->finish() && ok;
 }
 
 bool PathWin::writeText(const char16_t* text, bool append) {

@@ -27,10 +27,7 @@ void PathWin::listInto(Pick pick, bool recursive, bool all, ArrayP* out) {
     for (const pfs::DirEntry& e : entries) {
         if (!listed(e, all)) continue;
         const bool isFolder = e.kind == pfs::Kind::Directory;
-        StrBuffer* name = thread::take<StrBuffer>();
-        name->fromUtf8(e.name.c_str());
-        PathWin* p = newPath(fullPath.cStr(), name->cStr());
-        name->release();
+        PathWin* p = childOf(fullPath, e.name);
         if (!p) continue;
         const bool wanted = pick == Pick::All || (pick == Pick::Folders) == isFolder;
         if (recursive && isFolder) p->listInto(pick, true, all, out);
