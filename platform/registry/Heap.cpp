@@ -8,53 +8,6 @@
 
 namespace plat::registry {
 
-namespace {
-
-std::u16string fromUtf8(const char* p, size_t n) {
-    std::u16string out;
-    size_t i = 0;
-    while (i < n) {
-        unsigned char b = static_cast<unsigned char>(p[i]);
-        uint32_t c = 0xFFFD;
-        size_t len = 1;
-        if (b < 0x80) {
-            c = b;
-        } else if ((b & 0xE0) == 0xC0) {
-            len = 2;
-        } else if ((b & 0xF0) == 0xE0) {
-            len = 3;
-        } else if ((b & 0xF8) == 0xF0) {
-            len = 4;
-        }
-        if (len > 1) {
-            if (i + len > n) {
-                len = 1;
-            } else {
-                c = b & (0x7F >> len);
-                for (size_t k = 1; k < len; ++k) {
-                    unsigned char cb = static_cast<unsigned char>(p[i + k]);
-                    if ((cb & 0xC0) != 0x80) {
-                        c = 0xFFFD;
-                        len = k;
-                        break;
-                    }
-                    c = (c << 6) | (cb & 0x3F);
-                }
-            }
-        }
-        if (c >= 0x10000 && c <= 0x10FFFF) {
-            c -= 0x10000;
-            out.push_back(static_cast<char16_t>(0xD800 + (c >> 10)));
-            out.push_back(static_cast<char16_t>(0xDC00 + (c & 0x3FF)));
-        } else {
-            out.push_back(static_cast<char16_t>(c > 0x10FFFF ? 0xFFFD : c));
-        }
-        i += len;
-    }
-    return out;
-}
-} // namespace
-
 // --- Heap and counted strings -------------------------------------------------------------
 
 void* allocateHeap(void*, uint32_t flags, size_t size) {
@@ -94,7 +47,7 @@ void initUnicodeString(UnicodeString* dst, const char16_t* src) {
 
 Status ansiStringToUnicodeString(UnicodeString* dst, const AnsiString* src, uint8_t allocate) {
     if (!dst || !src) return kStatusInvalidParameter;
-    std::u16string w = fromUtf8(src->buffer ? src->buffer : "", src->buffer ? src->length : 0);
+    std::u16string w = plat::text::fromUtf8(src->buffer, src->buffer ? src->length : 0);
     size_t bytes = w.size() * 2;
     if (bytes > 0xFFFC) return kStatusInvalidParameter;
     if (allocate) {

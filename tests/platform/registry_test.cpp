@@ -318,6 +318,28 @@ TEST_F(Registry, CountedStringsConvertUtf8) {
     EXPECT_EQ(u.buffer, nullptr);
 }
 
+// Narrow text is read strictly: an overlong form (here of "/"), an encoded surrogate and a cut
+// sequence are never taken for characters; each becomes U+FFFD.
+TEST_F(Registry, CountedStringsRefuseMalformedUtf8) {
+    struct Case {
+        const char* in;
+        std::u16string out;
+    } cases[] = {
+        {"a\xc0\xaf" "b", u"a\uFFFD\uFFFDb"},
+        {"\xed\xa0\x80", u"\uFFFD\uFFFD\uFFFD"},
+        {"x\xe2\x82", u"x\uFFFD"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.in);
+        AnsiString a{};
+        initAnsiString(&a, c.in);
+        UnicodeString u{};
+        ASSERT_EQ(ansiStringToUnicodeString(&u, &a, 1), kStatusSuccess);
+        EXPECT_EQ(std::u16string(u.buffer, u.length / 2), c.out);
+        freeUnicodeString(&u);
+    }
+}
+
 // A broken database makes the services unavailable and is never written.
 TEST_F(Registry, BrokenDatabaseIsUnavailableAndLeftUntouched) {
     fs::create_directories(dir_ + "/quilvane");

@@ -151,3 +151,54 @@ TEST(TextUtf8, EncodesEveryLengthAndMendsLoneSurrogates) {
     const std::u16string pair = u"\U0001F600";
     EXPECT_EQ(toUtf8(pair.data(), 1), "\xef\xbf\xbd");
 }
+
+// Decoding: well-formed UTF-8 reads the same in both modes; what is not is U+FFFD in the strict
+// mode (one for each maximal ill-formed part) and one U+DC80..U+DCFF unit for each byte in the
+// file-name mode.
+TEST(TextUtf8, DecodesStrictlyOrKeepsEveryByteOfAName) {
+    const std::u16string R(1, char16_t(0xFFFD));
+    auto esc = [](std::initializer_list<unsigned> bytes) {
+        std::u16string out;
+        for (unsigned b : bytes) out.push_back(static_cast<char16_t>(0xDC00 + b));
+        return out;
+    };
+    struct Case {
+        const char* what;
+        std::string in;
+        std::u16string strict, name;
+    } cases[] = {
+        {"ASCII", "abc", u"abc", u"abc"},
+        {"two to four bytes", "\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80", u"\u00e9\u20ac\U0001F600",
+         u"\u00e9\u20ac\U0001F600"},
+        {"a Latin-1 byte", "caf\xe9.flac", u"caf" + R + u".flac", u"caf" + esc({0xE9}) + u".flac"},
+        {"an overlong slash", "a\xc0\xaf", u"a" + R + R, u"a" + esc({0xC0, 0xAF})},
+        {"an overlong three-byte form", "\xe0\x80\xaf", R + R + R, esc({0xE0, 0x80, 0xAF})},
+        {"an encoded surrogate", "\xed\xa0\x80", R + R + R, esc({0xED, 0xA0, 0x80})},
+        {"past U+10FFFF", "\xf4\x90\x80\x80", R + R + R + R, esc({0xF4, 0x90, 0x80, 0x80})},
+        {"a cut sequence", "\xe2\x82", R, esc({0xE2, 0x82})},
+        {"a cut sequence before ASCII", "\xe2\x82x", R + u"x", esc({0xE2, 0x82}) + u"x"},
+        {"a stray continuation byte", "\x80", R, esc({0x80})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(fromUtf8(c.in.data(), c.in.size()), c.strict);
+        const std::u16string name = fileNameFromUtf8(c.in.data(), c.in.size());
+        EXPECT_EQ(name, c.name);
+        // Back to the very bytes for the file system; U+FFFD for a terminal or a window.
+        EXPECT_EQ(fileNameToUtf8(name.data(), name.size()), c.in);
+        const std::u16string shown = fromUtf8(toUtf8(name.data(), name.size()).c_str(),
+                                              toUtf8(name.data(), name.size()).size());
+        EXPECT_EQ(shown.find_first_of(esc({0x80, 0xC0, 0xE2, 0xE9, 0xED, 0xF4})), std::u16string::npos);
+    }
+    // Every byte value, and every pair of byte values, comes back unchanged.
+    for (unsigned a = 0; a < 256; ++a) {
+        for (unsigned b = 0; b < 256; b += 17) {
+            const std::string in{static_cast<char>(a), static_cast<char>(b)};
+            const std::u16string name = fileNameFromUtf8(in.data(), in.size());
+            ASSERT_EQ(fileNameToUtf8(name.data(), name.size()), in) << a << " " << b;
+        }
+    }
+    // Lone surrogates that do not stand for a byte are U+FFFD on the way to the file system too.
+    const std::u16string lone = u"a" + std::u16string(1, char16_t(0xD800)) + u"b" + esc({0x41});
+    EXPECT_EQ(fileNameToUtf8(lone.data(), lone.size()), "a\xef\xbf\xbd" "b\xef\xbf\xbd");
+}

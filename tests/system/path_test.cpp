@@ -342,6 +342,30 @@ TEST_F(PathTest, LinksAreNeitherListedNorCounted) {
     EXPECT_EQ(folders, 1u);
 }
 
+// A name that is not UTF-8 (a Latin-1 "é" here) is listed with each such byte kept as a unit of
+// its own, and the path made from the listing reaches the very file again.
+TEST_F(PathTest, NamesThatAreNotUtf8StillOpen) {
+    put("old/caf\xe9.txt", "latin");
+    PathWin* folder = path("old");
+    const std::u16string name = u"caf" + std::u16string(1, char16_t(0xDCE9)) + u".txt";
+    EXPECT_EQ(texts(folder->childFileNames(false, true)), (std::vector<std::u16string>{name}));
+    s::col::_array::ArrayP* listed = folder->childFiles(false, true);
+    ASSERT_EQ(listed->count(), 1u);
+    PathWin* file = static_cast<PathWin*>(static_cast<s::base::IObject*>(listed->get(0)));
+    EXPECT_TRUE(file->exists());
+    EXPECT_EQ(file->size(), 5);
+    EXPECT_EQ(file->nativePath(), dir_ + "/old/caf\xe9.txt");
+    s::col::_array::ArrayU08* bytes = file->readAll();
+    ASSERT_NE(bytes, nullptr);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(bytes->data()), bytes->count()), "latin");
+    bytes->release();
+    listed->release();
+    // Renamed by its listed name, it keeps its bytes.
+    PathWin* again = keep(s::file::win::newPath((u16(dir_) + u"/old/" + name).c_str()));
+    EXPECT_TRUE(again->renameTo((u16(dir_) + u"/old/b" + name).c_str()));
+    EXPECT_TRUE(stdfs::exists(dir_ + "/old/bcaf\xe9.txt"));
+}
+
 TEST_F(PathTest, CreateCopyMoveAndRemove) {
     PathWin* deep = path("x/y/z");
     EXPECT_TRUE(deep->createDirectory());

@@ -223,13 +223,9 @@ bool showFile(const std::string& path, const Options& options, Texts& texts, boo
         return false;
     }
 
-    // Text inside the program is UTF-16: a name that is not UTF-8 would reach the probe as
-    // another name.
-    std::u16string wide = fromUtf8(path);
-    if (toUtf8(wide.c_str()) != path) {
-        printError(path, "the file name is not valid UTF-8");
-        return false;
-    }
+    // Text inside the program is UTF-16; a name that is not UTF-8 keeps its bytes on the way,
+    // so the probe opens this very file.
+    std::u16string wide = fileNameFromUtf8(path);
     g_lastFfmpegError.clear();
     Kinoptic* record = s::video::probeMedia(wide.c_str());
     if (!record->opened) {

@@ -1,9 +1,9 @@
 #pragma once
-// Helpers shared by the files that implement PathWin: native (UTF-8) forms of texts, the
+// Helpers shared by the files that implement PathWin: native forms of names and texts, the
 // output buffer of the *Into operations, and joining native paths.
 #include "core/base/Held.h"
-#include "core/col/_array/ArrayU08.h"
 #include "core/str/strbuffer/StrBuffer.h"
+#include "platform/text/Text.h"
 #include "system/file/win/PathWin.h"
 
 #include <cstdint>
@@ -14,29 +14,19 @@ namespace s::file::win::detail {
 using str::strbuffer::StrBuffer;
 using Text = base::Held<StrBuffer>;
 
-inline std::string toUtf8(const char16_t* text, uint32_t n) {
-    StrBuffer* tmp = thread::take<StrBuffer>();
-    tmp->appendChars(text, static_cast<int32_t>(n));
-    col::_array::ArrayU08* bytes = tmp->toUtf8Raw();
-    std::string out;
-    if (bytes) {
-        out.assign(reinterpret_cast<const char*>(bytes->data()), bytes->count());
-        bytes->release();
-    }
-    tmp->release();
-    return out;
+// The bytes of a name for a file-system call: names read from the system as bytes that are not
+// UTF-8 come back as the very bytes they were.
+inline std::string nativeName(const char16_t* text, uint32_t n) {
+    return plat::text::fileNameToUtf8(text, n);
 }
 
-inline std::string toUtf8(const StrBuffer& s) {
-    return toUtf8(s.cStr(), s.length());
+inline std::string nativeName(const StrBuffer& s) {
+    return nativeName(s.data(), s.length());
 }
 
-inline std::string toUtf8(const char16_t* s) {
-    uint32_t n = 0;
-    if (s)
-        while (s[n])
-            ++n;
-    return toUtf8(s ? s : u"", n);
+// Text written into a file, in UTF-8.
+inline std::string utf8Text(const char16_t* s) {
+    return plat::text::toUtf8(s, s ? std::char_traits<char16_t>::length(s) : 0);
 }
 
 inline uint32_t textLength(const char16_t* s) {
@@ -72,9 +62,8 @@ inline std::string joinNative(const std::string& folder, const std::string& name
 // The path of the entry `nativeName` of a folder listing below `folder` (a pooled object the
 // caller releases).
 inline PathWin* childOf(const StrBuffer& folder, const std::string& nativeName) {
-    Text name(thread::take<StrBuffer>());
-    name->fromUtf8(nativeName.c_str());
-    return newPath(folder.cStr(), name->cStr());
+    const std::u16string name = plat::text::fileNameFromUtf8(nativeName.data(), nativeName.size());
+    return newPath(folder.cStr(), name.c_str());
 }
 
 } // namespace s::file::win::detail

@@ -133,7 +133,7 @@ bool PathWin::setPath(const char16_t* text) {
 }
 
 std::string PathWin::nativePath() const {
-    return toUtf8(fullPath);
+    return nativeName(fullPath);
 }
 
 // ---------------------------------------------------------------------------------------

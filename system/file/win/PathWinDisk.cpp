@@ -4,6 +4,8 @@
 #include "system/file/win/FileOutputStream.h"
 #include "system/file/win/PathNative.h"
 
+#include "core/col/_array/ArrayU08.h"
+
 #include <cerrno>
 #include <chrono>
 #include <random>
@@ -217,7 +219,7 @@ bool PathWin::randomRename(uint32_t times, StrBuffer* outPath, bool) {
     bool ok = randomUnits > 0; // a name of dots alone has no random form
     bool moved = false;
     for (uint32_t round = 0; ok && round < times; ++round) {
-        const std::string from = toUtf8(*current);
+        const std::string from = nativeName(*current);
         bool retried = false;
         Outcome outcome = Outcome::Taken;
         for (int attempt = 0; attempt < 20 && outcome == Outcome::Taken; ++attempt) {
@@ -226,7 +228,7 @@ bool PathWin::randomRename(uint32_t times, StrBuffer* outPath, bool) {
                 const char16_t c = pattern->charAt(i);
                 next->appendChar(i < drawn && c != u'.' ? randomUnit() : c);
             }
-            outcome = renameOnce(from, toUtf8(*next), &retried);
+            outcome = renameOnce(from, nativeName(*next), &retried);
         }
         ok = outcome == Outcome::Done;
         if (ok) {
@@ -234,7 +236,7 @@ bool PathWin::randomRename(uint32_t times, StrBuffer* outPath, bool) {
             moved = true;
         }
     }
-    if (moved) pfs::flushDirectoryOf(toUtf8(*current));
+    if (moved) pfs::flushDirectoryOf(nativeName(*current));
     if (outPath) outPath->assign(current.get());
     attributesRead = statusRead = false;
     allocated = -1;
@@ -364,7 +366,7 @@ bool PathWin::writeAll(const void* data, uint32_t size, bool append) {
 }
 
 bool PathWin::writeText(const char16_t* text, bool append) {
-    std::string utf8 = toUtf8(text);
+    std::string utf8 = utf8Text(text);
     return writeAll(utf8.data(), static_cast<uint32_t>(utf8.size()), append);
 }
 

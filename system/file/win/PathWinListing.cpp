@@ -60,7 +60,7 @@ PathWin::StrArray* PathWin::namesOf(Pick pick, bool fullPaths, bool all) {
             name->assign(&fullPath);
             if (name->charAt(name->length() - 1) != u'/') name->appendChar(u'/');
         }
-        name->fromUtf8(e.name.c_str(), true);
+        name->append(plat::text::fileNameFromUtf8(e.name.data(), e.name.size()).c_str());
         out->add(name);
     }
     return out;

@@ -85,7 +85,7 @@ bool PathWin::recycle(bool, bool) {
 
     const std::string record =
         "[Trash Info]\nPath=" + escapedPath(original) + "\nDeletionDate=" + localDateTime() + "\n";
-    const std::string titleText = toUtf8(title), extensionText = toUtf8(extension);
+    const std::string titleText = nativeName(title), extensionText = nativeName(extension);
     for (uint32_t n = 0; n < 10000; ++n) {
         // The record's name is taken first (created exclusively), which reserves the name in
         // files/ too; a leftover entry there without a record makes it try the next name.

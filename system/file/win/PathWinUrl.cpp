@@ -2,6 +2,8 @@
 
 #include "system/file/win/PathNative.h"
 
+#include "core/col/_array/ArrayU08.h"
+
 #include <cctype>
 
 namespace s::file::win {
@@ -15,7 +17,7 @@ namespace pfs = plat::fs;
 bool PathWin::createInternetShortcut(const char16_t* url, bool overwrite) {
     if (!valid || !url) return false;
     if (!overwrite && exists()) return false;
-    std::string text = "[InternetShortcut]\r\nURL=" + toUtf8(url) + "\r\n";
+    std::string text = "[InternetShortcut]\r\nURL=" + utf8Text(url) + "\r\n";
     return writeAll(text.data(), static_cast<uint32_t>(text.size()), false);
 }
 
