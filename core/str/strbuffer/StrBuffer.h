@@ -202,6 +202,9 @@ class StrBuffer final : public IStr {
     // Room for `total` units in all (the growth policy, or exactly); false, with nothing
     // changed, beyond kMaxLength.
     bool roomFor(uint64_t total, bool exact = false);
+    // roomFor() for `count` more units that may lie in this very buffer: where they are after
+    // it, or null beyond kMaxLength.
+    const char16_t* roomKeeping(const char16_t* units, uint32_t count);
     void reallocate(uint32_t newCapacity);
     StrBuffer* appendNumber(const char* narrow, int32_t count);
     template <class T> StrBuffer* appendHexItems(const T* items, uint32_t count, uint32_t width);

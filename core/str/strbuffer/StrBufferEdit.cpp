@@ -76,16 +76,20 @@ int32_t StrBuffer::compareAtNoCase(uint32_t i, const char16_t* text, uint32_t j,
 // ---------------------------------------------------------------------------------------
 // Building
 
+// The units may lie in this very buffer: they are found again by offset after a reallocation.
+const char16_t* StrBuffer::roomKeeping(const char16_t* units, uint32_t count) {
+    const bool own = data_ && units >= data_ && units < data_ + capacity_ + 1;
+    const size_t offset = own ? static_cast<size_t>(units - data_) : 0;
+    if (!roomFor(uint64_t{length_} + count)) return nullptr;
+    return own ? data_ + offset : units;
+}
+
 StrBuffer* StrBuffer::prepend(const char16_t* units, int32_t n) {
     uint32_t count = countOf(units, n);
-    if (count == 0) return this;
-    // The units may lie in this very buffer: keep them by offset across a reallocation.
-    bool own = data_ && units >= data_ && units < data_ + capacity_ + 1;
-    size_t offset = own ? static_cast<size_t>(units - data_) : 0;
-    if (!roomFor(uint64_t{length_} + count)) return this;
-    if (own) units = data_ + offset;
+    if (count == 0 || !(units = roomKeeping(units, count))) return this;
+    const bool own = units >= data_ && units < data_ + capacity_ + 1;
     std::memmove(data_ + count, data_, size_t{length_} * sizeof(char16_t));
-    if (own && units >= data_) units += count; // the source moved up with the text
+    if (own) units += count; // the source moved up with the text
     std::memmove(data_, units, size_t{count} * sizeof(char16_t));
     putLength(length_ + count);
     return this;
@@ -104,11 +108,7 @@ StrBuffer* StrBuffer::appendNarrow(const char* bytes, int32_t n) {
 
 StrBuffer* StrBuffer::appendChars(const char16_t* units, int32_t n) {
     uint32_t count = countOf(units, n);
-    if (count == 0) return this;
-    bool own = data_ && units >= data_ && units < data_ + capacity_ + 1;
-    size_t offset = own ? static_cast<size_t>(units - data_) : 0;
-    if (!roomFor(uint64_t{length_} + count)) return this;
-    if (own) units = data_ + offset;
+    if (count == 0 || !(units = roomKeeping(units, count))) return this;
     std::memmove(data_ + length_, units, size_t{count} * sizeof(char16_t));
     putLength(length_ + count);
     return this;
@@ -135,36 +135,22 @@ template <class T> StrBuffer* StrBuffer::appendHexItems(const T* items, uint32_t
     return this;
 }
 
-StrBuffer* StrBuffer::appendHex(const uint64_t* items, uint32_t count) {
-    return appendHexItems(items, count, 16);
-}
-StrBuffer* StrBuffer::appendHex(const int64_t* items, uint32_t count) {
-    return appendHexItems(items, count, 16);
-}
-StrBuffer* StrBuffer::appendHex(const uint32_t* items, uint32_t count) {
-    return appendHexItems(items, count, 8);
-}
-StrBuffer* StrBuffer::appendHex(const int32_t* items, uint32_t count) {
-    return appendHexItems(items, count, 8);
-}
-StrBuffer* StrBuffer::appendHex(const uint16_t* items, uint32_t count) {
-    return appendHexItems(items, count, 4);
-}
-StrBuffer* StrBuffer::appendHex(const int16_t* items, uint32_t count) {
-    return appendHexItems(items, count, 4);
-}
-StrBuffer* StrBuffer::appendHex(const uint8_t* items, uint32_t count) {
-    return appendHexItems(items, count, 2);
-}
-StrBuffer* StrBuffer::appendHex(const int8_t* items, uint32_t count) {
-    return appendHexItems(items, count, 2);
-}
-StrBuffer* StrBuffer::appendHex(const float* items, uint32_t count) {
-    return appendHexItems(items, count, 8);
-}
-StrBuffer* StrBuffer::appendHex(const double* items, uint32_t count) {
-    return appendHexItems(items, count, 16);
-}
+// The hex appends of each element type, with the digits each element takes.
+#define S_APPEND_HEX(T, WIDTH)                                                                               \
+    StrBuffer* StrBuffer::appendHex(const T* items, uint32_t count) {                                        \
+        return appendHexItems(items, count, WIDTH);                                                          \
+    }
+S_APPEND_HEX(uint64_t, 16)
+S_APPEND_HEX(int64_t, 16)
+S_APPEND_HEX(uint32_t, 8)
+S_APPEND_HEX(int32_t, 8)
+S_APPEND_HEX(uint16_t, 4)
+S_APPEND_HEX(int16_t, 4)
+S_APPEND_HEX(uint8_t, 2)
+S_APPEND_HEX(int8_t, 2)
+S_APPEND_HEX(float, 8)
+S_APPEND_HEX(double, 16)
+#undef S_APPEND_HEX
 
 // ---------------------------------------------------------------------------------------
 // Replacing
@@ -349,36 +335,28 @@ int32_t formatFixed(char* buffer, size_t size, double value) {
 } // namespace
 
 // Unsigned 64-bit values print signed, as the 64-bit format always did.
-StrBuffer* StrBuffer::append(int64_t v) {
-    char b[24];
-    return appendNumber(b, formatInteger(b, sizeof b, v));
-}
-StrBuffer* StrBuffer::append(uint64_t v) {
-    return append(static_cast<int64_t>(v));
-}
-StrBuffer* StrBuffer::append(uint32_t v) {
-    char b[24];
-    return appendNumber(b, formatInteger(b, sizeof b, v));
-}
-StrBuffer* StrBuffer::append(uint16_t v) {
-    return append(uint32_t{v});
-}
-StrBuffer* StrBuffer::append(uint8_t v) {
-    return append(uint32_t{v});
-}
-StrBuffer* StrBuffer::append(int32_t v) {
-    char b[24];
-    return appendNumber(b, formatInteger(b, sizeof b, v));
-}
-StrBuffer* StrBuffer::append(int16_t v) {
-    return append(int32_t{v});
-}
-StrBuffer* StrBuffer::append(int8_t v) {
-    return append(int32_t{v});
-}
-StrBuffer* StrBuffer::append(float v) {
-    return append(static_cast<double>(v));
-}
+// Integers are formatted in their own width; the narrower types through a wider one.
+#define S_APPEND_INTEGER(T)                                                                                  \
+    StrBuffer* StrBuffer::append(T v) {                                                                      \
+        char b[24];                                                                                          \
+        return appendNumber(b, formatInteger(b, sizeof b, v));                                               \
+    }
+#define S_APPEND_AS(T, WIDER)                                                                                \
+    StrBuffer* StrBuffer::append(T v) {                                                                      \
+        return append(static_cast<WIDER>(v));                                                                \
+    }
+S_APPEND_INTEGER(int64_t)
+S_APPEND_INTEGER(uint32_t)
+S_APPEND_INTEGER(int32_t)
+// Unsigned 64-bit values are written as the signed value of the same bits.
+S_APPEND_AS(uint64_t, int64_t)
+S_APPEND_AS(uint16_t, uint32_t)
+S_APPEND_AS(uint8_t, uint32_t)
+S_APPEND_AS(int16_t, int32_t)
+S_APPEND_AS(int8_t, int32_t)
+S_APPEND_AS(float, double)
+#undef S_APPEND_AS
+#undef S_APPEND_INTEGER
 StrBuffer* StrBuffer::append(double v) {
     char b[400];
     return appendNumber(b, formatFixed(b, sizeof b, v));
@@ -404,36 +382,22 @@ template <class Fn> StrBuffer* StrBuffer::assignVia(Fn appendTo) {
     return assign(scratch);
 }
 
-StrBuffer* StrBuffer::assign(int64_t v) {
-    return assignVia([v](StrBuffer* s) { s->append(v); });
-}
-StrBuffer* StrBuffer::assign(uint64_t v) {
-    return assignVia([v](StrBuffer* s) { s->append(v); });
-}
-StrBuffer* StrBuffer::assign(uint32_t v) {
-    return assignVia([v](StrBuffer* s) { s->append(v); });
-}
-StrBuffer* StrBuffer::assign(uint16_t v) {
-    return assignVia([v](StrBuffer* s) { s->append(v); });
-}
-StrBuffer* StrBuffer::assign(uint8_t v) {
-    return assignVia([v](StrBuffer* s) { s->append(v); });
-}
-StrBuffer* StrBuffer::assign(int32_t v) {
-    return assignVia([v](StrBuffer* s) { s->append(v); });
-}
-StrBuffer* StrBuffer::assign(int16_t v) {
-    return assignVia([v](StrBuffer* s) { s->append(v); });
-}
-StrBuffer* StrBuffer::assign(int8_t v) {
-    return assignVia([v](StrBuffer* s) { s->append(v); });
-}
-StrBuffer* StrBuffer::assign(float v) {
-    return assignVia([v](StrBuffer* s) { s->append(v); });
-}
-StrBuffer* StrBuffer::assign(double v) {
-    return assignVia([v](StrBuffer* s) { s->append(v); });
-}
+// The number assignments: the number is written through the shared scratch buffer.
+#define S_ASSIGN_NUMBER(T)                                                                                   \
+    StrBuffer* StrBuffer::assign(T v) {                                                                      \
+        return assignVia([v](StrBuffer* s) { s->append(v); });                                               \
+    }
+S_ASSIGN_NUMBER(int64_t)
+S_ASSIGN_NUMBER(uint64_t)
+S_ASSIGN_NUMBER(uint32_t)
+S_ASSIGN_NUMBER(uint16_t)
+S_ASSIGN_NUMBER(uint8_t)
+S_ASSIGN_NUMBER(int32_t)
+S_ASSIGN_NUMBER(int16_t)
+S_ASSIGN_NUMBER(int8_t)
+S_ASSIGN_NUMBER(float)
+S_ASSIGN_NUMBER(double)
+#undef S_ASSIGN_NUMBER
 
 StrBuffer* StrBuffer::assign(const IStr* other) {
     if (other == this) return this;
