@@ -60,8 +60,11 @@ class StrBuffer final : public IStr {
 
     char16_t* terminate() const override;
     uint32_t length() const override { return length_; }
-    // The text keeps at most the units its storage holds.
-    void setLength(uint32_t n) override { putLength(n < capacity_ ? n : capacity_); }
+    // The text keeps at most the units its storage holds, and never more than kMaxLength.
+    void setLength(uint32_t n) override {
+        const uint32_t most = capacity_ < kMaxLength ? capacity_ : kMaxLength;
+        putLength(n < most ? n : most);
+    }
     uint32_t capacity() const override { return capacity_; }
     void reserveExact(uint32_t n) override;
     void grow() override;
