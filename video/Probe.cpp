@@ -62,13 +62,8 @@ void addNarrow(StrArray* list, const char* text) {
 }
 
 std::string narrowOf(const char16_t* path) {
-    const int32_t codePage = plat::text::ansiCodePage();
-    const int32_t length = static_cast<int32_t>(std::char_traits<char16_t>::length(path));
-    const int32_t needed = plat::text::fromWide(codePage, path, length, nullptr, 0);
-    if (needed <= 0) return std::string();
-    std::string narrow(static_cast<std::size_t>(needed), '\0');
-    plat::text::fromWide(codePage, path, length, narrow.data(), needed);
-    return narrow;
+    // The name's bytes for the file system, also for a name that is not UTF-8.
+    return plat::text::fileNameToUtf8(path, std::char_traits<char16_t>::length(path));
 }
 
 void logError(const std::string& narrowPath, int error) {

@@ -13,7 +13,10 @@ std::string programPath();
 std::string programFolder();
 uint32_t processId();
 uint32_t userId();
-// $XDG_CONFIG_HOME, else $HOME/.config.
+// The folder of the user's configuration: $XDG_CONFIG_HOME when it is an absolute path, else
+// <home>/.config, where home is $HOME when it is an absolute path and otherwise the account's
+// home folder from the password database. Empty when there is no home at all. Every setting
+// this program keeps lives below this one place.
 std::string configHome();
 
 struct ProcessEntry {

@@ -210,7 +210,7 @@ Status unsupportedService();
 const char16_t* statusMessage(Status status);
 // kStatusSuccess when the database is usable, else the status every service answers.
 Status storeStatus();
-// The database file for the current environment.
+// The database file for the current environment; empty when the user has no home folder.
 std::string databasePath();
 // Closes the database and every handle; the next service call opens it again (for tests that
 // move XDG_CONFIG_HOME).

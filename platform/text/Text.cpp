@@ -4,6 +4,7 @@
 #include <unicode/ucnv.h>
 #include <unicode/ustring.h>
 #include <unicode/utf16.h>
+#include <unicode/utf8.h>
 
 #include <algorithm>
 #include <cstring>
@@ -190,6 +191,80 @@ void toUtf8(const char16_t* text, std::size_t length, std::string& out) {
 std::string toUtf8(const char16_t* text, std::size_t length) {
     std::string out;
     toUtf8(text, length, out);
+    return out;
+}
+
+namespace {
+
+constexpr char16_t kEscapedByteBase = 0xDC00; // + a byte 0x80..0xFF
+
+// Decodes with ICU's well-formedness rules; `bad` receives each maximal ill-formed part.
+template <class Bad> std::u16string decodeUtf8(const char* bytes, std::size_t length, Bad bad) {
+    std::u16string out;
+    if (!bytes || length == 0) return out;
+    out.reserve(length);
+    const auto* s = reinterpret_cast<const uint8_t*>(bytes);
+    // ICU counts in 32 bits: longer input is taken in pieces that end between characters.
+    std::size_t at = 0;
+    while (at < length) {
+        int32_t piece = static_cast<int32_t>(std::min<std::size_t>(length - at, INT32_MAX));
+        for (int back = 0; at + piece < length && back < 3 && (s[at + piece] & 0xC0) == 0x80; ++back)
+            --piece;
+        int32_t i = 0;
+        while (i < piece) {
+            const int32_t start = i;
+            UChar32 c = 0;
+            U8_NEXT(s + at, i, piece, c);
+            if (c < 0) {
+                bad(out, s + at + start, static_cast<std::size_t>(i - start));
+            } else if (c <= 0xFFFF) {
+                out.push_back(static_cast<char16_t>(c));
+            } else {
+                out.push_back(U16_LEAD(c));
+                out.push_back(U16_TRAIL(c));
+            }
+        }
+        at += static_cast<std::size_t>(piece);
+    }
+    return out;
+}
+
+} // namespace
+
+std::u16string fromUtf8(const char* bytes, std::size_t length) {
+    return decodeUtf8(bytes, length,
+                      [](std::u16string& out, const uint8_t*, std::size_t) { out.push_back(0xFFFD); });
+}
+
+std::u16string fileNameFromUtf8(const char* bytes, std::size_t length) {
+    return decodeUtf8(bytes, length, [](std::u16string& out, const uint8_t* part, std::size_t n) {
+        // Ill-formed parts are made of bytes 0x80..0xFF only: an ASCII byte always ends them.
+        for (std::size_t k = 0; k < n; ++k)
+            out.push_back(static_cast<char16_t>(kEscapedByteBase + part[k]));
+    });
+}
+
+std::string fileNameToUtf8(const char16_t* text, std::size_t length) {
+    std::string out;
+    if (!text || length == 0) return out;
+    out.reserve(length * 3);
+    std::size_t i = 0;
+    while (i < length) {
+        UChar32 c = text[i++];
+        if (U16_IS_LEAD(c) && i < length && U16_IS_TRAIL(text[i])) {
+            c = U16_GET_SUPPLEMENTARY(c, text[i]);
+            ++i;
+        } else if (c >= kEscapedByteBase + 0x80 && c <= kEscapedByteBase + 0xFF) {
+            out.push_back(static_cast<char>(c - kEscapedByteBase));
+            continue;
+        } else if (U16_IS_SURROGATE(c)) {
+            c = 0xFFFD;
+        }
+        uint8_t encoded[U8_MAX_LENGTH];
+        int32_t n = 0;
+        U8_APPEND_UNSAFE(encoded, n, c);
+        out.append(reinterpret_cast<const char*>(encoded), static_cast<std::size_t>(n));
+    }
     return out;
 }
 

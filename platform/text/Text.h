@@ -49,10 +49,30 @@ int32_t fromWide(int32_t codePage, const char16_t* src, int32_t srcLength, char*
 // Bytes of `codePage` -> UTF-16, the same contract in units. Malformed input becomes U+FFFD.
 int32_t toWide(int32_t codePage, const char* src, int32_t srcLength, char16_t* dst, int32_t dstCapacity);
 
-// UTF-16 -> UTF-8, for text handed to the system (library paths, database keys, Pango).
-// A surrogate pair becomes one four-byte sequence; a lone surrogate becomes U+FFFD.
+// --- UTF-8: the one converter of the program, in two modes --------------------------------
+//
+// Strict, for text from settings, files, X11 and the terminal: a byte sequence that is not
+// well-formed UTF-8 (a stray or missing continuation byte, an overlong form, a surrogate, a
+// value past U+10FFFF) becomes one U+FFFD for each of its maximal ill-formed parts.
+//
+// File names, for names from arguments, directory listings and drops: names on Linux are bytes,
+// and a name that is not UTF-8 (common in old archives) must still open. Each byte of an
+// ill-formed sequence becomes the lone surrogate U+DC00 + byte (U+DC80..U+DCFF), and
+// fileNameToUtf8() makes the very bytes again where the name goes to a file-system call. On
+// the way to a terminal or a window (strict toUtf8) each such unit shows as U+FFFD.
+
+// UTF-8 -> UTF-16, strict.
+std::u16string fromUtf8(const char* bytes, std::size_t length);
+// UTF-8 -> UTF-16, file-name mode: lossless for any bytes.
+std::u16string fileNameFromUtf8(const char* bytes, std::size_t length);
+// UTF-16 -> UTF-8, strict, for text handed to the system (library paths, database keys,
+// Pango, the terminal). A surrogate pair becomes one four-byte sequence; a lone surrogate
+// becomes U+FFFD.
 std::string toUtf8(const char16_t* text, std::size_t length);
 // The same into `out`, reusing its storage (for paths that convert often, like drawing text).
 void toUtf8(const char16_t* text, std::size_t length, std::string& out);
+// UTF-16 -> the bytes of a name for a file-system call: as toUtf8, except that the lone
+// surrogates U+DC80..U+DCFF become the bytes 0x80..0xFF again.
+std::string fileNameToUtf8(const char16_t* text, std::size_t length);
 
 } // namespace plat::text

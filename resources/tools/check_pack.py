@@ -57,7 +57,7 @@ LANGS = [
  ("swe","Swedish","Svenska (Partial)"),
  ("tur","Turkish","Türkçe (Partial)"),
  ("ukr","Ukrainian","Українська (Partial)"),
- ("vie","Vietnamese","Việt Nam (Partial)"),
+ ("vie","Vietnamese","Việt Nam (Partial)"),
  ("vec","Venetian","Vèneto (vec-to) (Partial)"),
 ]
 # Languages whose translation is complete.

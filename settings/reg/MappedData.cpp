@@ -65,16 +65,19 @@ void MappedData::replaceCurrentKey(RegDir* key) {
     currentKey_ = key;
 }
 
+// The key object of the section is kept whether its key exists or not, and every selection
+// asks the registry again whether it does: a section created or deleted since the last
+// selection, by this store or by another program, is seen at once. The root (the empty
+// section) is always selected.
 bool MappedData::selectSection(const char16_t* section) {
     if (!section) section = u"";
-    if (xml::Text::equalsNoCase(currentPath_.cStr(), section)) return currentKey_ != nullptr;
-    currentPath_.clear();
-    currentPath_.append(section);
-    replaceCurrentKey(keyFor(section));
-    if (!*section) return currentKey_ != nullptr;
-    // A key that does not exist is not kept: asking again for the same section looks again.
-    if (currentKey_ && !currentKey_->exists()) replaceCurrentKey(nullptr);
-    return currentKey_ != nullptr;
+    if (!currentKey_ || !xml::Text::equalsNoCase(currentPath_.cStr(), section)) {
+        currentPath_.clear();
+        currentPath_.append(section);
+        replaceCurrentKey(keyFor(section));
+    }
+    if (!currentKey_) return false;
+    return !*section || currentKey_->exists();
 }
 
 bool MappedData::openSection(const char16_t* section) {

@@ -519,3 +519,25 @@ TEST(Array, OwningArrayGivesTextBuffersBackToTheirPool) {
     EXPECT_EQ(b->length(), 0u);
     b->release();
 }
+
+// Adding so many elements that the count would pass 32 bits changes nothing, where the sum
+// would have wrapped to a small count and the copy run past the storage.
+TEST(Array, CountsPastTheLimitChangeNothing) {
+    const uint8_t one[1] = {7};
+    struct Case {
+        const char* what;
+        void (*add)(ArrayU08*, const uint8_t*);
+    } cases[] = {
+        {"append", [](ArrayU08* a, const uint8_t* p) { a->append(p, UINT32_MAX - 5); }},
+        {"insert", [](ArrayU08* a, const uint8_t* p) { a->insert(1, p, UINT32_MAX - 5); }},
+        {"set a range", [](ArrayU08* a, const uint8_t* p) { a->setRange(p, UINT32_MAX - 5, 0, 10); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Taken<ArrayU08> a = arrayOf<ArrayU08>({1, 2, 3, 4, 5, 6, 7, 8, 9, 10});
+        const uint32_t capacity = a->capacity();
+        c.add(a.a, one);
+        EXPECT_EQ(valuesOf(a.a), (std::vector<uint8_t>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
+        EXPECT_EQ(a->capacity(), capacity);
+    }
+}

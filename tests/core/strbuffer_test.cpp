@@ -1,3 +1,4 @@
+#include "core/base/Held.h"
 #include "core/col/_array/ArrayBase.h"
 #include "core/col/_array/ArrayU08.h"
 #include "core/digest/md5/Md5.h"
@@ -25,14 +26,9 @@ using s::str::strbuffer::StrBuffer;
 namespace {
 
 // Pooled objects go back to their pools at the end of a scope.
-struct Releaser {
-    template <class T> void operator()(T* p) const {
-        if (p) p->release();
-    }
-};
-using Text = std::unique_ptr<StrBuffer, Releaser>;
-using Bytes = std::unique_ptr<ArrayU08, Releaser>;
-using List = std::unique_ptr<StrArray, Releaser>;
+using Text = s::base::Held<StrBuffer>;
+using Bytes = s::base::Held<ArrayU08>;
+using List = s::base::Held<StrArray>;
 
 Text make(const char16_t* s) {
     return Text(newStr(s));
@@ -845,4 +841,138 @@ TEST(StrBufferHelpers, NewTexts) {
     EXPECT_EQ(s::str::strbuffer::compareTextNoCase(static_cast<s::base::IObject*>(x.get()),
                                                    static_cast<s::base::IObject*>(y.get())),
               -1);
+}
+
+// Moves of the shared position stop at the start and at the end of the longest text, however
+// far they are asked to go; a write after such a move reserves only what it writes.
+TEST(StrBuffer, PositionsStayWithinTheLongestText) {
+    constexpr int64_t kLast = int64_t{StrBuffer::kMaxLength} * 2;
+    struct Case {
+        const char* what;
+        std::function<int64_t(StrBuffer*)> move;
+        int64_t expected;
+    } cases[] = {
+        {"back past the start", [](StrBuffer* t) { return t->skipBack(10); }, 0},
+        {"back by the most", [](StrBuffer* t) { return t->skipBack(INT64_MAX); }, 0},
+        {"a negative skip", [](StrBuffer* t) { return t->skip(-10); }, 0},
+        {"a negative skip back", [](StrBuffer* t) { return t->skipBack(-2); }, 6},
+        {"the smallest skip", [](StrBuffer* t) { return t->skip(INT64_MIN); }, 0},
+        {"a negative seek", [](StrBuffer* t) { return t->seek(-1); }, 0},
+        {"a seek past 32 bits", [](StrBuffer* t) { return t->seek(int64_t{1} << 40); }, kLast},
+        {"forward by the most", [](StrBuffer* t) { return t->skip(INT64_MAX); }, kLast},
+        {"from the end past the start", [](StrBuffer* t) { return t->seekFromEnd(100); }, 0},
+        {"from the end backwards", [](StrBuffer* t) { return t->seekFromEnd(-5); }, 8},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Text t = make(u"abcd");
+        t->seek(4);
+        EXPECT_EQ(c.move(t.get()), c.expected);
+        EXPECT_EQ(t->getPosition(), c.expected);
+    }
+    Text t = make(u"abcd");
+    t->seek(2);
+    t->skipBack(10);
+    uint32_t got = 0;
+    EXPECT_TRUE(t->write(u"Z", 2, &got));
+    EXPECT_EQ(str(t), u"Zbcd");
+    EXPECT_LT(t->capacity(), 1000u);
+}
+
+// Requests whose sizes pass the longest text fail and change nothing, where a 32-bit product
+// or sum would have wrapped to a small size and the copy then run past the storage.
+TEST(StrBuffer, RequestsBeyondTheLongestTextChangeNothing) {
+    const uint64_t wide[1] = {0x1234};
+    const uint8_t narrow[1] = {0x12};
+    const char16_t units[2] = {u'q', 0};
+    // Each request answers what the operation reported: the appends report nothing, the
+    // write answers false.
+    struct Case {
+        const char* what;
+        std::function<bool(StrBuffer*)> request;
+        bool answer;
+    } cases[] = {
+        {"16 units for each of 2^29 items: 2^33 units",
+         [&](StrBuffer* t) { return t->appendHex(wide, 0x20000000u) == t; }, true},
+        {"2 units for each of 2^31 bytes: 2^32 units",
+         [&](StrBuffer* t) { return t->appendHex(narrow, 0x80000000u) == t; }, true},
+        {"units past the longest text", [&](StrBuffer* t) { return t->appendChars(units, INT32_MAX) == t; },
+         true},
+        {"units put in front past the longest text",
+         [&](StrBuffer* t) { return t->prepend(units, INT32_MAX) == t; }, true},
+        {"a write that ends past the longest text",
+         [&](StrBuffer* t) {
+             t->seek(int64_t{StrBuffer::kMaxLength} * 2 - 2);
+             uint32_t got = 7;
+             bool ok = t->write(units, 100, &got);
+             EXPECT_EQ(got, 0u);
+             return ok;
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Text t = make(u"abc");
+        const uint32_t capacity = t->capacity();
+        EXPECT_EQ(c.request(t.get()), c.answer);
+        EXPECT_EQ(str(t), u"abc");
+        EXPECT_EQ(t->capacity(), capacity);
+    }
+}
+
+// Every operation that changes a text leaves it terminated, so that reading it (cStr, which
+// other threads may do at the same time) never has to write.
+TEST(StrBuffer, EveryChangeKeepsTheTerminator) {
+    struct Case {
+        const char* what;
+        std::function<void(StrBuffer*)> change;
+        std::u16string expected;
+    } cases[] = {
+        {"append after clear",
+         [](StrBuffer* t) {
+             t->clear();
+             t->append(u"ab");
+         },
+         u"ab"},
+        {"one unit after clear",
+         [](StrBuffer* t) {
+             t->clear();
+             t->appendChar(u'a');
+         },
+         u"a"},
+        {"put in front after clear",
+         [](StrBuffer* t) {
+             t->clear();
+             t->prepend(u"ab");
+         },
+         u"ab"},
+        {"narrow text after clear",
+         [](StrBuffer* t) {
+             t->clear();
+             t->appendAscii("ab");
+         },
+         u"ab"},
+        {"keep a range", [](StrBuffer* t) { t->keepRange(1, 3); }, u"xx"},
+        {"trim the right", [](StrBuffer* t) { t->assign(u"ab  ")->trimRight(); }, u"ab"},
+        {"replace with less", [](StrBuffer* t) { t->assign(u"aXXb")->replace(u"XX", u""); }, u"ab"},
+        {"shorter length", [](StrBuffer* t) { t->setLength(3); }, u"xxx"},
+        {"decode UTF-8", [](StrBuffer* t) { t->fromUtf8("ab"); }, u"ab"},
+        {"assign a number", [](StrBuffer* t) { t->assign(int32_t{7}); }, u"7"},
+        {"write at the start",
+         [](StrBuffer* t) {
+             t->clear();
+             uint32_t got = 0;
+             t->write(u"ab", 4, &got);
+         },
+         u"ab"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Text t = make(u"xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx");
+        c.change(t.get());
+        ASSERT_EQ(str(t), c.expected);
+        EXPECT_EQ(t->data()[t->length()], u'\0');
+        const StrBuffer& shared = *t;
+        EXPECT_EQ(std::u16string(shared.cStr()), c.expected);
+    }
 }

@@ -5,6 +5,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
+#include <map>
+#include <optional>
+#include <pwd.h>
+#include <string>
 #include <sys/stat.h>
 #include <sys/utsname.h>
 #include <unistd.h>
@@ -35,7 +39,8 @@ TEST(PlatformProcess, LanguageComesFromTheFirstSetVariable) {
         {nullptr, nullptr, nullptr, "en"},
         {nullptr, "ja", nullptr, "ja"},
     };
-    for (const Case& c : cases) EXPECT_EQ(languageFrom(c.all, c.messages, c.lang), c.expected);
+    for (const Case& c : cases)
+        EXPECT_EQ(languageFrom(c.all, c.messages, c.lang), c.expected);
 }
 
 TEST(PlatformProcess, KernelVersionFromTheKernel) {
@@ -58,12 +63,63 @@ TEST(PlatformProcess, SystemVersionIsTheFixedOneTheChecksExpect) {
     EXPECT_FALSE(v.emulated32);
 }
 
+namespace {
+
+// Sets or clears environment variables for one scope and puts back what was there.
+class ScopedEnv {
+  public:
+    void set(const char* name, const char* value) {
+        if (!saved_.count(name)) {
+            const char* was = std::getenv(name);
+            saved_[name] = was ? std::optional<std::string>(was) : std::nullopt;
+        }
+        if (value)
+            ::setenv(name, value, 1);
+        else
+            ::unsetenv(name);
+    }
+    ~ScopedEnv() {
+        for (const auto& [name, value] : saved_) {
+            if (value)
+                ::setenv(name.c_str(), value->c_str(), 1);
+            else
+                ::unsetenv(name.c_str());
+        }
+    }
+
+  private:
+    std::map<std::string, std::optional<std::string>> saved_;
+};
+
+std::string accountHome() {
+    const passwd* pw = ::getpwuid(::getuid());
+    return pw && pw->pw_dir ? pw->pw_dir : "";
+}
+
+} // namespace
+
 TEST(PlatformProcess, ConfigHomeFollowsTheEnvironment) {
-    setenv("XDG_CONFIG_HOME", "/tmp/somewhere", 1);
-    EXPECT_EQ(configHome(), "/tmp/somewhere");
-    setenv("XDG_CONFIG_HOME", "relative", 1);  // not absolute: ignored, as the standard says
-    setenv("HOME", "/home/x", 1);
-    EXPECT_EQ(configHome(), "/home/x/.config");
+    ASSERT_FALSE(accountHome().empty());
+    const std::string fromAccount = accountHome() + "/.config";
+    struct Case {
+        const char *xdg, *home;
+        std::string expected;
+    } cases[] = {
+        {"/tmp/somewhere", "/home/x", "/tmp/somewhere"},
+        {"relative", "/home/x", "/home/x/.config"}, // not absolute: ignored, as the standard says
+        {nullptr, "/home/x", "/home/x/.config"},
+        // Without a usable HOME the account's home is used, never a folder every user can write.
+        {nullptr, nullptr, fromAccount},
+        {nullptr, "", fromAccount},
+        {"", "relative/home", fromAccount},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.xdg ? c.xdg : "(unset)") + " / " + (c.home ? c.home : "(unset)"));
+        ScopedEnv env;
+        env.set("XDG_CONFIG_HOME", c.xdg);
+        env.set("HOME", c.home);
+        EXPECT_EQ(configHome(), c.expected);
+    }
     EXPECT_EQ(userId(), static_cast<uint32_t>(getuid()));
 }
 

@@ -319,6 +319,28 @@ TEST_F(Registry, CountedStringsConvertUtf8) {
     EXPECT_EQ(u.buffer, nullptr);
 }
 
+// Narrow text is read strictly: an overlong form (here of "/"), an encoded surrogate and a cut
+// sequence are never taken for characters; each becomes U+FFFD.
+TEST_F(Registry, CountedStringsRefuseMalformedUtf8) {
+    struct Case {
+        const char* in;
+        std::u16string out;
+    } cases[] = {
+        {"a\xc0\xaf" "b", u"a\uFFFD\uFFFDb"},
+        {"\xed\xa0\x80", u"\uFFFD\uFFFD\uFFFD"},
+        {"x\xe2\x82", u"x\uFFFD"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.in);
+        AnsiString a{};
+        initAnsiString(&a, c.in);
+        UnicodeString u{};
+        ASSERT_EQ(ansiStringToUnicodeString(&u, &a, 1), kStatusSuccess);
+        EXPECT_EQ(std::u16string(u.buffer, u.length / 2), c.out);
+        freeUnicodeString(&u);
+    }
+}
+
 // A broken database makes the services unavailable and is never written.
 TEST_F(Registry, BrokenDatabaseIsUnavailableAndLeftUntouched) {
     fs::create_directories(dir_ + "/quilvane");
@@ -385,12 +407,13 @@ TEST_F(Registry, DatabaseThatCannotBeAFileIsUnavailable) {
     const std::string folder = dir_ + "/quilvane";
     const std::string db = folder + "/registry.db";
     auto makeSocket = [](const std::string& path) {
-        int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
         sockaddr_un addr{};
+        // The name and its terminator must fit; a longer one cannot be a socket's name.
+        if (path.size() >= sizeof addr.sun_path) return false;
         addr.sun_family = AF_UNIX;
         std::copy(path.begin(), path.end(), addr.sun_path);
-        bool ok = fd >= 0 && path.size() < sizeof addr.sun_path &&
-                  ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
+        int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        bool ok = fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
         if (fd >= 0) ::close(fd);
         return ok;
     };
@@ -522,4 +545,111 @@ TEST_F(Registry, KilledWriterLeavesTheLastWholeValue) {
             ASSERT_EQ(data[i], static_cast<uint8_t>(counter)) << "at byte " << i;
         committed = counter;
     }
+}
+
+namespace {
+
+// Runs SQL on the store's database through a connection of its own, as another program would.
+void alterDatabase(const char* sql) {
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(databasePath().c_str(), &other), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(other, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(other);
+    sqlite3_close(other);
+}
+
+} // namespace
+
+// A write whose last step (stamping the key with the time of the change) fails is reported and
+// rolled back as a whole, never committed half done.
+TEST_F(Registry, FailedTimeStampFailsTheWholeWrite) {
+    Handle h = makeKey(u"Software\\Stamp");
+    ASSERT_EQ(set(h, u"Kept", kTypeNumber32, {1, 0, 0, 0}), kStatusSuccess);
+    alterDatabase("CREATE TRIGGER refuse BEFORE UPDATE OF written ON keys BEGIN SELECT RAISE(ABORT, 'no'); END");
+    struct Case {
+        const char* what;
+        std::function<Status()> write;
+    } cases[] = {
+        {"set a value", [&] { return set(h, u"New", kTypeNumber32, {2, 0, 0, 0}); }},
+        {"delete a value",
+         [&] {
+             Name n(u"Kept");
+             return deleteValueKey(h, &n.us);
+         }},
+        {"create a sub-key",
+         [&] {
+             Handle sub = nullptr;
+             Status st = openAt(userPath() + u"\\Software\\Stamp\\Sub", &sub, true);
+             if (sub) close(sub);
+             return st;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Status st = c.write();
+        EXPECT_NE(st, kStatusSuccess);
+        EXPECT_NE(statusMessage(st), nullptr);
+    }
+    uint32_t type = 0;
+    Status st = kStatusSuccess;
+    query(h, u"New", &type, &st);
+    EXPECT_EQ(st, kStatusObjectNameNotFound);
+    EXPECT_EQ(query(h, u"Kept", &type), (std::vector<uint8_t>{1, 0, 0, 0}));
+    Handle sub = nullptr;
+    EXPECT_EQ(openAt(userPath() + u"\\Software\\Stamp\\Sub", &sub), kStatusObjectNameNotFound);
+    close(h);
+}
+
+// A database that cannot answer whether a key is there is a failure of the store, not a
+// deleted key.
+TEST_F(Registry, UnanswerableKeyIsAFailureNotADeletion) {
+    Handle h = makeKey(u"Software\\Gone");
+    alterDatabase("ALTER TABLE keys RENAME TO elsewhere");
+    KeyFullInformation full{};
+    uint32_t got = 0;
+    EXPECT_EQ(queryKey(h, kKeyFullInformation, &full, sizeof full, &got), kStatusRegistryIoFailed);
+    close(h);
+}
+
+// Settings are kept only where no other user can change them: a store folder that others may
+// write or that belongs to someone else, or a configuration home that others may write and
+// rename in, makes the store unavailable, and nothing is written there.
+TEST_F(Registry, FolderOthersCanChangeIsRefused) {
+    const std::string folder = dir_ + "/quilvane";
+    const std::string db = folder + "/registry.db";
+    struct Case {
+        const char* what;
+        std::string folderToChange;
+        fs::perms mode;
+        bool otherOwner;
+    } cases[] = {
+        {"the store folder is writable by everyone", folder, fs::perms::all, false},
+        {"the store folder is writable by its group", folder, fs::perms::owner_all | fs::perms::group_all, false},
+        {"the store folder belongs to another user", folder, fs::perms::owner_all, true},
+        {"the configuration home is writable by everyone", dir_, fs::perms::all, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.otherOwner && geteuid() != 0) continue;  // only the superuser can give a folder away
+        closeStore();
+        std::error_code ec;
+        fs::remove_all(folder, ec);
+        ASSERT_TRUE(fs::create_directory(folder));
+        fs::permissions(c.folderToChange, c.mode);
+        if (c.otherOwner) {
+            ASSERT_EQ(::chown(folder.c_str(), 65534, 65534), 0);
+        }
+        EXPECT_EQ(storeStatus(), kStatusRegistryIoFailed);
+        Handle h = nullptr;
+        EXPECT_EQ(openAt(userPath() + u"\\Software", &h, true), kStatusRegistryIoFailed);
+        EXPECT_FALSE(fs::exists(db));
+        closeStore();
+        fs::permissions(dir_, fs::perms::owner_all);
+    }
+    // The same folders made private again hold the store.
+    fs::permissions(folder, fs::perms::owner_all);
+    if (geteuid() == 0) {
+        ASSERT_EQ(::chown(folder.c_str(), 0, 0), 0);
+    }
+    closeStore();
+    EXPECT_EQ(storeStatus(), kStatusSuccess);
 }

@@ -146,8 +146,72 @@ TEST(TextUtf8, EncodesEveryLengthAndMendsLoneSurrogates) {
         {std::u16string(1, char16_t(0xDC00)) + u"x", "\xef\xbf\xbdx"},
         {std::u16string{u'a', char16_t(0xD83D)}, "a\xef\xbf\xbd"},
     };
-    for (const Case& c : cases) EXPECT_EQ(toUtf8(c.in.data(), c.in.size()), c.out);
+    for (const Case& c : cases)
+        EXPECT_EQ(toUtf8(c.in.data(), c.in.size()), c.out);
     // A pair cut by the length is a lone surrogate.
     const std::u16string pair = u"\U0001F600";
     EXPECT_EQ(toUtf8(pair.data(), 1), "\xef\xbf\xbd");
+}
+
+// Decoding: well-formed UTF-8 reads the same in both modes; what is not is U+FFFD in the strict
+// mode (one for each maximal ill-formed part) and one U+DC80..U+DCFF unit for each byte in the
+// file-name mode.
+TEST(TextUtf8, DecodesStrictlyOrKeepsEveryByteOfAName) {
+    // `pattern` with each '#' replaced by the unit that stands for the next of `bytes`.
+    auto escaped = [](const char16_t* pattern, std::initializer_list<unsigned> bytes) {
+        std::u16string out;
+        auto next = bytes.begin();
+        for (const char16_t* p = pattern; *p; ++p)
+            out.push_back(*p == u'#' ? static_cast<char16_t>(0xDC00 + *next++) : *p);
+        return out;
+    };
+    struct Case {
+        const char* what;
+        std::string in;
+        std::u16string strict, name;
+    } cases[] = {
+        {"ASCII", "abc", u"abc", u"abc"},
+        {"two to four bytes", "\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80", u"\u00e9\u20ac\U0001F600",
+         u"\u00e9\u20ac\U0001F600"},
+        {"a Latin-1 byte", "caf\xe9.flac", u"caf\uFFFD.flac", escaped(u"caf#.flac", {0xE9})},
+        {"an overlong slash", "a\xc0\xaf", u"a\uFFFD\uFFFD", escaped(u"a##", {0xC0, 0xAF})},
+        {"an overlong three-byte form", "\xe0\x80\xaf", u"\uFFFD\uFFFD\uFFFD",
+         escaped(u"###", {0xE0, 0x80, 0xAF})},
+        {"an encoded surrogate", "\xed\xa0\x80", u"\uFFFD\uFFFD\uFFFD", escaped(u"###", {0xED, 0xA0, 0x80})},
+        {"past U+10FFFF", "\xf4\x90\x80\x80", u"\uFFFD\uFFFD\uFFFD\uFFFD",
+         escaped(u"####", {0xF4, 0x90, 0x80, 0x80})},
+        {"a cut sequence", "\xe2\x82", u"\uFFFD", escaped(u"##", {0xE2, 0x82})},
+        {"a cut sequence before ASCII", "\xe2\x82x", u"\uFFFDx", escaped(u"##x", {0xE2, 0x82})},
+        {"a stray continuation byte", "\x80", u"\uFFFD", escaped(u"#", {0x80})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(fromUtf8(c.in.data(), c.in.size()), c.strict);
+        const std::u16string name = fileNameFromUtf8(c.in.data(), c.in.size());
+        EXPECT_EQ(name, c.name);
+        // Back to the very bytes for the file system; U+FFFD, never a raw byte, for a terminal
+        // or a window.
+        EXPECT_EQ(fileNameToUtf8(name.data(), name.size()), c.in);
+        const std::string shown = toUtf8(name.data(), name.size());
+        const std::u16string read = fromUtf8(shown.data(), shown.size());
+        EXPECT_EQ(fileNameFromUtf8(shown.data(), shown.size()), read); // well-formed throughout
+        const auto isEscaped = [](char16_t u) { return u >= 0xDC80 && u <= 0xDCFF; };
+        EXPECT_EQ(std::count(read.begin(), read.end(), u'\uFFFD'),
+                  std::count_if(name.begin(), name.end(), isEscaped));
+    }
+    // Every byte value, and many pairs of byte values, come back unchanged.
+    for (unsigned a = 0; a < 256; ++a) {
+        for (unsigned b = 0; b < 256; b += 17) {
+            const std::string in{static_cast<char>(a), static_cast<char>(b)};
+            const std::u16string name = fileNameFromUtf8(in.data(), in.size());
+            ASSERT_EQ(fileNameToUtf8(name.data(), name.size()), in) << a << " " << b;
+        }
+    }
+    // Lone surrogates that do not stand for a byte are U+FFFD on the way to the file system too.
+    std::u16string lone = u"a";
+    lone.push_back(0xD800);
+    lone.push_back(u'b');
+    lone.push_back(0xDC41);
+    EXPECT_EQ(fileNameToUtf8(lone.data(), lone.size()), "a\xef\xbf\xbd"
+                                                        "b\xef\xbf\xbd");
 }

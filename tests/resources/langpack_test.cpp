@@ -121,6 +121,9 @@ TEST(LangPack, DeclaresThirtyFourLanguagesEnglishFirst) {
         {u"bra", {u"Portuguese_Brazilian", u"Portugus Brasileiro (Partial)"}},
         {u"per", {u"Persian", u" (Partial)\u0641\u0627\u0631\u0633\u06CC"}},
         {u"vec", {u"Venetian", u"V\u00E8neto (vec-to) (Partial)"}},
+        // "e" with circumflex, then the combining dot below, as two units: not the
+        // precomposed letter.
+        {u"vie", {u"Vietnamese", u"Vi\u00EA\u0323t Nam (Partial)"}},
     };
     for (size_t i = 0; i < p.tags.size(); ++i) {
         auto it = samples.find(p.tags[i]);

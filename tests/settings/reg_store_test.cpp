@@ -153,3 +153,24 @@ TEST_F(RegStoreTest, TheProgramStoreTakesItsNameFromThePack) {
     EXPECT_EQ(str(fallback->rootPath()), u"Software\\Quilvane\\Quilvane Kinoptic\\SaveData");
     fallback->release();
 }
+
+// A section is looked up again every time it is selected, also when it is the same section as
+// the last time: another store (another program) may have created or deleted it meanwhile.
+TEST_F(RegStoreTest, SelectingTheSameSectionAgainLooksAgain) {
+    RegStore* other = RegStore::open(u"Software\\Quilvane\\Quilvane Kinoptic\\SaveData");
+    EXPECT_FALSE(store_->selectSection(u"Later"));
+    EXPECT_FALSE(store_->selectSection(u"Later"));
+    EXPECT_EQ(store_->getUInt32(u"Later", u"Count", 5), 5u);
+    ASSERT_TRUE(other->setUInt32(u"Later", u"Count", 42));
+    EXPECT_TRUE(store_->selectSection(u"later"));
+    EXPECT_EQ(store_->getUInt32(u"Later", u"Count", 5), 42u);
+    EXPECT_TRUE(store_->valueExists(u"Later", u"Count"));
+    other->deleteSection(u"Later");
+    EXPECT_FALSE(store_->selectSection(u"Later"));
+    EXPECT_FALSE(store_->valueExists(u"Later", u"Count"));
+    EXPECT_EQ(store_->getUInt32(u"Later", u"Count", 5), 5u);
+    // The root is always there to select.
+    EXPECT_TRUE(store_->selectSection(u""));
+    EXPECT_TRUE(store_->selectSection(nullptr));
+    other->release();
+}

@@ -319,6 +319,53 @@ TEST_F(PathTest, ListingsSkipHiddenEntriesUnlessAll) {
     exts->release();
 }
 
+// Symbolic links, dangling or not, to files or to folders, are neither listed nor counted: a
+// file with a link to it beside it counts once.
+TEST_F(PathTest, LinksAreNeitherListedNorCounted) {
+    put("k/a.bin", std::string(100, 'a'));
+    put("k/sub/c.bin", std::string(10, 'c'));
+    ASSERT_EQ(symlink("a.bin", (dir_ + "/k/to-a").c_str()), 0);
+    ASSERT_EQ(symlink("sub", (dir_ + "/k/to-sub").c_str()), 0);
+    ASSERT_EQ(symlink("/nonexistent/x", (dir_ + "/k/dangling").c_str()), 0);
+    stdfs::create_directories(dir_ + "/only-links");
+    ASSERT_EQ(symlink("../k/a.bin", (dir_ + "/only-links/to-a").c_str()), 0);
+    ASSERT_EQ(symlink("/nonexistent/y", (dir_ + "/only-links/dangling").c_str()), 0);
+    PathWin* k = path("k");
+    EXPECT_EQ(texts(k->childNames(false, true)), (std::vector<std::u16string>{u"a.bin", u"sub"}));
+    EXPECT_EQ(texts(k->childFileNames(false, true)), (std::vector<std::u16string>{u"a.bin"}));
+    EXPECT_EQ(texts(k->childFolderNames(false, true)), (std::vector<std::u16string>{u"sub"}));
+    EXPECT_EQ(names(k->children(true, true)), (std::vector<std::u16string>{u"a.bin", u"c.bin", u"sub"}));
+    EXPECT_FALSE(path("only-links")->hasChildren(true));
+    uint32_t files = 0, folders = 0;
+    EXPECT_EQ(k->size(true, true, &files, &folders, true), 110);
+    EXPECT_EQ(files, 2u);
+    EXPECT_EQ(folders, 1u);
+}
+
+// A name that is not UTF-8 (a Latin-1 "é" here) is listed with each such byte kept as a unit of
+// its own, and the path made from the listing reaches the very file again.
+TEST_F(PathTest, NamesThatAreNotUtf8StillOpen) {
+    put("old/caf\xe9.txt", "latin");
+    PathWin* folder = path("old");
+    const std::u16string name = u"caf" + std::u16string(1, char16_t(0xDCE9)) + u".txt";
+    EXPECT_EQ(texts(folder->childFileNames(false, true)), (std::vector<std::u16string>{name}));
+    s::col::_array::ArrayP* listed = folder->childFiles(false, true);
+    ASSERT_EQ(listed->count(), 1u);
+    PathWin* file = static_cast<PathWin*>(static_cast<s::base::IObject*>(listed->get(0)));
+    EXPECT_TRUE(file->exists());
+    EXPECT_EQ(file->size(), 5);
+    EXPECT_EQ(file->nativePath(), dir_ + "/old/caf\xe9.txt");
+    s::col::_array::ArrayU08* bytes = file->readAll();
+    ASSERT_NE(bytes, nullptr);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(bytes->data()), bytes->count()), "latin");
+    bytes->release();
+    listed->release();
+    // Renamed by its listed name, it keeps its bytes.
+    PathWin* again = keep(s::file::win::newPath((u16(dir_) + u"/old/" + name).c_str()));
+    EXPECT_TRUE(again->renameTo((u16(dir_) + u"/old/b" + name).c_str()));
+    EXPECT_TRUE(stdfs::exists(dir_ + "/old/bcaf\xe9.txt"));
+}
+
 TEST_F(PathTest, CreateCopyMoveAndRemove) {
     PathWin* deep = path("x/y/z");
     EXPECT_TRUE(deep->createDirectory());

@@ -360,20 +360,6 @@ TEST_F(KinopticInfo, FilesThatCannotBeRead) {
         EXPECT_EQ(r.err.rfind("kinoptic-info: " + c.path + ": " + c.reason, 0), 0u) << r.err;
         EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
     }
-    // A name that is not UTF-8 is named as such, not taken for another file.
-    {
-        std::string dir = (fs::temp_directory_path() / "kn-info-name-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(dir.data()), nullptr);
-        std::string odd = dir + "/caf\xe9.flac";
-        fs::copy_file(media("good/sound.flac"), odd);
-        RunResult r = run({odd});
-        EXPECT_EQ(r.status, 1);
-        EXPECT_TRUE(contains(r.err, "not valid UTF-8")) << r.err;
-        // The byte that is not UTF-8 is not passed on to the terminal.
-        EXPECT_TRUE(contains(r.err, dir + "/caf\uFFFD.flac: ")) << r.err;
-        std::error_code ignored;
-        fs::remove_all(dir, ignored);
-    }
     // One bad file among good ones: the good ones are still shown, the status says 1.
     RunResult mixed = run({media("good/sound.flac"), media("bad/folder.mkv"), media("good/vorbis.ogg")});
     EXPECT_EQ(mixed.status, 1);
@@ -555,4 +541,31 @@ TEST_F(KinopticInfo, AnUnreadableSettingsDatabaseCountsAsEmpty) {
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(r.out, german);
     EXPECT_EQ(slurp(db), garbage);
+}
+
+// A file whose name is not UTF-8 (a Latin-1 name from an old archive) is read like any other;
+// the byte that is not UTF-8 reaches the terminal and the JSON text as U+FFFD, never raw.
+TEST_F(KinopticInfo, ANameThatIsNotUtf8IsRead) {
+    std::string dir = (fs::temp_directory_path() / "kn-info-name-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(dir.data()), nullptr);
+    const std::string odd = dir + "/caf\xe9.flac";
+    fs::copy_file(media("good/sound.flac"), odd);
+    const RunResult plain = run({media("good/sound.flac")});
+    RunResult r = run({odd});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.out.rfind("File Name: caf\uFFFD.flac\n", 0), 0u) << r.out;
+    // Everything after the name is what the same file under a plain name gives.
+    ASSERT_NE(plain.out.find('\n'), std::string::npos);
+    EXPECT_EQ(r.out.substr(r.out.find('\n')), plain.out.substr(plain.out.find('\n')));
+    RunResult json = run({"--json", odd});
+    EXPECT_EQ(json.status, 0) << json.err;
+    EXPECT_TRUE(JsonChecker(json.out).valid()) << json.out;
+    EXPECT_FALSE(contains(json.out, "\xe9")) << json.out;
+    EXPECT_TRUE(contains(json.out, "caf\uFFFD.flac")) << json.out;
+    RunResult several = run({odd, media("good/sound.flac")});
+    EXPECT_EQ(several.status, 0) << several.err;
+    EXPECT_TRUE(contains(several.out, "==> " + dir + "/caf\uFFFD.flac <==\n")) << several.out;
+    std::error_code ignored;
+    fs::remove_all(dir, ignored);
 }

@@ -8,9 +8,15 @@ class StrBuffer;
 
 namespace kinoptic_info {
 
+// Text for the terminal or a file, in UTF-8 (a unit that stands for a byte of a name that is
+// not UTF-8 shows as U+FFFD).
 std::string toUtf8(const s::str::strbuffer::StrBuffer* text);
 std::string toUtf8(const char16_t* text);
+// Text from the command line, read strictly.
 std::u16string fromUtf8(const std::string& text);
+// A file name from the command line: any bytes, kept so that the file-system calls get them
+// back unchanged.
+std::u16string fileNameFromUtf8(const std::string& name);
 
 } // namespace kinoptic_info
 

@@ -11,6 +11,7 @@
 #include "app/text/InformationText.h"
 #include "app/text/LanguageChoice.h"
 #include "app/text/LocalizerTexts.h"
+#include "core/base/Held.h"
 #include "core/str/strbuffer/StrBuffer.h"
 #include "lang/Localizer.h"
 #include "platform/registry/Registry.h"
@@ -223,19 +224,14 @@ bool showFile(const std::string& path, const Options& options, Texts& texts, boo
         return false;
     }
 
-    // Text inside the program is UTF-16: a name that is not UTF-8 would reach the probe as
-    // another name.
-    std::u16string wide = fromUtf8(path);
-    if (toUtf8(wide.c_str()) != path) {
-        printError(path, "the file name is not valid UTF-8");
-        return false;
-    }
+    // Text inside the program is UTF-16; a name that is not UTF-8 keeps its bytes on the way,
+    // so the probe opens this very file.
+    std::u16string wide = fileNameFromUtf8(path);
     g_lastFfmpegError.clear();
-    Kinoptic* record = s::video::probeMedia(wide.c_str());
+    s::base::Held<Kinoptic> record(s::video::probeMedia(wide.c_str()));
     if (!record->opened) {
         std::string why = g_lastFfmpegError.empty() ? std::string() : " (" + reasonFrom(g_lastFfmpegError, path) + ")";
         printError(path, "not a media file FFmpeg can open" + why);
-        record->release();
         return false;
     }
 
@@ -244,21 +240,19 @@ bool showFile(const std::string& path, const Options& options, Texts& texts, boo
         std::string item = header ? "  " : "";
         appendRecordJson(item, *record, header ? 2 : 0);
         json.push_back(item);
-        record->release();
         return true;
     }
 
-    auto* text = s::thread::take<s::app::text::InformationText>();
+    s::base::Held<s::app::text::InformationText> text(s::thread::take<s::app::text::InformationText>());
     std::string out;
     if (header) {
         if (!firstOutput) out += "\n";
         out += "==> " + terminalSafe(path) + " <==\n";
     }
     if (options.output == Output::Summary || options.output == Output::All) {
-        StrBuffer* name = s::thread::take<StrBuffer>();
-        s::app::text::fileNameOf(wide.c_str(), name);
-        text->composeSummary(name, facts, *record, options.view, texts.get());
-        name->release();
+        s::base::Held<StrBuffer> name(s::thread::take<StrBuffer>());
+        s::app::text::fileNameOf(wide.c_str(), name.get());
+        text->composeSummary(name.get(), facts, *record, options.view, texts.get());
         out += terminalSafe(toUtf8(text->summary));
     }
     // A blank line parts the two texts; with the Summary switched off there is nothing to part.
@@ -268,8 +262,6 @@ bool showFile(const std::string& path, const Options& options, Texts& texts, boo
         out += terminalSafe(toUtf8(text->detailed));
     }
     write(out);
-    text->release();
-    record->release();
     firstOutput = false;
     return true;
 }

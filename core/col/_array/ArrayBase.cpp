@@ -100,14 +100,17 @@ void ArrayBase::reserve(uint32_t n) {
     if (capacity_ < n) reallocate(grownCapacity(capacity_, n));
 }
 
-void ArrayBase::makeRoomFor(uint32_t n) {
-    uint32_t needed = count_ + n;
-    if (needed <= capacity_) return;
-    if (n == 1) {
+bool ArrayBase::makeRoomFor(uint32_t n) {
+    const uint64_t wanted = uint64_t{count_} + n;
+    if (!fitsCount(wanted)) return false;
+    const uint32_t needed = static_cast<uint32_t>(wanted);
+    if (needed <= capacity_) return true;
+    if (n == 1 && growStep(capacity_) > capacity_) {
         reallocate(growStep(capacity_));
     } else {
         reserve(needed);
     }
+    return true;
 }
 
 void ArrayBase::freeStorage() {
@@ -170,7 +173,7 @@ void ArrayBase::copyOut(void* dst, uint32_t dstIndex, uint32_t srcIndex, int32_t
 }
 
 void ArrayBase::setRange(const void* src, uint32_t n, uint32_t srcIndex, uint32_t dstIndex) {
-    if (n == 0) return;
+    if (n == 0 || !fitsCount(uint64_t{dstIndex} + n)) return;
     reserveExact(dstIndex + n);
     // memmove: copying a range of an array onto itself is allowed.
     std::memmove(at(dstIndex), elementsAt(src, srcIndex, shift_), static_cast<size_t>(n) << shift_);
@@ -188,10 +191,10 @@ void ArrayBase::append(const void* src, uint32_t n, uint32_t srcIndex) {
     // The source may lie inside our own storage, which a reallocation frees.
     if (items_ && from >= items_ && from < items_ + (static_cast<size_t>(capacity_) << shift_)) {
         size_t offset = static_cast<size_t>(from - items_);
-        makeRoomFor(n);
+        if (!makeRoomFor(n)) return;
         from = items_ + offset;
-    } else {
-        makeRoomFor(n);
+    } else if (!makeRoomFor(n)) {
+        return;
     }
     std::memmove(at(count_), from, static_cast<size_t>(n) << shift_);
     count_ += n;
@@ -205,6 +208,7 @@ void ArrayBase::insert(uint32_t index, const void* src, uint32_t n, uint32_t src
         append(src, n, srcIndex);
         return;
     }
+    if (!fitsCount(uint64_t{count_} + n)) return;
     const uint8_t* from = elementsAt(src, srcIndex, shift_);
     // Inserting a piece of our own storage: copy it aside first, since both the
     // reallocation and the tail move would change it.

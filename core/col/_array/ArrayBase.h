@@ -160,7 +160,11 @@ protected:
     // Growth policy: steps until the capacity is at least n, then one reallocation.
     void reserve(uint32_t n);
     // Room for n more elements: one step for a single element, the policy for several.
-    void makeRoomFor(uint32_t n);
+    // False, with nothing changed, when the count would pass the largest an array holds
+    // (its bytes must stay countable in 32 bits).
+    bool makeRoomFor(uint32_t n);
+    // Whether `n` elements of this array's width fit that limit.
+    bool fitsCount(uint64_t n) const { return n <= (uint64_t{UINT32_MAX} >> shift_); }
     // Frees the storage and zeroes the counters (the part of releaseStorage every array shares).
     void freeStorage();
     // The buffer the text operations write to: a new pooled one when `buffer` is null (null

@@ -16,6 +16,10 @@ class StrBuffer final : public IStr {
     S_POOLED_OBJECT(StrBuffer, u"s_str_strbuffer_StrBuffer")
 
   public:
+    // The longest text a buffer holds, in units: its bytes and a terminator stay countable in
+    // 32 bits. An operation that would pass it changes nothing (write() answers false).
+    static constexpr uint32_t kMaxLength = 0x7FFFFFFE;
+
     StrBuffer() = default;
     ~StrBuffer() override;
     StrBuffer(const StrBuffer&) = delete;
@@ -56,7 +60,11 @@ class StrBuffer final : public IStr {
 
     char16_t* terminate() const override;
     uint32_t length() const override { return length_; }
-    void setLength(uint32_t n) override { length_ = n; }
+    // The text keeps at most the units its storage holds, and never more than kMaxLength.
+    void setLength(uint32_t n) override {
+        const uint32_t most = capacity_ < kMaxLength ? capacity_ : kMaxLength;
+        putLength(n < most ? n : most);
+    }
     uint32_t capacity() const override { return capacity_; }
     void reserveExact(uint32_t n) override;
     void grow() override;
@@ -105,8 +113,12 @@ class StrBuffer final : public IStr {
     StrBuffer* appendNarrow(const char* bytes, int32_t n) override;
     StrBuffer* appendChars(const char16_t* units, int32_t n) override;
     StrBuffer* appendChar(char16_t ch) override {
-        if (length_ == capacity_) grow();
-        data_[length_++] = ch;
+        if (length_ == capacity_) {
+            if (length_ >= kMaxLength) return this;
+            grow();
+        }
+        data_[length_] = ch;
+        putLength(length_ + 1);
         return this;
     }
     StrBuffer* appendHex(const uint64_t* items, uint32_t count) override;
@@ -184,6 +196,18 @@ class StrBuffer final : public IStr {
     strbuffer::Iterator* reverseIteratorAt(int32_t i) override;
 
   private:
+    // Every change of length goes through here, which also writes the terminator, so that
+    // reading the text (cStr) never writes and threads may read one text at once.
+    void putLength(uint32_t n) {
+        length_ = n;
+        if (data_) data_[n] = 0;
+    }
+    // Room for `total` units in all (the growth policy, or exactly); false, with nothing
+    // changed, beyond kMaxLength.
+    bool roomFor(uint64_t total, bool exact = false);
+    // roomFor() for `count` more units that may lie in this very buffer: where they are after
+    // it, or null beyond kMaxLength.
+    const char16_t* roomKeeping(const char16_t* units, uint32_t count);
     void reallocate(uint32_t newCapacity);
     StrBuffer* appendNumber(const char* narrow, int32_t count);
     template <class T> StrBuffer* appendHexItems(const T* items, uint32_t count, uint32_t width);
