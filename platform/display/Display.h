@@ -186,13 +186,6 @@ class Display {
         std::u16string url;
     };
 
-    // An icon image: `width` x `height` pixels, 0xAARRGGBB, top row first.
-    struct IconImage {
-        int32_t width = 0;
-        int32_t height = 0;
-        std::vector<uint32_t> pixels;
-    };
-
     // What the notification area shows for one icon.
     struct TrayIcon {
         IconImage image;

@@ -570,6 +570,9 @@ void X11Display::readMonitors() {
 }
 
 void X11Display::readWindowManager() {
+    // Under the lock: the errors this check provokes and clears are recorded per connection,
+    // and a hot-key grab on the same connection must see its own refusal, not lose it here.
+    std::lock_guard<std::mutex> lock(mutex_);
     ::Display* dpy = service_->dpy;
     auto checkOf = [&](::Window w) {
         Atom type;

@@ -29,7 +29,7 @@ struct NotifyIconData {
     uint32_t id = 0;
     uint32_t flags = 0; // NIF_*: which of the fields below count
     uint32_t callbackMessage = 0;
-    display::Display::IconImage icon;
+    display::IconImage icon;
     std::u16string tip; // cut to kTrayTipLength characters
 };
 

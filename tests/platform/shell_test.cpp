@@ -556,14 +556,14 @@ TEST_F(Shell, TrayIconsAreAddedChangedClickedAndDeleted) {
     data.callbackMessage = kTrayMessage;
     data.icon.width = 2;
     data.icon.height = 1;
-    data.icon.pixels = {0xFF112233, 0x80445566};
+    data.icon.argb = {0xFF112233, 0x80445566};
     data.tip = u"Kinoptic";
     ASSERT_TRUE(shellNotifyIcon(NIM_ADD, data));
     EXPECT_FALSE(shellNotifyIcon(NIM_ADD, data)) << "the icon exists";
     auto icons = screen()->trayIcons();
     ASSERT_EQ(icons.size(), 1u);
     EXPECT_EQ(icons[0].icon.tip, u"Kinoptic");
-    EXPECT_EQ(icons[0].icon.image.pixels, data.icon.pixels);
+    EXPECT_EQ(icons[0].icon.image.argb, data.icon.argb);
 
     for (uint32_t mouse : {WM_LBUTTONDOWN, WM_RBUTTONDOWN, WM_MOUSEMOVE})
         EXPECT_TRUE(screen()->injectTrayInput(icons[0].key, mouse));
@@ -583,7 +583,7 @@ TEST_F(Shell, TrayIconsAreAddedChangedClickedAndDeleted) {
     icons = screen()->trayIcons();
     ASSERT_EQ(icons.size(), 1u);
     EXPECT_EQ(icons[0].icon.tip, u"Kinoptic - clip.mkv");
-    EXPECT_EQ(icons[0].icon.image.pixels, data.icon.pixels) << "what the flags leave out stays";
+    EXPECT_EQ(icons[0].icon.image.argb, data.icon.argb) << "what the flags leave out stays";
 
     EXPECT_TRUE(shellNotifyIcon(NIM_DELETE, change));
     EXPECT_TRUE(screen()->trayIcons().empty());
