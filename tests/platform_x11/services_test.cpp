@@ -332,4 +332,280 @@ TEST_F(Services, TextFromAnotherProgramReachesThePasteAndTheViewers) {
     changeClipboardChain(top, nullptr);
 }
 
+// ---- Drops ---------------------------------------------------------------------------
+
+// Another program dragging something onto ours: an XDND source on a connection of its own.
+class DndSource {
+  public:
+    struct Result {
+        bool status = false;   // an XdndStatus came back
+        bool accepted = false; // its accept bit
+        bool finished = false; // an XdndFinished came back
+        bool success = false;  // its success bit
+    };
+    using Offer = std::pair<std::string, std::string>; // type, data
+
+    DndSource() {
+        dpy_ = XOpenDisplay(serverName.c_str());
+        window_ = XCreateSimpleWindow(dpy_, DefaultRootWindow(dpy_), 0, 0, 10, 10, 0, 0, 0);
+    }
+    ~DndSource() { XCloseDisplay(dpy_); }
+
+    // Drags `offers` to the screen point (x, y) over `target` and drops them there.
+    Result drop(unsigned long target, int x, int y, const std::vector<Offer>& offers, bool typeList = false) {
+        Result r;
+        XSetSelectionOwner(dpy_, atom("XdndSelection"), window_, CurrentTime);
+        std::vector<Atom> types;
+        for (auto& o : offers)
+            types.push_back(atom(o.first.c_str()));
+        typeList |= types.size() > 3;
+        if (typeList)
+            XChangeProperty(dpy_, window_, atom("XdndTypeList"), XA_ATOM, 32, PropModeReplace,
+                            reinterpret_cast<unsigned char*>(types.data()), int(types.size()));
+        long enter[5] = {long(window_), (5L << 24) | (typeList ? 1 : 0), 0, 0, 0};
+        for (size_t i = 0; !typeList && i < types.size(); ++i)
+            enter[2 + i] = long(types[i]);
+        send(target, "XdndEnter", enter);
+        long position[5] = {long(window_), 0, (long(x) << 16) | y, CurrentTime, long(atom("XdndActionCopy"))};
+        send(target, "XdndPosition", position);
+        serve(offers, [&](const XClientMessageEvent& m) {
+            if (m.message_type != atom("XdndStatus")) return false;
+            r.status = true;
+            r.accepted = m.data.l[1] & 1;
+            return true;
+        });
+        long drop[5] = {long(window_), 0, CurrentTime, 0, 0};
+        send(target, "XdndDrop", drop);
+        serve(offers, [&](const XClientMessageEvent& m) {
+            if (m.message_type != atom("XdndFinished")) return false;
+            r.finished = true;
+            r.success = m.data.l[1] & 1;
+            return true;
+        });
+        return r;
+    }
+
+  private:
+    Atom atom(const char* name) { return XInternAtom(dpy_, name, False); }
+    void send(unsigned long target, const char* type, const long* l) {
+        XEvent ev{};
+        ev.xclient.type = ClientMessage;
+        ev.xclient.window = target;
+        ev.xclient.message_type = atom(type);
+        ev.xclient.format = 32;
+        for (int i = 0; i < 5; ++i)
+            ev.xclient.data.l[i] = l[i];
+        XSendEvent(dpy_, target, False, NoEventMask, &ev);
+        XFlush(dpy_);
+    }
+    // Answers requests for the data, and runs the test thread's messages, until `done`
+    // accepts a client message (five seconds at most).
+    template <typename F> void serve(const std::vector<Offer>& offers, F done) {
+        pumpUntil([&] {
+            while (XPending(dpy_)) {
+                XEvent ev;
+                XNextEvent(dpy_, &ev);
+                if (ev.type == ClientMessage && done(ev.xclient)) return true;
+                if (ev.type != SelectionRequest) continue;
+                XSelectionRequestEvent& q = ev.xselectionrequest;
+                XEvent reply{};
+                reply.xselection.type = SelectionNotify;
+                reply.xselection.requestor = q.requestor;
+                reply.xselection.selection = q.selection;
+                reply.xselection.target = q.target;
+                reply.xselection.time = q.time;
+                for (auto& o : offers)
+                    if (atom(o.first.c_str()) == q.target) {
+                        XChangeProperty(dpy_, q.requestor, q.property, q.target, 8, PropModeReplace,
+                                        reinterpret_cast<const unsigned char*>(o.second.data()),
+                                        int(o.second.size()));
+                        reply.xselection.property = q.property;
+                    }
+                XSendEvent(dpy_, q.requestor, False, NoEventMask, &reply);
+                XFlush(dpy_);
+            }
+            return false;
+        });
+    }
+    ::Display* dpy_;
+    ::Window window_;
+};
+
+std::u16string ascii(const std::string& s) {
+    return std::u16string(s.begin(), s.end());
+}
+
+std::string hostName() {
+    char host[256] = {};
+    gethostname(host, sizeof host - 1);
+    return host;
+}
+
+TEST_F(Services, DroppedFilesArriveWithTheirNamesDecoded) {
+    Hwnd top = make(WS_EX_ACCEPTFILES, Rect{100, 100, 500, 400});
+    ASSERT_NE(top, nullptr);
+    unsigned long xwin = x11()->windowOf(window::surfaceOf(top));
+    std::string longName = "/tmp/" + std::string(3995, 'n');
+    std::string fifty;
+    std::vector<std::u16string> fiftyNames;
+    for (int i = 0; i < 50; ++i) {
+        fifty += "file:///media/film%20" + std::to_string(i) + ".mkv\r\n";
+        fiftyNames.push_back(u"/media/film " + ascii(std::to_string(i)) + u".mkv");
+    }
+    struct Case {
+        const char* what;
+        std::string uris;
+        std::vector<std::u16string> files;
+    } cases[] = {
+        {"escapes, local hosts, comments, a plain path; other hosts and schemes left out",
+         "# from a file manager\r\nfile:///tmp/a%20b%25c.txt\r\nfile://localhost/tmp/%C3%A9t%C3%A9.mkv\r\n"
+         "file://" +
+             hostName() +
+             "/tmp/here.mp4\r\nfile://elsewhere/tmp/not.mp4\r\nftp://x/y\r\n"
+             "/srv/plain path.avi\r\nhttps://example.org/ignored\r\n",
+         {u"/tmp/a b%c.txt", u"/tmp/été.mkv", u"/tmp/here.mp4", u"/srv/plain path.avi"}},
+        {"a name that is not UTF-8 keeps its bytes",
+         "file:///tmp/%FF%FEbad%C3\r\n",
+         {u"/tmp/\xDCFF\xDCFE"
+          u"bad\xDCC3"}},
+        {"a path of 4,000 bytes, given whole", "file://" + longName + "\n", {ascii(longName)}},
+        {"fifty files", fifty, fiftyNames},
+    };
+    DndSource source;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        {
+            std::lock_guard<std::mutex> lock(seenMutex);
+            droppedFiles.clear();
+        }
+        auto r = source.drop(xwin, 200, 200, {{"text/uri-list", c.uris}, {"UTF8_STRING", "ignored"}});
+        EXPECT_TRUE(r.status && r.accepted);
+        EXPECT_TRUE(r.finished && r.success);
+        ASSERT_TRUE(pumpUntil([] {
+            std::lock_guard<std::mutex> lock(seenMutex);
+            return !droppedFiles.empty();
+        }));
+        std::lock_guard<std::mutex> lock(seenMutex);
+        EXPECT_EQ(droppedFiles[0], c.files);
+    }
+}
+
+class UrlTarget : public IDropTarget {
+  public:
+    uint32_t dragEnter(const DataObject& d, Point) override { return d.url().empty() ? 0 : DROPEFFECT_COPY; }
+    uint32_t dragOver(const DataObject& d, Point) override { return d.url().empty() ? 0 : DROPEFFECT_COPY; }
+    void dragLeave() override {}
+    uint32_t drop(const DataObject& d, Point) override {
+        std::lock_guard<std::mutex> lock(mutex);
+        dropped = d.url();
+        return take ? DROPEFFECT_COPY : DROPEFFECT_NONE;
+    }
+    std::mutex mutex;
+    std::u16string dropped;
+    bool take = true;
+};
+
+std::string mozUrl(const std::u16string& text) {
+    return std::string(reinterpret_cast<const char*>(text.data()), text.size() * 2);
+}
+
+TEST_F(Services, WebAddressesArriveInEachOfTheirFormats) {
+    Hwnd top = make(0, Rect{100, 100, 500, 400});
+    ASSERT_NE(top, nullptr);
+    UrlTarget target;
+    ASSERT_TRUE(registerDragDrop(top, &target));
+    unsigned long xwin = x11()->windowOf(window::surfaceOf(top));
+    struct Case {
+        const char* what;
+        std::vector<DndSource::Offer> offers;
+        bool typeList;
+    } cases[] = {
+        {"x-moz-url: address, newline, title",
+         {{"text/x-moz-url", mozUrl(u"https://example.org/ö?q=1\nExample")}, {"UTF8_STRING", "x"}},
+         false},
+        {"an http line of a uri-list", {{"text/uri-list", "# c\r\nhttps://example.org/ö?q=1\r\n"}}, false},
+        {"plain text, the types in a list",
+         {{"text/plain", "x"},
+          {"TEXT", "x"},
+          {"STRING", "x"},
+          {"UTF8_STRING", "  https://example.org/ö?q=1\n"}},
+         true},
+    };
+    DndSource source;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        {
+            std::lock_guard<std::mutex> lock(target.mutex);
+            target.dropped.clear();
+        }
+        auto r = source.drop(xwin, 250, 250, c.offers, c.typeList);
+        EXPECT_TRUE(r.status && r.accepted);
+        EXPECT_TRUE(r.finished && r.success);
+        std::lock_guard<std::mutex> lock(target.mutex);
+        EXPECT_EQ(target.dropped, u"https://example.org/ö?q=1");
+    }
+    // Plain text that is no web address is not accepted at all.
+    auto r = source.drop(xwin, 250, 250, {{"UTF8_STRING", "just words"}});
+    EXPECT_TRUE(r.status);
+    EXPECT_FALSE(r.accepted);
+    EXPECT_TRUE(r.finished);
+    EXPECT_FALSE(r.success);
+    revokeDragDrop(top);
+}
+
+TEST_F(Services, RefusedDropsFinishWithoutTheSuccessBit) {
+    // Nobody takes files here: refused while dragging, and finished at once.
+    Hwnd plain = make(0, Rect{600, 100, 800, 300});
+    ASSERT_NE(plain, nullptr);
+    DndSource source;
+    auto r = source.drop(x11()->windowOf(window::surfaceOf(plain)), 650, 150,
+                         {{"text/uri-list", "file:///tmp/x.mkv\r\n"}});
+    EXPECT_TRUE(r.status);
+    EXPECT_FALSE(r.accepted);
+    EXPECT_TRUE(r.finished);
+    EXPECT_FALSE(r.success);
+
+    // Welcome while dragging, but the program does not take the drop in the end.
+    Hwnd top = make(0, Rect{100, 100, 500, 400});
+    UrlTarget target;
+    target.take = false;
+    ASSERT_TRUE(registerDragDrop(top, &target));
+    r = source.drop(x11()->windowOf(window::surfaceOf(top)), 200, 200,
+                    {{"text/uri-list", "https://example.org/\r\n"}});
+    EXPECT_TRUE(r.accepted);
+    EXPECT_TRUE(r.finished);
+    EXPECT_FALSE(r.success);
+    revokeDragDrop(top);
+}
+
+// The decoding of the dragged formats, case by case.
+TEST(X11DropFormats, UriListsKeepOnlyWhatIsLocalAndWellFormed) {
+    struct Case {
+        std::string list;
+        bool ok;
+        std::vector<std::u16string> files;
+        std::u16string url;
+    } cases[] = {
+        {"file:///a%2", false, {}, u""},       // a cut escape
+        {"file:///a%00b", false, {}, u""},     // an escaped zero
+        {"file://far/a\r\n", false, {}, u""},  // another machine
+        {"file:relative\r\n", false, {}, u""}, // no absolute path
+        {"mailto:x@y\r\n", false, {}, u""},    // neither file nor web
+        {"file:/a%41\n", true, {u"/aA"}, u""}, // the short form
+        {"FILE:///b\r\n/c\r\n", true, {u"/b", u"/c"}, u""},
+        {"http://h/p\r\nhttps://second/\r\n", true, {}, u"http://h/p"},
+        {"/x\xE9y\r\n", true, {u"/x\xDCE9y"}, u""}, // a plain path that is not UTF-8
+    };
+    for (const Case& c : cases) {
+        display::Display::DropData d;
+        EXPECT_EQ(display::X11Dnd::fromUriList(c.list, "here", &d), c.ok) << c.list;
+        EXPECT_EQ(d.files, c.files) << c.list;
+        EXPECT_EQ(d.url, c.url) << c.list;
+    }
+    // Every byte that is not part of a UTF-8 sequence: overlong, surrogate, too large, cut.
+    EXPECT_EQ(display::X11Dnd::nameFromBytes("\xC0\xAF|\xED\xA0\x80|\xF4\x90\x80\x80|\xE2\x82"),
+              u"\xDCC0\xDCAF|\xDCED\xDCA0\xDC80|\xDCF4\xDC90\xDC80\xDC80|\xDCE2\xDC82");
+    EXPECT_EQ(display::X11Dnd::nameFromBytes("é€😀"), u"é€😀");
+}
+
 } // namespace
