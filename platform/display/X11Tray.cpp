@@ -77,6 +77,12 @@ bool X11Tray::createWindow(Icon& icon) {
                     reinterpret_cast<unsigned char*>(info), 2);
     XClassHint cls{const_cast<char*>("kinoptic"), const_cast<char*>("Kinoptic")};
     XSetClassHint(dpy, icon.window, &cls);
+    // The embedder sizes the icon by these; without them it may give it a single column.
+    XSizeHints size{};
+    size.flags = PMinSize | PBaseSize;
+    size.min_width = size.base_width = kIconSize;
+    size.min_height = size.base_height = kIconSize;
+    XSetWMNormalHints(dpy, icon.window, &size);
     name(icon);
     return true;
 }

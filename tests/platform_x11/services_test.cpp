@@ -578,6 +578,63 @@ TEST_F(Services, RefusedDropsFinishWithoutTheSuccessBit) {
     revokeDragDrop(top);
 }
 
+// ---- Notification-area icon ------------------------------------------------------------
+
+TEST_F(Services, TheTrayIconDocksWithATrayHostAndReportsClicks) {
+    Hwnd top = make(0, Rect{10, 10, 110, 110});
+    ASSERT_NE(top, nullptr);
+    NotifyIconData d;
+    d.hwnd = top;
+    d.id = 7;
+    d.flags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
+    d.callbackMessage = 1026;
+    d.icon.width = d.icon.height = 16;
+    d.icon.pixels.assign(256, 0xFFD03020);
+    d.tip = u"Kinoptic tray test";
+    EXPECT_FALSE(shellNotifyIcon(NIM_ADD, d)) << "no tray host runs yet";
+
+    pid_t tray =
+        spawn({"trayer", "--edge", "bottom", "--align", "left", "--widthtype", "request", "--height", "32"});
+    ::Display* dpy = XOpenDisplay(serverName.c_str());
+    ASSERT_NE(dpy, nullptr);
+    Atom selection = XInternAtom(dpy, "_NET_SYSTEM_TRAY_S0", False);
+    ASSERT_TRUE(pumpUntil([&] { return XGetSelectionOwner(dpy, selection) != None; }, 10000));
+    ASSERT_TRUE(shellNotifyIcon(NIM_ADD, d));
+
+    // The host embeds our icon window: it finds it by its name and takes it in.
+    ::Window icon = 0;
+    ASSERT_TRUE(pumpUntil(
+        [&] {
+            std::string found = run({"xdotool", "search", "--name", "^Kinoptic tray test$"});
+            icon = ::Window(std::strtoul(found.c_str(), nullptr, 10));
+            if (!icon) return false;
+            ::Window root = 0, parent = 0, *children = nullptr;
+            unsigned n = 0;
+            if (!XQueryTree(dpy, icon, &root, &parent, &children, &n)) return false;
+            if (children) XFree(children);
+            XWindowAttributes wa{};
+            return parent != root && XGetWindowAttributes(dpy, icon, &wa) && wa.map_state == IsViewable;
+        },
+        10000));
+
+    // A click on it arrives as the callback message, the mouse message in the second parameter.
+    int x = 0, y = 0;
+    ::Window child;
+    XTranslateCoordinates(dpy, icon, DefaultRootWindow(dpy), 4, 4, &x, &y, &child);
+    run({"xdotool", "mousemove", std::to_string(x), std::to_string(y), "click", "1"});
+    EXPECT_TRUE(pumpUntil([] { return saw(1026, 0x0201) && saw(1026, 0x0202); }));
+    std::string dir = KN_SCREENSHOTS;
+    std::filesystem::create_directories(dir);
+    run({"import", "-window", "root", "-crop", "120x40+0+984", dir + "/tray_icon_x11.png"});
+
+    EXPECT_TRUE(shellNotifyIcon(NIM_DELETE, d));
+    EXPECT_TRUE(pumpUntil([&] {
+        return run({"xdotool", "search", "--name", "^Kinoptic tray test$"}).empty();
+    }));
+    XCloseDisplay(dpy);
+    stop(tray);
+}
+
 // The decoding of the dragged formats, case by case.
 TEST(X11DropFormats, UriListsKeepOnlyWhatIsLocalAndWellFormed) {
     struct Case {
