@@ -556,7 +556,8 @@ TEST_F(Services, WebAddressesArriveInEachOfTheirFormats) {
 TEST_F(Services, RefusedDropsFinishWithoutTheSuccessBit) {
     // Nobody takes files here: refused while dragging, and finished at once.
     Hwnd plain = make(0, Rect{600, 100, 800, 300});
-    ASSERT_NE(plain, nullptr);
+    Hwnd top = make(0, Rect{100, 100, 500, 400});
+    ASSERT_TRUE(plain && top);
     DndSource source;
     auto r = source.drop(x11()->windowOf(window::surfaceOf(plain)), 650, 150,
                          {{"text/uri-list", "file:///tmp/x.mkv\r\n"}});
@@ -566,7 +567,6 @@ TEST_F(Services, RefusedDropsFinishWithoutTheSuccessBit) {
     EXPECT_FALSE(r.success);
 
     // Welcome while dragging, but the program does not take the drop in the end.
-    Hwnd top = make(0, Rect{100, 100, 500, 400});
     UrlTarget target;
     target.take = false;
     ASSERT_TRUE(registerDragDrop(top, &target));
