@@ -14,7 +14,6 @@ constexpr InputEvent::Kind kExposeKind = InputEvent::Kind::Expose;
 #include <X11/extensions/XShm.h>
 #include <X11/extensions/shape.h>
 #undef CursorShape
-#include <poll.h>
 #include <sys/ipc.h>
 #include <sys/shm.h>
 #include <unistd.h>
@@ -384,14 +383,6 @@ void X11Display::releaseConnection(Connection* c) {
 
 void X11Display::readEvents(Connection* c) {
     for (;;) {
-        // Another thread's round trip on this connection (XSync, a property read) may move
-        // events into Xlib's queue without waking a reader blocked on the socket: look at
-        // the queue again at least every 100 ms.
-        while (!lost_ && !XPending(c->dpy)) {
-            pollfd p{ConnectionNumber(c->dpy), POLLIN, 0};
-            poll(&p, 1, 100);
-        }
-        if (lost_) return;
         XEvent ev;
         XNextEvent(c->dpy, &ev);
         if (lost_) return;

@@ -354,6 +354,11 @@ class DndSource {
     // Drags `offers` to the screen point (x, y) over `target` and drops them there.
     Result drop(unsigned long target, int x, int y, const std::vector<Offer>& offers, bool typeList = false) {
         Result r;
+        // The server orders the requests of different clients as it likes: a window
+        // created a moment ago may not exist for this client yet.
+        XWindowAttributes wa;
+        if (!pumpUntil([&] { return XGetWindowAttributes(dpy_, target, &wa) && wa.map_state == IsViewable; }))
+            return r;
         XSetSelectionOwner(dpy_, atom("XdndSelection"), window_, CurrentTime);
         std::vector<Atom> types;
         for (auto& o : offers)
