@@ -92,7 +92,13 @@ void X11Tray::name(Icon& icon) {
     std::string tip = text::toUtf8(icon.shown.tip.data(), icon.shown.tip.size());
     XChangeProperty(dpy, icon.window, atomOf(dpy, "_NET_WM_NAME"), atomOf(dpy, "UTF8_STRING"), 8,
                     PropModeReplace, reinterpret_cast<const unsigned char*>(tip.data()), int(tip.size()));
-    XStoreName(dpy, icon.window, tip.c_str());
+    // The old name property too, in the encoding it asks for.
+    XTextProperty prop{};
+    char* list[] = {tip.data()};
+    if (Xutf8TextListToTextProperty(dpy, list, 1, XStdICCTextStyle, &prop) >= Success) {
+        XSetWMName(dpy, icon.window, &prop);
+        XFree(prop.value);
+    }
 }
 
 void X11Tray::dock(Icon& icon, unsigned long managerWindow) {
@@ -197,8 +203,10 @@ bool X11Tray::handle(void* xevent) {
         // A new tray: every icon docks there, with a fresh window if the old one went.
         ::Window m = manager();
         if (m == None) return true;
-        for (auto& [key, icon] : icons_)
+        for (auto& [key, icon] : icons_) {
+            icon->lastButton = 0; // a click before the move makes no double click after it
             if (icon->window || createWindow(*icon)) dock(*icon, m);
+        }
         return true;
     }
     if (ev.type == DestroyNotify && ev.xdestroywindow.window == watched_ && watched_) {

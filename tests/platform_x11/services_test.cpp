@@ -606,36 +606,54 @@ TEST_F(Services, TheTrayIconDocksWithATrayHostAndReportsClicks) {
     ASSERT_TRUE(pumpUntil([&] { return XGetSelectionOwner(dpy, selection) != None; }, 10000));
     ASSERT_TRUE(shellNotifyIcon(NIM_ADD, d));
 
-    // The host embeds our icon window: it finds it by its name and takes it in.
+    // The host embeds our icon window: found by its name, inside the host and shown.
     ::Window icon = 0;
-    ASSERT_TRUE(pumpUntil(
-        [&] {
-            std::string found = run({"xdotool", "search", "--name", "^Kinoptic tray test$"});
-            icon = ::Window(std::strtoul(found.c_str(), nullptr, 10));
-            if (!icon) return false;
-            ::Window root = 0, parent = 0, *children = nullptr;
-            unsigned n = 0;
-            if (!XQueryTree(dpy, icon, &root, &parent, &children, &n)) return false;
-            if (children) XFree(children);
-            XWindowAttributes wa{};
-            return parent != root && XGetWindowAttributes(dpy, icon, &wa) && wa.map_state == IsViewable;
-        },
-        10000));
-
+    auto docked = [&](const char* name) {
+        std::string found = run({"xdotool", "search", "--name", name});
+        icon = ::Window(std::strtoul(found.c_str(), nullptr, 10));
+        if (!icon) return false;
+        ::Window root = 0, parent = 0, *children = nullptr;
+        unsigned n = 0;
+        if (!XQueryTree(dpy, icon, &root, &parent, &children, &n)) return false;
+        if (children) XFree(children);
+        XWindowAttributes wa{};
+        return parent != root && XGetWindowAttributes(dpy, icon, &wa) && wa.map_state == IsViewable;
+    };
     // A click on it arrives as the callback message, the mouse message in the second parameter.
-    int x = 0, y = 0;
-    ::Window child;
-    XTranslateCoordinates(dpy, icon, DefaultRootWindow(dpy), 4, 4, &x, &y, &child);
-    run({"xdotool", "mousemove", std::to_string(x), std::to_string(y), "click", "1"});
-    EXPECT_TRUE(pumpUntil([] { return saw(1026, 0x0201) && saw(1026, 0x0202); }));
+    auto click = [&](const char* times = "1", uint32_t down = 0x0201) {
+        {
+            std::lock_guard<std::mutex> lock(seenMutex);
+            seen.clear();
+        }
+        int x = 0, y = 0;
+        ::Window child;
+        XTranslateCoordinates(dpy, icon, DefaultRootWindow(dpy), 4, 4, &x, &y, &child);
+        run({"xdotool", "mousemove", std::to_string(x), std::to_string(y), "click", "--repeat", times,
+             "--delay", "100", "1"});
+        return pumpUntil([&] { return saw(1026, LParam(down)) && saw(1026, 0x0202); });
+    };
+    ASSERT_TRUE(pumpUntil([&] { return docked("^Kinoptic tray test$"); }, 10000));
+    EXPECT_TRUE(click());
+    EXPECT_TRUE(click("2", 0x0203)) << "a double click";
     std::string dir = KN_SCREENSHOTS;
     std::filesystem::create_directories(dir);
     run({"import", "-window", "root", "-crop", "120x40+0+984", dir + "/tray_icon_x11.png"});
 
+    // A new tip names the window anew.
+    d.flags = NIF_TIP;
+    d.tip = u"Kinoptic second tip";
+    EXPECT_TRUE(shellNotifyIcon(NIM_MODIFY, d));
+    EXPECT_TRUE(pumpUntil([&] { return docked("^Kinoptic second tip$"); }));
+
+    // The host dies and another one starts: the icon docks there.
+    stop(tray);
+    tray =
+        spawn({"trayer", "--edge", "bottom", "--align", "left", "--widthtype", "request", "--height", "32"});
+    EXPECT_TRUE(pumpUntil([&] { return docked("^Kinoptic second tip$"); }, 10000));
+    EXPECT_TRUE(click());
+
     EXPECT_TRUE(shellNotifyIcon(NIM_DELETE, d));
-    EXPECT_TRUE(pumpUntil([&] {
-        return run({"xdotool", "search", "--name", "^Kinoptic tray test$"}).empty();
-    }));
+    EXPECT_TRUE(pumpUntil([&] { return run({"xdotool", "search", "--name", "^Kinoptic"}).empty(); }));
     XCloseDisplay(dpy);
     stop(tray);
 }
