@@ -29,12 +29,13 @@ enum AtomIndex {
     A_SAVE_TARGETS,
     A_STAMP,
     A_PASTE,
+    A_SAVE_LIST,
     A_COUNT
 };
 
 const char* const kAtomNames[A_COUNT] = {
-    "CLIPBOARD", "TARGETS",           "TIMESTAMP",    "UTF8_STRING",     "TEXT",
-    "INCR",      "CLIPBOARD_MANAGER", "SAVE_TARGETS", "_KINOPTIC_STAMP", "_KINOPTIC_PASTE",
+    "CLIPBOARD",         "TARGETS",      "TIMESTAMP",       "UTF8_STRING",     "TEXT",           "INCR",
+    "CLIPBOARD_MANAGER", "SAVE_TARGETS", "_KINOPTIC_STAMP", "_KINOPTIC_PASTE", "_KINOPTIC_SAVE",
 };
 
 Atom atoms[A_COUNT] = {};
@@ -496,8 +497,13 @@ bool X11Services::handOver(int ms) {
             auto* dpy = static_cast<::Display*>(dpy_);
             if (!owned_ || XGetSelectionOwner(dpy, atoms[A_CLIPBOARD]) != window_) return 0;
             if (XGetSelectionOwner(dpy, atoms[A_CLIPBOARD_MANAGER]) == None) return 0;
-            XConvertSelection(dpy, atoms[A_CLIPBOARD_MANAGER], atoms[A_SAVE_TARGETS], None, window_,
-                              stampOf(dpy, window_));
+            // The targets worth keeping go in the request's property; the manager answers
+            // with that property when it saved them, with None when it did not.
+            Atom keep[] = {atoms[A_UTF8_STRING], atoms[A_TEXT], XA_STRING};
+            XChangeProperty(dpy, window_, atoms[A_SAVE_LIST], XA_ATOM, 32, PropModeReplace,
+                            reinterpret_cast<unsigned char*>(keep), 3);
+            XConvertSelection(dpy, atoms[A_CLIPBOARD_MANAGER], atoms[A_SAVE_TARGETS], atoms[A_SAVE_LIST],
+                              window_, stampOf(dpy, window_));
             XFlush(dpy);
             // The manager now asks for our targets and texts: serve it until it answers.
             uint64_t end = nowMs() + uint64_t(ms);

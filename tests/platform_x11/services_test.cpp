@@ -16,10 +16,12 @@
 #include <filesystem>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/display/X11Display.h"
 #include "platform/display/X11Dnd.h"
+#include "platform/display/X11Services.h"
 #include "platform/shell/Shell.h"
 #include "platform/text/Text.h"
 #include "platform/thread/Thread.h"
@@ -270,6 +272,86 @@ TEST_F(Services, OtherProgramsReadTheCopiedTextExactly) {
         if (c != u'\r') bigLf.push_back(c);
     EXPECT_EQ(got.size(), utf8(bigLf).size());
     EXPECT_TRUE(got == utf8(bigLf));
+}
+
+// A clipboard manager as desktops run one: asked to save the clipboard, it reads the
+// text from its owner, takes the clipboard over and says it saved it.
+class FakeManager {
+  public:
+    FakeManager() {
+        dpy_ = XOpenDisplay(serverName.c_str());
+        window_ = XCreateSimpleWindow(dpy_, DefaultRootWindow(dpy_), 0, 0, 1, 1, 0, 0, 0);
+        XSetSelectionOwner(dpy_, atom("CLIPBOARD_MANAGER"), window_, CurrentTime);
+        XSync(dpy_, False);
+        thread_ = std::thread([this] { serve(); });
+    }
+    ~FakeManager() {
+        thread_.join();
+        XCloseDisplay(dpy_);
+    }
+    std::string saved; // read after the destructor's join, or after handOver returned
+
+  private:
+    Atom atom(const char* name) { return XInternAtom(dpy_, name, False); }
+    bool next(XEvent* ev, uint64_t end) {
+        while (thread::tickMs64() < end) {
+            if (XPending(dpy_)) {
+                XNextEvent(dpy_, ev);
+                return true;
+            }
+            thread::sleepMs(5);
+        }
+        return false;
+    }
+    void serve() {
+        uint64_t end = thread::tickMs64() + 5000;
+        XEvent ev;
+        while (next(&ev, end)) {
+            if (ev.type != SelectionRequest || ev.xselectionrequest.target != atom("SAVE_TARGETS")) continue;
+            XSelectionRequestEvent q = ev.xselectionrequest;
+            XConvertSelection(dpy_, atom("CLIPBOARD"), atom("UTF8_STRING"), atom("SAVED"), window_,
+                              CurrentTime);
+            while (next(&ev, end) && ev.type != SelectionNotify) {
+            }
+            Atom type;
+            int format;
+            unsigned long count = 0, after = 0;
+            unsigned char* data = nullptr;
+            if (XGetWindowProperty(dpy_, window_, atom("SAVED"), 0, 1 << 20, True, AnyPropertyType, &type,
+                                   &format, &count, &after, &data) == Success &&
+                data) {
+                saved.assign(reinterpret_cast<char*>(data), count);
+                XFree(data);
+            }
+            XSetSelectionOwner(dpy_, atom("CLIPBOARD"), window_, CurrentTime);
+            XEvent reply{};
+            reply.xselection.type = SelectionNotify;
+            reply.xselection.requestor = q.requestor;
+            reply.xselection.selection = q.selection;
+            reply.xselection.target = q.target;
+            reply.xselection.property = q.property;
+            reply.xselection.time = q.time;
+            XSendEvent(dpy_, q.requestor, False, NoEventMask, &reply);
+            XSync(dpy_, False);
+            return;
+        }
+    }
+    ::Display* dpy_;
+    ::Window window_;
+    std::thread thread_;
+};
+
+TEST_F(Services, TheCopyIsHandedToAClipboardManager) {
+    Hwnd top = make(0, Rect{10, 10, 110, 110});
+    ASSERT_NE(top, nullptr);
+    ASSERT_TRUE(copyText(top, u"kept\r\nafter the end ✓"));
+    std::string saved;
+    {
+        FakeManager manager;
+        EXPECT_TRUE(x11()->services()->handOver(3000));
+        saved = manager.saved;
+    }
+    EXPECT_EQ(saved, "kept\nafter the end ✓");
 }
 
 // Puts text on the clipboard with `xclip -i`, which serves it until it is killed.
