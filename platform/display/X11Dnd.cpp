@@ -48,6 +48,9 @@ void internAtoms(::Display* dpy) {
 
 constexpr long kVersion = 5;
 
+// The most a drag's data may take; a source that sends more is refused.
+constexpr size_t kMaxDropBytes = 64u << 20;
+
 // "%XX" escapes decoded; false for a malformed escape or an escaped zero byte.
 bool unescape(const std::string& s, std::string* out) {
     auto hex = [](char c) -> int {
@@ -351,7 +354,10 @@ bool X11Dnd::handle(void* dpy, void* xevent) {
         bool end = true;
         if (XGetWindowProperty(d, window, atoms[A_DROP_DATA], 0, 0x1FFFFFFF, True, AnyPropertyType, &type,
                                &format, &count, &after, &data) == Success &&
-            data) {
+            type == None) {
+            return true; // the notice of a value already read
+        }
+        if (data) {
             if (format == 8 && count > 0) {
                 t->bytes.append(reinterpret_cast<const char*>(data), count);
                 end = false;
@@ -359,6 +365,11 @@ bool X11Dnd::handle(void* dpy, void* xevent) {
             XFree(data);
         }
         XFlush(d);
+        if (t->bytes.size() > kMaxDropBytes) {
+            // No list of names is that long: whatever this is, it is not taken.
+            t->bytes.clear();
+            end = true;
+        }
         if (end) dataArrived(dpy, *t, window);
         return true;
     }

@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -487,12 +488,31 @@ class DndSource {
     }
     // Answers requests for the data, and runs the test thread's messages, until `done`
     // accepts a client message (five seconds at most).
+    // Data over 64 kB goes in pieces (INCR), each after the requestor deleted the last.
+    static constexpr size_t kPiece = 65536;
+    struct Pieces {
+        ::Window requestor = 0;
+        Atom property = None, type = None;
+        std::string data;
+        size_t offset = 0;
+        bool done = true;
+    };
     template <typename F> void serve(const std::vector<Offer>& offers, F done) {
         pumpUntil([&] {
             while (XPending(dpy_)) {
                 XEvent ev;
                 XNextEvent(dpy_, &ev);
                 if (ev.type == ClientMessage && done(ev.xclient)) return true;
+                if (ev.type == PropertyNotify && !pieces_.done && ev.xproperty.state == PropertyDelete &&
+                    ev.xproperty.window == pieces_.requestor && ev.xproperty.atom == pieces_.property) {
+                    size_t n = std::min(kPiece, pieces_.data.size() - pieces_.offset);
+                    XChangeProperty(
+                        dpy_, pieces_.requestor, pieces_.property, pieces_.type, 8, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(pieces_.data.data() + pieces_.offset), int(n));
+                    pieces_.offset += n;
+                    pieces_.done = n == 0;
+                    XFlush(dpy_);
+                }
                 if (ev.type != SelectionRequest) continue;
                 XSelectionRequestEvent& q = ev.xselectionrequest;
                 XEvent reply{};
@@ -501,19 +521,28 @@ class DndSource {
                 reply.xselection.selection = q.selection;
                 reply.xselection.target = q.target;
                 reply.xselection.time = q.time;
-                for (auto& o : offers)
-                    if (atom(o.first.c_str()) == q.target) {
+                for (auto& o : offers) {
+                    if (atom(o.first.c_str()) != q.target) continue;
+                    reply.xselection.property = q.property;
+                    if (o.second.size() <= kPiece) {
                         XChangeProperty(dpy_, q.requestor, q.property, q.target, 8, PropModeReplace,
                                         reinterpret_cast<const unsigned char*>(o.second.data()),
                                         int(o.second.size()));
-                        reply.xselection.property = q.property;
+                        continue;
                     }
+                    pieces_ = Pieces{q.requestor, q.property, q.target, o.second, 0, false};
+                    XSelectInput(dpy_, q.requestor, PropertyChangeMask);
+                    long size = long(o.second.size());
+                    XChangeProperty(dpy_, q.requestor, q.property, atom("INCR"), 32, PropModeReplace,
+                                    reinterpret_cast<unsigned char*>(&size), 1);
+                }
                 XSendEvent(dpy_, q.requestor, False, NoEventMask, &reply);
                 XFlush(dpy_);
             }
             return false;
         });
     }
+    Pieces pieces_;
     ::Display* dpy_;
     ::Window window_;
 };
@@ -539,6 +568,12 @@ TEST_F(Services, DroppedFilesArriveWithTheirNamesDecoded) {
         fifty += "file:///media/film%20" + std::to_string(i) + ".mkv\r\n";
         fiftyNames.push_back(u"/media/film " + ascii(std::to_string(i)) + u".mkv");
     }
+    std::string many;
+    std::vector<std::u16string> manyNames;
+    for (int i = 0; i < 3000; ++i) {
+        many += "file:///srv/media/recording%20number%20" + std::to_string(i) + ".mkv\r\n";
+        manyNames.push_back(u"/srv/media/recording number " + ascii(std::to_string(i)) + u".mkv");
+    }
     struct Case {
         const char* what;
         std::string uris;
@@ -557,6 +592,7 @@ TEST_F(Services, DroppedFilesArriveWithTheirNamesDecoded) {
           u"bad\xDCC3"}},
         {"a path of 4,000 bytes, given whole", "file://" + longName + "\n", {ascii(longName)}},
         {"fifty files", fifty, fiftyNames},
+        {"three thousand files, sent in pieces", many, manyNames},
     };
     DndSource source;
     for (const Case& c : cases) {
