@@ -165,6 +165,7 @@ LResult recordingProc(Hwnd h, uint32_t m, WParam w, LParam l) {
         dragFinish(drop);
         std::lock_guard<std::mutex> lock(seenMutex);
         droppedFiles.push_back(names);
+        seen.push_back(Seen{h, m, w, l});
         return 0;
     }
     if (m == WM_DRAWCLIPBOARD || m == 1026) {
@@ -699,6 +700,28 @@ TEST_F(Services, RefusedDropsFinishWithoutTheSuccessBit) {
     EXPECT_TRUE(r.finished);
     EXPECT_FALSE(r.success);
     revokeDragDrop(top);
+}
+
+TEST_F(Services, TheChildWindowUnderThePointerDecides) {
+    // A window that takes no files, with a child that does.
+    Hwnd top = make(0, Rect{100, 100, 500, 400});
+    ASSERT_NE(top, nullptr);
+    Hwnd child = window::createWindowEx(WS_EX_ACCEPTFILES, kClass, u"", WS_CHILD | WS_VISIBLE, 20, 20, 160,
+                                        160, top, 1, nullptr);
+    ASSERT_NE(child, nullptr);
+    unsigned long xwin = x11()->windowOf(window::surfaceOf(top));
+    DndSource source;
+    auto r = source.drop(xwin, 400, 300, {{"text/uri-list", "file:///tmp/outside.mkv\r\n"}});
+    EXPECT_TRUE(r.status && !r.accepted && r.finished && !r.success) << "beside the child";
+    r = source.drop(xwin, 150, 150, {{"text/uri-list", "file:///tmp/inside.mkv\r\n"}});
+    EXPECT_TRUE(r.status && r.accepted && r.finished && r.success) << "over the child";
+    EXPECT_TRUE(pumpUntil([&] {
+        std::lock_guard<std::mutex> lock(seenMutex);
+        return droppedFiles.size() == 1 && droppedFiles[0] == std::vector<std::u16string>{u"/tmp/inside.mkv"};
+    }));
+    std::lock_guard<std::mutex> lock(seenMutex);
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].hwnd, child);
 }
 
 // ---- Notification-area icon ------------------------------------------------------------
