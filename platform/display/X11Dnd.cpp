@@ -226,12 +226,12 @@ void X11Dnd::markAware(void* dpy, unsigned long window) {
                     reinterpret_cast<unsigned char*>(&version), 1);
 }
 
-X11Dnd::Target* X11Dnd::target(unsigned long window, bool create) {
+std::shared_ptr<X11Dnd::Target> X11Dnd::target(unsigned long window, bool create) {
     std::lock_guard<std::mutex> lock(mutex_);
     auto it = targets_.find(window);
-    if (it != targets_.end()) return it->second.get();
+    if (it != targets_.end()) return it->second;
     if (!create) return nullptr;
-    return (targets_[window] = std::make_unique<Target>()).get();
+    return targets_[window] = std::make_shared<Target>();
 }
 
 void X11Dnd::forget(unsigned long window) {
@@ -318,7 +318,7 @@ bool X11Dnd::handle(void* dpy, void* xevent) {
     ::Window window = ev.xany.window;
     if (ev.type == SelectionNotify) {
         if (ev.xselection.selection != atoms[A_XdndSelection]) return false;
-        Target* t = target(ev.xselection.requestor, false);
+        std::shared_ptr<Target> t = target(ev.xselection.requestor, false);
         if (!t || t->ready || !t->requested) return true;
         window = ev.xselection.requestor;
         if (ev.xselection.property == None) {
@@ -345,7 +345,7 @@ bool X11Dnd::handle(void* dpy, void* xevent) {
     }
     if (ev.type == PropertyNotify) {
         if (ev.xproperty.atom != atoms[A_DROP_DATA] || ev.xproperty.state != PropertyNewValue) return false;
-        Target* t = target(window, false);
+        std::shared_ptr<Target> t = target(window, false);
         if (!t || !t->incr) return true;
         Atom type = None;
         int format = 0;
@@ -380,7 +380,7 @@ bool X11Dnd::handle(void* dpy, void* xevent) {
         long version = (l[1] >> 24) & 0xFF;
         forget(window);
         if (version < 3) return true;
-        Target* t = target(window, true);
+        std::shared_ptr<Target> t = target(window, true);
         t->source = ::Window(l[0]);
         std::vector<Atom> types;
         if (l[1] & 1) {
@@ -409,7 +409,7 @@ bool X11Dnd::handle(void* dpy, void* xevent) {
     }
     if (kind != atoms[A_XdndPosition] && kind != atoms[A_XdndLeave] && kind != atoms[A_XdndDrop])
         return false;
-    Target* t = target(window, false);
+    std::shared_ptr<Target> t = target(window, false);
     if (!t || t->source != ::Window(l[0])) return true; // no drag of this source here
     if (kind == atoms[A_XdndLeave]) {
         bool told = t->told;

@@ -46,7 +46,9 @@ class X11Dnd {
     struct Target;
 
   private:
-    Target* target(unsigned long window, bool create);
+    // Shared: a window destroyed by its thread may forget its drag while the reader is
+    // still handling an event of it.
+    std::shared_ptr<Target> target(unsigned long window, bool create);
     void status(void* dpy, Target& t, unsigned long window);
     void finish(void* dpy, Target& t, unsigned long window, bool taken);
     void dataArrived(void* dpy, Target& t, unsigned long window);
@@ -55,7 +57,7 @@ class X11Dnd {
     Display& display_;
     std::string host_;
     std::mutex mutex_;
-    std::map<unsigned long, std::unique_ptr<Target>> targets_;
+    std::map<unsigned long, std::shared_ptr<Target>> targets_;
 };
 
 } // namespace plat::display
