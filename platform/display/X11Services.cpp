@@ -208,6 +208,13 @@ bool X11Services::call(std::function<unsigned long()> fn, unsigned long* result,
         bool done = false;
         unsigned long result = 0;
     };
+    if (tlsServiceThread) {
+        // A service event's handler calling back (an icon whose window has gone deletes
+        // itself): run it here, nobody else would.
+        unsigned long r = fn();
+        if (result) *result = r;
+        return true;
+    }
     auto done = std::make_shared<Done>();
     {
         std::lock_guard<std::mutex> lock(mutex_);

@@ -761,7 +761,7 @@ TEST_F(Services, TheTrayIconDocksWithATrayHostAndReportsClicks) {
         return parent != root && XGetWindowAttributes(dpy, icon, &wa) && wa.map_state == IsViewable;
     };
     // A click on it arrives as the callback message, the mouse message in the second parameter.
-    auto click = [&](const char* times = "1", uint32_t down = 0x0201) {
+    auto press = [&](const char* times) {
         {
             std::lock_guard<std::mutex> lock(seenMutex);
             seen.clear();
@@ -771,6 +771,9 @@ TEST_F(Services, TheTrayIconDocksWithATrayHostAndReportsClicks) {
         XTranslateCoordinates(dpy, icon, DefaultRootWindow(dpy), 4, 4, &x, &y, &child);
         run({"xdotool", "mousemove", std::to_string(x), std::to_string(y), "click", "--repeat", times,
              "--delay", "100", "1"});
+    };
+    auto click = [&](const char* times = "1", uint32_t down = 0x0201) {
+        press(times);
         return pumpUntil([&] { return saw(1026, LParam(down)) && saw(1026, 0x0202); });
     };
     ASSERT_TRUE(pumpUntil([&] { return docked("^Kinoptic tray test$"); }, 10000));
@@ -793,8 +796,18 @@ TEST_F(Services, TheTrayIconDocksWithATrayHostAndReportsClicks) {
     EXPECT_TRUE(pumpUntil([&] { return docked("^Kinoptic second tip$"); }, 10000));
     EXPECT_TRUE(click());
 
+    auto gone = [&] { return run({"xdotool", "search", "--name", "^Kinoptic"}).empty(); };
     EXPECT_TRUE(shellNotifyIcon(NIM_DELETE, d));
-    EXPECT_TRUE(pumpUntil([&] { return run({"xdotool", "search", "--name", "^Kinoptic"}).empty(); }));
+    EXPECT_TRUE(pumpUntil(gone));
+
+    // An icon whose window went away without deleting it goes at its next click, at once.
+    d.flags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
+    ASSERT_TRUE(shellNotifyIcon(NIM_ADD, d));
+    ASSERT_TRUE(pumpUntil([&] { return docked("^Kinoptic second tip$"); }));
+    window::destroyWindow(top);
+    made.clear();
+    press("1");
+    EXPECT_TRUE(pumpUntil(gone, 2000));
     XCloseDisplay(dpy);
     stop(tray);
 }
