@@ -379,18 +379,19 @@ TEST_F(Services, TextFromAnotherProgramReachesThePasteAndTheViewers) {
         seen.clear();
     }
     pid_t clip = xclipIn("Привет\nκόσμε 👋\n");
-    EXPECT_TRUE(pumpUntil([] { return saw(WM_DRAWCLIPBOARD); })) << "the change of owner is seen";
+    // The news of an earlier owner leaving may still come first: paste until xclip answers.
     std::u16string text;
-    EXPECT_TRUE(pasteText(top, &text));
+    EXPECT_TRUE(pumpUntil([&] { return saw(WM_DRAWCLIPBOARD) && pasteText(top, &text); }, 10000))
+        << "the change of owner is seen, and the text read";
     EXPECT_EQ(text, u"Привет\r\nκόσμε 👋\r\n");
     {
         std::lock_guard<std::mutex> lock(seenMutex);
         seen.clear();
     }
-    // The text goes with its owner, and the viewers hear of that too.
+    // The text goes with its owner, and the viewers hear of that too. (The news of xclip
+    // taking the clipboard may arrive after its text did: wait for the paste to fail.)
     stop(clip);
-    EXPECT_TRUE(pumpUntil([] { return saw(WM_DRAWCLIPBOARD); }));
-    EXPECT_FALSE(pasteText(top, &text));
+    EXPECT_TRUE(pumpUntil([&] { return saw(WM_DRAWCLIPBOARD) && !pasteText(top, &text); }));
 
     // Two megabytes: xclip sends them in pieces.
     std::string big;
@@ -401,9 +402,8 @@ TEST_F(Services, TextFromAnotherProgramReachesThePasteAndTheViewers) {
         seen.clear();
     }
     clip = xclipIn(big);
-    ASSERT_TRUE(pumpUntil([] { return saw(WM_DRAWCLIPBOARD); }));
     text.clear();
-    EXPECT_TRUE(pasteText(top, &text));
+    EXPECT_TRUE(pumpUntil([&] { return saw(WM_DRAWCLIPBOARD) && pasteText(top, &text); }, 10000));
     std::string back = utf8(text);
     std::string bigCrLf;
     for (char c : big) {
