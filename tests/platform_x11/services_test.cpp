@@ -354,6 +354,15 @@ TEST_F(Services, TheCopyIsHandedToAClipboardManager) {
         saved = manager.saved;
     }
     EXPECT_EQ(saved, "kept\nafter the end ✓");
+
+    // A program that copies and ends hands its text over on the way out.
+    {
+        FakeManager manager;
+        std::string env = "DISPLAY=" + serverName;
+        EXPECT_EQ(run({"env", env, "KINOPTIC_DISPLAY=x11", KN_CLIPBOARD_EXIT, "left behind"}), "copied\n");
+        saved = manager.saved;
+    }
+    EXPECT_EQ(saved, "left behind");
 }
 
 // Puts text on the clipboard with `xclip -i`, which serves it until it is killed.
