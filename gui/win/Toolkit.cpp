@@ -3,7 +3,9 @@
 #include <cstdio>
 #include <mutex>
 #include <string>
+#include <vector>
 
+#include "platform/controls/Controls.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/text/Text.h"
 
@@ -42,6 +44,49 @@ constexpr Reflection kReflections[] = {
 // Notifications whose sender's parent answers 0 itself.
 bool parentAnswersZero(int32_t code) {
     return code == -115 || code == -109 || code == -101;
+}
+
+// The combo-box style of items of varying height, drawn by the owner like CBS_OWNERDRAWFIXED.
+constexpr uint32_t kComboOwnerDrawVariable = 0x20;
+
+// Whether `child` is a control of the owner-drawn kind that `ctlType` names.
+bool isOwnerDrawn(w::Hwnd child, uint32_t ctlType) {
+    auto style = uint32_t(w::getWindowLong(child, plat::GWL_STYLE));
+    std::u16string cls = w::getClassName(child);
+    if (ctlType == plat::ODT_COMBOBOX)
+        return cls == plat::WC_COMBOBOX && (style & (plat::CBS_OWNERDRAWFIXED | kComboOwnerDrawVariable));
+    if (ctlType == plat::ODT_BUTTON)
+        return cls == plat::WC_BUTTON && (style & plat::BS_TYPEMASK) == plat::BS_OWNERDRAW;
+    return false;
+}
+
+// An owner-drawn control asks its parent to draw or measure its items; the control's own
+// component does that, so the request goes back to it. A drawing request names the control;
+// a measuring request only carries its id and type, so it goes to each live owner-drawn child
+// with that id and type. False when no child took the request.
+bool passItemRequest(w::Hwnd hwnd, uint32_t message, plat::WParam wParam, plat::LParam lParam) {
+    if (!lParam) return false;
+    if (message == plat::WM_DRAWITEM) {
+        const auto* di = reinterpret_cast<const plat::controls::DrawItemStruct*>(lParam);
+        w::Hwnd item = di->hwndItem;
+        if (!item || item == hwnd || !w::isWindow(item) || w::getParent(item) != hwnd) return false;
+        if (!isOwnerDrawn(item, di->ctlType)) return false;
+        w::sendMessage(item, message, wParam, lParam);
+        return true;
+    }
+    const auto* mi = reinterpret_cast<const plat::controls::MeasureItemStruct*>(lParam);
+    // The children are listed first: a measuring child may change the list of its siblings.
+    std::vector<w::Hwnd> targets;
+    for (w::Hwnd c = w::getWindow(hwnd, plat::GW_CHILD); c; c = w::getWindow(c, plat::GW_HWNDNEXT))
+        if (uint32_t(w::getWindowLong(c, plat::GWLP_ID)) == mi->ctlId && isOwnerDrawn(c, mi->ctlType))
+            targets.push_back(c);
+    bool passed = false;
+    for (w::Hwnd c : targets) {
+        if (!w::isWindow(c)) continue;
+        w::sendMessage(c, message, wParam, lParam);
+        passed = true;
+    }
+    return passed;
 }
 
 } // namespace
@@ -84,6 +129,10 @@ plat::LResult Toolkit::classProc(w::Hwnd hwnd, uint32_t message, plat::WParam wP
     case plat::WM_HSCROLL:
         if (lParam && w::isWindow(reinterpret_cast<w::Hwnd>(lParam)))
             return w::sendMessage(reinterpret_cast<w::Hwnd>(lParam), message, wParam, lParam);
+        break;
+    case plat::WM_DRAWITEM:
+    case plat::WM_MEASUREITEM:
+        if (passItemRequest(hwnd, message, wParam, lParam)) return 1;
         break;
     case plat::WM_INITMENU:
     case plat::WM_LBUTTONDOWN:
