@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/controls/Controls.h"
+#include "platform/controls/Menu.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/text/Text.h"
 
@@ -89,6 +90,18 @@ bool passItemRequest(w::Hwnd hwnd, uint32_t message, plat::WParam wParam, plat::
     return passed;
 }
 
+// A pop-up menu names in its menu data the window that fills it before it shows; the request
+// goes there when that window still lives (and is not this one, which would ask itself again).
+bool passMenuPopup(w::Hwnd hwnd, plat::WParam wParam, plat::LParam lParam, plat::LResult* result) {
+    plat::controls::MenuInfo info;
+    info.mask = plat::MIM_MENUDATA;
+    if (!plat::controls::getMenuInfo(reinterpret_cast<plat::controls::Hmenu>(wParam), &info)) return false;
+    auto target = reinterpret_cast<w::Hwnd>(info.menuData);
+    if (!target || target == hwnd || !w::isWindow(target)) return false;
+    *result = w::sendMessage(target, plat::WM_INITMENUPOPUP, wParam, lParam);
+    return true;
+}
+
 } // namespace
 
 uint32_t Toolkit::reflectedMessage(bool isNotify, int32_t code) {
@@ -134,6 +147,11 @@ plat::LResult Toolkit::classProc(w::Hwnd hwnd, uint32_t message, plat::WParam wP
     case plat::WM_MEASUREITEM:
         if (passItemRequest(hwnd, message, wParam, lParam)) return 1;
         break;
+    case plat::WM_INITMENUPOPUP: {
+        plat::LResult r = 0;
+        if (passMenuPopup(hwnd, wParam, lParam, &r)) return r;
+        break;
+    }
     case plat::WM_INITMENU:
     case plat::WM_LBUTTONDOWN:
         // Click activation: the window a click lands in becomes the active one.

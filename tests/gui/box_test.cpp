@@ -3,6 +3,7 @@
 #include "gui/win/Box.h"
 #include "gui/win/Toolkit.h"
 #include "platform/controls/Controls.h"
+#include "platform/controls/Menu.h"
 #include "platform/display/Display.h"
 #include "platform/display/HeadlessDisplay.h"
 #include "platform/framework/Wnd.h"
@@ -541,4 +542,43 @@ TEST_F(GuiBox, OwnerDrawnControlsMeasureAndDrawTheirOwnItems) {
     EXPECT_EQ(w::sendMessage(root->handle(), plat::WM_DRAWITEM, 7, reinterpret_cast<plat::LParam>(&di)), 0);
     EXPECT_EQ(stranger.drawn, before);
     stranger.destroyWindow();
+}
+
+TEST(GuiToolkit, PopupMenuInitialisationGoesToTheWindowInTheMenuData) {
+    plat::display::useHeadless();
+    ASSERT_TRUE(Toolkit::ensureWindowClass());
+    static std::vector<std::pair<plat::WParam, plat::LParam>> got;
+    got.clear();
+    w::WindowClass cls;
+    cls.name = u"GuiMenuPopupProbe";
+    cls.proc = [](w::Hwnd h, uint32_t m, plat::WParam wp, plat::LParam lp) -> plat::LResult {
+        if (m == plat::WM_INITMENUPOPUP) got.emplace_back(wp, lp);
+        return w::defWindowProc(h, m, wp, lp);
+    };
+    w::registerClass(cls);
+    w::Hwnd toolkit = w::createWindowEx(0, s::gui::win::kWindowClassName, u"", plat::WS_POPUP, 0, 0, 50, 50,
+                                        nullptr, 0, nullptr);
+    w::Hwnd filler =
+        w::createWindowEx(0, u"GuiMenuPopupProbe", u"", plat::WS_POPUP, 0, 0, 10, 10, nullptr, 0, nullptr);
+    namespace pc = plat::controls;
+    pc::Hmenu menu = pc::createPopupMenu();
+    auto initialise = [&](uintptr_t menuData) {
+        pc::MenuInfo info;
+        info.mask = plat::MIM_MENUDATA;
+        info.menuData = menuData;
+        pc::setMenuInfo(menu, info);
+        w::sendMessage(toolkit, plat::WM_INITMENUPOPUP, reinterpret_cast<plat::WParam>(menu), 2);
+    };
+    initialise(reinterpret_cast<uintptr_t>(filler));
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0], std::make_pair(reinterpret_cast<plat::WParam>(menu), plat::LParam(2)));
+    // No window, the window itself, or one that is gone: nobody else is asked, nothing loops.
+    initialise(0);
+    initialise(reinterpret_cast<uintptr_t>(toolkit));
+    w::destroyWindow(filler);
+    initialise(reinterpret_cast<uintptr_t>(filler));
+    w::sendMessage(toolkit, plat::WM_INITMENUPOPUP, 12345, 0); // not a menu
+    EXPECT_EQ(got.size(), 1u);
+    pc::destroyMenu(menu);
+    w::destroyWindow(toolkit);
 }
