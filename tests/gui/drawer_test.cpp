@@ -432,6 +432,7 @@ TEST(GuiBorderDrawer, UnderWindowMenuEtchesTheTopEdgeOnly) {
     EXPECT_EQ(c.at(5, 1), ground);
     d->paint(c.dc, 0, 3, 30, 7, 0, 0, 250, 250, 250);
     EXPECT_EQ(c.at(5, 4), kWhite);
+    c.screenshot("border-under-window-menu");
 }
 
 TEST(GuiListBoxDrawer, BasicRowsInTheDesktopColoursWithTheSelectionFramed) {
