@@ -67,7 +67,7 @@ template <class Interface = IContainer> class ContainerBase : public ComponentBa
         }
         this->parent_ = parent;
         this->window_ = parent->getWindow();
-        if (!this->createNative(parent)) return false;
+        if (!createOwnNative(parent)) return false;
         uint32_t ex = uint32_t(plat::window::getWindowLong(this->handle(), plat::GWL_EXSTYLE));
         plat::window::setWindowLong(this->handle(), plat::GWL_EXSTYLE,
                                     intptr_t(ex | plat::WS_EX_CONTROLPARENT));
@@ -141,6 +141,8 @@ template <class Interface = IContainer> class ContainerBase : public ComponentBa
         paintBuffer_ = nullptr;
         creating_ = false;
     }
+    // Makes the native window (the toolkit's class unless the container is a native control).
+    virtual bool createOwnNative(IComponent* parent) { return this->createNative(parent); }
     // Runs after the children got their native windows, before the first layout pass.
     virtual void afterAttach() {}
     void attachChildren() {
