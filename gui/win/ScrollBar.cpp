@@ -82,8 +82,10 @@ void ScrollBar::setSkin(drawer::ISkin* skin) {
 }
 
 void ScrollBar::attachTo(IComponent* component) {
+    // Registered once per component: the scroll box attaches again after each new content.
+    bool fresh = component != component_;
     component_ = component;
-    if (component && std::u16string_view(component->getClassName()) == u"s_gui_win_Box")
+    if (fresh && component && std::u16string_view(component->getClassName()) == u"s_gui_win_Box")
         static_cast<IBox*>(component)->addLayoutListener(this);
     info_->setScrollable(component, true);
     info_->update(component);

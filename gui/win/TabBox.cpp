@@ -134,7 +134,8 @@ void TabBox::setPagesMargins(int32_t px) {
 bool TabBox::createOwnNative(IComponent* parent) {
     w::Hwnd parentHandle = nativeOf(parent);
     if (!handle() && parentHandle && Toolkit::ensureWindowClass() && ctl::initCommonControls())
-        createEx(0, plat::WC_TABCONTROL, u"", plat::WS_CHILD | plat::WS_CLIPSIBLINGS | plat::WS_TABSTOP,
+        createEx(0, plat::WC_TABCONTROL, u"",
+                 plat::WS_CHILD | plat::WS_CLIPSIBLINGS | plat::WS_CLIPCHILDREN | plat::WS_TABSTOP,
                  plat::Rect{}, parentHandle, 0);
     if (!handle()) {
         Toolkit::reportFailure(parentHandle, u"Window Creation Failed!");
