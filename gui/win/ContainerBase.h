@@ -10,6 +10,7 @@
 #include "core/thread/Pool.h"
 #include "gui/IContainer.h"
 #include "gui/ILayoutManager.h"
+#include "gui/drawer/Skinner.h"
 #include "gui/layout/Layouts.h"
 #include "gui/layout/Pile.h"
 #include "gui/win/ComponentBase.h"
@@ -130,6 +131,13 @@ template <class Interface = IContainer> class ContainerBase : public ComponentBa
     }
 
     image::win::BufferedImage* paintBuffer() const { return paintBuffer_; }
+
+    // The skin a skinner made current, when `source` is a skinner telling its listeners so;
+    // containers registered with a window's skinner follow its skin this way.
+    static drawer::ISkin* changedSkin(base::IObject* source, int32_t code) {
+        auto* skinner = dynamic_cast<drawer::Skinner*>(source);
+        return skinner && code == drawer::Skinner::kSkinChanged ? skinner->getCurrent() : nullptr;
+    }
 
   protected:
     void resetContainer() {

@@ -116,6 +116,10 @@ void GroupBox::setEnabled(bool enable) {
     repaint();
 }
 
+void GroupBox::handleEvent(base::IObject* source, int32_t code) {
+    if (drawer::ISkin* skin = changedSkin(source, code)) setSkin(skin);
+}
+
 bool GroupBox::handleMessage(plat::LResult& result, uint32_t message, plat::WParam wParam,
                              plat::LParam lParam) {
     if (message == plat::WM_PAINT) {

@@ -59,6 +59,8 @@ class GroupBox : public ContainerBase<IContainer> {
 
     void doLayout() override;
     void setEnabled(bool enable) override;
+    // Follows the skin a skinner it listens to makes current.
+    void handleEvent(base::IObject* source, int32_t code) override;
     bool handleMessage(plat::LResult& result, uint32_t message, plat::WParam wParam,
                        plat::LParam lParam) override;
 

@@ -215,6 +215,10 @@ plat::Point ScrollBox::toScreen(plat::LParam lParam) const {
     return p;
 }
 
+void ScrollBox::handleEvent(base::IObject* source, int32_t code) {
+    if (drawer::ISkin* skin = changedSkin(source, code)) setSkin(skin);
+}
+
 bool ScrollBox::handleMessage(plat::LResult& result, uint32_t message, plat::WParam wParam,
                               plat::LParam lParam) {
     switch (message) {

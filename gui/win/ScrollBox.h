@@ -68,6 +68,8 @@ class ScrollBox : public ContainerBase<IContainer> {
     void setSkin(drawer::ISkin* skin);
 
     void doLayout() override;
+    // Follows the skin a skinner it listens to makes current.
+    void handleEvent(base::IObject* source, int32_t code) override;
     bool handleMessage(plat::LResult& result, uint32_t message, plat::WParam wParam,
                        plat::LParam lParam) override;
 

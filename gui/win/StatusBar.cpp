@@ -99,6 +99,10 @@ int32_t StatusBar::getPreferredHeight() const {
     return std::max(ContainerBase::getPreferredHeight(), getDrawer()->getHeight());
 }
 
+void StatusBar::handleEvent(base::IObject* source, int32_t code) {
+    if (drawer::ISkin* skin = changedSkin(source, code)) setSkin(skin);
+}
+
 bool StatusBar::handleMessage(plat::LResult& result, uint32_t message, plat::WParam wParam,
                               plat::LParam lParam) {
     if (message == plat::WM_PAINT) {

@@ -53,6 +53,8 @@ class StatusBar : public ContainerBase<IContainer> {
     int32_t getMinimumHeight() const override;
     int32_t getPreferredHeight() const override;
 
+    // Follows the skin a skinner it listens to makes current.
+    void handleEvent(base::IObject* source, int32_t code) override;
     bool handleMessage(plat::LResult& result, uint32_t message, plat::WParam wParam,
                        plat::LParam lParam) override;
 
