@@ -92,6 +92,17 @@ void GroupBox::doLayout() {
                     std::max(prefWidth_ + 2 * kInset, titleSpan), prefHeight_ + insetTop() + kInset);
 }
 
+void GroupBox::setAxisSize(bool horizontal, int32_t percent, int32_t fixed) {
+    if (horizontal) {
+        setPercentSize(percent, percentHeight_);
+        setFixedSize(fixed, fixedHeight_);
+    } else {
+        setPercentSize(percentWidth_, percent);
+        setFixedSize(fixedWidth_, fixed);
+    }
+    if (handle() && parent_) parent_->relayout();
+}
+
 void GroupBox::setFrameColor(uint8_t r, uint8_t g, uint8_t b) {
     own_->setLineColor(r, g, b);
     repaint();

@@ -46,10 +46,11 @@ class GroupBox : public ContainerBase<IContainer> {
     void setSkin(drawer::ISkin* skin);
     drawer::IGroupBox* getDrawer() const;
 
-    void setPercentWidth(int32_t percent) { setPercentSize(percent, percentHeight_), fixedWidth_ = -1; }
-    void setPercentHeight(int32_t percent) { setPercentSize(percentWidth_, percent), fixedHeight_ = -1; }
-    void setFixedWidth(int32_t px) { setFixedSize(px, fixedHeight_), percentWidth_ = -1; }
-    void setFixedHeight(int32_t px) { setFixedSize(fixedWidth_, px), percentHeight_ = -1; }
+    // Percentage and fixed sizes as for controls: each clears the other kind on its axis.
+    void setPercentWidth(int32_t percent) { setAxisSize(true, percent, -1); }
+    void setPercentHeight(int32_t percent) { setAxisSize(false, percent, -1); }
+    void setFixedWidth(int32_t px) { setAxisSize(true, -1, px); }
+    void setFixedHeight(int32_t px) { setAxisSize(false, -1, px); }
 
     int32_t getInnerWidth() const override { return std::max(width_ - 2 * kInset, 0); }
     int32_t getInnerHeight() const override { return std::max(height_ - insetTop() - kInset, 0); }
@@ -68,6 +69,7 @@ class GroupBox : public ContainerBase<IContainer> {
     void afterAttach() override;
 
   private:
+    void setAxisSize(bool horizontal, int32_t percent, int32_t fixed);
     void measureTitle();
     void paint();
     IFontSetting* titleFont() const;

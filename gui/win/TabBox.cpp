@@ -37,8 +37,15 @@ TabBox* TabBox::newTabBox(int32_t percentWidth, int32_t percentHeight) {
     box->alignLeft();
     box->alignTop();
     tabs->setPagesBox(box);
-    if (percentWidth >= 0) tabs->setPercentSize(percentWidth, tabs->percentHeight_), tabs->fixedWidth_ = -1;
-    if (percentHeight >= 0) tabs->setPercentSize(tabs->percentWidth_, percentHeight), tabs->fixedHeight_ = -1;
+    // A percentage clears the fixed size of its axis.
+    if (percentWidth >= 0) {
+        tabs->setPercentSize(percentWidth, tabs->percentHeight_);
+        tabs->setFixedSize(-1, tabs->fixedHeight_);
+    }
+    if (percentHeight >= 0) {
+        tabs->setPercentSize(tabs->percentWidth_, percentHeight);
+        tabs->setFixedSize(tabs->fixedWidth_, -1);
+    }
     return tabs;
 }
 
@@ -174,16 +181,18 @@ void TabBox::doLayout() {
         w::sendMessage(handle(), plat::TCM_ADJUSTRECT, 0, reinterpret_cast<plat::LParam>(&area));
         int32_t l = area.left, t = area.top, r = client.right - area.right, b = client.bottom - area.bottom;
         if (l != insetLeft_ || t != insetTop_ || r != insetRight_ || b != insetBottom_) {
-            insetLeft_ = l, insetTop_ = t, insetRight_ = r, insetBottom_ = b;
+            insetLeft_ = l;
+            insetTop_ = t;
+            insetRight_ = r;
+            insetBottom_ = b;
             applyDisplayArea();
         }
     }
     ContainerBase::doLayout();
     // The sizes count the display area's frame and the strip.
     int32_t dw = insetLeft_ + insetRight_, dh = insetTop_ + insetBottom_;
-    if (minWidth_ || minHeight_ || prefWidth_ || prefHeight_ || handle())
-        setContentSizes(minWidth_ + dw, std::max(minHeight_ + dh, headerHeight_), prefWidth_ + dw,
-                        std::max(prefHeight_ + dh, headerHeight_));
+    setContentSizes(minWidth_ + dw, std::max(minHeight_ + dh, headerHeight_), prefWidth_ + dw,
+                    std::max(prefHeight_ + dh, headerHeight_));
 }
 
 bool TabBox::handleMessage(plat::LResult& result, uint32_t message, plat::WParam wParam,

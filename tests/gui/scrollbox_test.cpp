@@ -9,6 +9,7 @@
 #include "gui/scrollbar/win/ScrollInfo.h"
 #include "gui/win/ScrollBar.h"
 #include "gui/win/ScrollBox.h"
+#include "platform/window/Scroll.h"
 
 #include <gtest/gtest.h>
 
@@ -280,5 +281,45 @@ TEST(ScrollBox, FollowsEverySkin) {
     }
     root->release();
     skinner->release();
+    w::pumpPending();
+}
+
+TEST(ScrollInfo, WithoutASkinnedBarTheComponentsOwnScrollBarShowsTheAxis) {
+    plat::display::useHeadless();
+    Box* root = guitest::topBox(0, 0, 200, 150);
+    root->setLayoutPile();
+    Box* view = s::thread::take<Box>();
+    view->setFullSize();
+    view->setZeroMinWidth(true);
+    view->setZeroMinHeight(true);
+    view->add(field(180, 500));
+    root->add(view);
+    root->doLayout();
+    auto* info = s::thread::take<ScrollInfo>();
+    info->setOrientation(ScrollInfo::kVertical);
+    info->setScrollable(view, true);
+    w::Hwnd h = s::gui::win::nativeOf(view);
+    auto style = [&] { return uint32_t(w::getWindowLong(h, plat::GWL_STYLE)); };
+    EXPECT_TRUE(info->isShown());
+    EXPECT_NE(style() & plat::WS_VSCROLL, 0u);
+    plat::Rect client;
+    w::getClientRect(h, &client);
+    EXPECT_EQ(info->getPage(), client.height());
+    w::ScrollInfo si;
+    si.mask = plat::SIF_ALL;
+    ASSERT_TRUE(w::getScrollInfo(h, plat::SB_VERT, &si));
+    EXPECT_EQ(si.max, 500);
+    EXPECT_EQ(int32_t(si.page), info->getPage());
+    EXPECT_EQ(info->getThickness(), w::getSystemMetrics(plat::SM_CXVSCROLL));
+    info->scrollBy(view, 120);
+    EXPECT_EQ(w::getScrollPos(h, plat::SB_VERT), 120);
+    EXPECT_EQ(guitest::screenRect(view->getChild(0)).top - guitest::screenRect(view).top, -120);
+    // Off: the bar goes, the content returns to its place.
+    info->setScrollable(view, false);
+    EXPECT_EQ(style() & plat::WS_VSCROLL, 0u);
+    EXPECT_EQ(info->getVisibleThickness(), 0);
+    EXPECT_EQ(guitest::screenRect(view->getChild(0)).top, guitest::screenRect(view).top);
+    info->release();
+    root->release();
     w::pumpPending();
 }
