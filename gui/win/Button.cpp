@@ -1,0 +1,121 @@
+#include "gui/win/Button.h"
+
+namespace s::gui::win {
+
+namespace w = plat::window;
+
+void Button::reset() {
+    stopTimers();
+    resetControl();
+    clickListeners_.clear();
+    toggleListeners_.clear();
+    pressListeners_.clear();
+    clickable_ = true;
+    latching_ = releasable_ = latched_ = false;
+    defaultButton_ = autoRepeat_ = pressed_ = false;
+    visualState_ = 0;
+}
+
+void Button::setLatched(bool latched) {
+    if (latched_ == latched) return;
+    latched_ = latched;
+    // The native button keeps a latched button looking pushed.
+    if (handle()) sendMessage(plat::BM_SETSTATE, latched_ ? 1 : 0, 0);
+    repaintIf(true);
+}
+
+void Button::press() {
+    pressed_ = true;
+    visualState_ = 2;
+    pressListeners_.notify(this, kPressed);
+    if (autoRepeat_ && handle()) w::setTimer(handle(), kRepeatDelayTimer, 500, nullptr);
+}
+
+void Button::click() {
+    clickListeners_.notify(this, kClicked);
+    if (latching_ && clickable_ && !(latched_ && !releasable_)) setLatched(!latched_);
+    // The native button comes up after a click; a latched one stays down.
+    else if (latched_ && handle())
+        sendMessage(plat::BM_SETSTATE, 1, 0);
+    toggleListeners_.notify(this, kToggled);
+}
+
+void Button::stopTimers() {
+    if (!handle()) return;
+    w::killTimer(handle(), kRepeatDelayTimer);
+    w::killTimer(handle(), kRepeatTimer);
+}
+
+namespace {
+
+// Whether the cursor is over the window's rectangle.
+bool cursorOver(w::Hwnd h) {
+    plat::Point p{0, 0};
+    plat::Rect r;
+    if (!w::getCursorPos(&p) || !w::getWindowRect(h, &r)) return false;
+    return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom;
+}
+
+} // namespace
+
+bool Button::handleMessage(plat::LResult& result, uint32_t message, plat::WParam wParam,
+                           plat::LParam lParam) {
+    switch (message) {
+    case plat::WM_NCHITTEST:
+        if (!clickable_ || (latched_ && !releasable_)) {
+            result = plat::LResult(plat::HTTRANSPARENT);
+            return true;
+        }
+        return false;
+    case plat::WM_LBUTTONDOWN: {
+        int32_t x = int16_t(plat::loWord(uint32_t(lParam))), y = int16_t(plat::hiWord(uint32_t(lParam)));
+        if (x >= 0 && y >= 0 && x < width_ && y < height_) press();
+        return false;
+    }
+    case plat::WM_LBUTTONUP:
+        if (pressed_) {
+            stopTimers();
+            visualState_ = 0;
+            pressed_ = false;
+        }
+        return false;
+    case plat::WM_MOUSEMOVE:
+        if (!pressed_) {
+            int32_t x = int16_t(plat::loWord(uint32_t(lParam))), y = int16_t(plat::hiWord(uint32_t(lParam)));
+            visualState_ = x >= 0 && y >= 0 && x < width_ && y < height_ ? 1 : 0;
+        }
+        return false;
+    case plat::WM_TIMER:
+        if (wParam != kRepeatDelayTimer && wParam != kRepeatTimer) return false;
+        if (!pressed_ || !autoRepeat_) {
+            stopTimers();
+        } else if (wParam == kRepeatDelayTimer) {
+            w::killTimer(handle(), kRepeatDelayTimer);
+            w::setTimer(handle(), kRepeatTimer, 100, nullptr);
+        } else if (cursorOver(handle())) {
+            // Off the button the repeats pause; the button stays pressed.
+            pressListeners_.notify(this, kPressed);
+        }
+        result = 0;
+        return true;
+    case plat::WM_APP + 4:
+        click();
+        result = 0;
+        return true;
+    case plat::WM_APP + 5:
+        press();
+        click();
+        result = 0;
+        return true;
+    case kMakeDefault:
+    case kUnmakeDefault:
+        defaultButton_ = message == kMakeDefault;
+        sendMessage(plat::BM_SETSTYLE, defaultButton_ ? plat::BS_DEFPUSHBUTTON : plat::BS_PUSHBUTTON, 1);
+        result = 0;
+        return true;
+    default:
+        return Control::handleMessage(result, message, wParam, lParam);
+    }
+}
+
+} // namespace s::gui::win
