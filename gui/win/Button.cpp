@@ -1,11 +1,15 @@
 #include "gui/win/Button.h"
 
+#include "gui/win/MemDC.h"
+#include "image/win/BufferedImage.h"
+
 namespace s::gui::win {
 
 namespace w = plat::window;
 
 void Button::reset() {
     stopTimers();
+    setDrawer(nullptr, false);
     resetControl();
     clickListeners_.clear();
     toggleListeners_.clear();
@@ -22,6 +26,34 @@ void Button::setLatched(bool latched) {
     // The native button keeps a latched button looking pushed.
     if (handle()) sendMessage(plat::BM_SETSTATE, latched_ ? 1 : 0, 0);
     repaintIf(true);
+}
+
+void Button::setDrawer(drawer::IButton* drawer, bool owned) {
+    if (drawer_ && ownsDrawer_ && drawer_ != drawer) drawer_->release();
+    drawer_ = drawer;
+    ownsDrawer_ = drawer && owned;
+    repaintIf(true);
+}
+
+// Paints through the drawer into an image of the client area, then onto the screen, so the
+// button never shows half drawn.
+void Button::paintWithDrawer() {
+    w::PaintStruct ps;
+    plat::gdi::Hdc dc = w::beginPaint(handle(), &ps);
+    image::win::BufferedImage* image = thread::take<image::win::BufferedImage>();
+    if (width_ > 0 && height_ > 0 && image->create(width_, height_)) {
+        MemDC* mem = MemDC::newMemDC(handle(), image, false);
+        // Under the drawing: what the parent's background shows there, else the button's colour.
+        if (!paintFromParent(mem->dc()))
+            plat::gdi::fillSolidRect(mem->dc(), plat::Rect{0, 0, width_, height_}, backgroundColor_);
+        bool down = latched_ || (plat::LResult(sendMessage(plat::BM_GETSTATE, 0, 0)) & plat::BST_PUSHED);
+        drawer_->paint(mem->dc(), 0, 0, width_, height_, down ? 2 : 1, true, text_.c_str(), fontSetting(),
+                       isEnabled(), down, true);
+        plat::gdi::bitBlt(dc, 0, 0, width_, height_, mem->dc(), 0, 0, plat::gdi::SRCCOPY);
+        mem->release();
+    }
+    image->release();
+    w::endPaint(handle(), &ps);
 }
 
 void Button::press() {
@@ -61,6 +93,11 @@ bool cursorOver(w::Hwnd h) {
 bool Button::handleMessage(plat::LResult& result, uint32_t message, plat::WParam wParam,
                            plat::LParam lParam) {
     switch (message) {
+    case plat::WM_PAINT:
+        if (!drawer_) return false;
+        paintWithDrawer();
+        result = 0;
+        return true;
     case plat::WM_NCHITTEST:
         if (!clickable_ || (latched_ && !releasable_)) {
             result = plat::LResult(plat::HTTRANSPARENT);

@@ -2,6 +2,7 @@
 // The push button (see IButton) over the platform's button. Its pool keeps no idle buttons.
 #include "core/thread/Pool.h"
 #include "gui/IButton.h"
+#include "gui/drawer/IButton.h"
 #include "gui/win/Control.h"
 
 namespace s::gui::win {
@@ -16,6 +17,9 @@ class Button : public Control<IButton> {
     static constexpr uintptr_t kRepeatDelayTimer = 20001;
     static constexpr uintptr_t kRepeatTimer = 20002;
 
+    ~Button() override {
+        if (ownsDrawer_ && drawer_) drawer_->release();
+    }
     void reset() override;
     void addClickListener(events::IEventListener* l) override { clickListeners_.add(l); }
     void addToggleListener(events::IEventListener* l) override { toggleListeners_.add(l); }
@@ -30,6 +34,10 @@ class Button : public Control<IButton> {
     void setLatched(bool latched) override;
     bool isDefaultButton() const override { return defaultButton_; }
     void setClickable(bool clickable) override { clickable_ = clickable; }
+    // The button paints itself through `drawer` (null: the native look). An owned drawer
+    // goes back to its pool when replaced or on reset.
+    void setDrawer(drawer::IButton* drawer, bool owned);
+    drawer::IButton* getDrawer() const { return drawer_; }
     bool isPressed() const { return pressed_; }
     int32_t getVisualState() const { return visualState_; }
 
@@ -43,11 +51,13 @@ class Button : public Control<IButton> {
     }
     int32_t decorationWidth() const override { return 24; }
     int32_t decorationHeight() const override { return 10; }
+    void skinChanged(drawer::ISkin* skin) override { setDrawer(skin->getButton(), false); }
 
   private:
     void press();
     void click();
     void stopTimers();
+    void paintWithDrawer();
 
     Listeners clickListeners_, toggleListeners_, pressListeners_;
     bool clickable_ = true;
@@ -56,6 +66,8 @@ class Button : public Control<IButton> {
     bool autoRepeat_ = false;
     bool pressed_ = false;
     int32_t visualState_ = 0;
+    drawer::IButton* drawer_ = nullptr;
+    bool ownsDrawer_ = false;
 };
 
 } // namespace s::gui::win

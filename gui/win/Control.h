@@ -14,6 +14,8 @@
 #include <vector>
 
 #include "gui/ITextControl.h"
+#include "gui/drawer/ISkin.h"
+#include "gui/drawer/Skinner.h"
 #include "gui/win/ComponentBase.h"
 #include "gui/win/Font.h"
 #include "gui/win/FontSetting.h"
@@ -53,6 +55,14 @@ class Listeners {
 template <class Interface> class Control : public ComponentBase<Interface>, public lang::ILangListener {
   public:
     using Base = ComponentBase<Interface>;
+    Control() = default;
+    // A control destroyed without a reset (a pool that keeps none) leaves no listener behind.
+    ~Control() override {
+        if (localizer_) localizer_->removeListener(this);
+        if (skinner_) skinner_->removeListener(this);
+        if (font_) font_->release();
+        if (fontSetting_) fontSetting_->release();
+    }
 
     // ---- Text, text id, font, localizer --------------------------------------------------
     // Text operations (the text interfaces declare them; other controls simply have them).
@@ -93,6 +103,19 @@ template <class Interface> class Control : public ComponentBase<Interface>, publ
     }
     virtual void setFixedHeight(int32_t px) {
         this->setFixedSize(this->fixedWidth_, px), this->percentHeight_ = -1;
+    }
+
+    // The control follows the current skin of `skinner` (where it has a drawer of its own).
+    virtual void setSkinner(drawer::Skinner* skinner) {
+        if (skinner_ == skinner) return;
+        if (skinner_) skinner_->removeListener(this);
+        skinner_ = skinner;
+        if (skinner_) skinner_->addListener(this);
+        if (skinner_ && skinner_->getCurrent()) skinChanged(skinner_->getCurrent());
+    }
+    void handleEvent(base::IObject* source, int32_t code) override {
+        if (skinner_ && source == skinner_ && skinner_->getCurrent()) skinChanged(skinner_->getCurrent());
+        Base::handleEvent(source, code);
     }
 
     void languageChanged(lang::Localizer* localizer, int32_t) override {
@@ -182,6 +205,8 @@ template <class Interface> class Control : public ComponentBase<Interface>, publ
         this->repaintIf(true);
     }
     virtual void onLanguageChanged() { reloadText(); }
+    // Takes what the control draws itself with from the new current skin.
+    virtual void skinChanged(drawer::ISkin*) {}
     // The colours the native control asks for: the font's text colour on the background.
     virtual plat::LResult controlColours(plat::WParam dc) {
         plat::gdi::setTextColor(reinterpret_cast<plat::gdi::Hdc>(dc), fontSetting()->getTextColor());
@@ -232,6 +257,8 @@ template <class Interface> class Control : public ComponentBase<Interface>, publ
         this->resetComponent();
         if (localizer_) localizer_->removeListener(this);
         localizer_ = nullptr;
+        if (skinner_) skinner_->removeListener(this);
+        skinner_ = nullptr;
         text_.clear();
         textId_ = -1;
         if (font_) font_->release();
@@ -243,6 +270,7 @@ template <class Interface> class Control : public ComponentBase<Interface>, publ
     mutable std::u16string text_;
     int32_t textId_ = -1;
     lang::Localizer* localizer_ = nullptr;
+    drawer::Skinner* skinner_ = nullptr;
     FontSetting* fontSetting_ = nullptr;
     IFont* font_ = nullptr;
 };
