@@ -62,10 +62,12 @@ void ComboBox::fillNative() {
 void ComboBox::onLanguageChanged() {
     for (ComboBoxItem* item : items_)
         item->reload();
-    if (handle()) fillNative();
-    updateContentSize();
-    if (handle() && parent_) parent_->relayout();
-    repaintIf(true);
+    if (!handle()) {
+        updateContentSize();
+        return;
+    }
+    fillNative();
+    afterTextChange(true);
 }
 
 // As wide as the widest item with the drop-down arrow, as high as one line.

@@ -8,6 +8,7 @@
 // stored text, the native text, the content-size update and the parent's relayout all run
 // inside that message's handler: the parent's layout is only ever run on its window's
 // thread, never on a worker that hands over text while the window paints.
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -32,6 +33,18 @@ constexpr plat::WParam kTextSet = 0;
 constexpr plat::WParam kTextAppend = 1;
 constexpr plat::WParam kTextSetQuiet = 2;
 constexpr plat::WParam kTextAppendQuiet = 3;
+// A change of language relabels the text quietly and leaves the parent's relayout to one
+// posted message per parent, so that a window of many controls lays out once.
+constexpr plat::WParam kTextRelabel = 4;
+// Posted to a control whose parent waits for a relayout after a change of language.
+constexpr uint32_t kRelayoutMessage = plat::WM_USER + 4098;
+
+// The parents waiting for a relayout on this thread (compared, never followed: a control
+// only lays out its own parent).
+inline std::vector<const IComponent*>& parentsAwaitingLayout() {
+    thread_local std::vector<const IComponent*> parents;
+    return parents;
+}
 
 // A list of listeners notified in registration order.
 class Listeners {
@@ -165,6 +178,16 @@ template <class Interface> class Control : public ComponentBase<Interface>, publ
             applyTextChange(*reinterpret_cast<const std::u16string_view*>(lParam), wParam);
             result = 1;
             return true;
+        case kRelayoutMessage: {
+            auto& waiting = parentsAwaitingLayout();
+            auto at = std::find(waiting.begin(), waiting.end(), this->parent_);
+            if (at != waiting.end()) {
+                waiting.erase(at);
+                this->parent_->relayout();
+            }
+            result = 0;
+            return true;
+        }
         case TKM_CTLCOLOR:
             result = controlColours(wParam);
             return true;
@@ -196,15 +219,37 @@ template <class Interface> class Control : public ComponentBase<Interface>, publ
         else
             text_.assign(text);
         if (this->handle()) plat::window::setWindowText(this->handle(), nativeText().c_str());
-        afterTextChange();
+        afterTextChange(kind == kTextRelabel);
     }
     // The size update after a text change, on the control's thread.
-    virtual void afterTextChange() {
+    // The parent lays out again only when the content sizes changed (nothing else of the
+    // control takes part in a layout); the native control has already asked for its repaint,
+    // which runs when the thread next paints, so a run of changes paints once.
+    virtual void afterTextChange(bool layoutLater = false) {
+        int32_t before[4] = {this->minWidth_, this->minHeight_, this->prefWidth_, this->prefHeight_};
         updateContentSize();
-        if (this->handle() && this->parent_) this->parent_->relayout();
-        this->repaintIf(true);
+        int32_t after[4] = {this->minWidth_, this->minHeight_, this->prefWidth_, this->prefHeight_};
+        if (this->handle() && this->parent_ && !std::equal(before, before + 4, after)) {
+            if (layoutLater)
+                relayoutParentLater();
+            else
+                this->parent_->relayout();
+        }
+        if (plat::window::Hwnd h = this->handle()) plat::window::invalidateRect(h, nullptr, true);
     }
-    virtual void onLanguageChanged() { reloadText(); }
+    // One posted relayout per waiting parent.
+    void relayoutParentLater() {
+        auto& waiting = parentsAwaitingLayout();
+        if (std::find(waiting.begin(), waiting.end(), this->parent_) != waiting.end()) return;
+        waiting.push_back(this->parent_);
+        if (!this->postMessage(kRelayoutMessage, 0, 0)) {
+            waiting.pop_back();
+            this->parent_->relayout();
+        }
+    }
+    virtual void onLanguageChanged() {
+        if (textId_ >= 0 && localizer_) changeText(localizer_->textOf(textId_), kTextRelabel);
+    }
     // Takes what the control draws itself with from the new current skin.
     virtual void skinChanged(drawer::ISkin*) {}
     // The colours the native control asks for: the font's text colour on the background.

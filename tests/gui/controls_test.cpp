@@ -309,7 +309,8 @@ TEST_F(GuiControls, TextFromAWorkerIsSetAndLaidOutOnTheWindowsThread) {
     EXPECT_GT(label->getPreferredWidth(), narrow);
     EXPECT_EQ(w::windowText(sw::nativeOf(label)), u"A much longer text from the worker");
     EXPECT_EQ(w::windowText(sw::nativeOf(edit)), u"first\r\nsecond");
-    ASSERT_EQ(layoutThreads.size(), 3u) << "one relayout per change";
+    // The label grew: its parent lays out again; the text edit keeps its size and asks none.
+    ASSERT_EQ(layoutThreads.size(), 1u);
     for (std::thread::id id : layoutThreads)
         EXPECT_EQ(id, std::this_thread::get_id());
 }
@@ -521,6 +522,8 @@ TEST_F(GuiControls, TextsFollowTheLanguageAtOnce) {
 
     EXPECT_EQ(w::windowText(sw::nativeOf(label)), u"Betriebsart des Programms");
     EXPECT_GT(label->getPreferredWidth(), englishWidth);
+    w::pumpPending(); // the window lays out once for all its relabelled controls
+    EXPECT_EQ(label->getWidth(), label->getPreferredWidth());
     struct Expect {
         const char16_t* text;
         const char16_t* key;
