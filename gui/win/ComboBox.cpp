@@ -59,14 +59,16 @@ void ComboBox::fillNative() {
     sendMessage(plat::CB_SETCURSEL, plat::WParam(selected_), 0);
 }
 
+// The items read their texts again on the box's own thread, like any text change.
 void ComboBox::onLanguageChanged() {
+    changeText(u"", kTextRelabel);
+}
+
+void ComboBox::applyTextChange(std::u16string_view, plat::WParam kind) {
+    if (kind != kTextRelabel) return; // the box shows its items, not a text of its own
     for (ComboBoxItem* item : items_)
         item->reload();
-    if (!handle()) {
-        updateContentSize();
-        return;
-    }
-    fillNative();
+    if (handle()) fillNative();
     afterTextChange(true);
 }
 

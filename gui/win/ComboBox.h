@@ -36,6 +36,7 @@ class ComboBox : public Control<IComboBox> {
     void applyStored() override { fillNative(); }
     void updateContentSize() override;
     void onLanguageChanged() override;
+    void applyTextChange(std::u16string_view text, plat::WParam kind) override;
 
   private:
     void fillNative();

@@ -545,6 +545,34 @@ TEST_F(GuiControls, TextsFollowTheLanguageAtOnce) {
     loc->release();
 }
 
+TEST_F(GuiControls, ALanguageChosenOnAnotherThreadRelabelsOnTheWindowsThread) {
+    s::lang::Localizer* loc = s::lang::Localizer::loadFromBytes(reinterpret_cast<const uint8_t*>(kPack),
+                                                                sizeof kPack - 1, u"English");
+    auto* combo = add(take<sw::ComboBox>());
+    combo->setLocalizer(loc);
+    combo->addItem(ComboBoxItem::make(3, loc, u"Mode"));
+    combo->setSelectedIndex(0);
+    int32_t englishWidth = combo->getWidth();
+    std::vector<std::thread::id> layoutThreads;
+    struct LayoutSpy : s::gui::events::IEventListener {
+        std::vector<std::thread::id>* seen;
+        void handleEvent(s::base::IObject*, int32_t) override { seen->push_back(std::this_thread::get_id()); }
+    } spy;
+    spy.seen = &layoutThreads;
+    root->addLayoutListener(&spy);
+    ASSERT_TRUE(onWorker([&] { loc->selectLanguage(u"German"); }));
+    w::pumpPending();
+    char16_t buffer[64] = {};
+    w::sendMessage(sw::nativeOf(combo), plat::CB_GETLBTEXT, 0, reinterpret_cast<plat::LParam>(buffer));
+    EXPECT_EQ(std::u16string(buffer), u"Betriebsart des Programms");
+    EXPECT_GT(combo->getWidth(), englishWidth) << "laid out for the longer item";
+    ASSERT_FALSE(layoutThreads.empty());
+    for (std::thread::id id : layoutThreads)
+        EXPECT_EQ(id, std::this_thread::get_id());
+    root->removeAll(true);
+    loc->release();
+}
+
 // ---- Spacers, sliders, progress bars ---------------------------------------------------
 
 TEST_F(GuiControls, SpacersTakeNoRoomAcrossTheirBox) {
