@@ -61,6 +61,8 @@ TEST(ControlsGallery, EverySkinDrawsTheGallery) {
         Gallery g;
         g.build(root, skinner);
         EXPECT_EQ(g.button->getDrawer(), skin->getButton());
+        EXPECT_FALSE(g.disabledButton->isEnabled());
+        EXPECT_FALSE(g.field->isEnabled()) << "linked to the unticked box";
         w::redrawWindow(root->handle(), nullptr, nullptr,
                         plat::RDW_INVALIDATE | plat::RDW_ERASE | plat::RDW_ALLCHILDREN | plat::RDW_UPDATENOW);
         w::present(root->handle());
