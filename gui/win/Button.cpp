@@ -1,5 +1,7 @@
 #include "gui/win/Button.h"
 
+#include <algorithm>
+
 #include "gui/win/MemDC.h"
 #include "image/win/BufferedImage.h"
 
@@ -16,7 +18,7 @@ void Button::reset() {
     pressListeners_.clear();
     clickable_ = true;
     latching_ = releasable_ = latched_ = false;
-    defaultButton_ = autoRepeat_ = pressed_ = false;
+    defaultButton_ = autoRepeat_ = pressed_ = dragging_ = false;
     visualState_ = 0;
 }
 
@@ -47,13 +49,45 @@ void Button::paintWithDrawer() {
         if (!paintFromParent(mem->dc()))
             plat::gdi::fillSolidRect(mem->dc(), plat::Rect{0, 0, width_, height_}, backgroundColor_);
         bool down = latched_ || (plat::LResult(sendMessage(plat::BM_GETSTATE, 0, 0)) & plat::BST_PUSHED);
-        drawer_->paint(mem->dc(), 0, 0, width_, height_, down ? 2 : 1, true, text_.c_str(), fontSetting(),
-                       isEnabled(), down, true);
+        if (isResizer())
+            paintGrip(mem->dc());
+        else
+            drawer_->paint(mem->dc(), 0, 0, width_, height_, down ? 2 : 1, true, text_.c_str(), fontSetting(),
+                           isEnabled(), down, true);
         plat::gdi::bitBlt(dc, 0, 0, width_, height_, mem->dc(), 0, 0, plat::gdi::SRCCOPY);
         mem->release();
     }
     image->release();
     w::endPaint(handle(), &ps);
+}
+
+void Button::paintGrip(plat::gdi::Hdc dc) {
+    plat::ColorRef light = plat::gdi::getSysColor(plat::gdi::COLOR_BTNHIGHLIGHT);
+    plat::ColorRef dark = plat::gdi::getSysColor(plat::gdi::COLOR_BTNSHADOW);
+    for (int32_t row = 0; row < 3; ++row)
+        for (int32_t i = 0; i <= row; ++i) {
+            int32_t x = width_ - 4 - 4 * (row - i) - 1, y = height_ - 4 - 4 * i - 1;
+            plat::gdi::fillSolidRect(dc, plat::Rect{x, y, x + 2, y + 2}, light);
+            plat::gdi::fillSolidRect(dc, plat::Rect{x - 1, y - 1, x + 1, y + 1}, dark);
+        }
+}
+
+void Button::dragResize() {
+    w::Hwnd top = handle();
+    while (top && (w::getWindowLong(top, plat::GWL_STYLE) & plat::WS_CHILD))
+        top = w::getParent(top);
+    plat::Point now{0, 0};
+    plat::Rect before;
+    if (!top || !w::getCursorPos(&now) || !w::getWindowRect(top, &before)) return;
+    int32_t dx = now.x - dragAnchor_.x, dy = now.y - dragAnchor_.y;
+    if (dx == 0 && dy == 0) return;
+    w::setWindowPos(top, nullptr, 0, 0, std::max(before.width() + dx, 1), std::max(before.height() + dy, 1),
+                    plat::SWP_NOMOVE | plat::SWP_NOZORDER | plat::SWP_NOACTIVATE);
+    // The anchor moves by what the window really gained (it may keep a minimum size).
+    plat::Rect after;
+    if (!w::getWindowRect(top, &after)) return;
+    dragAnchor_.x += after.width() - before.width();
+    dragAnchor_.y += after.height() - before.height();
 }
 
 void Button::press() {
@@ -94,7 +128,7 @@ bool Button::handleMessage(plat::LResult& result, uint32_t message, plat::WParam
                            plat::LParam lParam) {
     switch (message) {
     case plat::WM_PAINT:
-        if (!drawer_) return false;
+        if (!drawer_ && !isResizer()) return false;
         paintWithDrawer();
         result = 0;
         return true;
@@ -106,17 +140,27 @@ bool Button::handleMessage(plat::LResult& result, uint32_t message, plat::WParam
         return false;
     case plat::WM_LBUTTONDOWN: {
         int32_t x = int16_t(plat::loWord(uint32_t(lParam))), y = int16_t(plat::hiWord(uint32_t(lParam)));
-        if (x >= 0 && y >= 0 && x < width_ && y < height_) press();
+        if (x >= 0 && y >= 0 && x < width_ && y < height_) {
+            w::getCursorPos(&dragAnchor_);
+            dragging_ = isResizer();
+            press();
+        }
         return false;
     }
     case plat::WM_LBUTTONUP:
         if (pressed_) {
             stopTimers();
             visualState_ = 0;
-            pressed_ = false;
+            pressed_ = dragging_ = false;
         }
         return false;
+    case plat::WM_SETCURSOR:
+        if (!isResizer()) return false;
+        w::setCursor(w::loadCursor(plat::IDC_SIZENWSE));
+        result = 1;
+        return true;
     case plat::WM_MOUSEMOVE:
+        if (dragging_) dragResize();
         if (!pressed_) {
             int32_t x = int16_t(plat::loWord(uint32_t(lParam))), y = int16_t(plat::hiWord(uint32_t(lParam)));
             visualState_ = x >= 0 && y >= 0 && x < width_ && y < height_ ? 1 : 0;

@@ -16,6 +16,8 @@ class Button : public Control<IButton> {
     static constexpr uint32_t kUnmakeDefault = plat::WM_USER + 2;
     static constexpr uintptr_t kRepeatDelayTimer = 20001;
     static constexpr uintptr_t kRepeatTimer = 20002;
+    // A button of this text is the window's resize grip: dragging it resizes the window.
+    static constexpr const char16_t* kResizerText = u"#Resizer";
 
     ~Button() override {
         if (ownsDrawer_ && drawer_) drawer_->release();
@@ -39,6 +41,7 @@ class Button : public Control<IButton> {
     void setDrawer(drawer::IButton* drawer, bool owned);
     drawer::IButton* getDrawer() const { return drawer_; }
     bool isPressed() const { return pressed_; }
+    bool isResizer() const { return text_ == kResizerText; }
     int32_t getVisualState() const { return visualState_; }
 
     bool handleMessage(plat::LResult& result, uint32_t message, plat::WParam wParam,
@@ -58,6 +61,10 @@ class Button : public Control<IButton> {
     void click();
     void stopTimers();
     void paintWithDrawer();
+    // The grip of a resize button: rows of dots towards the lower right corner.
+    void paintGrip(plat::gdi::Hdc dc);
+    // Resizes the top-level window by the cursor's travel from the drag anchor.
+    void dragResize();
 
     Listeners clickListeners_, toggleListeners_, pressListeners_;
     bool clickable_ = true;
@@ -66,6 +73,8 @@ class Button : public Control<IButton> {
     bool autoRepeat_ = false;
     bool pressed_ = false;
     int32_t visualState_ = 0;
+    plat::Point dragAnchor_{0, 0};
+    bool dragging_ = false;
     drawer::IButton* drawer_ = nullptr;
     bool ownsDrawer_ = false;
 };

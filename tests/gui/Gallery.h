@@ -25,7 +25,8 @@ struct Gallery {
     static constexpr int32_t kHeight = 420;
 
     s::gui::win::Box* root = nullptr;
-    s::gui::win::Button *button = nullptr, *disabledButton = nullptr, *latchedButton = nullptr;
+    s::gui::win::Button *button = nullptr, *disabledButton = nullptr, *latchedButton = nullptr,
+                        *grip = nullptr;
     s::gui::win::CheckBox *check = nullptr, *checkedBox = nullptr, *disabledCheck = nullptr;
     s::gui::win::RadioButton *radioA = nullptr, *radioB = nullptr;
     s::gui::win::TextField *field = nullptr, *readOnlyField = nullptr;
@@ -120,6 +121,14 @@ struct Gallery {
             edit->appendText((u"appended line " + std::u16string(1, char16_t(u'a' + i)) + u"\n").c_str(),
                              false);
         root->add(edit);
+        Box* r6 = row();
+        r6->setPercentWidth(100, false);
+        r6->alignRight();
+        grip = take<Button>();
+        grip->setText(Button::kResizerText);
+        grip->setFixedWidth(16);
+        grip->setFixedHeight(16);
+        r6->add(grip);
         root->doLayout();
         root->doLayout();
     }

@@ -284,6 +284,29 @@ TEST_F(GuiControls, AButtonClickedByTheUserReportsPressAndClick) {
     EXPECT_FALSE(b->isPressed());
 }
 
+TEST_F(GuiControls, DraggingTheResizeGripResizesTheWindow) {
+    auto* grip = add(take<sw::Button>());
+    grip->setText(sw::Button::kResizerText);
+    grip->setFixedWidth(16);
+    grip->setFixedHeight(16);
+    root->relayout();
+    int32_t x = grip->getScreenX() + 8, y = grip->getScreenY() + 8;
+    screen()->injectMouseMove(x, y);
+    screen()->injectButton(0, true);
+    w::pumpPending();
+    for (int step = 1; step <= 3; ++step) {
+        screen()->injectMouseMove(x + 10 * step, y + 7 * step);
+        w::pumpPending();
+    }
+    screen()->injectButton(0, false);
+    w::pumpPending();
+    plat::Rect r;
+    ASSERT_TRUE(w::getWindowRect(root->handle(), &r));
+    EXPECT_EQ(r.width(), 430);
+    EXPECT_EQ(r.height(), 421);
+    EXPECT_FALSE(grip->isPressed());
+}
+
 // ---- Text handed over from another thread ----------------------------------------------
 
 TEST_F(GuiControls, TextFromAWorkerIsSetAndLaidOutOnTheWindowsThread) {
