@@ -13,6 +13,8 @@ namespace s::gui::win {
 
 template <class Interface> class Checkable : public Control<Interface> {
   public:
+    // On the window's background, in the skin's text colour.
+    Checkable() { this->transparent_ = true; }
     bool isChecked() const override { return checked_; }
     void setChecked(bool checked) override { setCheckedNotifying(checked, false); }
     void addCheckListener(events::IEventListener* l) override { checkListeners_.add(l); }
@@ -81,6 +83,7 @@ template <class Interface> class Checkable : public Control<Interface> {
         this->sendMessage(plat::BM_SETCHECK, checked_ ? plat::BST_CHECKED : plat::BST_UNCHECKED, 0);
         notify_ = previous;
     }
+    void skinChanged(drawer::ISkin* skin) override { this->takeSkinTextColour(skin); }
     // The box and the gap before the text.
     int32_t decorationWidth() const override { return 20; }
     int32_t decorationHeight() const override { return 4; }
@@ -98,6 +101,7 @@ template <class Interface> class Checkable : public Control<Interface> {
 
     void resetCheckable() {
         this->resetControl();
+        this->transparent_ = true;
         checked_ = false;
         notify_ = true;
         checkListeners_.clear();

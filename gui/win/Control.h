@@ -16,6 +16,7 @@
 
 #include "gui/ITextControl.h"
 #include "gui/drawer/ISkin.h"
+#include "gui/drawer/IText.h"
 #include "gui/drawer/Skinner.h"
 #include "gui/win/ComponentBase.h"
 #include "gui/win/Font.h"
@@ -252,11 +253,36 @@ template <class Interface> class Control : public ComponentBase<Interface>, publ
     }
     // Takes what the control draws itself with from the new current skin.
     virtual void skinChanged(drawer::ISkin*) {}
-    // The colours the native control asks for: the font's text colour on the background.
-    virtual plat::LResult controlColours(plat::WParam dc) {
-        plat::gdi::setTextColor(reinterpret_cast<plat::gdi::Hdc>(dc), fontSetting()->getTextColor());
-        if (this->transparent_) return plat::CTLCOLOR_HOLLOW;
-        return plat::ctlColorBrush(this->backgroundColor_);
+    // The colours the native control asks for: the font's text colour on the control's
+    // background, or, for a transparent control, on what the parent shows under it.
+    virtual plat::LResult controlColours(plat::WParam wParam) {
+        auto dc = reinterpret_cast<plat::gdi::Hdc>(wParam);
+        plat::gdi::setTextColor(dc, fontSetting()->getTextColor());
+        plat::ColorRef back = this->transparent_ ? backgroundUnder() : this->backgroundColor_;
+        plat::gdi::setBkColor(dc, back);
+        return plat::ctlColorBrush(back);
+    }
+    // The colour the parent's drawn background has at the control's left edge, else the
+    // parent's colour.
+    plat::ColorRef backgroundUnder() {
+        if (!this->parent_) return this->backgroundColor_;
+        int32_t ox = 0, oy = 0;
+        image::win::BufferedImage* image = this->parent_->getBackgroundImage(&ox, &oy);
+        int32_t x = this->originX_ + this->x_ + ox, y = this->originY_ + this->y_ + oy + this->height_ / 2;
+        if (image && image->pixels() && x >= 0 && y >= 0 && x < image->width() && y < image->height()) {
+            const uint8_t* p = image->rowPointer(y) + size_t(x) * 4;
+            return plat::rgb(p[2], p[1], p[0]);
+        }
+        return this->parent_->getBackgroundColor();
+    }
+    // A control on the window's background writes in the skin's text colour.
+    void takeSkinTextColour(drawer::ISkin* skin) {
+        drawer::IText* text = skin->getText();
+        IFontSetting* style = text ? text->getStyle(1) : nullptr;
+        if (!style) return;
+        uint32_t c = style->getTextColor();
+        fontSetting()->setTextColor(uint8_t(c), uint8_t(c >> 8), uint8_t(c >> 16));
+        if (plat::window::Hwnd h = this->handle()) plat::window::invalidateRect(h, nullptr, true);
     }
 
     // Sends or applies a text change, on the control's thread in every case.

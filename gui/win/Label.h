@@ -9,8 +9,11 @@ namespace s::gui::win {
 class Label : public Control<ILabel> {
     S_POOLED_OBJECT(Label, u"s_gui_win_Label")
   public:
+    Label() { transparent_ = true; }
+    // On the window's background, in the skin's text colour.
     void reset() override {
         resetControl();
+        transparent_ = true;
         clickListeners_.clear();
     }
     void addClickListener(events::IEventListener* l) override { clickListeners_.add(l); }
@@ -28,6 +31,7 @@ class Label : public Control<ILabel> {
   protected:
     const char16_t* nativeClass() const override { return plat::WC_STATIC; }
     uint32_t nativeStyle() const override { return plat::SS_LEFT | plat::SS_NOPREFIX | plat::SS_NOTIFY; }
+    void skinChanged(drawer::ISkin* skin) override { takeSkinTextColour(skin); }
 
   private:
     Listeners clickListeners_;

@@ -10,8 +10,11 @@ namespace s::gui::win {
 class Slider : public Control<ISlider> {
     S_POOLED_OBJECT(Slider, u"s_gui_win_Slider")
   public:
+    // On the window's background.
+    Slider() { transparent_ = true; }
     void reset() override {
         resetControl();
+        transparent_ = true;
         min_ = 0, max_ = 100, position_ = 0;
         changeListeners_.clear();
     }

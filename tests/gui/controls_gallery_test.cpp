@@ -69,6 +69,10 @@ TEST(ControlsGallery, EverySkinDrawsTheGallery) {
         EXPECT_TRUE(screen->writePng(guitest::screenshotPath("controls_" + ascii(skin->getName())),
                                      plat::Rect{0, 0, Gallery::kWidth, Gallery::kHeight}));
         buttonLooks.push_back(fingerprint(screen, g.button));
+        // A check box sits on the window's background: its blank end shows what is beside it.
+        int32_t y = g.check->getScreenY() + 1;
+        EXPECT_EQ(screen->pixel(g.check->getScreenX() + g.check->getWidth() - 2, y),
+                  screen->pixel(g.check->getScreenX() - 3, y));
         EXPECT_NE(fingerprint(screen, g.latchedButton), buttonLooks.back()) << "latched shows pressed";
         root->release();
         w::pumpPending();
