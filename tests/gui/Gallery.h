@@ -10,6 +10,7 @@
 #include "gui/win/Button.h"
 #include "gui/win/CheckBox.h"
 #include "gui/win/ComboBox.h"
+#include "gui/win/Image.h"
 #include "gui/win/Label.h"
 #include "gui/win/ProgressBar.h"
 #include "gui/win/RadioButton.h"
@@ -124,6 +125,16 @@ struct Gallery {
         Box* r6 = row();
         r6->setPercentWidth(100, false);
         r6->alignRight();
+        auto* picture = take<Image>();
+        auto* pixels = s::thread::take<s::image::win::BufferedImage>();
+        pixels->create(24, 16);
+        for (int32_t y = 0; y < 16; ++y)
+            for (int32_t x = 0; x < 24; ++x) {
+                uint8_t* p = pixels->rowPointer(y) + x * 4;
+                p[0] = uint8_t(40 + x * 8), p[1] = uint8_t(60 + y * 10), p[2] = 200, p[3] = 255;
+            }
+        picture->setImage(pixels, true);
+        r6->add(picture);
         grip = take<Button>();
         grip->setText(Button::kResizerText);
         grip->setFixedWidth(16);

@@ -4,6 +4,7 @@
 #include "gui/win/Button.h"
 #include "gui/win/CheckBox.h"
 #include "gui/win/ComboBox.h"
+#include "gui/win/Image.h"
 #include "gui/win/Label.h"
 #include "gui/win/ProgressBar.h"
 #include "gui/win/RadioButton.h"
@@ -15,6 +16,7 @@
 #include "lang/Localizer.h"
 #include "platform/display/Display.h"
 #include "platform/display/HeadlessDisplay.h"
+#include "platform/gdi/Gdi.h"
 #include "platform/window/Window.h"
 
 #include <gtest/gtest.h>
@@ -594,6 +596,51 @@ TEST_F(GuiControls, ALanguageChosenOnAnotherThreadRelabelsOnTheWindowsThread) {
         EXPECT_EQ(id, std::this_thread::get_id());
     root->removeAll(true);
     loc->release();
+}
+
+// ---- Images ----------------------------------------------------------------------------
+
+s::image::win::BufferedImage* filled(uint8_t r, uint8_t g, uint8_t b) {
+    auto* img = take<s::image::win::BufferedImage>();
+    img->create(10, 10);
+    for (int32_t y = 0; y < 10; ++y)
+        for (int32_t x = 0; x < 10; ++x) {
+            uint8_t* p = img->rowPointer(y) + x * 4;
+            p[0] = b, p[1] = g, p[2] = r, p[3] = 255;
+        }
+    return img;
+}
+
+TEST_F(GuiControls, ImagesShowTheirFramesInsideTheBorder) {
+    auto* image = take<sw::Image>();
+    image->addFrame(filled(255, 0, 0), true);
+    image->addFrame(filled(0, 0, 255), true);
+    image->setFrameDelay(20);
+    EXPECT_EQ(image->getPreferredWidth(), 12) << "the picture and its border";
+    image->setFixedWidth(22);
+    image->setFixedHeight(22);
+    add(image);
+    EXPECT_EQ(image->getInnerWidth(), 20);
+    auto paintedColour = [&](int32_t x, int32_t y) {
+        image->repaint();
+        w::present(root->handle());
+        return screen()->pixel(image->getScreenX() + x, image->getScreenY() + y);
+    };
+    EXPECT_EQ(paintedColour(0, 5), plat::gdi::getSysColor(plat::gdi::COLOR_BTNSHADOW));
+    EXPECT_EQ(paintedColour(5, 5), plat::rgb(255, 0, 0));
+    // The animation steps on (bounded wait).
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (image->getCurrentFrame() == 0 && std::chrono::steady_clock::now() < deadline) {
+        w::pumpPending();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    ASSERT_EQ(image->getCurrentFrame(), 1);
+    EXPECT_EQ(paintedColour(5, 5), plat::rgb(0, 0, 255));
+    image->setBorderless(true);
+    EXPECT_EQ(image->getInnerWidth(), 22);
+    image->setImage(filled(0, 255, 0), true); // one frame: no animation
+    EXPECT_EQ(image->getFrameCount(), 1);
+    EXPECT_EQ(paintedColour(0, 5), plat::rgb(0, 255, 0));
 }
 
 // ---- Spacers, sliders, progress bars ---------------------------------------------------
