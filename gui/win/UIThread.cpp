@@ -22,7 +22,7 @@ bool UIThread::initInstance() {
             ready_ = true;
             return false;
         }
-        plat::thread::sleepMs(10);
+        plat::thread::sleepMs(1);
     }
     if (!window->createOnThread()) {
         failed_ = true;

@@ -29,6 +29,7 @@ std::atomic<int32_t> live{0};
 // How long the constructor waits for each step of the start-up handshake before giving up
 // (a thread that cannot start at all must not hang the program).
 constexpr uint32_t kHandshakeLimitMs = 10000;
+constexpr uint32_t kHandshakeStepMs = 1;
 
 bool usableLength(int32_t v, int32_t limit) {
     return v >= 10 && v <= limit;
@@ -68,12 +69,13 @@ Window::Window() {
         return;
     }
     // The thread reports that it runs; then it gets the window and creates the native one.
+    // Both sides poll in short steps: opening a window is on the path to the first picture.
     uint64_t end = plat::thread::tickMs64() + kHandshakeLimitMs;
     while (!thread_->isStarted() && plat::thread::tickMs64() < end)
-        plat::thread::sleepMs(10);
+        plat::thread::sleepMs(kHandshakeStepMs);
     thread_->handOver(this);
     while (!thread_->isReady() && plat::thread::tickMs64() < end)
-        plat::thread::sleepMs(10);
+        plat::thread::sleepMs(kHandshakeStepMs);
 }
 
 Window::~Window() {
