@@ -1,6 +1,13 @@
 #include "gui/win/Window.h"
 
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <mutex>
+#include <set>
 #include <thread>
 
 #include "gui/IWindowSettings.h"
@@ -55,6 +62,67 @@ void useShellDropQueries() {
     Toolkit::setDropQueries(q);
 }
 
+// ---- The end of the session ----------------------------------------------------------
+//
+// A desktop session that ends sends its programs SIGTERM (a closed terminal SIGHUP). Each
+// window then hears the end of the session, as it does when the display goes away, closes
+// and lets the application save its settings. The handler only writes to a pipe; a thread
+// of its own turns that into messages.
+
+struct Sessions {
+    std::mutex mutex;
+    std::set<Window*> windows;
+    int pipe[2] = {-1, -1};
+};
+
+Sessions& sessions() {
+    static Sessions* s = new Sessions;
+    return *s;
+}
+
+void onTerminationSignal(int) {
+    int saved = errno;
+    char c = 1;
+    [[maybe_unused]] ssize_t n = ::write(sessions().pipe[1], &c, 1);
+    errno = saved;
+}
+
+void watchSessionEnd() {
+    Sessions& s = sessions();
+    char c;
+    while (::read(s.pipe[0], &c, 1) > 0 || errno == EINTR) {
+        std::lock_guard<std::mutex> lock(s.mutex);
+        for (Window* w : s.windows)
+            if (w->handle()) w::postMessage(w->handle(), plat::WM_ENDSESSION, 1, 0);
+    }
+}
+
+void installSessionWatch() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        Sessions& s = sessions();
+        if (::pipe2(s.pipe, O_CLOEXEC) != 0) return;
+        std::thread(watchSessionEnd).detach();
+        struct sigaction sa {};
+        sa.sa_handler = &onTerminationSignal;
+        sigemptyset(&sa.sa_mask);
+        sa.sa_flags = SA_RESTART;
+        sigaction(SIGTERM, &sa, nullptr);
+        sigaction(SIGHUP, &sa, nullptr);
+    });
+}
+
+void joinSession(Window* w) {
+    installSessionWatch();
+    std::lock_guard<std::mutex> lock(sessions().mutex);
+    sessions().windows.insert(w);
+}
+
+void leaveSession(Window* w) {
+    std::lock_guard<std::mutex> lock(sessions().mutex);
+    sessions().windows.erase(w);
+}
+
 } // namespace
 
 // ---- Life -----------------------------------------------------------------------------
@@ -76,9 +144,11 @@ Window::Window() {
     thread_->handOver(this);
     while (!thread_->isReady() && plat::thread::tickMs64() < end)
         plat::thread::sleepMs(kHandshakeStepMs);
+    joinSession(this);
 }
 
 Window::~Window() {
+    leaveSession(this);
     if (thread_) {
         if (!thread_->isRunning() || thread_->stop(stopWaitMs())) delete thread_;
         // A thread still running here was abandoned by release(): never reached.
@@ -113,6 +183,7 @@ bool Window::stopThread() {
 }
 
 void Window::release() {
+    leaveSession(this);
     if (localizer_) localizer_->removeListener(this);
     if (skinner_) skinner_->removeListener(this);
     localizer_ = nullptr;

@@ -3,6 +3,8 @@
 // remembered bounds, a second instance's hand-over and stopping a stuck thread.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
 #include <atomic>
 #include <chrono>
 #include <filesystem>
@@ -405,6 +407,20 @@ TEST_F(WindowTest, EndOfSessionClosesTheWindowAndSavesTheSettings) {
     EXPECT_TRUE(window_->isSessionEnding());
     EXPECT_TRUE(window_->isClosed());
     EXPECT_EQ(s.saves, 1);
+}
+
+TEST_F(WindowTest, TerminationSignalsEndTheSession) {
+    for (int signal : {SIGTERM, SIGHUP}) {
+        Window* win = s::thread::take<Window>();
+        FakeSettings s;
+        win->attachSettings(&s, false);
+        win->show(true, false);
+        ::raise(signal);
+        EXPECT_TRUE(eventually([&] { return win->isClosed(); })) << signal;
+        EXPECT_TRUE(win->isSessionEnding());
+        EXPECT_TRUE(eventually([&] { return s.saves == 1; }));
+        win->release();
+    }
 }
 
 TEST_F(WindowTest, ASecondInstanceBringsTheWindowBackAndDropsItsPaths) {
