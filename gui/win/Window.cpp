@@ -219,15 +219,19 @@ void Window::resetWindow() {
     resizable_ = maximizeBox_ = minimizeBox_ = true;
     shown_ = false;
     closed_ = false;
-    closeVetoed_ = active_ = maximized_ = false;
+    closeVetoed_ = maximized_ = false;
+    active_ = false;
     deactivatedAt_ = 0;
     restoreRect_ = plat::Rect{0, 0, 500, 500};
-    sessionEnding_ = suspended_ = false;
+    sessionEnding_ = false;
+    suspended_ = false;
     easyDrag_ = keepOnTop_ = false;
     middleClickAction_ = u"DoNothing";
     passDoubleClicks_ = checkPositionOnShow_ = true;
     keepInScreen_ = false;
-    trayIconShown_ = inTray_ = showTrayIcon_ = pinTrayIcon_ = closeToTray_ = false;
+    trayIconShown_ = false;
+    inTray_ = false;
+    showTrayIcon_ = pinTrayIcon_ = closeToTray_ = false;
     trayClickToggles_ = true;
     minWidthExplicit_ = minHeightExplicit_ = -1;
     keepMinWidth_ = keepMinHeight_ = true;
@@ -841,7 +845,8 @@ void Window::onTrayMessage(plat::LParam mouseMessage) {
         if (trayClickToggles_) {
             // The click on the icon deactivates the window first: a window deactivated
             // just now still counts as active.
-            bool justActive = deactivatedAt_ && plat::thread::tickMs64() - deactivatedAt_ <= 150;
+            uint64_t at = deactivatedAt_.load();
+            bool justActive = at && plat::thread::tickMs64() - at <= 150;
             if (inTray_) {
                 restore();
             } else if (active_ || justActive) {

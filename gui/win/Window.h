@@ -209,20 +209,23 @@ class Window : public Box, public IWindow, public lang::ILangListener {
     int32_t titleTextId_ = -1, versionTextId_ = -1;
 
     bool resizable_ = true, maximizeBox_ = true, minimizeBox_ = true;
-    bool shown_ = false;
+    // States the window's thread changes and any thread may ask about.
+    std::atomic<bool> shown_{false};
     std::atomic<bool> closed_{false};
     bool closeVetoed_ = false;
-    bool active_ = false;
-    uint64_t deactivatedAt_ = 0;
+    std::atomic<bool> active_{false};
+    std::atomic<uint64_t> deactivatedAt_{0};
     bool maximized_ = false;
     plat::Rect restoreRect_{0, 0, 500, 500};
-    bool sessionEnding_ = false, suspended_ = false;
+    std::atomic<bool> sessionEnding_{false};
+    bool suspended_ = false;
 
     bool easyDrag_ = false, keepOnTop_ = false;
     std::u16string middleClickAction_ = u"DoNothing";
     bool passDoubleClicks_ = true, checkPositionOnShow_ = true, keepInScreen_ = false;
 
-    bool trayIconShown_ = false, inTray_ = false, showTrayIcon_ = false, pinTrayIcon_ = false;
+    std::atomic<bool> trayIconShown_{false}, inTray_{false};
+    bool showTrayIcon_ = false, pinTrayIcon_ = false;
     bool closeToTray_ = false, trayClickToggles_ = true;
     plat::display::IconImage trayPicture_;
 
