@@ -149,6 +149,8 @@ Window::Window() {
 
 Window::~Window() {
     leaveSession(this);
+    if (smallIcon_ && ownsSmallIcon_) w::destroyIcon(smallIcon_);
+    if (largeIcon_ && ownsLargeIcon_ && largeIcon_ != smallIcon_) w::destroyIcon(largeIcon_);
     if (thread_) {
         if (!thread_->isRunning() || thread_->stop(stopWaitMs())) delete thread_;
         // A thread still running here was abandoned by release(): never reached.
@@ -761,6 +763,29 @@ void Window::onClose(plat::LResult& result) {
     pinTrayIcon_ = false;
     removeTrayIcon();
     closed_ = true;
+}
+
+// ---- Icons ----------------------------------------------------------------------------
+
+void Window::setIcon(uint32_t which, w::Hicon icon, bool owned) {
+    w::Hicon& slot = which == plat::ICON_BIG ? largeIcon_ : smallIcon_;
+    bool& owns = which == plat::ICON_BIG ? ownsLargeIcon_ : ownsSmallIcon_;
+    w::Hicon previous = slot;
+    bool ownedPrevious = owns;
+    slot = icon;
+    owns = owned;
+    if (handle()) w::sendMessage(handle(), plat::WM_SETICON, which, reinterpret_cast<plat::LParam>(icon));
+    if (invisible_.handle())
+        w::sendMessage(invisible_.handle(), plat::WM_SETICON, which, reinterpret_cast<plat::LParam>(icon));
+    if (previous && previous != icon && ownedPrevious) w::destroyIcon(previous);
+}
+
+void Window::setSmallIcon(w::Hicon icon, bool owned) {
+    setIcon(plat::ICON_SMALL, icon, owned);
+}
+
+void Window::setLargeIcon(w::Hicon icon, bool owned) {
+    setIcon(plat::ICON_BIG, icon, owned);
 }
 
 // ---- Tray -----------------------------------------------------------------------------

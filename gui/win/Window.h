@@ -123,6 +123,12 @@ class Window : public Box, public IWindow, public lang::ILangListener {
     void setTrayClickToggles(bool on) { trayClickToggles_ = on; }
     void setPassDoubleClicks(bool on) { passDoubleClicks_ = on; }
     void setCheckPositionOnShow(bool on) { checkPositionOnShow_ = on; }
+    // The frame's small (title, task bar) and large icons, also given to the invisible
+    // window. An owned icon is destroyed when replaced and with the window.
+    void setSmallIcon(plat::window::Hicon icon, bool owned);
+    void setLargeIcon(plat::window::Hicon icon, bool owned);
+    plat::window::Hicon getSmallIcon() const { return smallIcon_; }
+    plat::window::Hicon getLargeIcon() const { return largeIcon_; }
     // The picture of the tray icon (a plain square of the background colour until set).
     void setTrayPicture(const plat::display::IconImage& picture);
     void setResizable(bool on);
@@ -194,6 +200,7 @@ class Window : public Box, public IWindow, public lang::ILangListener {
     void applyShape();
     plat::Rect workAreaOfWindow() const;
     void setStyleBits(uint32_t add, uint32_t remove, bool ex);
+    void setIcon(uint32_t which, plat::window::Hicon icon, bool owned);
 
     UIThread* thread_ = nullptr;
     InvisibleWindow invisible_;
@@ -228,6 +235,8 @@ class Window : public Box, public IWindow, public lang::ILangListener {
     bool showTrayIcon_ = false, pinTrayIcon_ = false;
     bool closeToTray_ = false, trayClickToggles_ = true;
     plat::display::IconImage trayPicture_;
+    plat::window::Hicon smallIcon_ = nullptr, largeIcon_ = nullptr;
+    bool ownsSmallIcon_ = false, ownsLargeIcon_ = false;
 
     int32_t minWidthExplicit_ = -1, minHeightExplicit_ = -1;
     bool keepMinWidth_ = true, keepMinHeight_ = true;

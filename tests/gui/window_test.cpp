@@ -179,6 +179,29 @@ TEST_F(WindowTest, MessageBoxesForOtherThreadsShowOnTheWindowThread) {
     }
 }
 
+TEST_F(WindowTest, IconsGoToTheFrameAndTheInvisibleWindowAndOwnedOnesAreDestroyed) {
+    std::vector<uint32_t> pixels(16 * 16, 0xFF3366CCu);
+    w::Hicon first = w::createIcon(16, 16, pixels.data());
+    w::Hicon second = w::createIcon(16, 16, pixels.data());
+    w::Hicon large = w::createIcon(16, 16, pixels.data());
+    ASSERT_TRUE(first && second && large);
+    window_->setSmallIcon(first, true);
+    window_->setLargeIcon(large, false);
+    for (w::Hwnd h : {window_->handle(), window_->invisibleHandle()}) {
+        EXPECT_EQ(reinterpret_cast<w::Hicon>(w::sendMessage(h, plat::WM_GETICON, plat::ICON_SMALL, 0)),
+                  first);
+        EXPECT_EQ(reinterpret_cast<w::Hicon>(w::sendMessage(h, plat::WM_GETICON, plat::ICON_BIG, 0)), large);
+    }
+    window_->setSmallIcon(second, true);
+    plat::Size size;
+    EXPECT_FALSE(w::getIconSize(first, &size)) << "an owned icon goes when replaced";
+    window_->release();
+    window_ = nullptr;
+    EXPECT_FALSE(w::getIconSize(second, &size)) << "and with the window";
+    EXPECT_TRUE(w::getIconSize(large, &size)) << "an icon the window does not own stays";
+    w::destroyIcon(large);
+}
+
 TEST_F(WindowTest, AVetoedCloseKeepsTheWindowAndTheNextCloseAsksAgain) {
     Listener l;
     int asked = 0;
