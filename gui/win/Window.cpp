@@ -149,6 +149,7 @@ Window::Window() {
 
 Window::~Window() {
     leaveSession(this);
+    releaseStatusBar();
     if (smallIcon_ && ownsSmallIcon_) w::destroyIcon(smallIcon_);
     if (largeIcon_ && ownsLargeIcon_ && largeIcon_ != smallIcon_) w::destroyIcon(largeIcon_);
     if (thread_) {
@@ -206,7 +207,16 @@ void Window::release() {
 
 void Window::reset() {
     Box::reset();
+    releaseStatusBar();
     resetWindow();
+}
+
+void Window::releaseStatusBar() {
+    IComponent* bar = statusBar_;
+    statusBar_ = nullptr;
+    if (!bar) return;
+    bar->setParent(nullptr);
+    bar->release();
 }
 
 void Window::resetWindow() {
@@ -557,6 +567,8 @@ void Window::doLayout() {
 }
 
 void Window::setStatusBar(IComponent* bar) {
+    if (bar == statusBar_) return;
+    releaseStatusBar();
     statusBar_ = bar;
     if (!bar) return;
     // Its native window is made on the window's thread, like every child's.

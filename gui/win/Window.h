@@ -144,7 +144,8 @@ class Window : public Box, public IWindow, public lang::ILangListener {
     void setSkinner(drawer::Skinner* skinner);
     drawer::Skinner* getSkinner() const { return skinner_; }
     void closeOn(IComponent* component);
-    // The status bar, placed along the bottom of the client area.
+    // The status bar, placed along the bottom of the client area; the window owns it from
+    // then on (a replaced one is released, as is the last one with the window).
     void setStatusBar(IComponent* bar);
     IComponent* getStatusBar() const { return statusBar_; }
     void setMinWidth(int32_t w) { minWidthExplicit_ = w; }
@@ -183,6 +184,7 @@ class Window : public Box, public IWindow, public lang::ILangListener {
     };
 
     void resetWindow();
+    void releaseStatusBar();
     void raise(int32_t event);
     bool stopThread();
     void updateCaption();

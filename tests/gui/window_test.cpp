@@ -202,6 +202,27 @@ TEST_F(WindowTest, IconsGoToTheFrameAndTheInvisibleWindowAndOwnedOnesAreDestroye
     w::destroyIcon(large);
 }
 
+TEST_F(WindowTest, TheStatusBarRunsAlongTheBottomBelowTheLaidOutChildren) {
+    window_->setBounds(50, 50, 400, 300);
+    s::gui::win::Box* content = s::thread::take<s::gui::win::Box>();
+    content->setFullSize();
+    window_->add(content);
+    s::gui::win::Box* bar = s::thread::take<s::gui::win::Box>();
+    bar->setFixedHeight(22, false);
+    bar->setPercentWidth(100, false);
+    window_->setStatusBar(bar);
+    window_->show(true, false);
+    window_->doLayout();
+    EXPECT_EQ(window_->getInnerHeight(), 300 - 22);
+    EXPECT_EQ(bar->getY(), 300 - 22);
+    EXPECT_EQ(bar->getWidth(), 400);
+    EXPECT_EQ(content->getHeight(), 300 - 22) << "the children share what the bar leaves";
+    // Hidden, the bar gives its height back.
+    bar->setVisible(false, true);
+    window_->doLayout();
+    EXPECT_EQ(window_->getInnerHeight(), 300);
+}
+
 TEST_F(WindowTest, AVetoedCloseKeepsTheWindowAndTheNextCloseAsksAgain) {
     Listener l;
     int asked = 0;
