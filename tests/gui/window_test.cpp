@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -23,6 +24,7 @@
 #include "platform/controls/MessageBox.h"
 #include "platform/display/HeadlessDisplay.h"
 #include "platform/shell/Shell.h"
+#include "platform/shell/SingleInstance.h"
 #include "platform/text/Text.h"
 #include "platform/thread/Thread.h"
 #include "xml/Node.h"
@@ -480,7 +482,18 @@ TEST_F(WindowTest, ASecondInstanceBringsTheWindowBackAndDropsItsPaths) {
     ASSERT_TRUE(eventually([&] { return window_->isMinimized(); }));
     // Names are bytes as the command line gave them, not necessarily UTF-8.
     const std::string raw = "/media/clip\xff.mkv";
-    window_->onSecondInstance({raw, "/media/b.mp4"});
+    // Through the single-instance channel, as a later start of the program does it.
+    std::string program = ::testing::TempDir() + "window_test_program";
+    std::FILE* f = std::fopen(program.c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    std::fclose(f);
+    plat::shell::SingleInstance first, later;
+    using Role = plat::shell::SingleInstance::Role;
+    ASSERT_EQ(first.start(
+                  {}, [&](const std::vector<std::string>& paths) { window_->onSecondInstance(paths); }, 2000,
+                  program),
+              Role::First);
+    ASSERT_EQ(later.start({raw, "/media/b.mp4"}, nullptr, 2000, program), Role::HandedOver);
     ASSERT_TRUE(eventually([&] { return drops.load() == 1; }));
     EXPECT_TRUE(eventually([&] { return !window_->isMinimized(); }));
     ASSERT_EQ(target->getDroppedFiles()->count(), 2u);
