@@ -346,4 +346,18 @@ TEST_F(X11Window, KeepOnTopTogglesTheAboveState) {
         << state();
 }
 
+TEST_F(X11Window, ASecondStartBringsTheMinimisedWindowBackAndActivatesIt) {
+    auto active = [] {
+        unsigned long id = std::strtoul(run({"xdotool", "getactivewindow"}).c_str(), nullptr, 10);
+        char buf[32];
+        std::snprintf(buf, sizeof buf, "0x%lx", id);
+        return std::string(buf);
+    };
+    run({"xdotool", "windowminimize", xid()});
+    ASSERT_TRUE(eventually([&] { return window_->isMinimized(); }));
+    window_->onSecondInstance({});
+    EXPECT_TRUE(eventually([&] { return !window_->isMinimized() && geometry().viewable; }));
+    EXPECT_TRUE(eventually([&] { return active() == xid(); })) << active();
+}
+
 } // namespace
