@@ -600,6 +600,45 @@ bool Window::isOnScreen() const {
            nullptr;
 }
 
+void Window::setKeepInScreen(bool on) {
+    keepInScreen_ = on;
+    if (!on || !shown_ || !handle()) return;
+    // The position-changing handler clamps it.
+    w::setWindowPos(handle(), nullptr, x_, y_, 0, 0,
+                    plat::SWP_NOSIZE | plat::SWP_NOZORDER | plat::SWP_NOACTIVATE);
+}
+
+void Window::clampIntoScreen(w::WindowPos* pos) {
+    plat::Rect area;
+    if (w::getSystemMetrics(plat::SM_CMONITORS) >= 2) {
+        area.left = w::getSystemMetrics(plat::SM_XVIRTUALSCREEN);
+        area.top = w::getSystemMetrics(plat::SM_YVIRTUALSCREEN);
+        area.right = area.left + w::getSystemMetrics(plat::SM_CXVIRTUALSCREEN);
+        area.bottom = area.top + w::getSystemMetrics(plat::SM_CYVIRTUALSCREEN);
+    } else {
+        w::MonitorInfo mi;
+        if (!w::getMonitorInfo(w::monitorFromPoint(plat::Point{0, 0}, plat::MONITOR_DEFAULTTOPRIMARY), &mi))
+            return;
+        area = mi.work;
+    }
+    plat::Rect now;
+    if (!w::getWindowRect(handle(), &now)) return;
+    // A change of size only is clamped from the current position.
+    int32_t x = (pos->flags & plat::SWP_NOMOVE) ? now.left : pos->x;
+    int32_t y = (pos->flags & plat::SWP_NOMOVE) ? now.top : pos->y;
+    int32_t width = (pos->flags & plat::SWP_NOSIZE) ? now.width() : pos->cx;
+    int32_t height = (pos->flags & plat::SWP_NOSIZE) ? now.height() : pos->cy;
+    int32_t nx = x, ny = y;
+    if (nx + width > area.right) nx = area.right - width;
+    if (ny + height > area.bottom) ny = area.bottom - height;
+    if (nx < area.left) nx = area.left;
+    if (ny < area.top) ny = area.top;
+    if (nx == x && ny == y) return;
+    pos->x = nx;
+    pos->y = ny;
+    pos->flags &= ~plat::SWP_NOMOVE;
+}
+
 void Window::moveIntoScreen() {
     if (isMaximized()) return;
     int32_t vx = w::getSystemMetrics(plat::SM_XVIRTUALSCREEN),
@@ -1015,6 +1054,8 @@ bool Window::handleMessage(plat::LResult& result, uint32_t message, plat::WParam
         result = 1;
         return true;
     case plat::WM_WINDOWPOSCHANGING:
+        if (keepInScreen_ && lParam && !isMinimized() && !isMaximized())
+            clampIntoScreen(reinterpret_cast<w::WindowPos*>(lParam));
         raise(kPositionChanging);
         return false;
     case plat::WM_NCLBUTTONDOWN:

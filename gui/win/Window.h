@@ -123,6 +123,9 @@ class Window : public Box, public IWindow, public lang::ILangListener {
     void setTrayClickToggles(bool on) { trayClickToggles_ = on; }
     void setPassDoubleClicks(bool on) { passDoubleClicks_ = on; }
     void setCheckPositionOnShow(bool on) { checkPositionOnShow_ = on; }
+    // Keeps the window inside the screen (the virtual screen with several monitors, the
+    // work area with one) whenever it moves or changes size.
+    void setKeepInScreen(bool on);
     // The frame's small (title, task bar) and large icons, also given to the invisible
     // window. An owned icon is destroyed when replaced and with the window.
     void setSmallIcon(plat::window::Hicon icon, bool owned);
@@ -200,6 +203,7 @@ class Window : public Box, public IWindow, public lang::ILangListener {
     void middleClick();
     void forwardDrop(plat::WParam drop);
     void applyShape();
+    void clampIntoScreen(plat::window::WindowPos* pos);
     plat::Rect workAreaOfWindow() const;
     void setStyleBits(uint32_t add, uint32_t remove, bool ex);
     void setIcon(uint32_t which, plat::window::Hicon icon, bool owned);

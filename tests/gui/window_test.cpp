@@ -225,6 +225,36 @@ TEST_F(WindowTest, TheStatusBarRunsAlongTheBottomBelowTheLaidOutChildren) {
     EXPECT_EQ(window_->getInnerHeight(), 300);
 }
 
+TEST_F(WindowTest, KeepInScreenHoldsTheWindowInsideTheWorkArea) {
+    w::MonitorInfo mi;
+    ASSERT_TRUE(w::getMonitorInfo(w::monitorFromPoint({0, 0}, plat::MONITOR_DEFAULTTOPRIMARY), &mi));
+    window_->setBounds(100, 100, 400, 300);
+    window_->show(true, false);
+    window_->setKeepInScreen(true);
+    struct Case {
+        int32_t x, y, w, h, ex, ey;
+    };
+    const Case cases[] = {
+        {-50, 2000, 400, 300, mi.work.left, mi.work.bottom - 300},
+        {5000, -20, 400, 300, mi.work.right - 400, mi.work.top},
+        {200, 150, 400, 300, 200, 150},
+        // Growing past the right edge from where it is moves it left.
+        {mi.work.right - 400, 150, 600, 300, mi.work.right - 600, 150},
+    };
+    for (const Case& c : cases) {
+        window_->setBounds(c.x, c.y, c.w, c.h);
+        plat::Rect r;
+        w::getWindowRect(window_->handle(), &r);
+        EXPECT_EQ(r.left, c.ex) << c.x << "," << c.y;
+        EXPECT_EQ(r.top, c.ey) << c.x << "," << c.y;
+        EXPECT_EQ(r.width(), c.w);
+        EXPECT_EQ(window_->getX(), c.ex) << "the window knows where it was put";
+    }
+    window_->setKeepInScreen(false);
+    window_->setBounds(-50, 100, 400, 300);
+    EXPECT_EQ(window_->getX(), -50);
+}
+
 TEST_F(WindowTest, AVetoedCloseKeepsTheWindowAndTheNextCloseAsksAgain) {
     Listener l;
     int asked = 0;
