@@ -284,6 +284,42 @@ void Window::destroyOnThread() {
     visible_ = false;
 }
 
+// ---- Calls from other threads --------------------------------------------------------
+
+namespace {
+
+// A call made on another thread, carried to the window's thread.
+constexpr uint32_t kCallMessage = plat::WM_APP + 16;
+enum Call : int32_t { kCallLocation, kCallSize, kCallBounds, kCallFrameDrawer };
+struct CallData {
+    int32_t what;
+    plat::Rect bounds;
+    void* pointer;
+    bool flag;
+};
+
+} // namespace
+
+bool Window::sentToOwnThread(int32_t what, const plat::Rect& bounds, void* pointer, bool flag) {
+    w::Hwnd h = handle();
+    if (!h || !thread_ || plat::thread::currentThreadId() == thread_->threadId()) return false;
+    CallData call{what, bounds, pointer, flag};
+    w::sendMessage(h, kCallMessage, 0, reinterpret_cast<plat::LParam>(&call));
+    return true;
+}
+
+void Window::setLocation(int32_t x, int32_t y) {
+    if (!sentToOwnThread(kCallLocation, plat::Rect{x, y, 0, 0})) Box::setLocation(x, y);
+}
+
+void Window::setSize(int32_t w, int32_t h) {
+    if (!sentToOwnThread(kCallSize, plat::Rect{0, 0, w, h})) Box::setSize(w, h);
+}
+
+void Window::setBounds(int32_t x, int32_t y, int32_t w, int32_t h) {
+    if (!sentToOwnThread(kCallBounds, plat::Rect{x, y, x + w, y + h})) Box::setBounds(x, y, w, h);
+}
+
 // ---- Events ---------------------------------------------------------------------------
 
 void Window::addListener(int32_t event, events::IEventListener* listener) {
@@ -436,6 +472,7 @@ void Window::setMinimizeBox(bool on) {
 }
 
 void Window::setFrameDrawer(drawer::IWindow* drawer, bool owned) {
+    if (sentToOwnThread(kCallFrameDrawer, plat::Rect{}, drawer, owned)) return;
     frameDrawer_ = drawer;
     // The box paints its background through the drawer: the frame is part of the picture.
     setBackgroundDrawer(drawer, owned);
@@ -1144,6 +1181,28 @@ bool Window::handleMessage(plat::LResult& result, uint32_t message, plat::WParam
         raise(kPrivateMessageArrived);
         result = 0;
         return true;
+    case kCallMessage: {
+        const auto* call = reinterpret_cast<const CallData*>(lParam);
+        const plat::Rect& r = call->bounds;
+        switch (call->what) {
+        case kCallLocation:
+            Box::setLocation(r.left, r.top);
+            break;
+        case kCallSize:
+            Box::setSize(r.right, r.bottom);
+            break;
+        case kCallBounds:
+            Box::setBounds(r.left, r.top, r.width(), r.height());
+            break;
+        case kCallFrameDrawer:
+            setFrameDrawer(static_cast<drawer::IWindow*>(call->pointer), call->flag);
+            break;
+        default:
+            break;
+        }
+        result = 0;
+        return true;
+    }
     case TKM_CLOSE:
         if (invisible_.handle()) w::sendMessage(invisible_.handle(), TKM_CLOSE, 0, 0);
         result = 0;

@@ -74,6 +74,11 @@ class Window : public Box, public IWindow, public lang::ILangListener {
     int32_t getPreferredHeight() const override;
     void setVisible(bool show, bool recursive) override { (void)recursive, this->show(show, false); }
     void centerInParent() override;
+    // Bounds and the frame drawer change on the window's thread, where the window paints:
+    // from other threads they are sent there.
+    void setLocation(int32_t x, int32_t y) override;
+    void setSize(int32_t w, int32_t h) override;
+    void setBounds(int32_t x, int32_t y, int32_t w, int32_t h) override;
     void doLayout() override;
 
     // IWindow
@@ -187,6 +192,8 @@ class Window : public Box, public IWindow, public lang::ILangListener {
     };
 
     void resetWindow();
+    // True when the caller is not the window's thread and the call was sent there.
+    bool sentToOwnThread(int32_t what, const plat::Rect& bounds, void* pointer = nullptr, bool flag = false);
     void releaseStatusBar();
     void raise(int32_t event);
     bool stopThread();

@@ -56,7 +56,7 @@ struct FakeSettings : s::gui::IWindowSettings {
     std::optional<int32_t> x, y, width, height;
     bool maximized = false, easyDrag = false, keepOnTop = false;
     std::u16string middle = u"DoNothing";
-    int saves = 0;
+    std::atomic<int> saves{0};
     s::lang::Localizer* localizer = nullptr;
 
     static bool get(const std::optional<int32_t>& v, int32_t* out) {
@@ -101,6 +101,11 @@ class WindowTest : public ::testing::Test {
     void TearDown() override {
         plat::controls::setMessageBoxScript(nullptr);
         if (window_) window_->release();
+    }
+    // Stops the window's thread: nothing it did can overlap what the test does next.
+    void closeWindow() {
+        window_->release();
+        window_ = nullptr;
     }
     // A message sent from this (another) thread, handled on the window's thread.
     plat::LResult send(uint32_t message, plat::WParam wParam = 0, plat::LParam lParam = 0) {
@@ -157,6 +162,7 @@ TEST_F(WindowTest, RequestsRunOnTheWindowThreadWithTheirValues) {
     sum = 0;
     ASSERT_TRUE(window_->postRequest(5, 6, 7, 8));
     EXPECT_TRUE(eventually([&] { return sum.load() == 5678; }));
+    closeWindow(); // before the listener goes
 }
 
 TEST_F(WindowTest, MessageBoxesForOtherThreadsShowOnTheWindowThread) {
@@ -272,6 +278,7 @@ TEST_F(WindowTest, AVetoedCloseKeepsTheWindowAndTheNextCloseAsksAgain) {
     EXPECT_TRUE(window_->isClosed());
     EXPECT_FALSE(w::isWindowVisible(window_->handle()));
     EXPECT_TRUE(window_->waitUntilClosed(1000));
+    closeWindow();
 }
 
 TEST(WindowFrame, HitCodesOfTheEdgeBandsAndCorners) {
@@ -482,7 +489,7 @@ TEST_F(WindowTest, EndOfSessionClosesTheWindowAndSavesTheSettings) {
     send(plat::WM_ENDSESSION, 1, plat::ENDSESSION_CLOSEAPP);
     EXPECT_TRUE(window_->isSessionEnding());
     EXPECT_TRUE(window_->isClosed());
-    EXPECT_EQ(s.saves, 1);
+    EXPECT_EQ(s.saves.load(), 1);
 }
 
 TEST_F(WindowTest, TerminationSignalsEndTheSession) {
@@ -529,6 +536,7 @@ TEST_F(WindowTest, ASecondInstanceBringsTheWindowBackAndDropsItsPaths) {
     ASSERT_EQ(target->getDroppedFiles()->count(), 2u);
     EXPECT_EQ(std::u16string(target->getDroppedFiles()->at(0)->cStr()),
               plat::text::fileNameFromUtf8(raw.data(), raw.size()));
+    closeWindow();
 }
 
 TEST_F(WindowTest, CaptionFollowsTheLanguage) {
