@@ -33,7 +33,9 @@ class Toolkit {
     // Registers the window class once per process (again after a failure); false and a
     // "Window Registration Failed!" message when it cannot be registered.
     static bool ensureWindowClass();
-    // The class procedure: reflects control notifications back to their control.
+    // The class procedure: reflects control notifications back to their control, and passes
+    // item drawing and measuring requests of owner-drawn controls on to those controls, and
+    // the initialisation of a pop-up menu on to the window its menu data names.
     static plat::LResult classProc(plat::window::Hwnd hwnd, uint32_t message, plat::WParam wParam,
                                    plat::LParam lParam);
     // The private message a notification is reflected as, or 0 (`isNotify`: WM_NOTIFY with

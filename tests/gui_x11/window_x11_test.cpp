@@ -278,8 +278,8 @@ void resizeByEachEdge(X11Window* t, const std::function<Geometry()>& geometry,
 TEST_F(X11Window, ASkinnedFrameIsResizedByEachEdgeAndMovedByEasyDrag) {
     // The window manager's decorations are off: the window is where it says it is.
     EXPECT_EQ(geometry().x, 200);
-    std::filesystem::create_directories(KN_SCREENSHOTS);
-    run({"import", "-window", xid(), std::string(KN_SCREENSHOTS) + "/window_skinned_x11.png"});
+    std::filesystem::create_directories(KN_SCREENSHOT_DIR);
+    run({"import", "-window", xid(), std::string(KN_SCREENSHOT_DIR) + "/window_skinned_x11.png"});
     resizeByEachEdge(
         this, [&] { return geometry(); }, [&](int x, int y, int dx, int dy) { drag(x, y, dx, dy); });
     window_->setEasyDrag(true);
