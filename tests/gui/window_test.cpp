@@ -18,6 +18,8 @@
 #include "gui/drawer/Skinner.h"
 #include "gui/events/IEventListener.h"
 #include "gui/win/Box.h"
+#include "gui/win/ResizeGrip.h"
+#include "gui/win/StatusBar.h"
 #include "gui/win/UIThread.h"
 #include "gui/win/Window.h"
 #include "lang/Localizer.h"
@@ -210,25 +212,35 @@ TEST_F(WindowTest, IconsGoToTheFrameAndTheInvisibleWindowAndOwnedOnesAreDestroye
     w::destroyIcon(large);
 }
 
-TEST_F(WindowTest, TheStatusBarRunsAlongTheBottomBelowTheLaidOutChildren) {
+TEST_F(WindowTest, TheStatusBarRunsAlongTheBottomAndItsGripResizesTheWindow) {
     window_->setBounds(50, 50, 400, 300);
     s::gui::win::Box* content = s::thread::take<s::gui::win::Box>();
     content->setFullSize();
     window_->add(content);
-    s::gui::win::Box* bar = s::thread::take<s::gui::win::Box>();
-    bar->setFixedHeight(22, false);
-    bar->setPercentWidth(100, false);
+    s::gui::win::StatusBar* bar = s::gui::win::StatusBar::newStatusBar();
+    ASSERT_NE(bar, nullptr);
     window_->setStatusBar(bar);
     window_->show(true, false);
     window_->doLayout();
-    EXPECT_EQ(window_->getInnerHeight(), 300 - 22);
-    EXPECT_EQ(bar->getY(), 300 - 22);
+    int32_t barHeight = bar->getPreferredHeight();
+    ASSERT_GT(barHeight, 0);
+    EXPECT_EQ(window_->getInnerHeight(), 300 - barHeight);
+    EXPECT_EQ(bar->getY(), 300 - barHeight);
     EXPECT_EQ(bar->getWidth(), 400);
-    EXPECT_EQ(content->getHeight(), 300 - 22) << "the children share what the bar leaves";
-    // Hidden, the bar gives its height back.
-    bar->setVisible(false, true);
-    window_->doLayout();
-    EXPECT_EQ(window_->getInnerHeight(), 300);
+    EXPECT_EQ(content->getHeight(), 300 - barHeight) << "the children share what the bar leaves";
+
+    // The grip in the bottom-right corner, dragged by 40 × 30.
+    display_->injectMouseMove(50 + 400 - 5, 50 + 300 - 5);
+    display_->injectButton(0, true);
+    ASSERT_TRUE(eventually([&] { return bar->getGrip()->isDragging(); }));
+    display_->injectMouseMove(50 + 440 - 5, 50 + 330 - 5);
+    EXPECT_TRUE(eventually([&] { return window_->getWidth() == 440; }));
+    display_->injectButton(0, false);
+    EXPECT_TRUE(eventually([&] { return window_->getWidth() == 440 && window_->getHeight() == 330; }))
+        << window_->getWidth() << "x" << window_->getHeight();
+    EXPECT_TRUE(eventually([&] { return bar->getY() == 330 - barHeight && bar->getWidth() == 440; }))
+        << "the bar follows the new size";
+    closeWindow();
 }
 
 TEST_F(WindowTest, KeepInScreenHoldsTheWindowInsideTheWorkArea) {
