@@ -360,4 +360,54 @@ TEST_F(X11Window, ASecondStartBringsTheMinimisedWindowBackAndActivatesIt) {
     EXPECT_TRUE(eventually([&] { return active() == xid(); })) << active();
 }
 
+TEST_F(X11Window, TrayModeHidesTheWindowToTheTrayHostAndAClickBringsItBack) {
+    window_->setTitle(u"Kinoptic tray window");
+    // Without a tray host the window only minimises: it must stay reachable.
+    window_->iconizeToTray();
+    EXPECT_FALSE(window_->isInTray());
+    EXPECT_TRUE(eventually([&] { return window_->isMinimized(); }));
+    window_->restore();
+    ASSERT_TRUE(eventually([&] { return !window_->isMinimized() && geometry().viewable; }));
+
+    pid_t tray =
+        spawn({"trayer", "--edge", "bottom", "--align", "left", "--widthtype", "request", "--height", "32"});
+    ::Display* dpy = XOpenDisplay(serverName.c_str());
+    ASSERT_NE(dpy, nullptr);
+    Atom selection = XInternAtom(dpy, "_NET_SYSTEM_TRAY_S0", False);
+    ASSERT_TRUE(eventually([&] { return XGetSelectionOwner(dpy, selection) != None; }, 10000));
+
+    window_->iconizeToTray();
+    EXPECT_TRUE(window_->isInTray());
+    EXPECT_TRUE(eventually([&] { return !geometry().viewable; })) << "hidden to the tray";
+    // The host embeds the icon window, named after the window's title.
+    ::Window icon = 0;
+    // (The frame has the same name: the icon is the one shown inside the host.)
+    std::string frame = xid();
+    auto docked = [&] {
+        std::string found = run({"xdotool", "search", "--name", "^Kinoptic tray window$"});
+        const char* p = found.c_str();
+        char* end = nullptr;
+        for (unsigned long id; (id = std::strtoul(p, &end, 10)) != 0; p = end) {
+            char buf[32];
+            std::snprintf(buf, sizeof buf, "0x%lx", id);
+            XWindowAttributes wa{};
+            if (buf != frame && XGetWindowAttributes(dpy, ::Window(id), &wa) && wa.map_state == IsViewable) {
+                icon = ::Window(id);
+                return true;
+            }
+        }
+        return false;
+    };
+    ASSERT_TRUE(eventually(docked, 10000));
+    int x = 0, y = 0;
+    ::Window child;
+    XTranslateCoordinates(dpy, icon, DefaultRootWindow(dpy), 4, 4, &x, &y, &child);
+    run({"xdotool", "mousemove", std::to_string(x), std::to_string(y), "sleep", "0.1", "click", "1"});
+    EXPECT_TRUE(eventually([&] { return !window_->isInTray(); }));
+    EXPECT_TRUE(eventually([&] { return geometry().viewable; })) << "back from the tray";
+    EXPECT_TRUE(eventually([&] { return !docked(); })) << "the icon was only for the tray";
+    XCloseDisplay(dpy);
+    stopChild(tray);
+}
+
 } // namespace
