@@ -498,13 +498,6 @@ bool Box::handleMessage(plat::LResult& result, uint32_t message, plat::WParam wP
     case plat::WM_MOUSEWHEEL:
         result = wheel(wParam, lParam);
         return true;
-    case plat::WM_DRAWITEM: {
-        // Owner-drawn controls draw themselves: the request goes back to the control.
-        auto* item = reinterpret_cast<const plat::controls::DrawItemStruct*>(lParam);
-        if (!item || !plat::framework::Wnd::fromHandle(item->hwndItem)) return false;
-        result = w::sendMessage(item->hwndItem, message, wParam, lParam);
-        return true;
-    }
     case plat::WM_DROPFILES:
         dropFiles(wParam);
         result = 0;
