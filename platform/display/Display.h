@@ -109,6 +109,7 @@ struct SurfaceHints {
     // A pop-up (menu, drop-down list): no window manager, and it holds the pointer and the
     // keyboard while it is shown.
     bool popup = false;
+    bool dropDown = false;   // a pop-up that is the list of a drop-down field, not a menu
     SurfaceId owner = 0;     // the surface this one belongs to (dialogs, pop-ups)
     std::vector<Rect> shape; // the visible part, surface coordinates; empty: all of it
 };

@@ -63,6 +63,7 @@ enum AtomIndex {
     A_NET_ACTIVE_WINDOW,
     A_NET_FRAME_EXTENTS,
     A_NET_WM_WINDOW_TYPE_POPUP_MENU,
+    A_NET_WM_WINDOW_TYPE_DROPDOWN_MENU,
     A_NET_WM_ICON,
     A_WAKE,
     A_COUNT
@@ -95,6 +96,7 @@ const char* const kAtomNames[A_COUNT] = {
     "_NET_ACTIVE_WINDOW",
     "_NET_FRAME_EXTENTS",
     "_NET_WM_WINDOW_TYPE_POPUP_MENU",
+    "_NET_WM_WINDOW_TYPE_DROPDOWN_MENU",
     "_NET_WM_ICON",
     "_KINOPTIC_WAKE",
 };
@@ -849,7 +851,7 @@ void X11Display::writeHints(Surface* s) {
         XSetTransientForHint(dpy, s->window, owner->window);
     else
         XDeleteProperty(dpy, s->window, XA_WM_TRANSIENT_FOR);
-    Atom type = atoms[h.popup ? A_NET_WM_WINDOW_TYPE_POPUP_MENU
+    Atom type = atoms[h.popup ? (h.dropDown ? A_NET_WM_WINDOW_TYPE_DROPDOWN_MENU : A_NET_WM_WINDOW_TYPE_POPUP_MENU)
                               : (owner ? A_NET_WM_WINDOW_TYPE_DIALOG : A_NET_WM_WINDOW_TYPE_NORMAL)];
     if (!s->mapped) {
         // Pop-ups bypass the window manager; the change counts from the next map.

@@ -3,7 +3,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -13,6 +15,7 @@
 #include "platform/controls/Menu.h"
 #include "platform/controls/MessageBox.h"
 #include "platform/process/Process.h"
+#include "platform/shell/Clipboard.h"
 #include "platform/window/Find.h"
 #include "tests/platform/WinTestKit.h"
 
@@ -395,6 +398,81 @@ TEST_F(Edits, ReadOnlyRefusesChangesButCopies) {
     wintest::screen()->injectText(u"y");
     window::pumpPending();
     EXPECT_EQ(window::windowText(e), u"y");
+}
+
+// Every way of copying reaches other programs (with plain line ends there) and a paste
+// takes what another program offers.
+TEST_F(Edits, CopyAndPasteGoThroughTheDesktopsClipboard) {
+    Hwnd e = multiEdit(u"alpha\r\nbeta gamma");
+    window::setFocus(e);
+    auto* s = wintest::screen();
+    struct Case {
+        const char* how;
+        uint32_t from, to;
+        std::function<void()> copy;
+        std::u16string outside;
+    } cases[] = {
+        {"Ctrl+C", 0, 11, [] { chord(VK_CONTROL, 'C'); }, u"alpha\nbeta"},
+        {"Ctrl+Insert", 7, 12, [] { chord(VK_CONTROL, VK_INSERT); }, u"beta "},
+        {"WM_COPY", 2, 5, [e] { window::sendMessage(e, WM_COPY, 0, 0); }, u"pha"},
+        {"context menu Copy",
+         12,
+         17,
+         [e] {
+             // The menu's first item is Copy: Down and Return choose it once it opens.
+             for (uint32_t vk : {VK_DOWN, VK_RETURN}) {
+                 wintest::screen()->injectKey(vk, true);
+                 wintest::screen()->injectKey(vk, false);
+             }
+             window::sendMessage(e, WM_CONTEXTMENU, reinterpret_cast<WParam>(e), makeLParam(150, 150));
+         },
+         u"gamma"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.how);
+        s->setSystemClipboard(u"someone else's");
+        window::sendMessage(e, EM_SETSEL, c.from, c.to);
+        c.copy();
+        window::pumpPending();
+        std::u16string outside;
+        ASSERT_TRUE(s->systemClipboard(&outside));
+        EXPECT_EQ(outside, c.outside);
+        EXPECT_TRUE(s->systemClipboardIsOffered());
+        EXPECT_EQ(window::windowText(e).substr(c.from, c.to - c.from), copiedText());
+    }
+    // Another program copies: Ctrl+V pastes its text with the control's line ends.
+    s->setSystemClipboard(u"one\ntwo");
+    chord(VK_CONTROL, VK_END);
+    chord(VK_CONTROL, 'V');
+    EXPECT_EQ(window::windowText(e), u"alpha\r\nbeta gammaone\r\ntwo");
+}
+
+// A cut whose copy cannot happen (another thread holds the clipboard open) loses nothing.
+TEST_F(Edits, CutKeepsTheTextWhenTheClipboardIsBusy) {
+    Hwnd e = multiEdit(u"keep me");
+    window::setFocus(e);
+    std::atomic<int> stage{0};
+    std::thread holder([&] {
+        shell::openClipboard(nullptr);
+        stage = 1;
+        for (int i = 0; i < 500 && stage != 2; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        shell::closeClipboard();
+    });
+    for (int i = 0; i < 500 && stage != 1; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_EQ(stage, 1);
+    for (uint32_t how : {uint32_t('X'), uint32_t(VK_DELETE)}) {
+        window::sendMessage(e, EM_SETSEL, 0, 4);
+        chord(how == 'X' ? VK_CONTROL : VK_SHIFT, how);
+        EXPECT_EQ(window::windowText(e), u"keep me") << "key " << how;
+    }
+    stage = 2;
+    holder.join();
+    window::sendMessage(e, EM_SETSEL, 0, 5);
+    chord(VK_CONTROL, 'X');
+    EXPECT_EQ(window::windowText(e), u"me");
+    EXPECT_EQ(copiedText(), u"keep ");
 }
 
 TEST_F(Edits, FocusLossIsReported) {
