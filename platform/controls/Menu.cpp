@@ -716,8 +716,10 @@ int32_t trackPopupMenu(Hmenu menu, uint32_t flags, int32_t x, int32_t y, Hwnd ow
             if (isMouse(m.message)) {
                 onMouse(t, m);
             } else if (m.message == WM_KEYDOWN || m.message == WM_SYSKEYDOWN) {
-                window::translateMessage(&m);
                 onKey(t, uint32_t(m.wParam));
+                // The character of a key that ended the menu (Return, Escape) is not typed
+                // into the window that gets the keyboard back.
+                if (!t.done) window::translateMessage(&m);
             } else if (m.message == WM_CHAR || m.message == WM_SYSCHAR) {
                 onChar(t, char16_t(m.wParam));
             } else if (m.message == WM_KEYUP || m.message == WM_SYSKEYUP || m.message == WM_MOUSEWHEEL) {

@@ -415,9 +415,7 @@ TEST_F(Edits, CopyAndPasteGoThroughTheDesktopsClipboard) {
         {"Ctrl+C", 0, 11, [] { chord(VK_CONTROL, 'C'); }, u"alpha\nbeta"},
         {"Ctrl+Insert", 7, 12, [] { chord(VK_CONTROL, VK_INSERT); }, u"beta "},
         {"WM_COPY", 2, 5, [e] { window::sendMessage(e, WM_COPY, 0, 0); }, u"pha"},
-        {"context menu Copy",
-         12,
-         17,
+        {"context menu Copy", 12, 17,
          [e] {
              // The menu's first item is Copy: Down and Return choose it once it opens.
              for (uint32_t vk : {VK_DOWN, VK_RETURN}) {
@@ -1063,6 +1061,48 @@ TEST_F(Combos, ListOpensChoosesAndCloses) {
         auto close = std::find(codes.begin(), codes.end(), CBN_CLOSEUP);
         EXPECT_TRUE(open < close && close != codes.end());
     }
+}
+
+// The open list and an open menu are pop-up surfaces, which the display keeps apart from
+// the window manager and which hold the pointer; the desktop learns which kind each is.
+TEST_F(Combos, ListsAndMenusArePopUpsOfTheirKind) {
+    Hwnd c = makeCombo();
+    Hmenu menu = createPopupMenu();
+    appendMenu(menu, MF_STRING, 1, u"One");
+    struct Seen {
+        bool found = false;
+        display::SurfaceHints hints;
+    } list, popup;
+    // Once the pop-up shows: note how the display sees it, then close it with Escape.
+    auto look = [](const char16_t* cls, Seen* into) {
+        Hwnd w = window::findWindow(cls, nullptr);
+        if (!w || !window::isWindowVisible(w)) return false;
+        into->found = true;
+        into->hints = wintest::screen()->hints(window::surfaceOf(w));
+        wintest::screen()->injectKey(VK_ESCAPE, true);
+        wintest::screen()->injectKey(VK_ESCAPE, false);
+        return true;
+    };
+    wintest::handle(dlg_, [&](Hwnd h, uint32_t msg, WParam w, LParam, LResult&) {
+        if ((msg == WM_COMMAND && hiWord(w) == CBN_DROPDOWN) || msg == WM_INITMENUPOPUP)
+            window::setTimer(h, 9, 10, nullptr);
+        if (msg == WM_TIMER && w == 9) {
+            bool done = window::sendMessage(c, CB_GETDROPPEDSTATE, 0, 0) ? look(u"ComboLBox", &list)
+                                                                         : look(WC_POPUPMENU, &popup);
+            if (done) window::killTimer(h, 9);
+        }
+        return false;
+    });
+    click(c, 150, 10);
+    window::pumpPending();
+    EXPECT_EQ(trackPopupMenu(menu, TPM_RETURNCMD, 200, 150, dlg_), 0);
+    destroyMenu(menu);
+    ASSERT_TRUE(list.found);
+    ASSERT_TRUE(popup.found);
+    EXPECT_TRUE(list.hints.popup);
+    EXPECT_TRUE(list.hints.dropDown);
+    EXPECT_TRUE(popup.hints.popup);
+    EXPECT_FALSE(popup.hints.dropDown);
 }
 
 TEST_F(Combos, LongListsScrollWithTheirBar) {
