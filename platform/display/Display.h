@@ -70,8 +70,11 @@ struct InputEvent {
     uint32_t sideKey = 0; // KeyDown/KeyUp of Shift, Ctrl, Alt: the left or right key's own code
     std::u16string text;  // Text: the characters typed
     SurfaceState state = SurfaceState::Normal;
-    uint32_t modifiers = 0; // HotKey: 1 Alt, 2 Control, 4 Shift, 8 Win
-    bool repeat = false;    // HotKey: the key was held down
+    // HotKey, and KeyDown/KeyUp when `modifiersKnown`: 1 Alt, 2 Control, 4 Shift, 8 Win held
+    // (for a key event: just before it).
+    uint32_t modifiers = 0;
+    bool modifiersKnown = false;
+    bool repeat = false; // HotKey: the key was held down
 };
 
 // One picture of a window's icon: straight (not premultiplied) ARGB, top row first.

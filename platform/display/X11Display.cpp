@@ -1453,6 +1453,10 @@ void X11Display::handleKey(Connection* c, void* xevent) {
         e.kind = down ? InputEvent::Kind::KeyDown : InputEvent::Kind::KeyUp;
         e.virtualKey = vk;
         e.sideKey = X11Keymap::sideKey(sym);
+        unsigned int st = ev.xkey.state;
+        e.modifiers = ((st & Mod1Mask) ? 1u : 0u) | ((st & ControlMask) ? 2u : 0u) |
+                      ((st & ShiftMask) ? 4u : 0u) | ((st & Mod4Mask) ? 8u : 0u);
+        e.modifiersKnown = true;
         deliver(e);
     }
     if (!down) return;

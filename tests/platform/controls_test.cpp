@@ -874,6 +874,33 @@ TEST_F(Tracking, ChoosingByKeyboard) {
     }
 }
 
+// The keyboard's choice stays when the display reports a mouse that has not moved (as X
+// does when a pop-up takes the pointer); a mouse that moves away from the menu clears it.
+TEST_F(Tracking, OnlyAMouseThatMovesTakesTheKeyboardsChoiceAway) {
+    struct Case {
+        const char* name;
+        Point to;
+        int32_t chosen;
+    } cases[] = {{"the same place again", {1000, 900}, 11}, {"a real move outside", {990, 880}, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        wintest::screen()->injectMouseMove(1000, 900);
+        window::pumpPending();
+        // Once the menu is open (the mouse goes to it then): Down, the mouse, Return.
+        wintest::handle(dlg_, [&](Hwnd h, uint32_t msg, WParam w, LParam, LResult&) {
+            if (msg == WM_INITMENUPOPUP) window::setTimer(h, 5, 10, nullptr);
+            if (msg != WM_TIMER || w != 5) return false;
+            window::killTimer(h, 5);
+            keys({VK_DOWN});
+            wintest::screen()->injectMouseMove(c.to.x, c.to.y);
+            keys({VK_RETURN, VK_ESCAPE});
+            return true;
+        });
+        EXPECT_EQ(trackPopupMenu(menu_, TPM_RETURNCMD, 200, 150, dlg_), c.chosen);
+        window::pumpPending();
+    }
+}
+
 TEST_F(Tracking, ChoiceIsPostedWithoutReturnCmd) {
     keys({VK_DOWN, VK_RETURN});
     EXPECT_EQ(trackPopupMenu(menu_, 0, 200, 150, dlg_), 1);
