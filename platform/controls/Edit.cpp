@@ -602,8 +602,9 @@ bool keyDown(Hwnd h, EditData* d, uint32_t vk) {
     case VK_END:
         moveCaret(h, d, ctrl ? n : lineEnd(d, line), shift);
         return true;
-    case VK_DELETE:
+    case VK_DELETE: {
         if (readOnly(h)) return true;
+        int32_t caretBefore = d->caret;
         if (d->anchor == d->caret) {
             if (d->caret >= n) return true;
             int32_t len = (d->text[size_t(d->caret)] == u'\r' && d->caret + 1 < n &&
@@ -613,9 +614,13 @@ bool keyDown(Hwnd h, EditData* d, uint32_t vk) {
             d->caret += len;
         }
         // Shift+Delete cuts: the text goes only when the clipboard took it.
-        if (shift && !copyText(selectedText(d), h)) return true;
+        if (shift && !copyText(selectedText(d), h)) {
+            d->caret = caretBefore;
+            return true;
+        }
         replaceSelection(h, d, u"", true);
         return true;
+    }
     case VK_INSERT:
         if (ctrl) copyText(selectedText(d), h);
         return true;

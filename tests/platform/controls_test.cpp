@@ -464,7 +464,13 @@ TEST_F(Edits, CutKeepsTheTextWhenTheClipboardIsBusy) {
         window::sendMessage(e, EM_SETSEL, 0, 4);
         chord(how == 'X' ? VK_CONTROL : VK_SHIFT, how);
         EXPECT_EQ(window::windowText(e), u"keep me") << "key " << how;
+        EXPECT_EQ(sel(e), std::make_pair(0u, 4u)) << "key " << how;
     }
+    // Shift+Delete without a selection cuts the next character: it too stays, caret unmoved.
+    window::sendMessage(e, EM_SETSEL, 2, 2);
+    chord(VK_SHIFT, VK_DELETE);
+    EXPECT_EQ(window::windowText(e), u"keep me");
+    EXPECT_EQ(sel(e), std::make_pair(2u, 2u));
     stage = 2;
     holder.join();
     window::sendMessage(e, EM_SETSEL, 0, 5);
