@@ -1,0 +1,18 @@
+#include "gui/win/WindowExtras.h"
+
+namespace s::gui::win {
+
+bool WindowExtras::handle(uint32_t message, plat::WParam wParam, plat::LParam lParam, plat::LResult& result) {
+    if (message == plat::WM_TIMER && hover.onTimer(uintptr_t(wParam))) {
+        result = 0;
+        return true;
+    }
+    return hotKeys.handle(message, wParam, lParam, result) || timers.handle(message, wParam, lParam, result);
+}
+
+void WindowExtras::onTopMostChanged() {
+    hover.end();
+    opacity.apply(opacity.target());
+}
+
+} // namespace s::gui::win
