@@ -32,6 +32,11 @@ class HoverHide {
         set(fade_ || shrink_, shrink_ ? 1 : 0, onlyOnTop_, delaySeconds_, shrunkWidth_, shrunkHeight_,
             shiftKeeps_);
     }
+    // The window is gone with its timers: nothing is shrunk or running any more.
+    void forget() {
+        fullWidth_ = fullHeight_ = -1;
+        running_ = 0;
+    }
     // A mouse move over the window.
     void trigger();
     // A tick of timer 1 to 6; false for any other id.

@@ -10,6 +10,13 @@ bool WindowExtras::handle(uint32_t message, plat::WParam wParam, plat::LParam lP
     return hotKeys.handle(message, wParam, lParam, result) || timers.handle(message, wParam, lParam, result);
 }
 
+void WindowExtras::onDestroy() {
+    plat::LResult ignored = 0;
+    hotKeys.handle(HotKeys::kUnregisterAllMessage, 0, 0, ignored);
+    hover.forget();
+    opacity.reset();
+}
+
 void WindowExtras::onTopMostChanged() {
     hover.end();
     opacity.apply(opacity.target());

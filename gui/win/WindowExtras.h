@@ -22,6 +22,9 @@ class WindowExtras {
     // Timer ids 1 to 6 and from 10000 up, WM_HOTKEY and the private messages of hot keys and
     // timers. False when the message is not handled here (the window goes on with it).
     bool handle(uint32_t message, plat::WParam wParam, plat::LParam lParam, plat::LResult& result);
+    // The native window is being destroyed (WM_DESTROY, while its handle still works): every
+    // hot key and its atom is let go, and hiding and opacity start afresh on the next window.
+    void onDestroy();
     // Top-most changed: hiding ends and the opacity follows the new target.
     void onTopMostChanged();
 

@@ -73,6 +73,7 @@ class Host : public s::gui::win::IExtrasHost {
         auto* self = reinterpret_cast<Host*>(w::getWindowLong(hwnd, plat::GWLP_USERDATA));
         if (self) {
             if (message == plat::WM_MOUSEMOVE) self->extras.onMouseMove();
+            if (message == plat::WM_DESTROY) self->extras.onDestroy();
             plat::LResult result = 0;
             if (self->extras.handle(message, wParam, lParam, result)) return result;
             if (message == plat::WM_TIMER) ++self->unhandledTimers;
@@ -395,7 +396,12 @@ TEST_F(WindowExtrasTest, NumberedTimersRaiseTheirIdAndAreHandledOnlyWhenMarked) 
 
 TEST_F(WindowExtrasTest, WithoutANativeWindowNothingStarts) {
     Host host;
+    ASSERT_TRUE(host.extras.hotKeys.registerHotKey(false, true, false, false, 'Q', u"kn.test.gone", true));
+    host.extras.opacity.set(50, false);
     w::destroyWindow(host.hwnd);
+    EXPECT_TRUE(host.extras.hotKeys.names().empty()) << "the window's end lets its hot keys go";
+    EXPECT_EQ(w::globalFindAtom(u"kn.test.gone"), 0);
+    EXPECT_EQ(host.extras.opacity.current(), 100) << "the next window starts opaque";
     host.hwnd = nullptr;
     EXPECT_FALSE(host.extras.timers.start(1, 10));
     EXPECT_FALSE(host.extras.hotKeys.registerHotKey(false, true, false, false, 'Q', u"kn.test.none", true));
