@@ -362,11 +362,11 @@ TEST_F(WindowExtrasTest, AnotherThreadRegistersThroughTheWindowsThread) {
 
 TEST_F(WindowExtrasTest, NumberedTimersRaiseTheirIdAndAreHandledOnlyWhenMarked) {
     Host host;
-    ASSERT_TRUE(host.extras.timers.start(7, 5));
+    ASSERT_TRUE(host.extras.startTimer(7, 5));
     ASSERT_TRUE(pumpUntil([&] { return host.timerIds.size() >= 2; }));
     EXPECT_EQ(host.timerIds[0], 7u);
     EXPECT_GE(host.unhandledTimers, 2) << "unmarked ticks go on to default processing";
-    host.extras.timers.stop(7);
+    host.extras.stopTimer(7);
     w::pumpPending();
     size_t ticks = host.timerIds.size();
     plat::thread::sleepMs(30);

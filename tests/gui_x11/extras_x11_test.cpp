@@ -183,14 +183,14 @@ TEST(ExtrasOnX11, FadingChangesTheWindowOpacityOverTime) {
     while (!xid.empty() && xid.back() == '\n')
         xid.pop_back();
     ASSERT_FALSE(xid.empty());
-    host.extras.hover.set(true, 0, false, 1, 23, 23, false);
+    host.extras.setHoverHide(true, 0, false, 1, 23, 23, false);
     EXPECT_EQ(opacityOf(xid), "none") << "an opaque window carries no opacity";
 
     // The pointer over the window starts the fade-out; it ends fully transparent.
     ASSERT_TRUE(run({"xdotool", "mousemove", "150", "125", "sleep", "0.05", "mousemove", "152", "127"}));
     ASSERT_TRUE(pumpUntil([&] { return host.extras.opacity.current() == 0; }));
     EXPECT_TRUE(pumpUntil([&] { return opacityOf(xid) == "0"; }));
-    EXPECT_TRUE(host.extras.hover.isFaded());
+    EXPECT_TRUE(host.extras.isFaded());
 
     // Off the window, after the second of delay, it fades back in step by step.
     ASSERT_TRUE(run({"xdotool", "mousemove", "600", "500"}));
@@ -206,7 +206,7 @@ TEST(ExtrasOnX11, FadingChangesTheWindowOpacityOverTime) {
     for (const std::string& v : seen)
         if (v != "none" && v != "0") ++between;
     EXPECT_GE(between, 1u) << "an opacity between transparent and opaque was shown on the way";
-    EXPECT_FALSE(host.extras.hover.isHoverHidden());
+    EXPECT_FALSE(host.extras.isHoverHidden());
 }
 
 TEST(ExtrasOnX11, AHotKeyFiresOnItsChordAndATakenChordIsNamed) {
