@@ -58,12 +58,12 @@ void HoverHide::set(bool enable, int32_t mode, bool onlyWhileOnTop, int32_t dela
     shiftKeeps_ = shiftKeeps;
     if ((fade_ || shrink_) && host_.extrasWindow()) {
         endShrink();
-        if (opacity_.current() < opacity_.target()) {
-            stop(kWaitFaded);
-            stop(kFadeIn);
-            stop(kFadeOut);
-            opacity_.apply(opacity_.target());
-        }
+        // A fade that has started but not yet taken a step stops too: its next tick would
+        // hide a window whose hiding was just switched off.
+        stop(kWaitFaded);
+        stop(kFadeIn);
+        stop(kFadeOut);
+        opacity_.restore();
     }
     if (enable) {
         shrink_ = mode != 0;

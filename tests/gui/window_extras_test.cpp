@@ -289,6 +289,15 @@ TEST_F(WindowExtrasTest, ShiftKeepsTheWindowVisibleAndSettingHoverHideEndsHiding
     EXPECT_EQ(host.size(), (Dims{200, 150}));
     EXPECT_EQ(host.extras.hover.runningTimers(), 0u);
 
+    // A fade-out that has not taken its first step yet stops with the switch.
+    host.extras.hover.set(true, 0, false, 5, 23, 23, false);
+    screen()->injectMouseMove(165, 165);
+    w::pumpPending();
+    ASSERT_EQ(host.extras.hover.runningTimers(), bit(HoverHide::kFadeOut));
+    host.extras.hover.set(false, 0, true, 5, 23, 23, false);
+    EXPECT_EQ(host.extras.hover.runningTimers(), 0u);
+    EXPECT_EQ(host.extras.opacity.current(), 100);
+
     // Only while top-most: a window that is not does not react.
     host.extras.hover.set(true, 0, true, 5, 23, 23, false);
     screen()->injectMouseMove(170, 170);
