@@ -31,6 +31,11 @@ class Opacity {
     static void releaseLibrary();
     // The window was destroyed: the next native window starts fully opaque.
     void reset();
+    // Back to the settings of a new window: fully opaque, not limited to top-most.
+    void clear() {
+        percent_ = current_ = 100;
+        onlyOnTop_ = false;
+    }
 
   private:
     IExtrasHost& host_;

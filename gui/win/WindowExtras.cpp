@@ -17,6 +17,12 @@ void WindowExtras::onDestroy() {
     opacity.reset();
 }
 
+void WindowExtras::reset() {
+    hover.forget();
+    hover.set(false, 0, true, 5, 23, 23, false);
+    opacity.clear();
+}
+
 void WindowExtras::onTopMostChanged() {
     hover.end();
     opacity.apply(opacity.target());

@@ -49,6 +49,8 @@ class WindowExtras {
     // The native window is being destroyed (WM_DESTROY, while its handle still works): every
     // hot key and its atom is let go, and hiding and opacity start afresh on the next window.
     void onDestroy();
+    // Back to the settings of a new window (hover hiding off, fully opaque, no hot keys).
+    void reset();
     // Top-most changed: hiding ends and the opacity follows the new target.
     void onTopMostChanged();
 

@@ -3,11 +3,15 @@
 // driven tick by tick), hot keys named by atoms, numbered timers.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <functional>
 #include <string>
 #include <thread>
 #include <utility>
 #include <vector>
 
+#include "gui/events/IEventListener.h"
+#include "gui/win/Window.h"
 #include "gui/win/WindowExtras.h"
 #include "platform/display/Display.h"
 #include "platform/display/HeadlessDisplay.h"
@@ -419,4 +423,96 @@ TEST_F(WindowExtrasTest, WithoutANativeWindowNothingStarts) {
     host.extras.onMouseMove();
     EXPECT_EQ(host.extras.hover.runningTimers(), 0u);
     EXPECT_TRUE(host.infos.empty());
+}
+
+namespace {
+
+struct Listener : s::gui::events::IEventListener {
+    std::function<void(int32_t)> onEvent;
+    void handleEvent(s::base::IObject*, int32_t code) override {
+        if (onEvent) onEvent(code);
+    }
+};
+
+// Waits at most two seconds for what the window's thread does.
+bool eventually(const std::function<bool()>& done) {
+    uint64_t end = plat::thread::tickMs64() + 2000;
+    while (!done()) {
+        if (plat::thread::tickMs64() > end) return false;
+        plat::thread::sleepMs(2);
+    }
+    return true;
+}
+
+} // namespace
+
+// The toolkit's top-level window carries the extras: operations called from this thread run
+// on the window's own thread, and its events reach the window's listeners.
+TEST_F(WindowExtrasTest, TheTopLevelWindowRunsItsExtrasOnItsThread) {
+    using s::gui::win::Window;
+    Window* window = s::thread::take<Window>();
+    ASSERT_NE(window, nullptr);
+    window->setBounds(100, 100, 300, 200);
+    window->show(true, false);
+    w::Hwnd hwnd = window->handle();
+
+    window->setOpacity(60, false);
+    EXPECT_TRUE(w::getWindowLong(hwnd, plat::GWL_EXSTYLE) & plat::WS_EX_LAYERED);
+    EXPECT_EQ(screen()->hints(w::surfaceOf(hwnd)).opacity, 153);
+    // Limited to top-most: opaque until the window keeps on top.
+    window->setOpacity(60, true);
+    EXPECT_EQ(screen()->hints(w::surfaceOf(hwnd)).opacity, 255);
+    window->setKeepOnTop(true);
+    EXPECT_TRUE(eventually([&] { return screen()->hints(w::surfaceOf(hwnd)).opacity == 153; }));
+    window->setKeepOnTop(false);
+    window->setOpacity(100, false);
+
+    std::atomic<int32_t> hotKeys{0}, timers{0};
+    std::atomic<bool> wasOurs{false};
+    std::atomic<uint64_t> timerId{0};
+    Listener l;
+    l.onEvent = [&](int32_t code) {
+        if (code == s::gui::IWindow::kHotKey) {
+            wasOurs = window->isHotKey(u"kn.window.go");
+            ++hotKeys;
+        } else if (code == s::gui::IWindow::kTimer) {
+            timerId = window->getTimerId();
+            window->markTimerHandled();
+            ++timers;
+        }
+    };
+    window->addListener(s::gui::IWindow::kHotKey, &l);
+    window->addListener(s::gui::IWindow::kTimer, &l);
+    ASSERT_TRUE(window->registerHotKey(false, true, false, true, 'G', u"kn.window.go", false));
+    for (uint32_t vk : {plat::VK_CONTROL, plat::VK_LWIN, uint32_t('G')})
+        screen()->injectKey(vk, true);
+    for (uint32_t vk : {uint32_t('G'), plat::VK_LWIN, plat::VK_CONTROL})
+        screen()->injectKey(vk, false);
+    EXPECT_TRUE(eventually([&] { return hotKeys.load() == 1; }));
+    EXPECT_TRUE(wasOurs.load());
+
+    ASSERT_TRUE(window->startTimer(12, 5));
+    EXPECT_TRUE(eventually([&] { return timers.load() >= 2; }));
+    window->stopTimer(12);
+    EXPECT_EQ(timerId.load(), 12u);
+
+    // Shrinking on hover, with the window's real timers; a new size ends it.
+    window->setHoverHide(true, 1, false, 5, 40, 30, false);
+    screen()->injectMouseMove(150, 150);
+    EXPECT_TRUE(eventually([&] { return window->isShrunk(); }));
+    EXPECT_TRUE(eventually([&] {
+        plat::Rect r;
+        w::getWindowRect(hwnd, &r);
+        return r.width() == 40 && r.height() == 30;
+    }));
+    screen()->injectMouseMove(600, 600);
+    window->setSize(320, 220);
+    EXPECT_FALSE(window->isShrunk());
+    plat::Rect r;
+    w::getWindowRect(hwnd, &r);
+    EXPECT_EQ(r.width(), 320);
+    EXPECT_EQ(r.height(), 220);
+
+    window->release(); // its end lets the hot key and its atom go
+    EXPECT_EQ(w::globalFindAtom(u"kn.window.go"), 0);
 }
