@@ -8,19 +8,23 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "gui/events/IEventListener.h"
+#include "gui/win/Window.h"
 #include "gui/win/WindowExtras.h"
 #include "platform/display/Display.h"
 #include "platform/thread/Thread.h"
 #include "platform/window/Window.h"
 
-using s::gui::win::HoverHide;
+using s::gui::win::Window;
 namespace w = plat::window;
 
 namespace {
@@ -124,12 +128,34 @@ class ServerEnvironment : public ::testing::Environment {
 
 const auto* const registered = ::testing::AddGlobalTestEnvironment(new ServerEnvironment);
 
-// A top-level window that hands its messages to its extras first.
-class Host : public s::gui::win::IExtrasHost {
-  public:
+struct Listener : s::gui::events::IEventListener {
+    std::function<void(int32_t)> onEvent;
+    void handleEvent(s::base::IObject*, int32_t code) override {
+        if (onEvent) onEvent(code);
+    }
+};
+
+// A shown top-level window of the toolkit, its title "KnExtrasX11".
+struct Host {
     Host() {
+        window = s::thread::take<Window>();
+        window->setTitle(u"KnExtrasX11");
+        window->setBounds(50, 50, 200, 150);
+        window->show(true, false);
+    }
+    ~Host() {
+        if (window) window->release();
+    }
+    Window* window = nullptr;
+};
+
+// A plain window with extras of its own, whose information texts the test reads (the
+// toolkit window would show them in a box that waits for a user).
+class CapturingHost : public s::gui::win::IExtrasHost {
+  public:
+    CapturingHost() {
         w::WindowClass cls;
-        cls.proc = &Host::proc;
+        cls.proc = &CapturingHost::proc;
         cls.name = u"KnExtrasX11Window";
         cls.background = 0x00C08040;
         cls.hasBackground = true;
@@ -139,7 +165,7 @@ class Host : public s::gui::win::IExtrasHost {
         w::setWindowLong(hwnd, plat::GWLP_USERDATA, reinterpret_cast<intptr_t>(this));
         w::showWindow(hwnd, plat::SW_SHOWNORMAL);
     }
-    ~Host() override {
+    ~CapturingHost() override {
         w::destroyWindow(hwnd);
         w::pumpPending();
     }
@@ -149,7 +175,7 @@ class Host : public s::gui::win::IExtrasHost {
     void extrasInform(const char16_t* text) override { infos.emplace_back(text); }
 
     static plat::LResult proc(w::Hwnd hwnd, uint32_t message, plat::WParam wParam, plat::LParam lParam) {
-        auto* self = reinterpret_cast<Host*>(w::getWindowLong(hwnd, plat::GWLP_USERDATA));
+        auto* self = reinterpret_cast<CapturingHost*>(w::getWindowLong(hwnd, plat::GWLP_USERDATA));
         if (self) {
             if (message == plat::WM_MOUSEMOVE) self->extras.onMouseMove();
             plat::LResult result = 0;
@@ -183,14 +209,13 @@ TEST(ExtrasOnX11, FadingChangesTheWindowOpacityOverTime) {
     while (!xid.empty() && xid.back() == '\n')
         xid.pop_back();
     ASSERT_FALSE(xid.empty());
-    host.extras.setHoverHide(true, 0, false, 1, 23, 23, false);
+    host.window->setHoverHide(true, 0, false, 1, 23, 23, false);
     EXPECT_EQ(opacityOf(xid), "none") << "an opaque window carries no opacity";
 
     // The pointer over the window starts the fade-out; it ends fully transparent.
     ASSERT_TRUE(run({"xdotool", "mousemove", "150", "125", "sleep", "0.05", "mousemove", "152", "127"}));
-    ASSERT_TRUE(pumpUntil([&] { return host.extras.opacity.current() == 0; }));
     EXPECT_TRUE(pumpUntil([&] { return opacityOf(xid) == "0"; }));
-    EXPECT_TRUE(host.extras.isFaded());
+    EXPECT_TRUE(host.window->isFaded());
 
     // Off the window, after the second of delay, it fades back in step by step.
     ASSERT_TRUE(run({"xdotool", "mousemove", "600", "500"}));
@@ -206,18 +231,25 @@ TEST(ExtrasOnX11, FadingChangesTheWindowOpacityOverTime) {
     for (const std::string& v : seen)
         if (v != "none" && v != "0") ++between;
     EXPECT_GE(between, 1u) << "an opacity between transparent and opaque was shown on the way";
-    EXPECT_FALSE(host.extras.isHoverHidden());
+    EXPECT_TRUE(pumpUntil([&] { return !host.window->isHoverHidden(); }));
 }
 
 TEST(ExtrasOnX11, AHotKeyFiresOnItsChordAndATakenChordIsNamed) {
     Host host;
-    ASSERT_TRUE(pumpUntil([&] { return w::isWindowVisible(host.hwnd); }));
-    s::gui::win::HotKeys& keys = host.extras.hotKeys;
-    ASSERT_TRUE(keys.registerHotKey(true, true, false, false, 'J', u"kn.x11.jump", true));
+    Window* window = host.window;
+    std::atomic<int32_t> pressed{0};
+    std::atomic<bool> ours{false};
+    Listener l;
+    l.onEvent = [&](int32_t code) {
+        if (code != s::gui::IWindow::kHotKey) return;
+        ours = window->isHotKey(u"kn.x11.jump");
+        ++pressed;
+    };
+    window->addListener(s::gui::IWindow::kHotKey, &l);
+    ASSERT_TRUE(window->registerHotKey(true, true, false, false, 'J', u"kn.x11.jump", true));
     ASSERT_TRUE(run({"xdotool", "key", "ctrl+alt+j"}));
-    ASSERT_TRUE(pumpUntil([&] { return !host.events.empty(); }));
-    EXPECT_EQ(host.events[0], s::gui::win::kEventHotKey);
-    EXPECT_TRUE(keys.isHotKey(u"kn.x11.jump"));
+    ASSERT_TRUE(pumpUntil([&] { return pressed.load() > 0; }));
+    EXPECT_TRUE(ours.load());
 
     // The window manager holds Ctrl+Shift+K for itself.
     std::filesystem::path config =
@@ -233,20 +265,27 @@ TEST(ExtrasOnX11, AHotKeyFiresOnItsChordAndATakenChordIsNamed) {
     bool taken = false;
     uint64_t end = plat::thread::tickMs64() + 10000;
     while (!taken && plat::thread::tickMs64() < end) {
-        if (keys.registerHotKey(false, true, true, false, 'K', u"kn.x11.taken", true)) {
-            keys.unregisterHotKey(u"kn.x11.taken");
+        if (window->registerHotKey(false, true, true, false, 'K', u"kn.x11.taken", false)) {
+            window->unregisterHotKey(u"kn.x11.taken");
             pumpUntil([] { return false; }, 50);
         } else {
             taken = true;
         }
     }
+    EXPECT_TRUE(taken) << "openbox did not take the chord";
+    // The message that names the chord.
+    {
+        CapturingHost other;
+        EXPECT_FALSE(other.extras.registerHotKey(false, true, true, false, 'K', u"kn.x11.taken", true));
+        ASSERT_EQ(other.infos.size(), 1u);
+        EXPECT_EQ(other.infos[0], u"(1409) HotKey Ctrl+Shift+75 has been occupied by another application.");
+    }
     kill(wm, SIGTERM);
     waitpid(wm, nullptr, 0);
     std::filesystem::remove(config);
-    ASSERT_TRUE(taken) << "openbox did not take the chord";
-    ASSERT_FALSE(host.infos.empty());
-    EXPECT_EQ(host.infos.back(), u"(1409) HotKey Ctrl+Shift+75 has been occupied by another application.");
-    EXPECT_EQ(keys.names(), std::vector<std::u16string>{u"kn.x11.jump"});
-    keys.unregisterAll();
-    EXPECT_TRUE(keys.names().empty());
+    EXPECT_EQ(window->extras().hotKeys.names(), std::vector<std::u16string>{u"kn.x11.jump"});
+    window->unregisterAllHotKeys();
+    EXPECT_TRUE(window->extras().hotKeys.names().empty());
+    host.window->release(); // before its listener goes
+    host.window = nullptr;
 }
