@@ -252,6 +252,7 @@ void Window::resetWindow() {
     lastKey_ = 0;
     std::fill(std::begin(requestValues_), std::end(requestValues_), 0);
     requestResult_ = 0;
+    extras_.reset();
     // A window is opaque, takes its own clicks, starts hidden and 500 × 500.
     transparent_ = false;
     setHitTransparent(false);
@@ -276,6 +277,7 @@ bool Window::createOnThread() {
 void Window::destroyOnThread() {
     removeTrayIcon();
     if (handle()) {
+        extras_.onDestroy();
         // The components stay; their native windows go with the frame.
         destroyWindow();
     }
@@ -290,7 +292,14 @@ namespace {
 
 // A call made on another thread, carried to the window's thread.
 constexpr uint32_t kCallMessage = plat::WM_APP + 16;
-enum Call : int32_t { kCallLocation, kCallSize, kCallBounds, kCallFrameDrawer };
+enum Call : int32_t { kCallLocation, kCallSize, kCallBounds, kCallFrameDrawer, kCallOpacity, kCallHoverHide };
+struct HoverHideArgs {
+    bool enable;
+    int32_t mode;
+    bool onlyWhileOnTop;
+    int32_t delaySeconds, shrunkWidth, shrunkHeight;
+    bool shiftKeeps;
+};
 struct CallData {
     int32_t what;
     plat::Rect bounds;
@@ -313,11 +322,32 @@ void Window::setLocation(int32_t x, int32_t y) {
 }
 
 void Window::setSize(int32_t w, int32_t h) {
-    if (!sentToOwnThread(kCallSize, plat::Rect{0, 0, w, h})) Box::setSize(w, h);
+    if (sentToOwnThread(kCallSize, plat::Rect{0, 0, w, h})) return;
+    extras_.endHoverHiding(); // the new size replaces the full size a shrink would restore
+    Box::setSize(w, h);
 }
 
 void Window::setBounds(int32_t x, int32_t y, int32_t w, int32_t h) {
-    if (!sentToOwnThread(kCallBounds, plat::Rect{x, y, x + w, y + h})) Box::setBounds(x, y, w, h);
+    if (sentToOwnThread(kCallBounds, plat::Rect{x, y, x + w, y + h})) return;
+    extras_.endHoverHiding();
+    Box::setBounds(x, y, w, h);
+}
+
+void Window::setOpacity(int32_t percent, bool onlyWhileOnTop) {
+    if (!sentToOwnThread(kCallOpacity, plat::Rect{percent, 0, 0, 0}, nullptr, onlyWhileOnTop))
+        extras_.setOpacity(percent, onlyWhileOnTop);
+}
+
+void Window::setHoverHide(bool enable, int32_t mode, bool onlyWhileOnTop, int32_t delaySeconds,
+                          int32_t shrunkWidth, int32_t shrunkHeight, bool shiftKeeps) {
+    HoverHideArgs args{enable, mode, onlyWhileOnTop, delaySeconds, shrunkWidth, shrunkHeight, shiftKeeps};
+    if (!sentToOwnThread(kCallHoverHide, plat::Rect{}, &args))
+        extras_.setHoverHide(enable, mode, onlyWhileOnTop, delaySeconds, shrunkWidth, shrunkHeight,
+                             shiftKeeps);
+}
+
+void Window::extrasInform(const char16_t* text) {
+    informationBox(text);
 }
 
 // ---- Events ---------------------------------------------------------------------------
@@ -719,7 +749,8 @@ void Window::attachSettings(IWindowSettings* settings, bool withVersion) {
     }
 }
 
-void Window::saveBounds(bool) {
+void Window::saveBounds(bool endHoverHiding) {
+    if (endHoverHiding) extras_.endHoverHiding(); // the full size is what is remembered
     if (!settings_ || !shown_) return;
     if (isMaximized()) {
         if (!settings_->isMaximized()) settings_->setMaximized(true);
@@ -747,6 +778,7 @@ void Window::setMiddleClickAction(const char16_t* action) {
 
 void Window::setKeepOnTop(bool on) {
     keepOnTop_ = on;
+    extras_.onTopMostChanged();
     if (handle())
         w::setWindowPos(handle(), on ? w::HWND_TOPMOST : w::HWND_NOTOPMOST, 0, 0, 0, 0,
                         plat::SWP_NOMOVE | plat::SWP_NOSIZE | plat::SWP_NOACTIVATE |
@@ -805,11 +837,15 @@ bool Window::isMaximized() const {
 }
 
 void Window::minimize() {
-    if (handle()) w::showWindow(handle(), plat::SW_MINIMIZE);
+    if (!handle()) return;
+    extras_.endHoverHiding();
+    w::showWindow(handle(), plat::SW_MINIMIZE);
 }
 
 void Window::maximize() {
-    if (handle()) w::showWindow(handle(), plat::SW_MAXIMIZE);
+    if (!handle()) return;
+    extras_.endHoverHiding();
+    w::showWindow(handle(), plat::SW_MAXIMIZE);
 }
 
 void Window::restore() {
@@ -1058,6 +1094,7 @@ void Window::middleClick() {
 
 bool Window::handleMessage(plat::LResult& result, uint32_t message, plat::WParam wParam,
                            plat::LParam lParam) {
+    if (extras_.handle(message, wParam, lParam, result)) return true;
     switch (message) {
     case plat::WM_ACTIVATE:
         if ((wParam & 0xFFFF) != plat::WA_INACTIVE) {
@@ -1122,6 +1159,7 @@ bool Window::handleMessage(plat::LResult& result, uint32_t message, plat::WParam
         return false;
     case plat::WM_NCMOUSEMOVE:
     case plat::WM_MOUSEMOVE:
+        extras_.onMouseMove();
         raise(kMouseMoved);
         return false;
     case plat::WM_KEYDOWN:
@@ -1189,11 +1227,20 @@ bool Window::handleMessage(plat::LResult& result, uint32_t message, plat::WParam
             Box::setLocation(r.left, r.top);
             break;
         case kCallSize:
-            Box::setSize(r.right, r.bottom);
+            setSize(r.right, r.bottom);
             break;
         case kCallBounds:
-            Box::setBounds(r.left, r.top, r.width(), r.height());
+            setBounds(r.left, r.top, r.width(), r.height());
             break;
+        case kCallOpacity:
+            setOpacity(r.left, call->flag);
+            break;
+        case kCallHoverHide: {
+            const auto* a = static_cast<const HoverHideArgs*>(call->pointer);
+            setHoverHide(a->enable, a->mode, a->onlyWhileOnTop, a->delaySeconds, a->shrunkWidth,
+                         a->shrunkHeight, a->shiftKeeps);
+            break;
+        }
         case kCallFrameDrawer:
             setFrameDrawer(static_cast<drawer::IWindow*>(call->pointer), call->flag);
             break;

@@ -18,6 +18,7 @@
 #include "gui/IWindow.h"
 #include "gui/win/Box.h"
 #include "gui/win/InvisibleWindow.h"
+#include "gui/win/WindowExtras.h"
 #include "lang/ILangListener.h"
 #include "platform/display/Display.h"
 
@@ -29,7 +30,7 @@ namespace s::gui::win {
 
 class UIThread;
 
-class Window : public Box, public IWindow, public lang::ILangListener {
+class Window : public Box, public IWindow, public lang::ILangListener, private IExtrasHost {
   public:
     static constexpr int32_t kPoolCapacity = 0;
     const char16_t* getClassName() const override { return u"s_gui_win_Window"; }
@@ -183,6 +184,27 @@ class Window : public Box, public IWindow, public lang::ILangListener {
     void afterMessage(plat::LResult& result, uint32_t message, plat::WParam wParam,
                       plat::LParam lParam) override;
 
+    // Opacity, hiding while the mouse is over the window, system-wide hot keys and numbered
+    // timers. Opacity and hover hiding set from another thread change on the window's thread.
+    void setOpacity(int32_t percent, bool onlyWhileOnTop);
+    void setHoverHide(bool enable, int32_t mode, bool onlyWhileOnTop, int32_t delaySeconds,
+                      int32_t shrunkWidth, int32_t shrunkHeight, bool shiftKeeps);
+    bool isShrunk() const { return extras_.isShrunk(); }
+    bool isFaded() const { return extras_.isFaded(); }
+    bool isHoverHidden() const { return extras_.isHoverHidden(); }
+    bool registerHotKey(bool alt, bool ctrl, bool shift, bool win, uint32_t key, const char16_t* name,
+                        bool showError) {
+        return extras_.registerHotKey(alt, ctrl, shift, win, key, name, showError);
+    }
+    void unregisterHotKey(const char16_t* name) { extras_.unregisterHotKey(name); }
+    void unregisterAllHotKeys() { extras_.unregisterAllHotKeys(); }
+    bool isHotKey(const char16_t* name) const { return extras_.isHotKey(name); }
+    bool startTimer(uint64_t id, uint32_t periodMs) { return extras_.startTimer(id, periodMs); }
+    void stopTimer(uint64_t id) { extras_.stopTimer(id); }
+    uint64_t getTimerId() const { return extras_.getTimerId(); }
+    void markTimerHandled() { extras_.markTimerHandled(); }
+    WindowExtras& extras() { return extras_; }
+
     // lang::ILangListener
     void languageChanged(lang::Localizer* localizer, int32_t code) override;
 
@@ -259,6 +281,13 @@ class Window : public Box, public IWindow, public lang::ILangListener {
     int32_t lastKey_ = 0;
     int32_t requestValues_[4] = {0, 0, 0, 0};
     int32_t requestResult_ = 0;
+    WindowExtras extras_{*this};
+
+    // IExtrasHost
+    plat::window::Hwnd extrasWindow() const override { return handle(); }
+    bool extrasTopMost() const override { return keepOnTop_; }
+    void extrasRaise(int32_t event) override { raise(event); }
+    void extrasInform(const char16_t* text) override;
 };
 
 } // namespace s::gui::win
