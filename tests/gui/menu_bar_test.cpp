@@ -330,6 +330,52 @@ TEST_F(MenuBar, ClosingClickDoesNotReopen) {
     }
 }
 
+// Passing over an item entry closes the pop-up but keeps the bar open: the next pop-up
+// entry opens again without a click.
+TEST_F(MenuBar, AnItemEntryBetweenKeepsTheBarOpen) {
+    plat::Point file0 = entryCentre(0), view1 = entryCentre(1), about2 = entryCentre(2);
+    std::vector<bool> seen;
+    Script script;
+    script.steps = {
+        [&] {
+            screen->injectClick(file0.x, file0.y);
+            return true;
+        },
+        [&] {
+            if (!popupBelow(0)) return false;
+            screen->injectMouseMove(about2.x, about2.y);
+            return true;
+        },
+        [&] {
+            if (bar->hotIndex() != 2 || w::findWindow(plat::WC_POPUPMENU, nullptr)) return false;
+            seen.push_back(bar->isPopupOpen());
+            screen->injectMouseMove(view1.x, view1.y);
+            return true;
+        },
+        [&] {
+            if (!popupBelow(1)) return false;
+            key(plat::VK_ESCAPE);
+            return true;
+        },
+        [&] { return !bar->isPopupOpen() && w::findWindow(plat::WC_POPUPMENU, nullptr) == nullptr; },
+    };
+    script.run();
+    EXPECT_TRUE(script.finished()) << "stalled at step " << script.stalledAt;
+    EXPECT_EQ(seen, std::vector<bool>{true});
+    EXPECT_EQ(opened.codes.size(), 2u);
+    EXPECT_TRUE(heard.selected.empty()) << "passing over an item does not choose it";
+    EXPECT_EQ(bar->hotIndex(), -1);
+}
+
+TEST_F(MenuBar, SingleButtonBarIsItsFirstEntryEverywhere) {
+    bar->setSingleButton(true);
+    struct Case {
+        int32_t x, y, entry;
+    };
+    for (const Case& c : {Case{1, 1, 0}, Case{390, 5, 0}, Case{-1, 5, -1}, Case{10, bar->getHeight(), -1}})
+        EXPECT_EQ(bar->entryAt(c.x, c.y), c.entry) << c.x << "," << c.y;
+}
+
 TEST_F(MenuBar, ItemEntriesAreChosenByAClick) {
     plat::Point about = entryCentre(2);
     screen->injectClick(about.x, about.y);
