@@ -10,6 +10,7 @@
 #include "gui/menuitem/MenuItem.h"
 #include "gui/win/Font.h"
 #include "gui/win/PopupMenu.h"
+#include "gui/win/Window.h"
 #include "lang/Localizer.h"
 #include "platform/controls/Controls.h"
 #include "platform/window/Find.h"
@@ -354,6 +355,11 @@ bool MenuEx::setParent(IComponent* parent) {
     }
     parent_ = parent;
     window_ = parent->getWindow();
+    // The bar follows its window's language pack and skin unless given its own.
+    if (auto* win = dynamic_cast<Window*>(window_)) {
+        if (!localizer_ && win->getLocalizer()) setLocalizer(win->getLocalizer());
+        if (!skinner_ && win->getSkinner()) setSkinner(win->getSkinner());
+    }
     if (!createNative(parent)) return false;
     measure();
     if (visible_) setVisible(true, true);

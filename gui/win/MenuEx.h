@@ -96,9 +96,11 @@ class MenuEx : public ComponentBase<IMenuEx>, public lang::ILangListener {
     void setLastEntryAtRight(bool atRight) override { lastEntryAtRight_ = atRight; }
     void setDrawerOption(bool option) override { drawerOption_ = option; }
 
-    // The language pack the entries' texts follow (the window's); the bar relabels itself
-    // when its language changes.
+    // The language pack the entries' texts follow; the bar relabels itself when its
+    // language changes. Attached to a window, the bar takes the window's pack and skinner
+    // unless it was given its own.
     void setLocalizer(lang::Localizer* localizer);
+    lang::Localizer* localizer() const { return localizer_; }
     void languageChanged(lang::Localizer* localizer, int32_t code) override;
     // The skinner whose current skin's menu drawer the bar paints with.
     void setSkinner(drawer::Skinner* skinner);

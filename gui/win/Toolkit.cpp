@@ -3,8 +3,13 @@
 #include <cstdio>
 #include <mutex>
 #include <string>
+#include <vector>
 
+#include "platform/controls/Controls.h"
+#include "platform/controls/Menu.h"
+#include "platform/controls/MessageBox.h"
 #include "platform/gdi/Gdi.h"
+#include "platform/shell/Drop.h"
 #include "platform/text/Text.h"
 
 namespace s::gui::win {
@@ -16,13 +21,36 @@ namespace {
 std::mutex registrationMutex;
 bool registered = false;
 
-void defaultFailureHandler(w::Hwnd, const char16_t* text) {
+void defaultFailureHandler(w::Hwnd owner, const char16_t* text) {
+    if (owner && !w::isWindow(owner)) owner = nullptr;
+    if (plat::controls::messageBox(owner, text, u"Error!", plat::MB_OK | plat::MB_ICONWARNING) != 0) return;
+    // No box could be shown (no display): the failure still reaches someone.
     std::string utf8 = plat::text::toUtf8(text, std::char_traits<char16_t>::length(text));
     std::fprintf(stderr, "Error!: %s\n", utf8.c_str());
 }
 
 Toolkit::FailureHandler failureHandler = &defaultFailureHandler;
-Toolkit::DropQueries drops;
+
+plat::shell::Hdrop dropOf(plat::WParam drop) {
+    return reinterpret_cast<plat::shell::Hdrop>(drop);
+}
+
+Toolkit::DropQueries shellDropQueries() {
+    Toolkit::DropQueries q;
+    q.count = [](plat::WParam drop) {
+        return plat::shell::dragQueryFile(dropOf(drop), plat::shell::DRAGQUERY_COUNT, nullptr, 0);
+    };
+    q.length = [](plat::WParam drop, uint32_t index) {
+        return plat::shell::dragQueryFile(dropOf(drop), index, nullptr, 0);
+    };
+    q.name = [](plat::WParam drop, uint32_t index, char16_t* buffer, uint32_t capacity) {
+        return plat::shell::dragQueryFile(dropOf(drop), index, buffer, capacity);
+    };
+    q.finish = [](plat::WParam drop) { plat::shell::dragFinish(dropOf(drop)); };
+    return q;
+}
+
+Toolkit::DropQueries drops = shellDropQueries();
 
 struct Reflection {
     bool notify;
@@ -42,6 +70,61 @@ constexpr Reflection kReflections[] = {
 // Notifications whose sender's parent answers 0 itself.
 bool parentAnswersZero(int32_t code) {
     return code == -115 || code == -109 || code == -101;
+}
+
+// The combo-box style of items of varying height, drawn by the owner like CBS_OWNERDRAWFIXED.
+constexpr uint32_t kComboOwnerDrawVariable = 0x20;
+
+// Whether `child` is a control of the owner-drawn kind that `ctlType` names.
+bool isOwnerDrawn(w::Hwnd child, uint32_t ctlType) {
+    auto style = uint32_t(w::getWindowLong(child, plat::GWL_STYLE));
+    std::u16string cls = w::getClassName(child);
+    if (ctlType == plat::ODT_COMBOBOX)
+        return cls == plat::WC_COMBOBOX && (style & (plat::CBS_OWNERDRAWFIXED | kComboOwnerDrawVariable));
+    if (ctlType == plat::ODT_BUTTON)
+        return cls == plat::WC_BUTTON && (style & plat::BS_TYPEMASK) == plat::BS_OWNERDRAW;
+    return false;
+}
+
+// An owner-drawn control asks its parent to draw or measure its items; the control's own
+// component does that, so the request goes back to it. A drawing request names the control;
+// a measuring request only carries its id and type, so it goes to each live owner-drawn child
+// with that id and type. False when no child took the request.
+bool passItemRequest(w::Hwnd hwnd, uint32_t message, plat::WParam wParam, plat::LParam lParam) {
+    if (!lParam) return false;
+    if (message == plat::WM_DRAWITEM) {
+        const auto* di = reinterpret_cast<const plat::controls::DrawItemStruct*>(lParam);
+        w::Hwnd item = di->hwndItem;
+        if (!item || item == hwnd || !w::isWindow(item) || w::getParent(item) != hwnd) return false;
+        if (!isOwnerDrawn(item, di->ctlType)) return false;
+        w::sendMessage(item, message, wParam, lParam);
+        return true;
+    }
+    const auto* mi = reinterpret_cast<const plat::controls::MeasureItemStruct*>(lParam);
+    // The children are listed first: a measuring child may change the list of its siblings.
+    std::vector<w::Hwnd> targets;
+    for (w::Hwnd c = w::getWindow(hwnd, plat::GW_CHILD); c; c = w::getWindow(c, plat::GW_HWNDNEXT))
+        if (uint32_t(w::getWindowLong(c, plat::GWLP_ID)) == mi->ctlId && isOwnerDrawn(c, mi->ctlType))
+            targets.push_back(c);
+    bool passed = false;
+    for (w::Hwnd c : targets) {
+        if (!w::isWindow(c)) continue;
+        w::sendMessage(c, message, wParam, lParam);
+        passed = true;
+    }
+    return passed;
+}
+
+// A pop-up menu names in its menu data the window that fills it before it shows; the request
+// goes there when that window still lives (and is not this one, which would ask itself again).
+bool passMenuPopup(w::Hwnd hwnd, plat::WParam wParam, plat::LParam lParam, plat::LResult* result) {
+    plat::controls::MenuInfo info;
+    info.mask = plat::MIM_MENUDATA;
+    if (!plat::controls::getMenuInfo(reinterpret_cast<plat::controls::Hmenu>(wParam), &info)) return false;
+    auto target = reinterpret_cast<w::Hwnd>(info.menuData);
+    if (!target || target == hwnd || !w::isWindow(target)) return false;
+    *result = w::sendMessage(target, plat::WM_INITMENUPOPUP, wParam, lParam);
+    return true;
 }
 
 } // namespace
@@ -85,6 +168,15 @@ plat::LResult Toolkit::classProc(w::Hwnd hwnd, uint32_t message, plat::WParam wP
         if (lParam && w::isWindow(reinterpret_cast<w::Hwnd>(lParam)))
             return w::sendMessage(reinterpret_cast<w::Hwnd>(lParam), message, wParam, lParam);
         break;
+    case plat::WM_DRAWITEM:
+    case plat::WM_MEASUREITEM:
+        if (passItemRequest(hwnd, message, wParam, lParam)) return 1;
+        break;
+    case plat::WM_INITMENUPOPUP: {
+        plat::LResult r = 0;
+        if (passMenuPopup(hwnd, wParam, lParam, &r)) return r;
+        break;
+    }
     case plat::WM_INITMENU:
     case plat::WM_LBUTTONDOWN:
         // Click activation: the window a click lands in becomes the active one.

@@ -28,7 +28,9 @@ constexpr InputEvent::Kind kExposeKind = InputEvent::Kind::Expose;
 #include <cstring>
 #include <thread>
 
+#include "platform/display/X11Dnd.h"
 #include "platform/display/X11Keymap.h"
+#include "platform/display/X11Services.h"
 #include "platform/text/Text.h"
 
 namespace plat::display {
@@ -63,6 +65,7 @@ enum AtomIndex {
     A_NET_ACTIVE_WINDOW,
     A_NET_FRAME_EXTENTS,
     A_NET_WM_WINDOW_TYPE_POPUP_MENU,
+    A_NET_WM_WINDOW_TYPE_DROPDOWN_MENU,
     A_NET_WM_ICON,
     A_WAKE,
     A_COUNT
@@ -95,6 +98,7 @@ const char* const kAtomNames[A_COUNT] = {
     "_NET_ACTIVE_WINDOW",
     "_NET_FRAME_EXTENTS",
     "_NET_WM_WINDOW_TYPE_POPUP_MENU",
+    "_NET_WM_WINDOW_TYPE_DROPDOWN_MENU",
     "_NET_WM_ICON",
     "_KINOPTIC_WAKE",
 };
@@ -258,6 +262,8 @@ X11Display* X11Display::open() {
         return nullptr;
     }
     instance = d;
+    // Other programs' clipboard changes are watched from the start.
+    d->services();
     return d;
 }
 
@@ -273,6 +279,7 @@ bool X11Display::connectService() {
     workArea_ = screen_;
     char host[256] = {};
     if (gethostname(host, sizeof host - 1) == 0) host_ = host;
+    dnd_ = new X11Dnd(*this, host_);
     // Back buffers go through shared memory when the server can attach a segment of ours
     // (it cannot over the network) and keeps 32 bits a pixel for the default depth.
     int formats = 0;
@@ -646,6 +653,7 @@ SurfaceId X11Display::createSurface(const Rect& rect) {
     wm.input = True;
     wm.initial_state = NormalState;
     XSetWMHints(dpy, win, &wm);
+    X11Dnd::markAware(dpy, win);
     GC gc = XCreateGC(dpy, win, 0, nullptr);
     XFlush(dpy);
 
@@ -680,6 +688,7 @@ void X11Display::destroySurface(SurfaceId id) {
         surfaces_.erase(it);
         closeConnection = --s->conn->surfaces == 0 && !s->conn->threadAlive;
     }
+    dnd_->forget(s->window);
     if (lost_) {
         // Freeing would talk to a server that is gone: the surface stays with the process,
         // as its connection does.
@@ -849,8 +858,9 @@ void X11Display::writeHints(Surface* s) {
         XSetTransientForHint(dpy, s->window, owner->window);
     else
         XDeleteProperty(dpy, s->window, XA_WM_TRANSIENT_FOR);
-    Atom type = atoms[h.popup ? A_NET_WM_WINDOW_TYPE_POPUP_MENU
-                              : (owner ? A_NET_WM_WINDOW_TYPE_DIALOG : A_NET_WM_WINDOW_TYPE_NORMAL)];
+    Atom type =
+        atoms[h.popup ? (h.dropDown ? A_NET_WM_WINDOW_TYPE_DROPDOWN_MENU : A_NET_WM_WINDOW_TYPE_POPUP_MENU)
+                      : (owner ? A_NET_WM_WINDOW_TYPE_DIALOG : A_NET_WM_WINDOW_TYPE_NORMAL)];
     if (!s->mapped) {
         // Pop-ups bypass the window manager; the change counts from the next map.
         XSetWindowAttributes attr{};
@@ -1184,6 +1194,39 @@ void X11Display::setSurfaceState(SurfaceId id, SurfaceState state) {
     XFlush(dpy);
 }
 
+// ---- Desktop services -------------------------------------------------------------
+
+X11Services* X11Display::services() {
+    std::lock_guard<std::mutex> lock(servicesMutex_);
+    if (!services_ && !lost_) services_ = X11Services::start(*this);
+    return services_;
+}
+
+bool X11Display::offerClipboardText(const std::u16string& text) {
+    X11Services* s = services();
+    return s && s->offer(text);
+}
+
+bool X11Display::readClipboardText(std::u16string* text) {
+    X11Services* s = services();
+    return s && s->read(text);
+}
+
+bool X11Display::addTrayIcon(uint32_t key, const TrayIcon& icon) {
+    X11Services* s = services();
+    return s && s->addTrayIcon(key, icon);
+}
+
+bool X11Display::modifyTrayIcon(uint32_t key, const TrayIcon& icon) {
+    X11Services* s = services();
+    return s && s->modifyTrayIcon(key, icon);
+}
+
+bool X11Display::deleteTrayIcon(uint32_t key) {
+    X11Services* s = services();
+    return s && s->deleteTrayIcon(key);
+}
+
 // ---- Events -------------------------------------------------------------------------
 
 void X11Display::handleEvent(Connection* c, void* xevent) {
@@ -1253,6 +1296,7 @@ void X11Display::handleEvent(Connection* c, void* xevent) {
         deliver(e);
         return;
     }
+    if (e.surface && dnd_->handle(c->dpy, xevent)) return;
     switch (ev.type) {
     case PropertyNotify:
         if (!e.surface) {
@@ -1450,6 +1494,10 @@ void X11Display::handleKey(Connection* c, void* xevent) {
         e.kind = down ? InputEvent::Kind::KeyDown : InputEvent::Kind::KeyUp;
         e.virtualKey = vk;
         e.sideKey = X11Keymap::sideKey(sym);
+        unsigned int st = ev.xkey.state;
+        e.modifiers = ((st & Mod1Mask) ? 1u : 0u) | ((st & ControlMask) ? 2u : 0u) |
+                      ((st & ShiftMask) ? 4u : 0u) | ((st & Mod4Mask) ? 8u : 0u);
+        e.modifiersKnown = true;
         deliver(e);
     }
     if (!down) return;

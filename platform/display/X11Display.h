@@ -19,6 +19,9 @@
 
 namespace plat::display {
 
+class X11Dnd;
+class X11Services;
+
 class X11Display : public Display {
   public:
     // Connects to the server named by DISPLAY; null (with the reason on standard error)
@@ -50,6 +53,15 @@ class X11Display : public Display {
                  const Rect* rects, int32_t count) override;
     void setCursor(CursorShape shape) override;
     bool beginSystemMove(SurfaceId id, int32_t screenX, int32_t screenY) override;
+
+    // Desktop services: the clipboard and the tray go to the service thread of X11Services.
+    bool offerClipboardText(const std::u16string& text) override;
+    bool readClipboardText(std::u16string* text) override;
+    bool addTrayIcon(uint32_t key, const TrayIcon& icon) override;
+    bool modifyTrayIcon(uint32_t key, const TrayIcon& icon) override;
+    bool deleteTrayIcon(uint32_t key) override;
+    // The services, started on first use (null when they cannot be).
+    X11Services* services();
 
     // The X window of a surface (0 when unknown): tests find windows with it.
     unsigned long windowOf(SurfaceId id) const;
@@ -115,6 +127,9 @@ class X11Display : public Display {
     CursorShape cursor_ = CursorShape::Arrow;
     std::atomic<bool> lost_{false};
     std::string host_;
+    std::mutex servicesMutex_;
+    X11Services* services_ = nullptr; // lives as long as the process
+    X11Dnd* dnd_ = nullptr;           // drops on the surfaces, read on their connections
 };
 
 } // namespace plat::display

@@ -2,8 +2,11 @@
 #include "gui/layout/Vertical.h"
 #include "gui/win/Box.h"
 #include "gui/win/Toolkit.h"
+#include "platform/controls/Controls.h"
+#include "platform/controls/Menu.h"
 #include "platform/display/Display.h"
 #include "platform/display/HeadlessDisplay.h"
+#include "platform/framework/Wnd.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/window/Window.h"
 
@@ -467,4 +470,115 @@ TEST_F(GuiBox, CentringUsesTheParentsInnerArea) {
     plat::Rect r = nativeRect(leaf), o = nativeRect(root);
     EXPECT_EQ(r.left - o.left, 10 + 99);
     EXPECT_EQ(r.top - o.top, 10 + 80);
+}
+
+namespace {
+
+// A native owner-drawn combo box inside a box, as the toolkit's combo box makes one: it
+// measures and draws its own items when the requests come back to it.
+struct OwnerDrawnCombo : plat::framework::Wnd {
+    uint32_t itemHeight = 0;
+    int32_t measured = 0, drawn = 0, foreign = 0;
+    bool handleMessage(plat::LResult& result, uint32_t message, plat::WParam, plat::LParam lParam) override {
+        if (message == plat::WM_MEASUREITEM) {
+            ++measured;
+            reinterpret_cast<plat::controls::MeasureItemStruct*>(lParam)->itemHeight = itemHeight;
+        } else if (message == plat::WM_DRAWITEM) {
+            ++(reinterpret_cast<plat::controls::DrawItemStruct*>(lParam)->hwndItem == handle() ? drawn
+                                                                                               : foreign);
+        } else {
+            return false;
+        }
+        result = 1;
+        return true;
+    }
+    bool make(w::Hwnd parent, intptr_t id, uint32_t style, int32_t y) {
+        return createEx(0, plat::WC_COMBOBOX, u"",
+                        plat::WS_CHILD | plat::WS_VISIBLE | plat::CBS_DROPDOWNLIST | style,
+                        plat::Rect{10, y, 150, y + 24}, parent, id);
+    }
+};
+
+} // namespace
+
+TEST_F(GuiBox, OwnerDrawnControlsMeasureAndDrawTheirOwnItems) {
+    ASSERT_TRUE(plat::controls::initCommonControls());
+    const uint32_t ownerDrawn = plat::CBS_OWNERDRAWFIXED | plat::CBS_HASSTRINGS;
+    OwnerDrawnCombo a, b, plain;
+    a.itemHeight = 30;
+    b.itemHeight = 18;
+    plain.itemHeight = 44;
+    ASSERT_TRUE(a.make(root->handle(), 5, ownerDrawn, 10));
+    ASSERT_TRUE(b.make(root->handle(), 6, ownerDrawn, 50));
+    ASSERT_TRUE(plain.make(root->handle(), 5, 0, 90)); // same id, but draws its items itself
+    // Each owner-drawn box measured its list items and its field, with its own answers.
+    EXPECT_EQ(a.measured, 2);
+    EXPECT_EQ(b.measured, 2);
+    EXPECT_EQ(plain.measured, 0);
+    EXPECT_EQ(w::sendMessage(a.handle(), plat::CB_GETITEMHEIGHT, 0, 0), 30);
+    EXPECT_EQ(w::sendMessage(b.handle(), plat::CB_GETITEMHEIGHT, 0, 0), 18);
+
+    for (OwnerDrawnCombo* c : {&a, &b, &plain}) {
+        w::sendMessage(c->handle(), plat::CB_ADDSTRING, 0, reinterpret_cast<plat::LParam>(u"Auto"));
+        w::sendMessage(c->handle(), plat::CB_SETCURSEL, 0, 0);
+    }
+    paintNow();
+    EXPECT_GT(a.drawn, 0);
+    EXPECT_GT(b.drawn, 0);
+    EXPECT_EQ(plain.drawn, 0);
+    EXPECT_EQ(a.foreign + b.foreign + plain.foreign, 0) << "a drawing request reached another control";
+
+    // A request naming the box itself or a control of another parent is not passed on.
+    plat::controls::DrawItemStruct di;
+    di.ctlType = plat::ODT_COMBOBOX;
+    di.hwndItem = root->handle();
+    EXPECT_EQ(w::sendMessage(root->handle(), plat::WM_DRAWITEM, 0, reinterpret_cast<plat::LParam>(&di)), 0);
+    Box* other = fixedBox(50, 50);
+    root->add(other);
+    OwnerDrawnCombo stranger;
+    ASSERT_TRUE(stranger.make(s::gui::win::nativeOf(other), 7, ownerDrawn, 0));
+    int32_t before = stranger.drawn;
+    di.hwndItem = stranger.handle();
+    EXPECT_EQ(w::sendMessage(root->handle(), plat::WM_DRAWITEM, 7, reinterpret_cast<plat::LParam>(&di)), 0);
+    EXPECT_EQ(stranger.drawn, before);
+    stranger.destroyWindow();
+}
+
+TEST(GuiToolkit, PopupMenuInitialisationGoesToTheWindowInTheMenuData) {
+    plat::display::useHeadless();
+    ASSERT_TRUE(Toolkit::ensureWindowClass());
+    static std::vector<std::pair<plat::WParam, plat::LParam>> got;
+    got.clear();
+    w::WindowClass cls;
+    cls.name = u"GuiMenuPopupProbe";
+    cls.proc = [](w::Hwnd h, uint32_t m, plat::WParam wp, plat::LParam lp) -> plat::LResult {
+        if (m == plat::WM_INITMENUPOPUP) got.emplace_back(wp, lp);
+        return w::defWindowProc(h, m, wp, lp);
+    };
+    w::registerClass(cls);
+    w::Hwnd toolkit = w::createWindowEx(0, s::gui::win::kWindowClassName, u"", plat::WS_POPUP, 0, 0, 50, 50,
+                                        nullptr, 0, nullptr);
+    w::Hwnd filler =
+        w::createWindowEx(0, u"GuiMenuPopupProbe", u"", plat::WS_POPUP, 0, 0, 10, 10, nullptr, 0, nullptr);
+    namespace pc = plat::controls;
+    pc::Hmenu menu = pc::createPopupMenu();
+    auto initialise = [&](uintptr_t menuData) {
+        pc::MenuInfo info;
+        info.mask = plat::MIM_MENUDATA;
+        info.menuData = menuData;
+        pc::setMenuInfo(menu, info);
+        w::sendMessage(toolkit, plat::WM_INITMENUPOPUP, reinterpret_cast<plat::WParam>(menu), 2);
+    };
+    initialise(reinterpret_cast<uintptr_t>(filler));
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0], std::make_pair(reinterpret_cast<plat::WParam>(menu), plat::LParam(2)));
+    // No window, the window itself, or one that is gone: nobody else is asked, nothing loops.
+    initialise(0);
+    initialise(reinterpret_cast<uintptr_t>(toolkit));
+    w::destroyWindow(filler);
+    initialise(reinterpret_cast<uintptr_t>(filler));
+    w::sendMessage(toolkit, plat::WM_INITMENUPOPUP, 12345, 0); // not a menu
+    EXPECT_EQ(got.size(), 1u);
+    pc::destroyMenu(menu);
+    w::destroyWindow(toolkit);
 }

@@ -1,9 +1,12 @@
 #include "gui/drawer/border/win/Plain.h"
 #include "gui/drawer/border/win/Thin.h"
+#include "gui/drawer/border/win/UnderWindowMenu.h"
 #include "gui/drawer/button/win/Glyphs.h"
 #include "gui/drawer/button/win/Thin.h"
 #include "gui/drawer/groupbox/win/Basic.h"
 #include "gui/drawer/groupbox/win/Thin.h"
+#include "gui/drawer/image/win/Basic.h"
+#include "gui/drawer/listbox/win/Basic.h"
 #include "gui/drawer/scrollbar/win/Layout.h"
 #include "gui/drawer/scrollbar/win/Thin.h"
 #include "gui/drawer/statusbar/win/Basic.h"
@@ -11,6 +14,7 @@
 #include "gui/drawer/text/win/Basic.h"
 #include "gui/drawer/window/win/Thin.h"
 #include "gui/win/FontSetting.h"
+#include "image/win/BufferedImage.h"
 
 #include <gtest/gtest.h>
 
@@ -404,4 +408,127 @@ TEST(GuiTextDrawer, LayoutFlagsAndEffects) {
         EXPECT_GT(c.count(Rect{0, 0, 80, 30}, shadow), 3);
         EXPECT_GT(c.count(Rect{0, 0, 80, 30}, color), 3);
     }
+}
+
+TEST(GuiBorderDrawer, UnderWindowMenuEtchesTheTopEdgeOnly) {
+    const uint32_t ground = rgb(10, 20, 30);
+    for (int32_t kind : {0, 1, 2}) {
+        for (int32_t state : {0, 2}) {
+            Canvas c(30, 7, ground);
+            Taken<dw::border::win::UnderWindowMenu> d;
+            d->paint(c.dc, 0, 0, 30, 7, state, kind, 200, 100, 40);
+            int32_t cut = kind;
+            EXPECT_EQ(c.count(Rect{cut, 0, 30 - cut, 1}, rgb(170, 85, 34)), 30 - 2 * cut) << kind;  // 0.85
+            EXPECT_EQ(c.count(Rect{cut, 1, 30 - cut, 2}, rgb(230, 115, 46)), 30 - 2 * cut) << kind; // 1.15
+            // The ends cut by the kind, the sides and everything below stay as they were.
+            EXPECT_EQ(c.count(Rect{0, 0, 30, 7}, ground), 30 * 7 - 2 * (30 - 2 * cut)) << kind;
+        }
+    }
+    // A one-row strip gets the shadow row alone; a light tone stops at 255.
+    Canvas c(30, 7, ground);
+    Taken<dw::border::win::UnderWindowMenu> d;
+    d->paint(c.dc, 0, 0, 30, 1, 0, 0, 250, 250, 250);
+    EXPECT_EQ(c.at(5, 0), rgb(213, 213, 213));
+    EXPECT_EQ(c.at(5, 1), ground);
+    d->paint(c.dc, 0, 3, 30, 7, 0, 0, 250, 250, 250);
+    EXPECT_EQ(c.at(5, 4), kWhite);
+    c.screenshot("border-under-window-menu");
+}
+
+TEST(GuiListBoxDrawer, BasicRowsInTheDesktopColoursWithTheSelectionFramed) {
+    Taken<dw::listbox::win::Basic> d;
+    EXPECT_EQ(d->getBackColor(), gdi::getSysColor(gdi::COLOR_WINDOW));
+    EXPECT_EQ(d->getTextColor(), gdi::getSysColor(gdi::COLOR_WINDOWTEXT));
+    EXPECT_EQ(d->getSelectionColor(), gdi::getSysColor(gdi::COLOR_HIGHLIGHT));
+    EXPECT_EQ(d->getSelectionTextColor(), gdi::getSysColor(gdi::COLOR_HIGHLIGHTTEXT));
+    EXPECT_EQ(d->getFrameColor(), gdi::getSysColor(gdi::COLOR_BTNSHADOW));
+    EXPECT_EQ(d->getTextStyle(2), nullptr);
+
+    const uint32_t back = rgb(250, 250, 240), text = rgb(200, 0, 0), selection = rgb(0, 0, 160),
+                   selectionText = rgb(0, 220, 0), frame = rgb(90, 90, 90);
+    d->setBackColor(250, 250, 240);
+    d->setTextColor(200, 0, 0);
+    d->setSelectionColor(0, 0, 160);
+    d->setSelectionTextColor(0, 220, 0);
+    d->setFrameColor(90, 90, 90);
+    Canvas c(120, 40, rgb(10, 20, 30));
+    d->paint(c.dc, 0, 0, 120, 20, u"Deutsch", false);
+    d->paint(c.dc, 0, 20, 120, 40, u"English", true);
+    EXPECT_EQ(c.at(0, 0), back);
+    EXPECT_EQ(c.at(119, 19), back);
+    EXPECT_GT(c.count(Rect{0, 0, 120, 20}, text), 5);
+    EXPECT_EQ(c.count(Rect{0, 0, 120, 20}, selectionText), 0);
+    // The selected row: framed, filled, its text in the selection text colour.
+    EXPECT_EQ(c.count(Rect{0, 20, 120, 21}, frame), 120);
+    EXPECT_EQ(c.count(Rect{0, 39, 120, 40}, frame), 120);
+    EXPECT_EQ(c.at(0, 30), frame);
+    EXPECT_EQ(c.at(119, 30), frame);
+    EXPECT_EQ(c.at(1, 21), selection);
+    EXPECT_EQ(c.at(118, 38), selection);
+    EXPECT_GT(c.count(Rect{0, 20, 120, 40}, selectionText), 5);
+    EXPECT_EQ(c.count(Rect{0, 20, 120, 40}, text), 0);
+    // An empty rectangle draws nothing.
+    d->paint(c.dc, 100, 10, 100, 30, u"x", true);
+    EXPECT_EQ(c.at(100, 10), back);
+    c.screenshot("listbox-basic");
+}
+
+TEST(GuiImageDrawer, PlacementCentresAndShrinksKeepingProportions) {
+    using Basic = dw::image::win::Basic;
+    struct Case {
+        int32_t w, h;
+        Rect expected;
+    } cases[] = {
+        {20, 10, {40, 20, 60, 30}},  // fits: its own size, centred
+        {100, 50, {0, 0, 100, 50}},  // exactly the area
+        {200, 50, {0, 12, 100, 37}}, // too wide: the width sets the scale
+        {50, 100, {37, 0, 62, 50}},  // too high: the height sets it
+        {1000, 1, {0, 24, 100, 25}}, // never thinner than one pixel
+        {0, 5, {0, 0, 0, 0}},        // nothing to place
+    };
+    for (const Case& k : cases)
+        EXPECT_EQ(Basic::placement(Rect{0, 0, 100, 50}, k.w, k.h), k.expected) << k.w << "x" << k.h;
+    EXPECT_EQ(Basic::placement(Rect{10, 20, 10, 40}, 5, 5), (Rect{10, 20, 10, 20}));
+}
+
+TEST(GuiImageDrawer, FramedPictureInTheMiddleAndLargePicturesScaledDown) {
+    using s::image::win::BufferedImage;
+    const uint32_t ground = rgb(10, 20, 30), red = rgb(220, 0, 0);
+    auto solid = [](int32_t w, int32_t h) {
+        BufferedImage* p = s::thread::take<BufferedImage>();
+        EXPECT_TRUE(p->create(w, h));
+        gdi::Hdc dc = gdi::createCompatibleDc(nullptr);
+        gdi::Hbitmap previous = gdi::selectBitmap(dc, p->bitmap());
+        gdi::fillSolidRect(dc, Rect{0, 0, w, h}, rgb(220, 0, 0));
+        gdi::selectBitmap(dc, previous);
+        gdi::deleteDc(dc);
+        return p;
+    };
+    Taken<dw::image::win::Basic> d;
+    EXPECT_EQ(d->getFrameColor(), rgb(120, 120, 120));
+    EXPECT_TRUE(d->isNoFill());
+
+    BufferedImage* small = solid(4, 2);
+    Canvas c(40, 30, ground);
+    d->paint(c.dc, 0, 0, 40, 30, small, true);
+    EXPECT_EQ(c.count(Rect{0, 0, 40, 30}, rgb(120, 120, 120)), 2 * (40 + 30) - 4);
+    EXPECT_EQ(c.at(1, 1), ground); // not filled until a background is set
+    // Inside the frame 38 x 28 pixels are left; the picture sits at (18, 14).
+    EXPECT_EQ(c.count(Rect{18, 14, 22, 16}, red), 8);
+    EXPECT_EQ(c.count(Rect{0, 0, 40, 30}, red), 8);
+    d->setBackground(255, 255, 255);
+    EXPECT_FALSE(d->isNoFill());
+    d->paint(c.dc, 0, 0, 40, 30, nullptr, true);
+    EXPECT_EQ(c.count(Rect{1, 1, 39, 29}, kWhite), 38 * 28);
+
+    // Without a frame a picture twice as wide as the control fills its width, half as high.
+    BufferedImage* wide = solid(80, 20);
+    d->paint(c.dc, 0, 0, 40, 30, wide, false);
+    EXPECT_EQ(c.count(Rect{0, 10, 40, 20}, red), 400);
+    EXPECT_EQ(c.count(Rect{0, 0, 40, 30}, red), 400);
+    EXPECT_EQ(c.at(0, 9), kWhite);
+    EXPECT_EQ(c.at(39, 20), kWhite);
+    c.screenshot("image-basic");
+    small->release();
+    wide->release();
 }

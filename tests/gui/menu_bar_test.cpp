@@ -3,6 +3,7 @@
 #include "gui/win/MenuEx.h"
 #include "gui/win/PopupMenu.h"
 #include "gui/win/Toolkit.h"
+#include "gui/win/Window.h"
 #include "lang/Localizer.h"
 #include "platform/controls/Controls.h"
 #include "platform/display/HeadlessDisplay.h"
@@ -405,6 +406,27 @@ TEST_F(MenuBar, ChangeOfLanguageRelabelsTitlesAndItemsAndKeepsChecks) {
     EXPECT_TRUE(bar->setChecked(21, false));
     EXPECT_FALSE(bar->isChecked(21));
     EXPECT_FALSE(bar->setChecked(31, true)) << "item entries are not searched";
+}
+
+// Put in a window, the bar follows the window's language pack; one given its own keeps it.
+TEST(MenuBarInAWindow, TakesTheWindowsLanguagePackUnlessItHasOne) {
+    plat::display::useHeadless();
+    Localizer* pack = loadPack();
+    Localizer* own = loadPack();
+    s::gui::win::Window* window = s::thread::take<s::gui::win::Window>();
+    ASSERT_NE(window, nullptr);
+    window->setLocalizer(pack);
+    MenuEx* plain = MenuEx::newMenuBar(100);
+    MenuEx* given = MenuEx::newMenuBar(100);
+    given->setLocalizer(own);
+    window->add(plain); // attached on the window's thread
+    window->add(given);
+    EXPECT_NE(plain->handle(), nullptr);
+    EXPECT_EQ(plain->localizer(), pack);
+    EXPECT_EQ(given->localizer(), own);
+    window->release(); // and the bars
+    own->release();
+    pack->release();
 }
 
 } // namespace

@@ -175,6 +175,11 @@ struct SchedulingReport {
 TEST(PlatformThread, PriorityChangesAreTrueAndCanBeUndoneByAnOrdinaryUser) {
     int failedStep = inChild([] {
         if (!becomeOrdinaryUser()) return 1;
+        // The nice value the test was started with (a developer may run the suite under
+        // `nice`): priorities change the policy, never this value.
+        errno = 0;
+        const int startNice = getpriority(PRIO_PROCESS, 0);
+        if (errno != 0) return 4;
         SchedulingReport report;
         ThreadHandle h = createThread(&SchedulingReport::body, &report, false);
         if (!h) return 2;
@@ -197,7 +202,7 @@ TEST(PlatformThread, PriorityChangesAreTrueAndCanBeUndoneByAnOrdinaryUser) {
             if (getPriority(h) != s.after) return step + 2;
             if (!report.ask()) return step + 3;
             if (report.policy != s.policy) return step + 4;
-            if (report.nice != 0) return step + 5;
+            if (report.nice != startNice) return step + 5;
             step += 10;
         }
         report.stop = true;

@@ -60,6 +60,12 @@ const Schemes::ThinScheme kThin[Schemes::kThinCount] = {
 };
 // clang-format on
 
+// The colours of a scheme by the numbers the scheme tables give them, from 1.
+struct Numbered {
+    const Rgb* colors;
+    const Rgb& operator[](int32_t n) const { return colors[n - 1]; }
+};
+
 template <class T> T* take() {
     return thread::take<T>();
 }
@@ -109,7 +115,7 @@ const Schemes::ThinScheme* Schemes::thin() {
 }
 
 ISkin* Schemes::buildThinWindow(const ThinWindowScheme& scheme) {
-    const Rgb* c = scheme.c - 1; // c[1] ... c[15], as the scheme table numbers them
+    Numbered c{scheme.c}; // c[1] ... c[15]
     ISkin* skin = take<ThinWindow>();
     if (!skin) return nullptr;
     skin->setName(scheme.name);
@@ -205,7 +211,7 @@ ISkin* Schemes::buildThinWindow(const ThinWindowScheme& scheme) {
 }
 
 ISkin* Schemes::buildThin(const ThinScheme& scheme) {
-    const Rgb* k = scheme.k - 1; // k[1] ... k[6]
+    Numbered k{scheme.k}; // k[1] ... k[6]
     ISkin* skin = take<Thin>();
     if (!skin) return nullptr;
     skin->setName(scheme.name);

@@ -1,0 +1,50 @@
+#include "gui/drawer/listbox/win/Basic.h"
+
+#include "gui/IFontSetting.h"
+#include "gui/drawer/Pixels.h"
+#include "gui/drawer/text/win/Basic.h"
+
+namespace s::gui::drawer::listbox::win {
+
+namespace gdi = plat::gdi;
+
+Basic::Basic() : text_(thread::take<text::win::Basic>()) {
+    reset();
+}
+
+Basic::~Basic() {
+    delete text_;
+}
+
+IFontSetting* Basic::getTextStyle(int32_t style) const {
+    return style == 1 ? text_->getStyle(style) : nullptr;
+}
+
+void Basic::reset() {
+    colors_[0] = gdi::getSysColor(gdi::COLOR_WINDOW);
+    colors_[1] = gdi::getSysColor(gdi::COLOR_WINDOWTEXT);
+    colors_[2] = gdi::getSysColor(gdi::COLOR_HIGHLIGHT);
+    colors_[3] = gdi::getSysColor(gdi::COLOR_HIGHLIGHTTEXT);
+    colors_[4] = gdi::getSysColor(gdi::COLOR_BTNSHADOW);
+    if (text_) text_->reset();
+}
+
+void Basic::paint(gdi::Hdc dc, int32_t left, int32_t top, int32_t right, int32_t bottom, const char16_t* row,
+                  bool selected) {
+    if (left >= right || top >= bottom) return;
+    int32_t w = right - left, h = bottom - top;
+    fillBox(dc, left, top, w, h, selected ? colors_[2] : colors_[0]);
+    if (selected) {
+        fillBox(dc, left, top, w, 1, colors_[4]);
+        fillBox(dc, left, bottom - 1, w, 1, colors_[4]);
+        fillBox(dc, left, top + 1, 1, h - 2, colors_[4]);
+        fillBox(dc, right - 1, top + 1, 1, h - 2, colors_[4]);
+    }
+    if (!row || !*row) return;
+    IFontSetting* s = text_->getStyle(1);
+    uint32_t c = selected ? colors_[3] : colors_[1];
+    s->setTextColor(plat::redOf(c), plat::greenOf(c), plat::blueOf(c));
+    text_->paint(dc, left + 2, top, right - 2, bottom, row, 1);
+}
+
+} // namespace s::gui::drawer::listbox::win

@@ -1,0 +1,153 @@
+#include "gui/win/GroupBox.h"
+
+#include "gui/IFont.h"
+#include "gui/IFontSetting.h"
+#include "gui/drawer/ISkin.h"
+#include "gui/drawer/groupbox/win/Basic.h"
+
+namespace s::gui::win {
+
+namespace w = plat::window;
+namespace gdi = plat::gdi;
+
+GroupBox::GroupBox() : own_(thread::take<drawer::groupbox::win::Basic>()) {
+    reset();
+}
+
+GroupBox::~GroupBox() {
+    reset();
+    delete own_;
+}
+
+void GroupBox::reset() {
+    resetContainer();
+    own_->reset();
+    skinDrawer_ = nullptr;
+    title_.clear();
+    titleWidth_ = titleHeight_ = 0;
+}
+
+drawer::IGroupBox* GroupBox::getDrawer() const {
+    return skinDrawer_ ? skinDrawer_ : own_;
+}
+
+IFontSetting* GroupBox::titleFont() const {
+    return getDrawer()->getTitleStyle(isEnabled() ? 1 : 2);
+}
+
+void GroupBox::setTitle(const char16_t* title) {
+    title_ = title ? title : u"";
+    if (!handle()) return;
+    // The native text shows "&" literally: doubled, it is no mnemonic.
+    std::u16string shown;
+    for (char16_t c : title_) {
+        shown += c;
+        if (c == u'&') shown += u'&';
+    }
+    w::setWindowText(handle(), shown.c_str());
+    measureTitle();
+    doLayout();
+    if (parent_) parent_->relayout();
+    repaint();
+}
+
+void GroupBox::measureTitle() {
+    titleWidth_ = titleHeight_ = 0;
+    IFontSetting* style = titleFont();
+    if (title_.empty() || !style) return;
+    IFont* font = style->createFont();
+    if (!font) return;
+    gdi::Hdc dc = gdi::createCompatibleDc(nullptr);
+    gdi::Hfont previous = font->handle() ? gdi::selectFont(dc, font->handle()) : nullptr;
+    plat::Size size{};
+    if (gdi::getTextExtentPoint(dc, title_.c_str(), int32_t(title_.size()), &size)) {
+        titleWidth_ = size.cx;
+        titleHeight_ = size.cy;
+    }
+    if (previous) gdi::selectFont(dc, previous);
+    gdi::deleteDc(dc);
+    font->release();
+}
+
+void GroupBox::afterAttach() {
+    setTitle(title_.c_str());
+}
+
+void GroupBox::setContent(IComponent* content) {
+    removeAll(true);
+    if (content) ContainerBase::add(content);
+    if (handle()) {
+        doLayout();
+        if (parent_) parent_->relayout();
+    }
+}
+
+void GroupBox::doLayout() {
+    ContainerBase::doLayout();
+    // The content lies inside the frame; the sizes count the frame, and the title fits.
+    for (int32_t i = 0; i < getChildCount(); ++i)
+        getChild(i)->setOrigin(kInset, insetTop());
+    int32_t titleSpan = titleWidth_ > 0 ? titleWidth_ + 9 + 4 + 2 : 0;
+    setContentSizes(std::max(minWidth_ + 2 * kInset, titleSpan), minHeight_ + insetTop() + kInset,
+                    std::max(prefWidth_ + 2 * kInset, titleSpan), prefHeight_ + insetTop() + kInset);
+}
+
+void GroupBox::setAxisSize(bool horizontal, int32_t percent, int32_t fixed) {
+    if (horizontal) {
+        setPercentSize(percent, percentHeight_);
+        setFixedSize(fixed, fixedHeight_);
+    } else {
+        setPercentSize(percentWidth_, percent);
+        setFixedSize(fixedWidth_, fixed);
+    }
+    if (handle() && parent_) parent_->relayout();
+}
+
+void GroupBox::setFrameColor(uint8_t r, uint8_t g, uint8_t b) {
+    own_->setLineColor(r, g, b);
+    repaint();
+}
+
+void GroupBox::setSkinDrawer(drawer::IGroupBox* drawer) {
+    skinDrawer_ = drawer;
+    if (handle()) {
+        measureTitle();
+        doLayout();
+        if (parent_) parent_->relayout();
+    }
+    repaint();
+}
+
+void GroupBox::setSkin(drawer::ISkin* skin) {
+    setSkinDrawer(skin ? skin->getGroupBox() : nullptr);
+}
+
+void GroupBox::setEnabled(bool enable) {
+    ContainerBase::setEnabled(enable);
+    repaint();
+}
+
+void GroupBox::handleEvent(base::IObject* source, int32_t code) {
+    if (drawer::ISkin* skin = changedSkin(source, code)) setSkin(skin);
+}
+
+bool GroupBox::handleMessage(plat::LResult& result, uint32_t message, plat::WParam wParam,
+                             plat::LParam lParam) {
+    if (message == plat::WM_PAINT) {
+        paint();
+        result = 0;
+        return true;
+    }
+    return ContainerBase::handleMessage(result, message, wParam, lParam);
+}
+
+void GroupBox::paint() {
+    paintBuffered([this](gdi::Hdc mem, int32_t wd, int32_t ht) {
+        if (!paintFromParent(mem)) gdi::fillSolidRect(mem, plat::Rect{0, 0, wd, ht}, backgroundColor_);
+        int32_t f = titleHeight_ / 2;
+        if (!transparent_) gdi::fillSolidRect(mem, plat::Rect{1, f + 1, wd - 1, ht - 1}, backgroundColor_);
+        getDrawer()->paint(mem, 0, f, wd, ht, title_.c_str(), titleFont(), titleWidth_, titleHeight_);
+    });
+}
+
+} // namespace s::gui::win

@@ -1,0 +1,557 @@
+#include "platform/display/X11Services.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/extensions/Xfixes.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/display/X11Tray.h"
+#include "platform/text/Text.h"
+
+namespace plat::display {
+
+namespace {
+
+enum AtomIndex {
+    A_CLIPBOARD,
+    A_TARGETS,
+    A_TIMESTAMP,
+    A_UTF8_STRING,
+    A_TEXT,
+    A_INCR,
+    A_CLIPBOARD_MANAGER,
+    A_SAVE_TARGETS,
+    A_STAMP,
+    A_PASTE,
+    A_SAVE_LIST,
+    A_COUNT
+};
+
+const char* const kAtomNames[A_COUNT] = {
+    "CLIPBOARD",         "TARGETS",      "TIMESTAMP",       "UTF8_STRING",     "TEXT",           "INCR",
+    "CLIPBOARD_MANAGER", "SAVE_TARGETS", "_KINOPTIC_STAMP", "_KINOPTIC_PASTE", "_KINOPTIC_SAVE",
+};
+
+Atom atoms[A_COUNT] = {};
+
+// How long one step of another client may take before we give up on it.
+constexpr int kStepMs = 3000;
+
+uint64_t nowMs() {
+    return uint64_t(std::chrono::duration_cast<std::chrono::milliseconds>(
+                        std::chrono::steady_clock::now().time_since_epoch())
+                        .count());
+}
+
+// Takes the first event that `match` accepts, leaving every other event queued; false
+// when none came within `ms`.
+template <typename Match> bool waitEvent(::Display* dpy, XEvent* out, Match match, int ms) {
+    uint64_t end = nowMs() + uint64_t(ms);
+    auto pred = [](::Display*, XEvent* ev, XPointer arg) -> Bool {
+        return (*reinterpret_cast<Match*>(arg))(*ev) ? True : False;
+    };
+    for (;;) {
+        if (XCheckIfEvent(dpy, out, pred, reinterpret_cast<XPointer>(&match))) return true;
+        uint64_t now = nowMs();
+        if (now >= end) return false;
+        pollfd p{ConnectionNumber(dpy), POLLIN, 0};
+        poll(&p, 1, int(std::min<uint64_t>(end - now, 50)));
+    }
+}
+
+// The server time, by appending nothing to a property of `window` (which must select
+// PropertyChangeMask) and reading the time of the change.
+Time stampOf(::Display* dpy, ::Window window) {
+    XChangeProperty(dpy, window, atoms[A_STAMP], XA_STRING, 8, PropModeAppend, nullptr, 0);
+    XEvent ev;
+    if (!waitEvent(
+            dpy, &ev,
+            [&](const XEvent& e) {
+                return e.type == PropertyNotify && e.xproperty.window == window &&
+                       e.xproperty.atom == atoms[A_STAMP];
+            },
+            kStepMs))
+        return CurrentTime;
+    return ev.xproperty.time;
+}
+
+// The whole value of a property (deleting it), its type in `type`.
+bool readProperty(::Display* dpy, ::Window w, Atom property, std::string* out, Atom* type) {
+    Atom actual = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(dpy, w, property, 0, 0x1FFFFFFF, True, AnyPropertyType, &actual, &format, &count,
+                           &after, &data) != Success)
+        return false;
+    *type = actual;
+    size_t unit = format == 32 ? sizeof(long) : size_t(format / 8);
+    if (data) {
+        out->append(reinterpret_cast<const char*>(data), count * unit);
+        XFree(data);
+    }
+    return actual != None;
+}
+
+std::u16string fromUtf8(const std::string& s) {
+    std::u16string out;
+    int32_t need = text::toWide(text::kCodePageUtf8, s.data(), int32_t(s.size()), nullptr, 0);
+    if (need <= 0) return out;
+    out.resize(size_t(need));
+    text::toWide(text::kCodePageUtf8, s.data(), int32_t(s.size()), out.data(), need);
+    return out;
+}
+
+std::string latin1Of(const std::string& utf8) {
+    std::u16string wide = fromUtf8(utf8);
+    std::string out;
+    out.reserve(wide.size());
+    for (char16_t c : wide)
+        out.push_back(c < 0x100 ? char(c) : '?');
+    return out;
+}
+
+std::u16string fromLatin1(const std::string& s) {
+    std::u16string out;
+    out.reserve(s.size());
+    for (char c : s)
+        out.push_back(char16_t(static_cast<unsigned char>(c)));
+    return out;
+}
+
+X11Services* exitServices = nullptr;
+
+thread_local bool tlsServiceThread = false;
+
+// A broken connection: the service thread stays here for good (its connection is gone);
+// a paste returns with nothing and the program ends through its usual path.
+void onIoExit(::Display*, void*) {
+    while (tlsServiceThread)
+        std::this_thread::sleep_for(std::chrono::hours(1));
+}
+
+void handOverAtExit() {
+    if (exitServices) exitServices->handOver(2000);
+}
+
+} // namespace
+
+// A large text going to a requestor in pieces: each piece follows the deletion of the
+// previous one; an empty piece ends it.
+struct X11Services::Transfer {
+    ::Window requestor = 0;
+    Atom property = None;
+    Atom type = None;
+    std::string data;
+    size_t offset = 0;
+    uint64_t deadline = 0;
+};
+
+X11Services* X11Services::start(Display& display) {
+    auto* s = new X11Services(display);
+    if (!s->connect()) {
+        delete s;
+        return nullptr;
+    }
+    s->thread_ = std::thread([s] {
+        tlsServiceThread = true;
+        s->loop();
+    });
+    return s;
+}
+
+// The services live as long as the process; only a failed start deletes them.
+X11Services::X11Services(Display& display) : display_(display) {}
+X11Services::~X11Services() = default;
+
+bool X11Services::connect() {
+    ::Display* dpy = XOpenDisplay(nullptr);
+    if (!dpy) return false;
+    dpy_ = dpy;
+    XSetIOErrorExitHandler(dpy, &onIoExit, nullptr);
+    if (!atoms[0]) XInternAtoms(dpy, const_cast<char**>(kAtomNames), A_COUNT, False, atoms);
+    XSetWindowAttributes attr{};
+    attr.override_redirect = True;
+    attr.event_mask = PropertyChangeMask;
+    ::Window root = DefaultRootWindow(dpy);
+    window_ = XCreateWindow(dpy, root, -10, -10, 1, 1, 0, 0, InputOnly, CopyFromParent,
+                            CWOverrideRedirect | CWEventMask, &attr);
+    int errorBase = 0;
+    if (XFixesQueryExtension(dpy, &fixesEvent_, &errorBase)) {
+        XFixesSelectSelectionInput(dpy, window_, atoms[A_CLIPBOARD],
+                                   XFixesSetSelectionOwnerNotifyMask |
+                                       XFixesSelectionWindowDestroyNotifyMask |
+                                       XFixesSelectionClientCloseNotifyMask);
+    } else {
+        fixesEvent_ = -1;
+    }
+    // Tray managers announce themselves to the root window.
+    XSelectInput(dpy, root, StructureNotifyMask);
+    XFlush(dpy);
+    wakeFd_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    tray_ = std::make_unique<X11Tray>(*this);
+    return wakeFd_ >= 0;
+}
+
+bool X11Services::call(std::function<unsigned long()> fn, unsigned long* result, int ms) {
+    // The task may finish after the caller stopped waiting: it keeps its own copy of
+    // everything it touches and leaves its result in shared state.
+    struct Done {
+        std::mutex m;
+        std::condition_variable cv;
+        bool done = false;
+        unsigned long result = 0;
+    };
+    if (tlsServiceThread) {
+        // A service event's handler calling back (an icon whose window has gone deletes
+        // itself): run it here, nobody else would.
+        unsigned long r = fn();
+        if (result) *result = r;
+        return true;
+    }
+    auto done = std::make_shared<Done>();
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        tasks_.push_back([fn = std::move(fn), done] {
+            unsigned long r = fn();
+            std::lock_guard<std::mutex> l(done->m);
+            done->result = r;
+            done->done = true;
+            done->cv.notify_all();
+        });
+    }
+    uint64_t one = 1;
+    if (write(wakeFd_, &one, sizeof one) < 0) return false;
+    std::unique_lock<std::mutex> lock(done->m);
+    if (!done->cv.wait_for(lock, std::chrono::milliseconds(ms), [&] { return done->done; })) return false;
+    if (result) *result = done->result;
+    return true;
+}
+
+void X11Services::loop() {
+    auto* dpy = static_cast<::Display*>(dpy_);
+    for (;;) {
+        std::deque<std::function<void()>> tasks;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            tasks.swap(tasks_);
+        }
+        for (auto& task : tasks)
+            task();
+        while (XPending(dpy)) {
+            XEvent ev;
+            XNextEvent(dpy, &ev);
+            dispatch(&ev);
+        }
+        // Requestors that stopped taking their pieces are forgotten.
+        uint64_t now = nowMs();
+        for (auto it = transfers_.begin(); it != transfers_.end();)
+            if ((*it)->deadline < now) {
+                XSelectInput(dpy, (*it)->requestor, NoEventMask);
+                it = transfers_.erase(it);
+            } else {
+                ++it;
+            }
+        XFlush(dpy);
+        pollfd p[2] = {{ConnectionNumber(dpy), POLLIN, 0}, {wakeFd_, POLLIN, 0}};
+        poll(p, 2, transfers_.empty() ? 1000 : 100);
+        if (p[1].revents & POLLIN) {
+            uint64_t n;
+            while (::read(wakeFd_, &n, sizeof n) > 0) {
+            }
+        }
+    }
+}
+
+unsigned long X11Services::serverTime() {
+    return stampOf(static_cast<::Display*>(dpy_), window_);
+}
+
+void X11Services::dispatch(void* xevent) {
+    XEvent& ev = *static_cast<XEvent*>(xevent);
+    auto* dpy = static_cast<::Display*>(dpy_);
+    if (tray_->handle(xevent)) return;
+    switch (ev.type) {
+    case SelectionRequest:
+        serveRequest(xevent);
+        return;
+    case SelectionClear:
+        if (ev.xselectionclear.selection == atoms[A_CLIPBOARD] && ev.xselectionclear.window == window_ &&
+            ev.xselectionclear.time >= ownTime_)
+            owned_ = false;
+        return;
+    case PropertyNotify:
+        if (ev.xproperty.state == PropertyDelete) continueTransfers(xevent);
+        return;
+    default:
+        break;
+    }
+    if (fixesEvent_ >= 0 && ev.type == fixesEvent_ + XFixesSelectionNotify) {
+        auto& f = reinterpret_cast<XFixesSelectionNotifyEvent&>(ev);
+        // Our own taking of the clipboard, or news older than it, is no change by others.
+        if (f.selection != atoms[A_CLIPBOARD] || f.owner == window_) return;
+        if (owned_ && f.selection_timestamp < ownTime_) return;
+        if (owned_ && XGetSelectionOwner(dpy, atoms[A_CLIPBOARD]) == window_) return;
+        owned_ = false;
+        if (Display::IServiceSink* sink = display_.serviceSink()) sink->onClipboardChanged();
+    }
+}
+
+bool X11Services::offer(const std::u16string& text) {
+    unsigned long ok = 0;
+    std::string utf8 = text::toUtf8(text.data(), text.size());
+    bool finished = call(
+        [this, utf8]() -> unsigned long {
+            auto* dpy = static_cast<::Display*>(dpy_);
+            utf8_ = utf8;
+            Time t = stampOf(dpy, window_);
+            if (t == CurrentTime) return 0;
+            XSetSelectionOwner(dpy, atoms[A_CLIPBOARD], window_, t);
+            XSetSelectionOwner(dpy, XA_PRIMARY, window_, t);
+            owned_ = XGetSelectionOwner(dpy, atoms[A_CLIPBOARD]) == window_;
+            ownTime_ = t;
+            return owned_;
+        },
+        &ok);
+    if (!finished || !ok) return false;
+    if (!exitServices) {
+        exitServices = this;
+        std::atexit(&handOverAtExit);
+    }
+    return true;
+}
+
+void X11Services::serveRequest(void* xevent) {
+    auto* dpy = static_cast<::Display*>(dpy_);
+    XSelectionRequestEvent& r = static_cast<XEvent*>(xevent)->xselectionrequest;
+    XEvent reply{};
+    XSelectionEvent& n = reply.xselection;
+    n.type = SelectionNotify;
+    n.requestor = r.requestor;
+    n.selection = r.selection;
+    n.target = r.target;
+    n.time = r.time;
+    n.property = None;
+    // Old clients name no property: the target's name serves as one.
+    Atom property = r.property != None ? r.property : r.target;
+    bool mine = owned_ && r.owner == window_ &&
+                (r.selection == atoms[A_CLIPBOARD] || r.selection == XA_PRIMARY) &&
+                (r.time == CurrentTime || r.time >= ownTime_);
+    if (mine) {
+        if (r.target == atoms[A_TARGETS]) {
+            Atom targets[] = {atoms[A_TARGETS], atoms[A_TIMESTAMP], atoms[A_UTF8_STRING], atoms[A_TEXT],
+                              XA_STRING};
+            XChangeProperty(dpy, r.requestor, property, XA_ATOM, 32, PropModeReplace,
+                            reinterpret_cast<unsigned char*>(targets), 5);
+            n.property = property;
+        } else if (r.target == atoms[A_TIMESTAMP]) {
+            long t = long(ownTime_);
+            XChangeProperty(dpy, r.requestor, property, XA_INTEGER, 32, PropModeReplace,
+                            reinterpret_cast<unsigned char*>(&t), 1);
+            n.property = property;
+        } else if (r.target == atoms[A_UTF8_STRING] || r.target == atoms[A_TEXT]) {
+            sendData(r.requestor, property, atoms[A_UTF8_STRING], utf8_);
+            n.property = property;
+        } else if (r.target == XA_STRING) {
+            sendData(r.requestor, property, XA_STRING, latin1Of(utf8_));
+            n.property = property;
+        }
+    }
+    XSendEvent(dpy, r.requestor, False, NoEventMask, &reply);
+    XFlush(dpy);
+}
+
+void X11Services::sendData(unsigned long requestor, unsigned long property, unsigned long type,
+                           const std::string& data) {
+    auto* dpy = static_cast<::Display*>(dpy_);
+    // Anything larger than one request allows goes in pieces.
+    size_t limit = size_t(XMaxRequestSize(dpy)) * 4 - 100;
+    if (data.size() <= limit) {
+        XChangeProperty(dpy, requestor, property, type, 8, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(data.data()), int(data.size()));
+        return;
+    }
+    auto t = std::make_unique<Transfer>();
+    t->requestor = requestor;
+    t->property = property;
+    t->type = type;
+    t->data = data;
+    t->deadline = nowMs() + kStepMs;
+    XSelectInput(dpy, requestor, PropertyChangeMask);
+    long size = long(data.size());
+    XChangeProperty(dpy, requestor, property, atoms[A_INCR], 32, PropModeReplace,
+                    reinterpret_cast<unsigned char*>(&size), 1);
+    transfers_.push_back(std::move(t));
+}
+
+void X11Services::continueTransfers(void* xevent) {
+    auto* dpy = static_cast<::Display*>(dpy_);
+    XPropertyEvent& p = static_cast<XEvent*>(xevent)->xproperty;
+    for (auto it = transfers_.begin(); it != transfers_.end(); ++it) {
+        Transfer& t = **it;
+        if (t.requestor != p.window || t.property != p.atom) continue;
+        size_t limit = size_t(XMaxRequestSize(dpy)) * 4 - 100;
+        size_t n = std::min(limit, t.data.size() - t.offset);
+        XChangeProperty(dpy, t.requestor, t.property, t.type, 8, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(t.data.data() + t.offset), int(n));
+        t.deadline = nowMs() + kStepMs;
+        if (n == 0) {
+            XSelectInput(dpy, t.requestor, NoEventMask);
+            transfers_.erase(it);
+        } else {
+            t.offset += n;
+        }
+        XFlush(dpy);
+        return;
+    }
+}
+
+bool X11Services::read(std::u16string* text) {
+    std::lock_guard<std::mutex> lock(pasteMutex_);
+    if (!pasteDpy_) {
+        ::Display* dpy = XOpenDisplay(nullptr);
+        if (!dpy) return false;
+        XSetIOErrorExitHandler(dpy, &onIoExit, nullptr);
+        XSetWindowAttributes attr{};
+        attr.override_redirect = True;
+        attr.event_mask = PropertyChangeMask;
+        pasteWindow_ = XCreateWindow(dpy, DefaultRootWindow(dpy), -10, -10, 1, 1, 0, 0, InputOnly,
+                                     CopyFromParent, CWOverrideRedirect | CWEventMask, &attr);
+        pasteDpy_ = dpy;
+    }
+    auto* dpy = static_cast<::Display*>(pasteDpy_);
+    ::Window w = pasteWindow_;
+    // Whatever an earlier paste that gave up left behind.
+    XSync(dpy, False);
+    XEvent stale;
+    while (XCheckWindowEvent(dpy, w, PropertyChangeMask, &stale) ||
+           XCheckTypedWindowEvent(dpy, w, SelectionNotify, &stale)) {
+    }
+    XDeleteProperty(dpy, w, atoms[A_PASTE]);
+    ::Window owner = XGetSelectionOwner(dpy, atoms[A_CLIPBOARD]);
+    if (owner == None || owner == window_) return false;
+    Time time = stampOf(dpy, w);
+
+    auto convert = [&](Atom target, std::string* out, Atom* type) {
+        XConvertSelection(dpy, atoms[A_CLIPBOARD], target, atoms[A_PASTE], w, time);
+        XEvent ev;
+        if (!waitEvent(
+                dpy, &ev,
+                [&](const XEvent& e) {
+                    return e.type == SelectionNotify && e.xselection.requestor == w &&
+                           e.xselection.selection == atoms[A_CLIPBOARD];
+                },
+                kStepMs))
+            return false;
+        if (ev.xselection.property == None) return false;
+        if (!readProperty(dpy, w, atoms[A_PASTE], out, type)) return false;
+        if (*type != atoms[A_INCR]) return true;
+        // In pieces: each new value is read and deleted, an empty one ends the text.
+        out->clear();
+        for (;;) {
+            if (!waitEvent(
+                    dpy, &ev,
+                    [&](const XEvent& e) {
+                        return e.type == PropertyNotify && e.xproperty.window == w &&
+                               e.xproperty.atom == atoms[A_PASTE] && e.xproperty.state == PropertyNewValue;
+                    },
+                    kStepMs))
+                return false;
+            std::string piece;
+            Atom pieceType = None;
+            // The notice of the INCR value itself may still be queued: a value already
+            // gone is no piece.
+            if (!readProperty(dpy, w, atoms[A_PASTE], &piece, &pieceType)) continue;
+            if (piece.empty()) return true;
+            *type = pieceType;
+            out->append(piece);
+        }
+    };
+
+    std::string data;
+    Atom type = None;
+    if (!text) {
+        if (!convert(atoms[A_TARGETS], &data, &type) || type != XA_ATOM) return false;
+        const auto* list = reinterpret_cast<const long*>(data.data());
+        for (size_t i = 0; i < data.size() / sizeof(long); ++i)
+            if (Atom(list[i]) == atoms[A_UTF8_STRING] || Atom(list[i]) == XA_STRING ||
+                Atom(list[i]) == atoms[A_TEXT])
+                return true;
+        return false;
+    }
+    if (convert(atoms[A_UTF8_STRING], &data, &type) && type == atoms[A_UTF8_STRING]) {
+        *text = fromUtf8(data);
+        return true;
+    }
+    data.clear();
+    if (convert(XA_STRING, &data, &type) && type == XA_STRING) {
+        *text = fromLatin1(data);
+        return true;
+    }
+    return false;
+}
+
+bool X11Services::handOver(int ms) {
+    unsigned long saved = 0;
+    call(
+        [this, ms]() -> unsigned long {
+            auto* dpy = static_cast<::Display*>(dpy_);
+            if (!owned_ || XGetSelectionOwner(dpy, atoms[A_CLIPBOARD]) != window_) return 0;
+            if (XGetSelectionOwner(dpy, atoms[A_CLIPBOARD_MANAGER]) == None) return 0;
+            // The targets worth keeping go in the request's property; the manager answers
+            // with that property when it saved them, with None when it did not.
+            Atom keep[] = {atoms[A_UTF8_STRING], atoms[A_TEXT], XA_STRING};
+            XChangeProperty(dpy, window_, atoms[A_SAVE_LIST], XA_ATOM, 32, PropModeReplace,
+                            reinterpret_cast<unsigned char*>(keep), 3);
+            XConvertSelection(dpy, atoms[A_CLIPBOARD_MANAGER], atoms[A_SAVE_TARGETS], atoms[A_SAVE_LIST],
+                              window_, stampOf(dpy, window_));
+            XFlush(dpy);
+            // The manager now asks for our targets and texts: serve it until it answers.
+            uint64_t end = nowMs() + uint64_t(ms);
+            while (nowMs() < end) {
+                if (!XPending(dpy)) {
+                    pollfd p{ConnectionNumber(dpy), POLLIN, 0};
+                    poll(&p, 1, 20);
+                    continue;
+                }
+                XEvent ev;
+                XNextEvent(dpy, &ev);
+                if (ev.type == SelectionNotify && ev.xselection.selection == atoms[A_CLIPBOARD_MANAGER])
+                    return ev.xselection.property != None;
+                dispatch(&ev);
+                XFlush(dpy);
+            }
+            return 0;
+        },
+        &saved, ms + 500);
+    return saved != 0;
+}
+
+bool X11Services::addTrayIcon(uint32_t key, const Display::TrayIcon& icon) {
+    unsigned long ok = 0;
+    return call([this, key, icon]() -> unsigned long { return tray_->add(key, icon); }, &ok) && ok;
+}
+
+bool X11Services::modifyTrayIcon(uint32_t key, const Display::TrayIcon& icon) {
+    unsigned long ok = 0;
+    return call([this, key, icon]() -> unsigned long { return tray_->modify(key, icon); }, &ok) && ok;
+}
+
+bool X11Services::deleteTrayIcon(uint32_t key) {
+    unsigned long ok = 0;
+    return call([this, key]() -> unsigned long { return tray_->remove(key); }, &ok) && ok;
+}
+
+unsigned long X11Services::trayWindow(uint32_t key) {
+    unsigned long w = 0;
+    call([this, key]() -> unsigned long { return tray_->windowOf(key); }, &w);
+    return w;
+}
+
+} // namespace plat::display

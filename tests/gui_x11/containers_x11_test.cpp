@@ -1,0 +1,215 @@
+// A window with a tab box and a scroll box on a real X server, driven by xdotool as a user
+// would: a click switches tabs, dragging the scroll bar's thumb scrolls the content. The test
+// program starts its own Xvfb.
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "gui/drawer/scrollbar/win/Layout.h"
+#include "gui/scrollbar/win/ScrollInfo.h"
+#include "gui/win/Box.h"
+#include "gui/win/ScrollBar.h"
+#include "gui/win/ScrollBox.h"
+#include "gui/win/TabBox.h"
+#include "gui/win/Toolkit.h"
+#include "platform/controls/Controls.h"
+#include "platform/display/Display.h"
+#include "platform/thread/Thread.h"
+#include "platform/window/Window.h"
+
+using s::gui::win::Box;
+using s::gui::win::ScrollBox;
+using s::gui::win::TabBox;
+namespace w = plat::window;
+
+namespace {
+
+pid_t spawn(const std::vector<std::string>& args, int outFd = -1) {
+    pid_t pid = fork();
+    if (pid == 0) {
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (outFd >= 0) {
+            dup2(outFd, 1);
+            dup2(outFd, 2);
+        }
+        std::vector<char*> argv;
+        for (auto& a : args)
+            argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        execvp(argv[0], argv.data());
+        _exit(127);
+    }
+    return pid;
+}
+
+// Runs a client to its end (10 seconds at most); false when it failed or hung.
+bool run(const std::vector<std::string>& args) {
+    pid_t pid = spawn(args);
+    for (int waited = 0; waited <= 10000; waited += 10) {
+        int status = 0;
+        if (waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        // The window's messages keep flowing while the client works.
+        w::pumpPending();
+        usleep(10000);
+    }
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    return false;
+}
+
+// The colour of a screen pixel as the server has it, "#RRGGBB".
+std::string pixelAt(int32_t x, int32_t y) {
+    int fds[2];
+    if (pipe(fds) != 0) return {};
+    pid_t pid = spawn({"import", "-window", "root", "-crop",
+                       "1x1+" + std::to_string(x) + "+" + std::to_string(y), "-depth", "8", "txt:-"},
+                      fds[1]);
+    close(fds[1]);
+    std::string out;
+    char buf[512];
+    pollfd p{fds[0], POLLIN, 0};
+    while (poll(&p, 1, 10000) > 0) {
+        ssize_t n = read(fds[0], buf, sizeof buf);
+        if (n <= 0) break;
+        out.append(buf, size_t(n));
+    }
+    close(fds[0]);
+    waitpid(pid, nullptr, 0);
+    size_t hash = out.find("  #"); // after the header line, the pixel's hex colour
+    if (hash != std::string::npos) hash += 2;
+    return hash == std::string::npos ? out : out.substr(hash, 7);
+}
+
+template <typename F> bool pumpUntil(F done, int ms = 5000) {
+    uint64_t end = plat::thread::tickMs64() + uint64_t(ms);
+    for (;;) {
+        w::pumpPending();
+        if (done()) return true;
+        if (plat::thread::tickMs64() > end) return false;
+        plat::thread::sleepMs(5);
+    }
+}
+
+pid_t serverPid = 0;
+
+class ServerEnvironment : public ::testing::Environment {
+  public:
+    void SetUp() override {
+        int fds[2];
+        ASSERT_EQ(pipe(fds), 0);
+        serverPid = spawn(
+            {"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "800x600x24", "-nolisten", "tcp"});
+        close(fds[1]);
+        std::string number;
+        pollfd p{fds[0], POLLIN, 0};
+        char c;
+        while (poll(&p, 1, 10000) > 0 && read(fds[0], &c, 1) == 1 && c != '\n')
+            number += c;
+        close(fds[0]);
+        ASSERT_FALSE(number.empty()) << "Xvfb did not start";
+        ::setenv("DISPLAY", (":" + number).c_str(), 1);
+        ::setenv("KINOPTIC_DISPLAY", "x11", 1);
+        ASSERT_NE(plat::display::current(), nullptr);
+        ASSERT_STREQ(plat::display::current()->name(), "x11");
+    }
+    void TearDown() override {
+        if (serverPid > 0) {
+            kill(serverPid, SIGTERM);
+            waitpid(serverPid, nullptr, 0);
+        }
+    }
+};
+
+const auto* const registered = ::testing::AddGlobalTestEnvironment(new ServerEnvironment);
+
+Box* swatch(uint8_t r, uint8_t g, uint8_t b, int32_t width, int32_t height) {
+    Box* box = s::thread::take<Box>();
+    box->setBackgroundColor(r, g, b, false);
+    box->setFixedWidth(width, false);
+    box->setFixedHeight(height, false);
+    return box;
+}
+
+plat::Rect screenRect(const s::gui::IComponent* c) {
+    plat::Rect r;
+    w::getWindowRect(s::gui::win::nativeOf(c), &r);
+    return r;
+}
+
+std::string str(int32_t v) {
+    return std::to_string(v);
+}
+
+} // namespace
+
+TEST(ContainersOnX11, AClickSwitchesTabsAndTheThumbDragsTheContent) {
+    ASSERT_TRUE(s::gui::win::Toolkit::ensureWindowClass());
+    Box* root = s::thread::take<Box>();
+    ASSERT_TRUE(root->createEx(0, s::gui::win::kWindowClassName, u"Containers", plat::WS_POPUP,
+                               plat::Rect{40, 40, 440, 400}, nullptr, 0));
+    root->setBounds(40, 40, 400, 360);
+    root->setMargins(8);
+    root->setVerticalGap(8);
+    TabBox* tabs = TabBox::newTabBox(100, -1);
+    tabs->setFixedSize(-1, 150);
+    root->add(tabs);
+    for (int32_t i = 0; i < 3; ++i)
+        tabs->add(swatch(uint8_t(60 * i), 120, 200, 100, 60));
+    ScrollBox* scroll = ScrollBox::newScrollBox(100, -1);
+    scroll->setFixedSize(-1, 170);
+    scroll->add(swatch(230, 240, 250, 700, 900));
+    root->add(scroll);
+    root->doLayout();
+    w::showWindow(root->handle(), plat::SW_SHOWNORMAL);
+    ASSERT_TRUE(run({"xdotool", "sleep", "0.2"}));
+    w::redrawWindow(root->handle(), nullptr, nullptr,
+                    plat::RDW_INVALIDATE | plat::RDW_ERASE | plat::RDW_ALLCHILDREN | plat::RDW_UPDATENOW);
+
+    // A click on the third tab.
+    plat::Rect tab{};
+    w::sendMessage(s::gui::win::nativeOf(tabs), plat::TCM_GETITEMRECT, 2,
+                   reinterpret_cast<plat::LParam>(&tab));
+    plat::Rect t = screenRect(tabs);
+    ASSERT_TRUE(run({"xdotool", "mousemove", str(t.left + (tab.left + tab.right) / 2),
+                     str(t.top + (tab.top + tab.bottom) / 2), "click", "1"}));
+    EXPECT_TRUE(pumpUntil([&] { return tabs->getSelectedIndex() == 2; }));
+    EXPECT_TRUE(tabs->getPage(2)->isShown());
+    EXPECT_FALSE(tabs->getPage(0)->isShown());
+    // The page shows on the screen: the tab control's repaint of its strip leaves it alone.
+    pumpUntil([] { return false; }, 200);
+    plat::Rect page = screenRect(tabs->getPage(2));
+    EXPECT_EQ(pixelAt(page.left + 10, page.top + 10), "#7878C8");
+
+    // The vertical bar's thumb, dragged 50 pixels down.
+    s::gui::win::ScrollBar* bar = scroll->getVerticalBar();
+    auto* info = bar->getInfo();
+    ASSERT_TRUE(info->isShown());
+    plat::Rect b = screenRect(bar);
+    plat::Rect thumb = s::gui::drawer::scrollbar::win::Layout::of(plat::Rect{0, 0, b.width(), b.height()},
+                                                                  false, info->getTotal(), info->getPage(),
+                                                                  info->getPosition(), false)
+                           .thumb;
+    int32_t x = b.left + b.width() / 2, y = b.top + thumb.top + 4;
+    ASSERT_TRUE(run({"xdotool", "mousemove", str(x), str(y), "mousedown", "1"}));
+    ASSERT_TRUE(run({"xdotool", "mousemove", str(x), str(y + 25), "sleep", "0.1", "mousemove", str(x),
+                     str(y + 50), "sleep", "0.1", "mouseup", "1"}));
+    EXPECT_TRUE(pumpUntil([&] { return info->getPosition() > 0 && !bar->isDraggingThumb(); }));
+    plat::Rect content = screenRect(scroll->getViewport()->getChild(0));
+    plat::Rect viewport = screenRect(scroll->getViewport());
+    EXPECT_EQ(content.top - viewport.top, -info->getPosition());
+    // About 50 pixels of thumb travel over a track of the page's share.
+    int32_t track = b.height() - 2 * b.width();
+    int32_t expected = 50 * (info->getTotal() - info->getPage()) / std::max(track - thumb.height(), 1);
+    EXPECT_NEAR(info->getPosition(), expected, expected / 5 + 2);
+    std::filesystem::create_directories(KN_SCREENSHOT_DIR);
+    ASSERT_TRUE(run({"import", "-window", "root", std::string(KN_SCREENSHOT_DIR) + "/containers_x11.png"}));
+    root->release();
+    w::pumpPending();
+}

@@ -1,0 +1,854 @@
+// The desktop services on a real X server, with real clients on the other side: xclip
+// copies and pastes, a small XDND source written here drops files and addresses, and a
+// tray host (trayer) embeds the notification-area icon. The test program starts its own
+// Xvfb and makes it the display of the process.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/display/X11Display.h"
+#include "platform/display/X11Dnd.h"
+#include "platform/display/X11Services.h"
+#include "platform/shell/Shell.h"
+#include "platform/text/Text.h"
+#include "platform/thread/Thread.h"
+#include "platform/window/Window.h"
+
+// Xlib last: its macros would clash with the names above.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
+using namespace plat;
+using namespace plat::shell;
+using plat::window::Hwnd;
+
+namespace {
+
+// ---- Processes ----------------------------------------------------------------------
+
+// Starts a program (no shell); `inFd`/`outFd` become its standard input and output.
+pid_t spawn(const std::vector<std::string>& args, int inFd = -1, int outFd = -1) {
+    pid_t pid = fork();
+    if (pid == 0) {
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (inFd >= 0) dup2(inFd, 0);
+        if (outFd >= 0) dup2(outFd, 1);
+        int null = open("/dev/null", O_WRONLY);
+        dup2(null, 2);
+        std::vector<char*> argv;
+        for (auto& a : args)
+            argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        execvp(argv[0], argv.data());
+        _exit(127);
+    }
+    return pid;
+}
+
+void stop(pid_t pid) {
+    if (pid <= 0) return;
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+}
+
+// Runs a client to its end (ten seconds at most) and returns what it printed.
+std::string run(const std::vector<std::string>& args) {
+    int fds[2];
+    if (pipe(fds) != 0) return {};
+    pid_t pid = spawn(args, -1, fds[1]);
+    close(fds[1]);
+    std::string out;
+    char buf[65536];
+    uint64_t end = thread::tickMs64() + 10000;
+    while (thread::tickMs64() < end) {
+        pollfd p{fds[0], POLLIN, 0};
+        if (poll(&p, 1, 50) <= 0) continue;
+        ssize_t n = read(fds[0], buf, sizeof buf);
+        if (n <= 0) break;
+        out.append(buf, size_t(n));
+    }
+    close(fds[0]);
+    stop(pid);
+    return out;
+}
+
+// An Xvfb on a free display number; empty when none could be started.
+std::string startServer(pid_t* pid) {
+    int fds[2];
+    if (pipe(fds) != 0) return {};
+    *pid = spawn(
+        {"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"});
+    close(fds[1]);
+    std::string number;
+    pollfd p{fds[0], POLLIN, 0};
+    char c;
+    while (poll(&p, 1, 10000) > 0 && read(fds[0], &c, 1) == 1 && c != '\n')
+        number += c;
+    close(fds[0]);
+    return number.empty() ? std::string() : ":" + number;
+}
+
+std::string serverName;
+
+class ServerEnvironment : public ::testing::Environment {
+  public:
+    void SetUp() override {
+        pid_t pid = 0;
+        serverName = startServer(&pid);
+        ASSERT_FALSE(serverName.empty()) << "Xvfb did not start";
+        ::setenv("DISPLAY", serverName.c_str(), 1);
+        ::setenv("KINOPTIC_DISPLAY", "x11", 1);
+        ASSERT_NE(display::current(), nullptr);
+        ASSERT_STREQ(display::current()->name(), "x11");
+    }
+};
+
+const auto* const registered = ::testing::AddGlobalTestEnvironment(new ServerEnvironment);
+
+[[maybe_unused]] display::X11Display* x11() {
+    return dynamic_cast<display::X11Display*>(display::current());
+}
+
+// Runs this thread's messages until `done` holds (at most `ms`).
+template <typename F> bool pumpUntil(F done, int ms = 5000) {
+    uint64_t end = thread::tickMs64() + uint64_t(ms);
+    for (;;) {
+        window::pumpPending();
+        if (done()) return true;
+        if (thread::tickMs64() > end) return false;
+        thread::sleepMs(5);
+    }
+}
+
+std::string utf8(const std::u16string& s) {
+    return text::toUtf8(s.data(), s.size());
+}
+
+// ---- A recording window ---------------------------------------------------------------
+
+struct Seen {
+    Hwnd hwnd;
+    uint32_t message;
+    WParam wParam;
+    LParam lParam;
+};
+
+std::mutex seenMutex;
+std::vector<Seen> seen;
+std::vector<std::vector<std::u16string>> droppedFiles;
+
+LResult recordingProc(Hwnd h, uint32_t m, WParam w, LParam l) {
+    if (m == WM_DROPFILES) {
+        // Each name read as a careful caller does: its length first, then exactly that much.
+        auto drop = reinterpret_cast<Hdrop>(w);
+        std::vector<std::u16string> names;
+        uint32_t count = dragQueryFile(drop, DRAGQUERY_COUNT, nullptr, 0);
+        for (uint32_t i = 0; i < count; ++i) {
+            std::u16string name(dragQueryFile(drop, i, nullptr, 0), u'\0');
+            dragQueryFile(drop, i, name.data(), uint32_t(name.size() + 1));
+            names.push_back(name);
+        }
+        dragFinish(drop);
+        std::lock_guard<std::mutex> lock(seenMutex);
+        droppedFiles.push_back(names);
+        seen.push_back(Seen{h, m, w, l});
+        return 0;
+    }
+    if (m == WM_DRAWCLIPBOARD || m == 1026) {
+        std::lock_guard<std::mutex> lock(seenMutex);
+        seen.push_back(Seen{h, m, w, l});
+    }
+    return window::defWindowProc(h, m, w, l);
+}
+
+constexpr const char16_t* kClass = u"X11ServicesTestWindow";
+
+bool saw(uint32_t message, LParam l = -1) {
+    std::lock_guard<std::mutex> lock(seenMutex);
+    for (const Seen& s : seen)
+        if (s.message == message && (l == -1 || s.lParam == l)) return true;
+    return false;
+}
+
+class Services : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        static bool registeredClass = [] {
+            window::WindowClass c;
+            c.name = kClass;
+            c.proc = &recordingProc;
+            return window::registerClass(c);
+        }();
+        ASSERT_TRUE(registeredClass);
+        attach();
+        std::lock_guard<std::mutex> lock(seenMutex);
+        seen.clear();
+        droppedFiles.clear();
+    }
+    void TearDown() override {
+        for (Hwnd h : made)
+            window::destroyWindow(h);
+        window::pumpPending();
+    }
+    Hwnd make(uint32_t exStyle, Rect r) {
+        Hwnd h = window::createWindowEx(exStyle, kClass, u"", WS_POPUP | WS_VISIBLE, r.left, r.top, r.width(),
+                                        r.height(), nullptr, 0, nullptr);
+        if (h) made.push_back(h);
+        return h;
+    }
+    std::vector<Hwnd> made;
+};
+
+// ---- Clipboard ----------------------------------------------------------------------
+
+bool copyText(Hwnd owner, const std::u16string& text) {
+    if (!openClipboard(owner)) return false;
+    emptyClipboard();
+    Hglobal mem = globalFromBytes(text.c_str(), 2 * (text.size() + 1));
+    bool ok = setClipboardData(CF_UNICODETEXT, mem) == mem;
+    return closeClipboard() && ok;
+}
+
+bool pasteText(Hwnd owner, std::u16string* out) {
+    if (!openClipboard(owner)) return false;
+    Hglobal mem = getClipboardData(CF_UNICODETEXT);
+    if (mem) {
+        auto* p = static_cast<const char16_t*>(globalLock(mem));
+        *out = std::u16string(p, globalSize(mem) / 2 - 1);
+        globalUnlock(mem);
+    }
+    closeClipboard();
+    return mem != nullptr;
+}
+
+std::string xclipOut(const char* selection, const char* target) {
+    return run({"xclip", "-o", "-selection", selection, "-t", target});
+}
+
+TEST_F(Services, OtherProgramsReadTheCopiedTextExactly) {
+    Hwnd top = make(0, Rect{10, 10, 110, 110});
+    ASSERT_NE(top, nullptr);
+    const std::u16string text = u"Ελληνικά\r\n中文字幕 日本語\r\n😀🎬 end";
+    ASSERT_TRUE(copyText(top, text));
+    const std::string want = "Ελληνικά\n中文字幕 日本語\n😀🎬 end";
+    EXPECT_EQ(xclipOut("clipboard", "UTF8_STRING"), want);
+    EXPECT_EQ(xclipOut("clipboard", "TEXT"), want);
+    EXPECT_EQ(xclipOut("primary", "UTF8_STRING"), want) << "PRIMARY is answered the same way";
+    std::string targets = xclipOut("clipboard", "TARGETS");
+    for (const char* t : {"TARGETS", "UTF8_STRING", "TEXT", "STRING"})
+        EXPECT_NE(targets.find(t), std::string::npos) << targets;
+    EXPECT_EQ(xclipOut("clipboard", "image/png"), "") << "an unsupported target is refused";
+
+    // STRING is Latin-1: what it cannot hold becomes '?'.
+    ASSERT_TRUE(copyText(top, u"café €"));
+    EXPECT_EQ(xclipOut("clipboard", "STRING"), "caf\xE9 ?");
+
+    // A pasted copy of our own never goes through the server, and keeps its "\r\n".
+    std::u16string back;
+    ASSERT_TRUE(copyText(top, text));
+    ASSERT_TRUE(pasteText(top, &back));
+    EXPECT_EQ(back, text);
+
+    // One megabyte goes in pieces (INCR) and arrives whole.
+    std::u16string big;
+    for (int i = 0; big.size() < 1024 * 1024; ++i)
+        big += u"Ligne " + std::u16string(1, char16_t(u'0' + i % 10)) + u" — ελληνικά 中文\r\n";
+    ASSERT_TRUE(copyText(top, big));
+    std::string got = xclipOut("clipboard", "UTF8_STRING");
+    std::u16string bigLf;
+    for (char16_t c : big)
+        if (c != u'\r') bigLf.push_back(c);
+    EXPECT_EQ(got.size(), utf8(bigLf).size());
+    EXPECT_TRUE(got == utf8(bigLf));
+}
+
+// A clipboard manager as desktops run one: asked to save the clipboard, it reads the
+// text from its owner, takes the clipboard over and says it saved it.
+class FakeManager {
+  public:
+    FakeManager() {
+        dpy_ = XOpenDisplay(serverName.c_str());
+        window_ = XCreateSimpleWindow(dpy_, DefaultRootWindow(dpy_), 0, 0, 1, 1, 0, 0, 0);
+        XSetSelectionOwner(dpy_, atom("CLIPBOARD_MANAGER"), window_, CurrentTime);
+        XSync(dpy_, False);
+        thread_ = std::thread([this] { serve(); });
+    }
+    ~FakeManager() {
+        thread_.join();
+        XCloseDisplay(dpy_);
+    }
+    std::string saved; // read after the destructor's join, or after handOver returned
+
+  private:
+    Atom atom(const char* name) { return XInternAtom(dpy_, name, False); }
+    bool next(XEvent* ev, uint64_t end) {
+        while (thread::tickMs64() < end) {
+            if (XPending(dpy_)) {
+                XNextEvent(dpy_, ev);
+                return true;
+            }
+            thread::sleepMs(5);
+        }
+        return false;
+    }
+    void serve() {
+        uint64_t end = thread::tickMs64() + 5000;
+        XEvent ev;
+        while (next(&ev, end)) {
+            if (ev.type != SelectionRequest || ev.xselectionrequest.target != atom("SAVE_TARGETS")) continue;
+            XSelectionRequestEvent q = ev.xselectionrequest;
+            XConvertSelection(dpy_, atom("CLIPBOARD"), atom("UTF8_STRING"), atom("SAVED"), window_,
+                              CurrentTime);
+            while (next(&ev, end) && ev.type != SelectionNotify) {
+            }
+            Atom type;
+            int format;
+            unsigned long count = 0, after = 0;
+            unsigned char* data = nullptr;
+            if (XGetWindowProperty(dpy_, window_, atom("SAVED"), 0, 1 << 20, True, AnyPropertyType, &type,
+                                   &format, &count, &after, &data) == Success &&
+                data) {
+                saved.assign(reinterpret_cast<char*>(data), count);
+                XFree(data);
+            }
+            XSetSelectionOwner(dpy_, atom("CLIPBOARD"), window_, CurrentTime);
+            XEvent reply{};
+            reply.xselection.type = SelectionNotify;
+            reply.xselection.requestor = q.requestor;
+            reply.xselection.selection = q.selection;
+            reply.xselection.target = q.target;
+            reply.xselection.property = q.property;
+            reply.xselection.time = q.time;
+            XSendEvent(dpy_, q.requestor, False, NoEventMask, &reply);
+            XSync(dpy_, False);
+            return;
+        }
+    }
+    ::Display* dpy_;
+    ::Window window_;
+    std::thread thread_;
+};
+
+TEST_F(Services, TheCopyIsHandedToAClipboardManager) {
+    Hwnd top = make(0, Rect{10, 10, 110, 110});
+    ASSERT_NE(top, nullptr);
+    ASSERT_TRUE(copyText(top, u"kept\r\nafter the end ✓"));
+    std::string saved;
+    {
+        FakeManager manager;
+        EXPECT_TRUE(x11()->services()->handOver(3000));
+        saved = manager.saved;
+    }
+    EXPECT_EQ(saved, "kept\nafter the end ✓");
+
+    // A program that copies and ends hands its text over on the way out.
+    {
+        FakeManager manager;
+        std::string env = "DISPLAY=" + serverName;
+        EXPECT_EQ(run({"env", env, "KINOPTIC_DISPLAY=x11", KN_CLIPBOARD_EXIT, "left behind"}), "copied\n");
+        saved = manager.saved;
+    }
+    EXPECT_EQ(saved, "left behind");
+}
+
+// Puts text on the clipboard with `xclip -i`, which serves it until it is killed.
+pid_t xclipIn(const std::string& data) {
+    char path[] = "/tmp/kn-clip-XXXXXX";
+    int fd = mkstemp(path);
+    if (fd < 0) return -1;
+    if (write(fd, data.data(), data.size()) != ssize_t(data.size())) return -1;
+    lseek(fd, 0, SEEK_SET);
+    unlink(path);
+    pid_t pid = spawn({"xclip", "-i", "-quiet", "-selection", "clipboard"}, fd, -1);
+    close(fd);
+    return pid;
+}
+
+TEST_F(Services, TextFromAnotherProgramReachesThePasteAndTheViewers) {
+    Hwnd top = make(0, Rect{10, 10, 110, 110});
+    ASSERT_NE(top, nullptr);
+    setClipboardViewer(top);
+    ASSERT_TRUE(pumpUntil([] { return saw(WM_DRAWCLIPBOARD); })) << "told when it joins the chain";
+    {
+        std::lock_guard<std::mutex> lock(seenMutex);
+        seen.clear();
+    }
+    pid_t clip = xclipIn("Привет\nκόσμε 👋\n");
+    // The news of an earlier owner leaving may still come first: paste until xclip answers.
+    std::u16string text;
+    EXPECT_TRUE(pumpUntil([&] { return saw(WM_DRAWCLIPBOARD) && pasteText(top, &text); }, 10000))
+        << "the change of owner is seen, and the text read";
+    EXPECT_EQ(text, u"Привет\r\nκόσμε 👋\r\n");
+    {
+        std::lock_guard<std::mutex> lock(seenMutex);
+        seen.clear();
+    }
+    // The text goes with its owner, and the viewers hear of that too. (The news of xclip
+    // taking the clipboard may arrive after its text did: wait for the paste to fail.)
+    stop(clip);
+    EXPECT_TRUE(pumpUntil([&] { return saw(WM_DRAWCLIPBOARD) && !pasteText(top, &text); }));
+
+    // Two megabytes: xclip sends them in pieces.
+    std::string big;
+    while (big.size() < 2 * 1024 * 1024)
+        big += "0123456789 ÅÄÖ abcdefghijklmnopqrstuvwxyz\n";
+    {
+        std::lock_guard<std::mutex> lock(seenMutex);
+        seen.clear();
+    }
+    clip = xclipIn(big);
+    text.clear();
+    EXPECT_TRUE(pumpUntil([&] { return saw(WM_DRAWCLIPBOARD) && pasteText(top, &text); }, 10000));
+    std::string back = utf8(text);
+    std::string bigCrLf;
+    for (char c : big) {
+        if (c == '\n') bigCrLf.push_back('\r');
+        bigCrLf.push_back(c);
+    }
+    EXPECT_EQ(back.size(), bigCrLf.size());
+    EXPECT_TRUE(back == bigCrLf);
+    stop(clip);
+    changeClipboardChain(top, nullptr);
+}
+
+// ---- Drops ---------------------------------------------------------------------------
+
+// Another program dragging something onto ours: an XDND source on a connection of its own.
+class DndSource {
+  public:
+    struct Result {
+        bool status = false;   // an XdndStatus came back
+        bool accepted = false; // its accept bit
+        bool finished = false; // an XdndFinished came back
+        bool success = false;  // its success bit
+    };
+    using Offer = std::pair<std::string, std::string>; // type, data
+
+    DndSource() {
+        dpy_ = XOpenDisplay(serverName.c_str());
+        window_ = XCreateSimpleWindow(dpy_, DefaultRootWindow(dpy_), 0, 0, 10, 10, 0, 0, 0);
+    }
+    ~DndSource() { XCloseDisplay(dpy_); }
+
+    // Drags `offers` to the screen point (x, y) over `target` and drops them there.
+    Result drop(unsigned long target, int x, int y, const std::vector<Offer>& offers, bool typeList = false) {
+        Result r;
+        // The server orders the requests of different clients as it likes: a window
+        // created a moment ago may not exist for this client yet.
+        XWindowAttributes wa;
+        if (!pumpUntil([&] { return XGetWindowAttributes(dpy_, target, &wa) && wa.map_state == IsViewable; }))
+            return r;
+        XSetSelectionOwner(dpy_, atom("XdndSelection"), window_, CurrentTime);
+        std::vector<Atom> types;
+        for (auto& o : offers)
+            types.push_back(atom(o.first.c_str()));
+        typeList |= types.size() > 3;
+        if (typeList)
+            XChangeProperty(dpy_, window_, atom("XdndTypeList"), XA_ATOM, 32, PropModeReplace,
+                            reinterpret_cast<unsigned char*>(types.data()), int(types.size()));
+        long enter[5] = {long(window_), (5L << 24) | (typeList ? 1 : 0), 0, 0, 0};
+        for (size_t i = 0; !typeList && i < types.size(); ++i)
+            enter[2 + i] = long(types[i]);
+        send(target, "XdndEnter", enter);
+        long position[5] = {long(window_), 0, (long(x) << 16) | y, CurrentTime, long(atom("XdndActionCopy"))};
+        send(target, "XdndPosition", position);
+        serve(offers, [&](const XClientMessageEvent& m) {
+            if (m.message_type != atom("XdndStatus")) return false;
+            r.status = true;
+            r.accepted = m.data.l[1] & 1;
+            return true;
+        });
+        long drop[5] = {long(window_), 0, CurrentTime, 0, 0};
+        send(target, "XdndDrop", drop);
+        serve(offers, [&](const XClientMessageEvent& m) {
+            if (m.message_type != atom("XdndFinished")) return false;
+            r.finished = true;
+            r.success = m.data.l[1] & 1;
+            return true;
+        });
+        return r;
+    }
+
+  private:
+    Atom atom(const char* name) { return XInternAtom(dpy_, name, False); }
+    void send(unsigned long target, const char* type, const long* l) {
+        XEvent ev{};
+        ev.xclient.type = ClientMessage;
+        ev.xclient.window = target;
+        ev.xclient.message_type = atom(type);
+        ev.xclient.format = 32;
+        for (int i = 0; i < 5; ++i)
+            ev.xclient.data.l[i] = l[i];
+        XSendEvent(dpy_, target, False, NoEventMask, &ev);
+        XFlush(dpy_);
+    }
+    // Answers requests for the data, and runs the test thread's messages, until `done`
+    // accepts a client message (five seconds at most).
+    // Data over 64 kB goes in pieces (INCR), each after the requestor deleted the last.
+    static constexpr size_t kPiece = 65536;
+    struct Pieces {
+        ::Window requestor = 0;
+        Atom property = None, type = None;
+        std::string data;
+        size_t offset = 0;
+        bool done = true;
+    };
+    template <typename F> void serve(const std::vector<Offer>& offers, F done) {
+        pumpUntil([&] {
+            while (XPending(dpy_)) {
+                XEvent ev;
+                XNextEvent(dpy_, &ev);
+                if (ev.type == ClientMessage && done(ev.xclient)) return true;
+                if (ev.type == PropertyNotify && !pieces_.done && ev.xproperty.state == PropertyDelete &&
+                    ev.xproperty.window == pieces_.requestor && ev.xproperty.atom == pieces_.property) {
+                    size_t n = std::min(kPiece, pieces_.data.size() - pieces_.offset);
+                    XChangeProperty(
+                        dpy_, pieces_.requestor, pieces_.property, pieces_.type, 8, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(pieces_.data.data() + pieces_.offset), int(n));
+                    pieces_.offset += n;
+                    pieces_.done = n == 0;
+                    XFlush(dpy_);
+                }
+                if (ev.type != SelectionRequest) continue;
+                XSelectionRequestEvent& q = ev.xselectionrequest;
+                XEvent reply{};
+                reply.xselection.type = SelectionNotify;
+                reply.xselection.requestor = q.requestor;
+                reply.xselection.selection = q.selection;
+                reply.xselection.target = q.target;
+                reply.xselection.time = q.time;
+                for (auto& o : offers) {
+                    if (atom(o.first.c_str()) != q.target) continue;
+                    reply.xselection.property = q.property;
+                    if (o.second.size() <= kPiece) {
+                        XChangeProperty(dpy_, q.requestor, q.property, q.target, 8, PropModeReplace,
+                                        reinterpret_cast<const unsigned char*>(o.second.data()),
+                                        int(o.second.size()));
+                        continue;
+                    }
+                    pieces_ = Pieces{q.requestor, q.property, q.target, o.second, 0, false};
+                    XSelectInput(dpy_, q.requestor, PropertyChangeMask);
+                    long size = long(o.second.size());
+                    XChangeProperty(dpy_, q.requestor, q.property, atom("INCR"), 32, PropModeReplace,
+                                    reinterpret_cast<unsigned char*>(&size), 1);
+                }
+                XSendEvent(dpy_, q.requestor, False, NoEventMask, &reply);
+                XFlush(dpy_);
+            }
+            return false;
+        });
+    }
+    Pieces pieces_;
+    ::Display* dpy_;
+    ::Window window_;
+};
+
+std::u16string ascii(const std::string& s) {
+    return std::u16string(s.begin(), s.end());
+}
+
+std::string hostName() {
+    char host[256] = {};
+    gethostname(host, sizeof host - 1);
+    return host;
+}
+
+TEST_F(Services, DroppedFilesArriveWithTheirNamesDecoded) {
+    Hwnd top = make(WS_EX_ACCEPTFILES, Rect{100, 100, 500, 400});
+    ASSERT_NE(top, nullptr);
+    unsigned long xwin = x11()->windowOf(window::surfaceOf(top));
+    std::string longName = "/tmp/" + std::string(3995, 'n');
+    std::string fifty;
+    std::vector<std::u16string> fiftyNames;
+    for (int i = 0; i < 50; ++i) {
+        fifty += "file:///media/film%20" + std::to_string(i) + ".mkv\r\n";
+        fiftyNames.push_back(u"/media/film " + ascii(std::to_string(i)) + u".mkv");
+    }
+    std::string many;
+    std::vector<std::u16string> manyNames;
+    for (int i = 0; i < 3000; ++i) {
+        many += "file:///srv/media/recording%20number%20" + std::to_string(i) + ".mkv\r\n";
+        manyNames.push_back(u"/srv/media/recording number " + ascii(std::to_string(i)) + u".mkv");
+    }
+    struct Case {
+        const char* what;
+        std::string uris;
+        std::vector<std::u16string> files;
+    } cases[] = {
+        {"escapes, local hosts, comments, a plain path; other hosts and schemes left out",
+         "# from a file manager\r\nfile:///tmp/a%20b%25c.txt\r\nfile://localhost/tmp/%C3%A9t%C3%A9.mkv\r\n"
+         "file://" +
+             hostName() +
+             "/tmp/here.mp4\r\nfile://elsewhere/tmp/not.mp4\r\nftp://x/y\r\n"
+             "/srv/plain path.avi\r\nhttps://example.org/ignored\r\n",
+         {u"/tmp/a b%c.txt", u"/tmp/été.mkv", u"/tmp/here.mp4", u"/srv/plain path.avi"}},
+        {"a name that is not UTF-8 keeps its bytes",
+         "file:///tmp/%FF%FEbad%C3\r\n",
+         {u"/tmp/\xDCFF\xDCFE"
+          u"bad\xDCC3"}},
+        {"a path of 4,000 bytes, given whole", "file://" + longName + "\n", {ascii(longName)}},
+        {"fifty files", fifty, fiftyNames},
+        {"three thousand files, sent in pieces", many, manyNames},
+    };
+    DndSource source;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        {
+            std::lock_guard<std::mutex> lock(seenMutex);
+            droppedFiles.clear();
+        }
+        auto r = source.drop(xwin, 200, 200, {{"text/uri-list", c.uris}, {"UTF8_STRING", "ignored"}});
+        EXPECT_TRUE(r.status && r.accepted);
+        EXPECT_TRUE(r.finished && r.success);
+        ASSERT_TRUE(pumpUntil([] {
+            std::lock_guard<std::mutex> lock(seenMutex);
+            return !droppedFiles.empty();
+        }));
+        std::lock_guard<std::mutex> lock(seenMutex);
+        EXPECT_EQ(droppedFiles[0], c.files);
+    }
+}
+
+class UrlTarget : public IDropTarget {
+  public:
+    uint32_t dragEnter(const DataObject& d, Point) override { return d.url().empty() ? 0 : DROPEFFECT_COPY; }
+    uint32_t dragOver(const DataObject& d, Point) override { return d.url().empty() ? 0 : DROPEFFECT_COPY; }
+    void dragLeave() override {}
+    uint32_t drop(const DataObject& d, Point) override {
+        std::lock_guard<std::mutex> lock(mutex);
+        dropped = d.url();
+        return take ? DROPEFFECT_COPY : DROPEFFECT_NONE;
+    }
+    std::mutex mutex;
+    std::u16string dropped;
+    bool take = true;
+};
+
+std::string mozUrl(const std::u16string& text) {
+    return std::string(reinterpret_cast<const char*>(text.data()), text.size() * 2);
+}
+
+TEST_F(Services, WebAddressesArriveInEachOfTheirFormats) {
+    Hwnd top = make(0, Rect{100, 100, 500, 400});
+    ASSERT_NE(top, nullptr);
+    UrlTarget target;
+    ASSERT_TRUE(registerDragDrop(top, &target));
+    unsigned long xwin = x11()->windowOf(window::surfaceOf(top));
+    struct Case {
+        const char* what;
+        std::vector<DndSource::Offer> offers;
+        bool typeList;
+    } cases[] = {
+        {"x-moz-url: address, newline, title",
+         {{"text/x-moz-url", mozUrl(u"https://example.org/ö?q=1\nExample")}, {"UTF8_STRING", "x"}},
+         false},
+        {"an http line of a uri-list", {{"text/uri-list", "# c\r\nhttps://example.org/ö?q=1\r\n"}}, false},
+        {"plain text, the types in a list",
+         {{"text/plain", "x"},
+          {"TEXT", "x"},
+          {"STRING", "x"},
+          {"UTF8_STRING", "  https://example.org/ö?q=1\n"}},
+         true},
+    };
+    DndSource source;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        {
+            std::lock_guard<std::mutex> lock(target.mutex);
+            target.dropped.clear();
+        }
+        auto r = source.drop(xwin, 250, 250, c.offers, c.typeList);
+        EXPECT_TRUE(r.status && r.accepted);
+        EXPECT_TRUE(r.finished && r.success);
+        std::lock_guard<std::mutex> lock(target.mutex);
+        EXPECT_EQ(target.dropped, u"https://example.org/ö?q=1");
+    }
+    // Plain text that is no web address is not accepted at all.
+    auto r = source.drop(xwin, 250, 250, {{"UTF8_STRING", "just words"}});
+    EXPECT_TRUE(r.status);
+    EXPECT_FALSE(r.accepted);
+    EXPECT_TRUE(r.finished);
+    EXPECT_FALSE(r.success);
+    revokeDragDrop(top);
+}
+
+TEST_F(Services, RefusedDropsFinishWithoutTheSuccessBit) {
+    // Nobody takes files here: refused while dragging, and finished at once.
+    Hwnd plain = make(0, Rect{600, 100, 800, 300});
+    Hwnd top = make(0, Rect{100, 100, 500, 400});
+    ASSERT_TRUE(plain && top);
+    DndSource source;
+    auto r = source.drop(x11()->windowOf(window::surfaceOf(plain)), 650, 150,
+                         {{"text/uri-list", "file:///tmp/x.mkv\r\n"}});
+    EXPECT_TRUE(r.status);
+    EXPECT_FALSE(r.accepted);
+    EXPECT_TRUE(r.finished);
+    EXPECT_FALSE(r.success);
+
+    // Welcome while dragging, but the program does not take the drop in the end.
+    UrlTarget target;
+    target.take = false;
+    ASSERT_TRUE(registerDragDrop(top, &target));
+    r = source.drop(x11()->windowOf(window::surfaceOf(top)), 200, 200,
+                    {{"text/uri-list", "https://example.org/\r\n"}});
+    EXPECT_TRUE(r.accepted);
+    EXPECT_TRUE(r.finished);
+    EXPECT_FALSE(r.success);
+    revokeDragDrop(top);
+}
+
+TEST_F(Services, TheChildWindowUnderThePointerDecides) {
+    // A window that takes no files, with a child that does.
+    Hwnd top = make(0, Rect{100, 100, 500, 400});
+    ASSERT_NE(top, nullptr);
+    Hwnd child = window::createWindowEx(WS_EX_ACCEPTFILES, kClass, u"", WS_CHILD | WS_VISIBLE, 20, 20, 160,
+                                        160, top, 1, nullptr);
+    ASSERT_NE(child, nullptr);
+    unsigned long xwin = x11()->windowOf(window::surfaceOf(top));
+    DndSource source;
+    auto r = source.drop(xwin, 400, 300, {{"text/uri-list", "file:///tmp/outside.mkv\r\n"}});
+    EXPECT_TRUE(r.status && !r.accepted && r.finished && !r.success) << "beside the child";
+    r = source.drop(xwin, 150, 150, {{"text/uri-list", "file:///tmp/inside.mkv\r\n"}});
+    EXPECT_TRUE(r.status && r.accepted && r.finished && r.success) << "over the child";
+    EXPECT_TRUE(pumpUntil([&] {
+        std::lock_guard<std::mutex> lock(seenMutex);
+        return droppedFiles.size() == 1 && droppedFiles[0] == std::vector<std::u16string>{u"/tmp/inside.mkv"};
+    }));
+    std::lock_guard<std::mutex> lock(seenMutex);
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].hwnd, child);
+}
+
+// ---- Notification-area icon ------------------------------------------------------------
+
+TEST_F(Services, TheTrayIconDocksWithATrayHostAndReportsClicks) {
+    Hwnd top = make(0, Rect{10, 10, 110, 110});
+    ASSERT_NE(top, nullptr);
+    NotifyIconData d;
+    d.hwnd = top;
+    d.id = 7;
+    d.flags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
+    d.callbackMessage = 1026;
+    d.icon.width = d.icon.height = 16;
+    d.icon.argb.assign(256, 0xFFD03020);
+    d.tip = u"Kinoptic tray test";
+    EXPECT_FALSE(shellNotifyIcon(NIM_ADD, d)) << "no tray host runs yet";
+
+    pid_t tray =
+        spawn({"trayer", "--edge", "bottom", "--align", "left", "--widthtype", "request", "--height", "32"});
+    ::Display* dpy = XOpenDisplay(serverName.c_str());
+    ASSERT_NE(dpy, nullptr);
+    Atom selection = XInternAtom(dpy, "_NET_SYSTEM_TRAY_S0", False);
+    ASSERT_TRUE(pumpUntil([&] { return XGetSelectionOwner(dpy, selection) != None; }, 10000));
+    ASSERT_TRUE(shellNotifyIcon(NIM_ADD, d));
+
+    // The host embeds our icon window: found by its name, inside the host and shown.
+    ::Window icon = 0;
+    auto docked = [&](const char* name) {
+        std::string found = run({"xdotool", "search", "--name", name});
+        icon = ::Window(std::strtoul(found.c_str(), nullptr, 10));
+        if (!icon) return false;
+        ::Window root = 0, parent = 0, *children = nullptr;
+        unsigned n = 0;
+        if (!XQueryTree(dpy, icon, &root, &parent, &children, &n)) return false;
+        if (children) XFree(children);
+        XWindowAttributes wa{};
+        return parent != root && XGetWindowAttributes(dpy, icon, &wa) && wa.map_state == IsViewable;
+    };
+    // A click on it arrives as the callback message, the mouse message in the second parameter.
+    auto press = [&](const char* times) {
+        {
+            std::lock_guard<std::mutex> lock(seenMutex);
+            seen.clear();
+        }
+        int x = 0, y = 0;
+        ::Window child;
+        XTranslateCoordinates(dpy, icon, DefaultRootWindow(dpy), 4, 4, &x, &y, &child);
+        run({"xdotool", "mousemove", std::to_string(x), std::to_string(y), "click", "--repeat", times,
+             "--delay", "100", "1"});
+    };
+    auto click = [&](const char* times = "1", uint32_t down = 0x0201) {
+        press(times);
+        return pumpUntil([&] { return saw(1026, LParam(down)) && saw(1026, 0x0202); });
+    };
+    ASSERT_TRUE(pumpUntil([&] { return docked("^Kinoptic tray test$"); }, 10000));
+    EXPECT_TRUE(click());
+    EXPECT_TRUE(click("2", 0x0203)) << "a double click";
+    std::string dir = KN_SCREENSHOTS;
+    std::filesystem::create_directories(dir);
+    run({"import", "-window", "root", "-crop", "120x40+0+984", dir + "/tray_icon_x11.png"});
+
+    // A new tip names the window anew.
+    d.flags = NIF_TIP;
+    d.tip = u"Kinoptic second tip";
+    EXPECT_TRUE(shellNotifyIcon(NIM_MODIFY, d));
+    EXPECT_TRUE(pumpUntil([&] { return docked("^Kinoptic second tip$"); }));
+
+    // The host dies and another one starts: the icon docks there.
+    stop(tray);
+    tray =
+        spawn({"trayer", "--edge", "bottom", "--align", "left", "--widthtype", "request", "--height", "32"});
+    EXPECT_TRUE(pumpUntil([&] { return docked("^Kinoptic second tip$"); }, 10000));
+    EXPECT_TRUE(click());
+
+    auto gone = [&] { return run({"xdotool", "search", "--name", "^Kinoptic"}).empty(); };
+    EXPECT_TRUE(shellNotifyIcon(NIM_DELETE, d));
+    EXPECT_TRUE(pumpUntil(gone));
+
+    // An icon whose window went away without deleting it goes at its next click, at once.
+    d.flags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
+    ASSERT_TRUE(shellNotifyIcon(NIM_ADD, d));
+    ASSERT_TRUE(pumpUntil([&] { return docked("^Kinoptic second tip$"); }));
+    window::destroyWindow(top);
+    made.clear();
+    press("1");
+    EXPECT_TRUE(pumpUntil(gone, 2000));
+    XCloseDisplay(dpy);
+    stop(tray);
+}
+
+// The decoding of the dragged formats, case by case.
+TEST(X11DropFormats, UriListsKeepOnlyWhatIsLocalAndWellFormed) {
+    struct Case {
+        std::string list;
+        bool ok;
+        std::vector<std::u16string> files;
+        std::u16string url;
+    } cases[] = {
+        {"file:///a%2", false, {}, u""},       // a cut escape
+        {"file:///a%00b", false, {}, u""},     // an escaped zero
+        {"file://far/a\r\n", false, {}, u""},  // another machine
+        {"file:relative\r\n", false, {}, u""}, // no absolute path
+        {"mailto:x@y\r\n", false, {}, u""},    // neither file nor web
+        {"file:/a%41\n", true, {u"/aA"}, u""}, // the short form
+        {"FILE:///b\r\n/c\r\n", true, {u"/b", u"/c"}, u""},
+        {"http://h/p\r\nhttps://second/\r\n", true, {}, u"http://h/p"},
+        {"/x\xE9y\r\n", true, {u"/x\xDCE9y"}, u""}, // a plain path that is not UTF-8
+    };
+    for (const Case& c : cases) {
+        display::Display::DropData d;
+        EXPECT_EQ(display::X11Dnd::fromUriList(c.list, "here", &d), c.ok) << c.list;
+        EXPECT_EQ(d.files, c.files) << c.list;
+        EXPECT_EQ(d.url, c.url) << c.list;
+    }
+    // Every byte that is not part of a UTF-8 sequence: overlong, surrogate, too large, cut.
+    EXPECT_EQ(display::X11Dnd::nameFromBytes("\xC0\xAF|\xED\xA0\x80|\xF4\x90\x80\x80|\xE2\x82"),
+              u"\xDCC0\xDCAF|\xDCED\xDCA0\xDC80|\xDCF4\xDC90\xDC80\xDC80|\xDCE2\xDC82");
+    EXPECT_EQ(display::X11Dnd::nameFromBytes("é€😀"), u"é€😀");
+}
+
+} // namespace
