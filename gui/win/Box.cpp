@@ -1,5 +1,7 @@
 #include "gui/win/Box.h"
 
+#include "gui/win/UrlDropTarget.h"
+
 #include <cmath>
 #include <mutex>
 #include <string_view>
@@ -97,8 +99,32 @@ void Box::resetBox() {
     paintCancelled_ = false;
 }
 
-void Box::handleEvent(base::IObject*, int32_t) {
-    // The web-address drop target reports with code 3; boxes ignore everything else.
+void Box::handleEvent(base::IObject* source, int32_t code) {
+    // The web-address drop target reports a dropped address; boxes ignore everything else.
+    if (source && source == urlTarget_ && code == UrlDropTarget::kUrlDropped && handle())
+        w::sendMessage(handle(), TKM_URL_DROPPED, 0, 0);
+}
+
+void Box::setAcceptUrls(bool accept) {
+    acceptUrls_ = accept;
+    if (accept)
+        createUrlTarget();
+    else
+        dropUrlTarget();
+}
+
+void Box::createUrlTarget() {
+    if (urlTarget_ || !handle()) return;
+    urlTarget_ = new UrlDropTarget();
+    urlTarget_->setOwner(this);
+    if (!urlTarget_->registerOn(handle())) dropUrlTarget();
+}
+
+void Box::dropUrlTarget() {
+    if (!urlTarget_) return;
+    urlTarget_->revoke();
+    delete urlTarget_;
+    urlTarget_ = nullptr;
 }
 
 void Box::notify(ArrayP* listeners, int32_t code) {
@@ -366,6 +392,7 @@ void Box::showOnlyPage(int32_t index) {
 
 bool Box::setParent(IComponent* parent) {
     if (!parent) {
+        dropUrlTarget();
         if (handle()) detachNative();
         parent_ = nullptr;
         window_ = nullptr;
@@ -377,6 +404,7 @@ bool Box::setParent(IComponent* parent) {
     uint32_t ex = uint32_t(w::getWindowLong(handle(), plat::GWL_EXSTYLE)) | plat::WS_EX_CONTROLPARENT;
     if (acceptFiles_) ex |= plat::WS_EX_ACCEPTFILES;
     w::setWindowLong(handle(), plat::GWL_EXSTYLE, intptr_t(ex));
+    if (acceptUrls_) createUrlTarget();
     // The children that were added before the window existed, laid out once afterwards.
     creating_ = true;
     for (int32_t i = 0; i < getChildCount(); ++i)
@@ -502,6 +530,14 @@ bool Box::handleMessage(plat::LResult& result, uint32_t message, plat::WParam wP
         dropFiles(wParam);
         result = 0;
         return true;
+    case TKM_URL_DROPPED:
+        droppedUrl_->assign(urlTarget_ ? urlTarget_->getUrl() : u"");
+        notify(urlDropListeners_, kUrlDropped);
+        result = 0;
+        return true;
+    case plat::WM_DESTROY:
+        dropUrlTarget();
+        return false;
     case TKM_ATTACH_CHILD:
         if (lParam) attachChild(reinterpret_cast<IComponent*>(lParam));
         result = 0;

@@ -10,6 +10,8 @@
 
 namespace s::gui::win {
 
+class UrlDropTarget;
+
 class Box : public ComponentBase<IBox> {
     S_POOLED_OBJECT(Box, u"s_gui_win_Box")
   public:
@@ -90,7 +92,7 @@ class Box : public ComponentBase<IBox> {
     void setAcceptFiles(bool accept) override;
     void addFileDropListener(events::IEventListener* l) override { fileDropListeners_->add(l); }
     str::strarray::StrArray* getDroppedFiles() const override { return droppedFiles_; }
-    void setAcceptUrls(bool accept) override { acceptUrls_ = accept; }
+    void setAcceptUrls(bool accept) override;
     void addUrlDropListener(events::IEventListener* l) override { urlDropListeners_->add(l); }
     const char16_t* getDroppedUrl() const override { return droppedUrl_->cStr(); }
     void addWheelListener(events::IEventListener* l) override { wheelListeners_->add(l); }
@@ -123,6 +125,8 @@ class Box : public ComponentBase<IBox> {
     int32_t marginLeft() const { return marginLeft_; }
     int32_t marginTop() const { return marginTop_; }
     bool isAcceptingFiles() const { return acceptFiles_; }
+    // The web-address drop target while addresses are accepted and the native window exists.
+    UrlDropTarget* urlDropTarget() const { return urlTarget_; }
 
     // Whether a child button is latched down and cannot be released by a click (the hit
     // test keeps such a button reachable through a hit-transparent box). Set by the buttons.
@@ -143,6 +147,8 @@ class Box : public ComponentBase<IBox> {
     bool preparePaintBuffer(int32_t width, int32_t height);
     plat::LResult wheel(plat::WParam wParam, plat::LParam lParam);
     void dropFiles(plat::WParam drop);
+    void createUrlTarget();
+    void dropUrlTarget();
     plat::LResult hitTest(plat::WParam wParam, plat::LParam lParam);
     void mouseMove(plat::WParam wParam, plat::LParam lParam);
 
@@ -159,6 +165,7 @@ class Box : public ComponentBase<IBox> {
     bool acceptFiles_ = false, acceptUrls_ = false;
     str::strarray::StrArray* droppedFiles_ = nullptr;
     str::strbuffer::StrBuffer* droppedUrl_ = nullptr;
+    UrlDropTarget* urlTarget_ = nullptr;
     col::_array::ArrayP* fileDropListeners_ = nullptr;
     col::_array::ArrayP* urlDropListeners_ = nullptr;
     col::_array::ArrayP* wheelListeners_ = nullptr;

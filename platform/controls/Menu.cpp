@@ -607,10 +607,18 @@ void onKey(Tracker& t, uint32_t vk) {
         moveHot(l, -1);
         break;
     case VK_RIGHT:
-        openSub(t, li, true);
+        // Where nothing opens, the owner hears the key (a menu bar moves to its next menu).
+        if (l.hot >= 0 && (l.rows[size_t(l.hot)].item.flags & MF_POPUP) &&
+            selectable(l.rows[size_t(l.hot)].item))
+            openSub(t, li, true);
+        else if (t.owner)
+            window::sendMessage(t.owner, WM_KEYDOWN, VK_RIGHT, 0);
         break;
     case VK_LEFT:
-        if (li > 0) closeFrom(t, li);
+        if (li > 0)
+            closeFrom(t, li);
+        else if (t.owner)
+            window::sendMessage(t.owner, WM_KEYDOWN, VK_LEFT, 0);
         break;
     case VK_RETURN:
     case VK_SPACE:

@@ -94,7 +94,9 @@ bool setMenuInfo(Hmenu menu, const MenuInfo& info);
 bool getMenuInfo(Hmenu menu, MenuInfo* info);
 
 // Shows the menu at the screen point (aligned by the TPM_* flags, kept on the screen) and
-// runs its loop. WM_INITMENUPOPUP goes to the owner before each menu shows. With
+// runs its loop. WM_INITMENUPOPUP goes to the owner before each menu shows. Left at the top
+// level, and Right where no sub-menu opens, are sent to the owner as WM_KEYDOWN (a menu bar
+// moves to its neighbouring menu; the menu stays open unless the owner closes it). With
 // TPM_RETURNCMD the chosen command is returned (0: none); otherwise WM_COMMAND is posted
 // to the owner and the answer is whether something was chosen. `exclude` (screen) is the
 // area the menu should not cover, or null.

@@ -880,6 +880,20 @@ TEST_F(Tracking, ChoosingByKeyboard) {
     }
 }
 
+// Left at the top level, and Right where nothing opens, reach the owner (a menu bar moves
+// to its neighbouring menu); Right on a sub-menu entry and Left inside a sub-menu do not.
+TEST_F(Tracking, SideKeysThatOpenOrCloseNothingGoToTheOwner) {
+    std::vector<WParam> heard;
+    wintest::handle(dlg_, [&](Hwnd, uint32_t msg, WParam w, LParam, LResult&) {
+        if (msg == WM_KEYDOWN) heard.push_back(w);
+        return false;
+    });
+    keys({VK_LEFT, VK_DOWN, VK_RIGHT});                 // on "First": both go to the owner
+    keys({VK_UP, VK_UP, VK_RIGHT, VK_LEFT, VK_ESCAPE}); // into "Sub-menu" and back: none
+    EXPECT_EQ(trackPopupMenu(menu_, TPM_RETURNCMD, 200, 150, dlg_), 0);
+    EXPECT_EQ(heard, (std::vector<WParam>{VK_LEFT, VK_RIGHT}));
+}
+
 // The keyboard's choice stays when the display reports a mouse that has not moved (as X
 // does when a pop-up takes the pointer); a mouse that moves away from the menu clears it.
 TEST_F(Tracking, OnlyAMouseThatMovesTakesTheKeyboardsChoiceAway) {
