@@ -16,9 +16,9 @@ namespace s::app::win {
 class AppWindow {
   public:
     // What a middle click on the window does.
-    static constexpr const char16_t* kDoNothing = u"DoNothing";
-    static constexpr const char16_t* kIconize = u"Iconize";
-    static constexpr const char16_t* kClose = u"Close";
+    static constexpr char16_t kDoNothing[] = u"DoNothing";
+    static constexpr char16_t kIconize[] = u"Iconize";
+    static constexpr char16_t kClose[] = u"Close";
 
     // `store` may be null: then every read answers its default and writes are dropped.
     // Writes `version` under "<name>\Version".
