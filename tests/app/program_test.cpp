@@ -10,6 +10,7 @@
 #include <fstream>
 #include <map>
 #include <optional>
+#include <poll.h>
 #include <spawn.h>
 #include <sstream>
 #include <string>
@@ -33,6 +34,66 @@ struct Started {
     pid_t pid = -1;
     std::string errFile;
 };
+
+// Runs a client program to its end (10 s at most) and returns what it wrote; nothing when it
+// failed or hung.
+std::optional<std::string> capture(const std::vector<std::string>& args,
+                                   const std::vector<std::string>& env) {
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0) return std::nullopt;
+    std::vector<std::string> strings = args;
+    std::vector<char*> argv;
+    for (auto& a : strings)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    std::vector<std::string> envStrings = env;
+    std::vector<char*> envp;
+    for (auto& e : envStrings)
+        envp.push_back(e.data());
+    envp.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    pid_t pid = -1;
+    int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(fds[1]);
+    std::string out;
+    if (spawned == 0) {
+        pollfd p{fds[0], POLLIN, 0};
+        char buf[512];
+        auto end = Clock::now() + std::chrono::seconds(10);
+        while (Clock::now() < end && ::poll(&p, 1, 100) >= 0) {
+            if (!(p.revents & (POLLIN | POLLHUP))) continue;
+            ssize_t n = ::read(fds[0], buf, sizeof buf);
+            if (n <= 0) break;
+            out.append(buf, static_cast<size_t>(n));
+        }
+    }
+    ::close(fds[0]);
+    if (spawned != 0) return std::nullopt;
+    int status = 0;
+    for (int waited = 0; ::waitpid(pid, &status, WNOHANG) != pid; waited += 10) {
+        if (waited > 10000) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, &status, 0);
+            return std::nullopt;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return std::nullopt;
+    return out;
+}
+
+bool onPath(const char* program) {
+    const char* path = std::getenv("PATH");
+    std::stringstream dirs(path ? path : "");
+    std::string dir;
+    while (std::getline(dirs, dir, ':'))
+        if (!dir.empty() && ::access((dir + "/" + program).c_str(), X_OK) == 0) return true;
+    return false;
+}
 
 class ProgramTest : public ::testing::Test {
   protected:
@@ -61,6 +122,13 @@ class ProgramTest : public ::testing::Test {
             ::waitpid(pid, nullptr, 0);
         }
         fs::remove_all(dir_);
+    }
+
+    std::vector<std::string> environment() const {
+        std::vector<std::string> out;
+        for (auto& [k, v] : env_)
+            out.push_back(k + "=" + v);
+        return out;
     }
 
     Started start(const std::vector<std::string>& args) {
@@ -184,6 +252,76 @@ TEST_F(ProgramTest, ASecondStartHandsOverAndEndsAndAKilledFirstIsReplaced) {
     Started fifth = start({"/tmp/third.mp4"});
     EXPECT_EQ(waitExit(fifth.pid, 8000), std::nullopt);
     ::kill(third.pid, SIGCONT);
+}
+
+// On a real X server with a window manager, as a user sees it: the window with its caption,
+// a second start that hands over, and the window manager's close that ends the program.
+TEST_F(ProgramTest, OnAnXServerTheWindowShowsHandsOverAndCloses) {
+    for (const char* client : {"Xvfb", "openbox", "xdotool", "import"})
+        if (!onPath(client)) GTEST_SKIP() << client << " is not installed";
+    // Display numbers are shared with whatever else runs on the machine: a server that
+    // reports a number nobody can reach is replaced (three tries).
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        int fds[2];
+        ASSERT_EQ(::pipe(fds), 0);
+        std::string fdText = std::to_string(fds[1]);
+        pid_t server = -1;
+        const char* argv[] = {"Xvfb",        "-displayfd", fdText.c_str(), "-screen", "0",
+                              "1024x768x24", "-nolisten",  "tcp",          nullptr};
+        ASSERT_EQ(posix_spawnp(&server, "Xvfb", nullptr, nullptr, const_cast<char* const*>(argv), environ),
+                  0);
+        running_.push_back(server);
+        ::close(fds[1]);
+        std::string number;
+        pollfd p{fds[0], POLLIN, 0};
+        char c;
+        while (::poll(&p, 1, 10000) > 0 && ::read(fds[0], &c, 1) == 1 && c != '\n')
+            number += c;
+        ::close(fds[0]);
+        env_["DISPLAY"] = ":" + number;
+        if (!number.empty() && capture({"xdotool", "getdisplaygeometry"}, environment())) break;
+        env_.erase("DISPLAY");
+        killHard(server);
+    }
+    ASSERT_TRUE(env_.count("DISPLAY")) << "no X server could be started";
+    std::vector<std::string> env = environment();
+    std::vector<char*> envp;
+    for (auto& e : env)
+        envp.push_back(e.data());
+    envp.push_back(nullptr);
+    pid_t manager = -1;
+    {
+        const char* argv[] = {"openbox", nullptr};
+        ASSERT_EQ(
+            posix_spawnp(&manager, "openbox", nullptr, nullptr, const_cast<char* const*>(argv), envp.data()),
+            0);
+        running_.push_back(manager);
+    }
+
+    Started first = start({});
+    std::string window;
+    for (auto end = Clock::now() + std::chrono::seconds(20); window.empty() && Clock::now() < end;) {
+        ASSERT_EQ(waitExit(first.pid, 0), std::nullopt) << slurp(first.errFile);
+        auto found = capture({"xdotool", "search", "--name", "^Quilvane Kinoptic v"}, env);
+        if (found && !found->empty())
+            window = found->substr(0, found->find('\n'));
+        else
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    ASSERT_FALSE(window.empty()) << slurp(first.errFile);
+    auto caption = capture({"xdotool", "getwindowname", window}, env);
+    ASSERT_TRUE(caption);
+    EXPECT_EQ(caption->substr(0, 20), "Quilvane Kinoptic v1");
+    fs::create_directories(KN_SCREENSHOT_DIR);
+    EXPECT_TRUE(
+        capture({"import", "-window", "root", std::string(KN_SCREENSHOT_DIR) + "/kinoptic_start.png"}, env));
+
+    Started second = start({"/tmp/clip.mkv"});
+    EXPECT_EQ(waitExit(second.pid, 20000), std::optional<int>(0)) << slurp(second.errFile);
+
+    EXPECT_TRUE(capture({"xdotool", "windowactivate", "--sync", window}, env));
+    EXPECT_TRUE(capture({"xdotool", "key", "alt+F4"}, env));
+    EXPECT_EQ(waitExit(first.pid, 10000), std::optional<int>(0)) << slurp(first.errFile);
 }
 
 TEST_F(ProgramTest, HelpAndVersionNeedNoDisplay) {
