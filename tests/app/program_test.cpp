@@ -316,8 +316,17 @@ TEST_F(ProgramTest, OnAnXServerTheWindowShowsHandsOverAndCloses) {
     EXPECT_TRUE(
         capture({"import", "-window", "root", std::string(KN_SCREENSHOT_DIR) + "/kinoptic_start.png"}, env));
 
+    // A second start brings the minimised window back to the front and ends.
+    EXPECT_TRUE(capture({"xdotool", "windowminimize", "--sync", window}, env));
     Started second = start({"/tmp/clip.mkv"});
     EXPECT_EQ(waitExit(second.pid, 20000), std::optional<int>(0)) << slurp(second.errFile);
+    bool raised = false;
+    for (auto end = Clock::now() + std::chrono::seconds(10); !raised && Clock::now() < end;) {
+        auto active = capture({"xdotool", "getactivewindow"}, env);
+        raised = active && active->substr(0, active->find('\n')) == window;
+        if (!raised) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    EXPECT_TRUE(raised);
 
     EXPECT_TRUE(capture({"xdotool", "windowactivate", "--sync", window}, env));
     EXPECT_TRUE(capture({"xdotool", "key", "alt+F4"}, env));
