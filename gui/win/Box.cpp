@@ -8,6 +8,7 @@
 #include "gui/ILayoutManager.h"
 #include "gui/drawer/IWindow.h"
 #include "gui/layout/FlowH.h"
+#include "platform/controls/Controls.h"
 
 namespace s::gui::win {
 

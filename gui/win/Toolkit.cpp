@@ -7,7 +7,9 @@
 
 #include "platform/controls/Controls.h"
 #include "platform/controls/Menu.h"
+#include "platform/controls/MessageBox.h"
 #include "platform/gdi/Gdi.h"
+#include "platform/shell/Drop.h"
 #include "platform/text/Text.h"
 
 namespace s::gui::win {
@@ -19,13 +21,36 @@ namespace {
 std::mutex registrationMutex;
 bool registered = false;
 
-void defaultFailureHandler(w::Hwnd, const char16_t* text) {
+void defaultFailureHandler(w::Hwnd owner, const char16_t* text) {
+    if (owner && !w::isWindow(owner)) owner = nullptr;
+    if (plat::controls::messageBox(owner, text, u"Error!", plat::MB_OK | plat::MB_ICONWARNING) != 0) return;
+    // No box could be shown (no display): the failure still reaches someone.
     std::string utf8 = plat::text::toUtf8(text, std::char_traits<char16_t>::length(text));
     std::fprintf(stderr, "Error!: %s\n", utf8.c_str());
 }
 
 Toolkit::FailureHandler failureHandler = &defaultFailureHandler;
-Toolkit::DropQueries drops;
+
+plat::shell::Hdrop dropOf(plat::WParam drop) {
+    return reinterpret_cast<plat::shell::Hdrop>(drop);
+}
+
+Toolkit::DropQueries shellDropQueries() {
+    Toolkit::DropQueries q;
+    q.count = [](plat::WParam drop) {
+        return plat::shell::dragQueryFile(dropOf(drop), plat::shell::DRAGQUERY_COUNT, nullptr, 0);
+    };
+    q.length = [](plat::WParam drop, uint32_t index) {
+        return plat::shell::dragQueryFile(dropOf(drop), index, nullptr, 0);
+    };
+    q.name = [](plat::WParam drop, uint32_t index, char16_t* buffer, uint32_t capacity) {
+        return plat::shell::dragQueryFile(dropOf(drop), index, buffer, capacity);
+    };
+    q.finish = [](plat::WParam drop) { plat::shell::dragFinish(dropOf(drop)); };
+    return q;
+}
+
+Toolkit::DropQueries drops = shellDropQueries();
 
 struct Reflection {
     bool notify;

@@ -4,6 +4,7 @@
 // (the failure message box and the dropped-file queries).
 #include <cstdint>
 
+#include "platform/controls/Controls.h"
 #include "platform/gdi/Types.h"
 #include "platform/window/Messages.h"
 #include "platform/window/Window.h"
@@ -21,12 +22,8 @@ constexpr uint32_t TKM_URL_DROPPED = plat::WM_USER + 22;
 // Notifications of native controls, sent back to the control that sent them.
 constexpr uint32_t TKM_CTLCOLOR = plat::WM_APP + 3;
 
-// The header every notification starts with (the platform's layout).
-struct NotifyHeader {
-    plat::window::Hwnd hwndFrom = nullptr;
-    uintptr_t idFrom = 0;
-    int32_t code = 0;
-};
+// The header every notification starts with: the platform's own.
+using NotifyHeader = plat::controls::NmHdr;
 
 class Toolkit {
   public:
@@ -46,10 +43,13 @@ class Toolkit {
     // know about.
     using FailureHandler = void (*)(plat::window::Hwnd owner, const char16_t* text);
     static void reportFailure(plat::window::Hwnd owner, const char16_t* text);
-    // Replaces how failures are shown (null: the default, standard error). Returns the old one.
+    // Replaces how failures are shown (null: the default, the platform's message box with
+    // an OK button and a warning icon, or standard error when no box can be shown). Returns
+    // the old one.
     static FailureHandler setFailureHandler(FailureHandler handler);
 
-    // The dropped-file queries of WM_DROPFILES, on its drop handle (wParam).
+    // The dropped-file queries of WM_DROPFILES, on its drop handle (wParam). By default the
+    // shell's drag queries.
     struct DropQueries {
         uint32_t (*count)(plat::WParam drop) = nullptr;
         // Length of name `index` in UTF-16 units, without the terminator.

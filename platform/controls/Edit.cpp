@@ -602,8 +602,9 @@ bool keyDown(Hwnd h, EditData* d, uint32_t vk) {
     case VK_END:
         moveCaret(h, d, ctrl ? n : lineEnd(d, line), shift);
         return true;
-    case VK_DELETE:
+    case VK_DELETE: {
         if (readOnly(h)) return true;
+        int32_t caretBefore = d->caret;
         if (d->anchor == d->caret) {
             if (d->caret >= n) return true;
             int32_t len = (d->text[size_t(d->caret)] == u'\r' && d->caret + 1 < n &&
@@ -612,11 +613,16 @@ bool keyDown(Hwnd h, EditData* d, uint32_t vk) {
                               : 1;
             d->caret += len;
         }
-        if (shift) copyText(selectedText(d));
+        // Shift+Delete cuts: the text goes only when the clipboard took it.
+        if (shift && !copyText(selectedText(d), h)) {
+            d->caret = caretBefore;
+            return true;
+        }
         replaceSelection(h, d, u"", true);
         return true;
+    }
     case VK_INSERT:
-        if (ctrl) copyText(selectedText(d));
+        if (ctrl) copyText(selectedText(d), h);
         return true;
     default:
         return false;
@@ -630,15 +636,15 @@ void typeChar(Hwnd h, EditData* d, char16_t c) {
         setSelection(h, d, 0, n);
         return;
     case 3: // Ctrl+C
-        if (d->anchor != d->caret) copyText(selectedText(d));
+        if (d->anchor != d->caret) copyText(selectedText(d), h);
         return;
     case 24: // Ctrl+X
         if (d->anchor == d->caret || readOnly(h)) return;
-        copyText(selectedText(d));
+        if (!copyText(selectedText(d), h)) return; // a cut that could not copy keeps the text
         replaceSelection(h, d, u"", true);
         return;
     case 22: // Ctrl+V
-        if (!readOnly(h)) replaceSelection(h, d, copiedText(), true);
+        if (!readOnly(h)) replaceSelection(h, d, copiedText(h), true);
         return;
     case 8: // Backspace
         if (readOnly(h)) return;
@@ -761,7 +767,7 @@ void contextMenu(Hwnd h, EditData* d, Point at) {
     int32_t chosen = trackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON, at.x, at.y, h);
     destroyMenu(menu);
     if (!window::isWindow(h)) return;
-    if (chosen == int32_t(kCopy)) copyText(selectedText(d));
+    if (chosen == int32_t(kCopy)) copyText(selectedText(d), h);
     if (chosen == int32_t(kSelectAll)) setSelection(h, d, 0, int32_t(d->text.size()));
 }
 
@@ -1001,7 +1007,7 @@ LResult editProc(Hwnd hwnd, uint32_t message, WParam wParam, LParam lParam) {
         typeChar(hwnd, d, char16_t(wParam));
         return 0;
     case WM_COPY:
-        if (d->anchor != d->caret) copyText(selectedText(d));
+        if (d->anchor != d->caret) copyText(selectedText(d), hwnd);
         return 0;
     case WM_CUT:
         typeChar(hwnd, d, 24);

@@ -315,6 +315,7 @@ struct Tracker {
     bool done = false;
     uintptr_t chosen = 0;
     bool armed = false; // the mouse has been inside the menu since it opened
+    Point pointer;      // where the mouse was last seen (screen)
 };
 
 thread_local Tracker* tracking = nullptr;
@@ -541,6 +542,12 @@ void onMouse(Tracker& t, const window::Msg& m) {
     int32_t li = levelAt(t, pt);
     uint32_t msg = m.message;
     bool move = msg == WM_MOUSEMOVE || msg == WM_NCMOUSEMOVE;
+    if (move) {
+        // A report of a mouse that has not moved (a display taking or handing back the
+        // pointer tells where it is) leaves the item the keyboard chose alone.
+        if (pt.x == t.pointer.x && pt.y == t.pointer.y) return;
+        t.pointer = pt;
+    }
     bool down = msg == WM_LBUTTONDOWN || msg == WM_RBUTTONDOWN || msg == WM_MBUTTONDOWN ||
                 msg == WM_LBUTTONDBLCLK || msg == WM_RBUTTONDBLCLK || msg == WM_MBUTTONDBLCLK ||
                 msg == WM_NCLBUTTONDOWN || msg == WM_NCRBUTTONDOWN || msg == WM_NCMBUTTONDOWN;
@@ -697,6 +704,7 @@ int32_t trackPopupMenu(Hmenu menu, uint32_t flags, int32_t x, int32_t y, Hwnd ow
     Tracker t;
     t.owner = owner;
     t.flags = flags;
+    window::getCursorPos(&t.pointer);
     tracking = &t;
     if (owner) window::sendMessage(owner, WM_ENTERMENULOOP, 0, 0);
     bool quit = false;
@@ -716,8 +724,10 @@ int32_t trackPopupMenu(Hmenu menu, uint32_t flags, int32_t x, int32_t y, Hwnd ow
             if (isMouse(m.message)) {
                 onMouse(t, m);
             } else if (m.message == WM_KEYDOWN || m.message == WM_SYSKEYDOWN) {
-                window::translateMessage(&m);
                 onKey(t, uint32_t(m.wParam));
+                // The character of a key that ended the menu (Return, Escape) is not typed
+                // into the window that gets the keyboard back.
+                if (!t.done) window::translateMessage(&m);
             } else if (m.message == WM_CHAR || m.message == WM_SYSCHAR) {
                 onChar(t, char16_t(m.wParam));
             } else if (m.message == WM_KEYUP || m.message == WM_SYSKEYUP || m.message == WM_MOUSEWHEEL) {

@@ -70,8 +70,11 @@ struct InputEvent {
     uint32_t sideKey = 0; // KeyDown/KeyUp of Shift, Ctrl, Alt: the left or right key's own code
     std::u16string text;  // Text: the characters typed
     SurfaceState state = SurfaceState::Normal;
-    uint32_t modifiers = 0; // HotKey: 1 Alt, 2 Control, 4 Shift, 8 Win
-    bool repeat = false;    // HotKey: the key was held down
+    // HotKey, and KeyDown/KeyUp when `modifiersKnown`: 1 Alt, 2 Control, 4 Shift, 8 Win held
+    // (for a key event: just before it).
+    uint32_t modifiers = 0;
+    bool modifiersKnown = false;
+    bool repeat = false; // HotKey: the key was held down
 };
 
 // One picture of a window's icon: straight (not premultiplied) ARGB, top row first.
@@ -109,6 +112,7 @@ struct SurfaceHints {
     // A pop-up (menu, drop-down list): no window manager, and it holds the pointer and the
     // keyboard while it is shown.
     bool popup = false;
+    bool dropDown = false;   // a pop-up that is the list of a drop-down field, not a menu
     SurfaceId owner = 0;     // the surface this one belongs to (dialogs, pop-ups)
     std::vector<Rect> shape; // the visible part, surface coordinates; empty: all of it
 };

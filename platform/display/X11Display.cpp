@@ -65,6 +65,7 @@ enum AtomIndex {
     A_NET_ACTIVE_WINDOW,
     A_NET_FRAME_EXTENTS,
     A_NET_WM_WINDOW_TYPE_POPUP_MENU,
+    A_NET_WM_WINDOW_TYPE_DROPDOWN_MENU,
     A_NET_WM_ICON,
     A_WAKE,
     A_COUNT
@@ -97,6 +98,7 @@ const char* const kAtomNames[A_COUNT] = {
     "_NET_ACTIVE_WINDOW",
     "_NET_FRAME_EXTENTS",
     "_NET_WM_WINDOW_TYPE_POPUP_MENU",
+    "_NET_WM_WINDOW_TYPE_DROPDOWN_MENU",
     "_NET_WM_ICON",
     "_KINOPTIC_WAKE",
 };
@@ -856,8 +858,9 @@ void X11Display::writeHints(Surface* s) {
         XSetTransientForHint(dpy, s->window, owner->window);
     else
         XDeleteProperty(dpy, s->window, XA_WM_TRANSIENT_FOR);
-    Atom type = atoms[h.popup ? A_NET_WM_WINDOW_TYPE_POPUP_MENU
-                              : (owner ? A_NET_WM_WINDOW_TYPE_DIALOG : A_NET_WM_WINDOW_TYPE_NORMAL)];
+    Atom type =
+        atoms[h.popup ? (h.dropDown ? A_NET_WM_WINDOW_TYPE_DROPDOWN_MENU : A_NET_WM_WINDOW_TYPE_POPUP_MENU)
+                      : (owner ? A_NET_WM_WINDOW_TYPE_DIALOG : A_NET_WM_WINDOW_TYPE_NORMAL)];
     if (!s->mapped) {
         // Pop-ups bypass the window manager; the change counts from the next map.
         XSetWindowAttributes attr{};
@@ -1491,6 +1494,10 @@ void X11Display::handleKey(Connection* c, void* xevent) {
         e.kind = down ? InputEvent::Kind::KeyDown : InputEvent::Kind::KeyUp;
         e.virtualKey = vk;
         e.sideKey = X11Keymap::sideKey(sym);
+        unsigned int st = ev.xkey.state;
+        e.modifiers = ((st & Mod1Mask) ? 1u : 0u) | ((st & ControlMask) ? 2u : 0u) |
+                      ((st & ShiftMask) ? 4u : 0u) | ((st & Mod4Mask) ? 8u : 0u);
+        e.modifiersKnown = true;
         deliver(e);
     }
     if (!down) return;

@@ -35,6 +35,25 @@ void collectHits(WindowData* w, int32_t x, int32_t y, std::vector<Hwnd>& out) {
     out.push_back(w->self);
 }
 
+// Clears the modifiers a key event says are not held, when the display tells: a release
+// that never reached the program (the keyboard was grabbed by a hot key or by another
+// program then) leaves no modifier stuck down. The event's own key is set afterwards.
+void dropReleasedModifiers(uint8_t* keys, const display::InputEvent& ev) {
+    if (!ev.modifiersKnown) return;
+    struct Modifier {
+        uint32_t bit;
+        uint32_t keys[3];
+    };
+    static constexpr Modifier kModifiers[] = {{1, {VK_MENU, VK_LMENU, VK_RMENU}},
+                                              {2, {VK_CONTROL, VK_LCONTROL, VK_RCONTROL}},
+                                              {4, {VK_SHIFT, VK_LSHIFT, VK_RSHIFT}},
+                                              {8, {VK_LWIN, VK_LWIN + 1, VK_LWIN + 1}}};
+    for (const Modifier& m : kModifiers)
+        if (!(ev.modifiers & m.bit))
+            for (uint32_t vk : m.keys)
+                keys[vk] = 0;
+}
+
 uint32_t mouseKeys() {
     auto& k = state().syncKeys;
     uint32_t mk = 0;
@@ -153,6 +172,7 @@ class Sink : public display::IInputSink {
                 break;
             case K::KeyDown:
             case K::KeyUp: {
+                dropReleasedModifiers(s.keys, ev);
                 uint8_t& k = s.keys[ev.virtualKey & 0xFF];
                 bool wasDown = k & 0x80;
                 bool down = ev.kind == K::KeyDown;
@@ -472,6 +492,7 @@ bool routeInput(const Posted& p, Msg* out) {
         } else {
             m.hwnd = keyTarget();
             bool down = ev.kind == K::KeyDown;
+            dropReleasedModifiers(s.syncKeys, ev);
             s.syncKeys[ev.virtualKey & 0xFF] = down ? 0x80 : 0;
             bool alt = (s.syncKeys[VK_MENU] & 0x80) || ev.virtualKey == VK_MENU;
             m.message = alt ? (down ? WM_SYSKEYDOWN : WM_SYSKEYUP) : (down ? WM_KEYDOWN : WM_KEYUP);

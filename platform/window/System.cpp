@@ -284,6 +284,9 @@ void pushHints(WindowData* w) {
     // window manager and hold the pointer while open.
     h.popup = (w->style & WS_POPUP) && (w->style & WS_CAPTION) != WS_CAPTION &&
               (w->exStyle & WS_EX_TOOLWINDOW) && (w->exStyle & WS_EX_TOPMOST);
+    // The list of a drop-down combo box is a drop-down menu to the desktop; every other
+    // pop-up is a menu.
+    h.dropDown = h.popup && sameName(w->cls->name, u"ComboLBox");
     h.topmost = w->exStyle & WS_EX_TOPMOST;
     // Unowned windows get a task-bar button unless they are tool windows; the
     // application-window style asks for one in any case.

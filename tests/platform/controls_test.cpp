@@ -3,7 +3,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -13,6 +15,7 @@
 #include "platform/controls/Menu.h"
 #include "platform/controls/MessageBox.h"
 #include "platform/process/Process.h"
+#include "platform/shell/Clipboard.h"
 #include "platform/window/Find.h"
 #include "tests/platform/WinTestKit.h"
 
@@ -395,6 +398,85 @@ TEST_F(Edits, ReadOnlyRefusesChangesButCopies) {
     wintest::screen()->injectText(u"y");
     window::pumpPending();
     EXPECT_EQ(window::windowText(e), u"y");
+}
+
+// Every way of copying reaches other programs (with plain line ends there) and a paste
+// takes what another program offers.
+TEST_F(Edits, CopyAndPasteGoThroughTheDesktopsClipboard) {
+    Hwnd e = multiEdit(u"alpha\r\nbeta gamma");
+    window::setFocus(e);
+    auto* s = wintest::screen();
+    struct Case {
+        const char* how;
+        uint32_t from, to;
+        std::function<void()> copy;
+        std::u16string outside;
+    } cases[] = {
+        {"Ctrl+C", 0, 11, [] { chord(VK_CONTROL, 'C'); }, u"alpha\nbeta"},
+        {"Ctrl+Insert", 7, 12, [] { chord(VK_CONTROL, VK_INSERT); }, u"beta "},
+        {"WM_COPY", 2, 5, [e] { window::sendMessage(e, WM_COPY, 0, 0); }, u"pha"},
+        {"context menu Copy", 12, 17,
+         [e] {
+             // The menu's first item is Copy: Down and Return choose it once it opens.
+             for (uint32_t vk : {VK_DOWN, VK_RETURN}) {
+                 wintest::screen()->injectKey(vk, true);
+                 wintest::screen()->injectKey(vk, false);
+             }
+             window::sendMessage(e, WM_CONTEXTMENU, reinterpret_cast<WParam>(e), makeLParam(150, 150));
+         },
+         u"gamma"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.how);
+        s->setSystemClipboard(u"someone else's");
+        window::sendMessage(e, EM_SETSEL, c.from, c.to);
+        c.copy();
+        window::pumpPending();
+        std::u16string outside;
+        ASSERT_TRUE(s->systemClipboard(&outside));
+        EXPECT_EQ(outside, c.outside);
+        EXPECT_TRUE(s->systemClipboardIsOffered());
+        EXPECT_EQ(window::windowText(e).substr(c.from, c.to - c.from), copiedText());
+    }
+    // Another program copies: Ctrl+V pastes its text with the control's line ends.
+    s->setSystemClipboard(u"one\ntwo");
+    chord(VK_CONTROL, VK_END);
+    chord(VK_CONTROL, 'V');
+    EXPECT_EQ(window::windowText(e), u"alpha\r\nbeta gammaone\r\ntwo");
+}
+
+// A cut whose copy cannot happen (another thread holds the clipboard open) loses nothing.
+TEST_F(Edits, CutKeepsTheTextWhenTheClipboardIsBusy) {
+    Hwnd e = multiEdit(u"keep me");
+    window::setFocus(e);
+    std::atomic<int> stage{0};
+    std::thread holder([&] {
+        shell::openClipboard(nullptr);
+        stage = 1;
+        for (int i = 0; i < 500 && stage != 2; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        shell::closeClipboard();
+    });
+    for (int i = 0; i < 500 && stage != 1; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_EQ(stage, 1);
+    for (uint32_t how : {uint32_t('X'), uint32_t(VK_DELETE)}) {
+        window::sendMessage(e, EM_SETSEL, 0, 4);
+        chord(how == 'X' ? VK_CONTROL : VK_SHIFT, how);
+        EXPECT_EQ(window::windowText(e), u"keep me") << "key " << how;
+        EXPECT_EQ(sel(e), std::make_pair(0u, 4u)) << "key " << how;
+    }
+    // Shift+Delete without a selection cuts the next character: it too stays, caret unmoved.
+    window::sendMessage(e, EM_SETSEL, 2, 2);
+    chord(VK_SHIFT, VK_DELETE);
+    EXPECT_EQ(window::windowText(e), u"keep me");
+    EXPECT_EQ(sel(e), std::make_pair(2u, 2u));
+    stage = 2;
+    holder.join();
+    window::sendMessage(e, EM_SETSEL, 0, 5);
+    chord(VK_CONTROL, 'X');
+    EXPECT_EQ(window::windowText(e), u"me");
+    EXPECT_EQ(copiedText(), u"keep ");
 }
 
 TEST_F(Edits, FocusLossIsReported) {
@@ -798,6 +880,33 @@ TEST_F(Tracking, ChoosingByKeyboard) {
     }
 }
 
+// The keyboard's choice stays when the display reports a mouse that has not moved (as X
+// does when a pop-up takes the pointer); a mouse that moves away from the menu clears it.
+TEST_F(Tracking, OnlyAMouseThatMovesTakesTheKeyboardsChoiceAway) {
+    struct Case {
+        const char* name;
+        Point to;
+        int32_t chosen;
+    } cases[] = {{"the same place again", {1000, 900}, 11}, {"a real move outside", {990, 880}, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        wintest::screen()->injectMouseMove(1000, 900);
+        window::pumpPending();
+        // Once the menu is open (the mouse goes to it then): Down, the mouse, Return.
+        wintest::handle(dlg_, [&](Hwnd h, uint32_t msg, WParam w, LParam, LResult&) {
+            if (msg == WM_INITMENUPOPUP) window::setTimer(h, 5, 10, nullptr);
+            if (msg != WM_TIMER || w != 5) return false;
+            window::killTimer(h, 5);
+            keys({VK_DOWN});
+            wintest::screen()->injectMouseMove(c.to.x, c.to.y);
+            keys({VK_RETURN, VK_ESCAPE});
+            return true;
+        });
+        EXPECT_EQ(trackPopupMenu(menu_, TPM_RETURNCMD, 200, 150, dlg_), c.chosen);
+        window::pumpPending();
+    }
+}
+
 TEST_F(Tracking, ChoiceIsPostedWithoutReturnCmd) {
     keys({VK_DOWN, VK_RETURN});
     EXPECT_EQ(trackPopupMenu(menu_, 0, 200, 150, dlg_), 1);
@@ -985,6 +1094,48 @@ TEST_F(Combos, ListOpensChoosesAndCloses) {
         auto close = std::find(codes.begin(), codes.end(), CBN_CLOSEUP);
         EXPECT_TRUE(open < close && close != codes.end());
     }
+}
+
+// The open list and an open menu are pop-up surfaces, which the display keeps apart from
+// the window manager and which hold the pointer; the desktop learns which kind each is.
+TEST_F(Combos, ListsAndMenusArePopUpsOfTheirKind) {
+    Hwnd c = makeCombo();
+    Hmenu menu = createPopupMenu();
+    appendMenu(menu, MF_STRING, 1, u"One");
+    struct Seen {
+        bool found = false;
+        display::SurfaceHints hints;
+    } list, popup;
+    // Once the pop-up shows: note how the display sees it, then close it with Escape.
+    auto look = [](const char16_t* cls, Seen* into) {
+        Hwnd w = window::findWindow(cls, nullptr);
+        if (!w || !window::isWindowVisible(w)) return false;
+        into->found = true;
+        into->hints = wintest::screen()->hints(window::surfaceOf(w));
+        wintest::screen()->injectKey(VK_ESCAPE, true);
+        wintest::screen()->injectKey(VK_ESCAPE, false);
+        return true;
+    };
+    wintest::handle(dlg_, [&](Hwnd h, uint32_t msg, WParam w, LParam, LResult&) {
+        if ((msg == WM_COMMAND && hiWord(w) == CBN_DROPDOWN) || msg == WM_INITMENUPOPUP)
+            window::setTimer(h, 9, 10, nullptr);
+        if (msg == WM_TIMER && w == 9) {
+            bool done = window::sendMessage(c, CB_GETDROPPEDSTATE, 0, 0) ? look(u"ComboLBox", &list)
+                                                                         : look(WC_POPUPMENU, &popup);
+            if (done) window::killTimer(h, 9);
+        }
+        return false;
+    });
+    click(c, 150, 10);
+    window::pumpPending();
+    EXPECT_EQ(trackPopupMenu(menu, TPM_RETURNCMD, 200, 150, dlg_), 0);
+    destroyMenu(menu);
+    ASSERT_TRUE(list.found);
+    ASSERT_TRUE(popup.found);
+    EXPECT_TRUE(list.hints.popup);
+    EXPECT_TRUE(list.hints.dropDown);
+    EXPECT_TRUE(popup.hints.popup);
+    EXPECT_FALSE(popup.hints.dropDown);
 }
 
 TEST_F(Combos, LongListsScrollWithTheirBar) {

@@ -9,20 +9,26 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cairo.h>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "platform/controls/Controls.h"
+#include "platform/controls/Menu.h"
+#include "platform/controls/MessageBox.h"
 #include "platform/display/X11Display.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/loader/Loader.h"
 #include "platform/thread/Thread.h"
+#include "platform/window/Find.h"
 #include "platform/window/Window.h"
 #include "resources/Resources.h"
 
@@ -480,6 +486,29 @@ TEST_F(X11Windows, HotKeysArriveFromAnywhereAndATakenChordFails) {
     EXPECT_TRUE(window::unregisterHotKey(top, 9));
 }
 
+// The modifiers of a hot key are released while the hot key holds the keyboard: the
+// program must not go on thinking them held (Return would become Alt+Return).
+TEST_F(X11Windows, AfterAHotKeyNoModifierStaysHeld) {
+    Hwnd top = make(WS_POPUP | WS_VISIBLE, 0, Rect{700, 700, 800, 760});
+    ASSERT_NE(top, nullptr);
+    ASSERT_TRUE(viewable(top));
+    ASSERT_TRUE(window::registerHotKey(top, 7, MOD_CONTROL | MOD_ALT, 'K'));
+    run({"xdotool", "mousemove", "750", "730"});
+    run({"xdotool", "windowfocus", "--sync", xid(top)});
+    run({"xdotool", "key", "ctrl+alt+k"});
+    EXPECT_TRUE(pumpUntil([&] { return sawMessage(top, WM_HOTKEY); }));
+    run({"xdotool", "key", "x"});
+    bool typed = pumpUntil([&] {
+        for (const Seen& s : seenNow())
+            if (s.hwnd == top && s.message == WM_KEYDOWN && s.wParam == 'X') return true;
+        return false;
+    });
+    EXPECT_TRUE(typed) << "a plain key press, not one with Alt";
+    EXPECT_GE(window::getKeyState(VK_CONTROL), 0);
+    EXPECT_GE(window::getKeyState(VK_MENU), 0);
+    EXPECT_TRUE(window::unregisterHotKey(top, 7));
+}
+
 TEST_F(X11Windows, SizesFromOutsideGoThroughTheSizingRules) {
     Hwnd top = make(WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, Rect{100, 500, 300, 600});
     ASSERT_NE(top, nullptr);
@@ -604,6 +633,193 @@ TEST_F(X11Windows, PopUpsBypassTheWindowManagerAndHoldThePointer) {
     run({"xdotool", "mousemove", "1000", "900", "click", "1"});
     EXPECT_TRUE(pumpUntil([&] { return sawMessage(popup, WM_LBUTTONDOWN); }));
     window::releaseCapture();
+}
+
+// ---- Controls, menus and message boxes driven by xdotool --------------------------------
+
+// The visible pop-up of a class that was shown last (a sub-menu before its menu), or null.
+Hwnd shownPopup(const char16_t* cls) {
+    Hwnd w = window::findWindow(cls, nullptr);
+    return w && window::isWindowVisible(w) ? w : nullptr;
+}
+
+// Waits on a driving thread (at most `ms`) until `done` holds.
+template <typename F> bool waitFor(F done, int ms = 5000) {
+    for (int waited = 0; waited <= ms; waited += 10) {
+        if (done()) return true;
+        thread::sleepMs(10);
+    }
+    return false;
+}
+
+// The middle of row `row` of a pop-up whose rows of `rowHeight` start `inset` pixels down.
+std::vector<std::string> pointAtRow(const Rect& r, int32_t inset, int32_t rowHeight, int32_t row) {
+    return {std::to_string(r.left + 20), std::to_string(r.top + inset + rowHeight * row + rowHeight / 2)};
+}
+
+// Ends what the driving left open (a failed step), so that the test thread's modal loop
+// never waits for a user: Escape to the pop-up holding the keyboard, then a close request.
+void endIfStillOpen(const char16_t* cls, const char16_t* title) {
+    auto open = [&] {
+        Hwnd w = window::findWindow(cls, title);
+        return w && window::isWindowVisible(w) ? w : nullptr;
+    };
+    if (waitFor([&] { return !open(); }, 3000)) return;
+    run({"xdotool", "key", "Escape"});
+    if (waitFor([&] { return !open(); }, 1000)) return;
+    if (Hwnd w = open()) window::postMessage(w, WM_CLOSE, 0, 0);
+}
+
+class X11Controls : public X11Windows {
+  protected:
+    void SetUp() override {
+        X11Windows::SetUp();
+        ASSERT_TRUE(controls::initCommonControls());
+        // The pointer starts away from where the pop-ups open.
+        run({"xdotool", "mousemove", "1200", "1000"});
+        owner = make(WS_POPUP | WS_VISIBLE, 0, Rect{100, 100, 500, 400});
+        ASSERT_NE(owner, nullptr);
+        ASSERT_TRUE(viewable(owner));
+    }
+    Hwnd owner = nullptr;
+};
+
+TEST_F(X11Controls, AComboListDropsDownAndAClickPicksAnItemOrClosesIt) {
+    Hwnd combo = window::createWindowEx(0, WC_COMBOBOX, u"", WS_CHILD | WS_VISIBLE | CBS_DROPDOWNLIST, 20, 20,
+                                        160, 24, owner, 70, nullptr);
+    ASSERT_NE(combo, nullptr);
+    for (const char16_t* item : {u"Zero", u"One", u"Two", u"Three", u"Four"})
+        window::sendMessage(combo, CB_ADDSTRING, 0, reinterpret_cast<LParam>(item));
+    window::sendMessage(combo, CB_SETCURSEL, 0, 0);
+    auto rowHeight = int32_t(window::sendMessage(combo, CB_GETITEMHEIGHT, 0, 0));
+    ASSERT_GT(rowHeight, 0);
+    struct Case {
+        const char* name;
+        int32_t row; // -1: a click on the bare screen
+        int32_t selected;
+    } cases[] = {{"a click on a row picks it", 3, 3}, {"a click outside keeps the selection", -1, 3}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::atomic<bool> driven{false};
+        std::string type, attributes;
+        std::thread driver([&] {
+            // On the arrow of the field, at (20, 20) in the window at (100, 100).
+            run({"xdotool", "mousemove", "270", "132", "click", "1"});
+            Hwnd list = nullptr;
+            if (waitFor([&] { return (list = shownPopup(u"ComboLBox")) != nullptr; })) {
+                type = prop(list, "_NET_WM_WINDOW_TYPE");
+                attributes = run({"xwininfo", "-id", xid(list)});
+                Rect r;
+                window::getWindowRect(list, &r);
+                auto at =
+                    c.row >= 0 ? pointAtRow(r, 1, rowHeight, c.row) : std::vector<std::string>{"1000", "900"};
+                run({"xdotool", "mousemove", at[0], at[1], "click", "1"});
+            }
+            endIfStillOpen(u"ComboLBox", nullptr);
+            driven = true;
+        });
+        bool closed =
+            pumpUntil([&] { return driven && !window::sendMessage(combo, CB_GETDROPPEDSTATE, 0, 0); }, 10000);
+        driver.join();
+        EXPECT_TRUE(closed);
+        EXPECT_NE(type.find("_NET_WM_WINDOW_TYPE_DROPDOWN_MENU"), std::string::npos) << type;
+        EXPECT_NE(attributes.find("Override Redirect State: yes"), std::string::npos) << attributes;
+        EXPECT_EQ(window::sendMessage(combo, CB_GETCURSEL, 0, 0), c.selected);
+        EXPECT_EQ(shownPopup(u"ComboLBox"), nullptr);
+    }
+}
+
+TEST_F(X11Controls, APopUpMenuChoosesASubMenuItemByKeyboardAndByMouse) {
+    controls::Hmenu sub = controls::createPopupMenu();
+    controls::appendMenu(sub, MF_STRING, 21, u"Sub &A");
+    controls::appendMenu(sub, MF_STRING, 22, u"Sub &B");
+    controls::Hmenu menu = controls::createPopupMenu();
+    controls::appendMenu(menu, MF_STRING, 11, u"&First");
+    controls::appendMenu(menu, MF_POPUP, reinterpret_cast<uintptr_t>(sub), u"&Sub-menu");
+    controls::appendMenu(menu, MF_STRING, 13, u"&Last");
+    constexpr int32_t kRow = 22, kInset = 2; // the menu's rows, below its frame
+    struct Case {
+        const char* name;
+        std::function<void(Hwnd menuWnd)> drive;
+        int32_t chosen;
+    } cases[] = {
+        {"keyboard: down to the sub-menu, right into it, down, Return",
+         [](Hwnd) {
+             run({"xdotool", "key", "--delay", "60", "Down", "Down", "Right", "Down", "Return"});
+         },
+         22},
+        {"mouse: hover the sub-menu, click its second row",
+         [](Hwnd menuWnd) {
+             Rect r;
+             window::getWindowRect(menuWnd, &r);
+             auto at = pointAtRow(r, kInset, kRow, 1);
+             run({"xdotool", "mousemove", at[0], at[1]});
+             Hwnd subWnd = nullptr;
+             if (!waitFor([&] { return (subWnd = shownPopup(WC_POPUPMENU)) != menuWnd && subWnd; })) return;
+             window::getWindowRect(subWnd, &r);
+             at = pointAtRow(r, kInset, kRow, 1);
+             run({"xdotool", "mousemove", at[0], at[1], "click", "1"});
+         },
+         22},
+        {"Escape chooses nothing",
+         [](Hwnd) {
+             run({"xdotool", "key", "Escape"});
+         },
+         0},
+        {"a click outside chooses nothing",
+         [](Hwnd) {
+             run({"xdotool", "mousemove", "1000", "900", "click", "1"});
+         },
+         0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string type;
+        std::thread driver([&] {
+            Hwnd menuWnd = nullptr;
+            if (!waitFor([&] { return (menuWnd = shownPopup(WC_POPUPMENU)) != nullptr; })) return;
+            type = prop(menuWnd, "_NET_WM_WINDOW_TYPE");
+            c.drive(menuWnd);
+            endIfStillOpen(WC_POPUPMENU, nullptr);
+        });
+        int32_t chosen = controls::trackPopupMenu(menu, TPM_RETURNCMD, 200, 150, owner, nullptr);
+        driver.join();
+        EXPECT_EQ(chosen, c.chosen);
+        EXPECT_NE(type.find("_NET_WM_WINDOW_TYPE_POPUP_MENU"), std::string::npos) << type;
+        EXPECT_EQ(shownPopup(WC_POPUPMENU), nullptr);
+        run({"xdotool", "mousemove", "1200", "1000"});
+    }
+    controls::destroyMenu(menu);
+}
+
+TEST_F(X11Controls, AMessageBoxAnswersReturnAndEscape) {
+    struct Case {
+        const char* key;
+        int32_t answer;
+    } cases[] = {{"Return", IDYES}, {"Escape", IDCANCEL}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.key);
+        bool ownerDisabled = false;
+        std::thread driver([&] {
+            Hwnd box = nullptr;
+            if (waitFor([&] {
+                    box = window::findWindow(nullptr, u"Question on X");
+                    return box && window::isWindowVisible(box);
+                })) {
+                ownerDisabled = !window::isWindowEnabled(owner);
+                // What a user types goes to the box (no window manager gives it the focus here).
+                run({"xdotool", "windowfocus", "--sync", xid(box)});
+                run({"xdotool", "key", c.key});
+            }
+            endIfStillOpen(nullptr, u"Question on X");
+        });
+        int32_t answer = controls::messageBox(owner, u"Go on with the next file?", u"Question on X",
+                                              MB_YESNOCANCEL | MB_ICONQUESTION);
+        driver.join();
+        EXPECT_EQ(answer, c.answer);
+        EXPECT_TRUE(ownerDisabled) << "the box is modal over its owner";
+        EXPECT_TRUE(window::isWindowEnabled(owner));
+    }
 }
 
 // The same windows with a window manager (openbox) that the fixture starts and stops.

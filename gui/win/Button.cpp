@@ -1,0 +1,202 @@
+#include "gui/win/Button.h"
+
+#include <algorithm>
+
+#include "gui/win/MemDC.h"
+#include "image/win/BufferedImage.h"
+
+namespace s::gui::win {
+
+namespace w = plat::window;
+
+void Button::reset() {
+    stopTimers();
+    setDrawer(nullptr, false);
+    resetControl();
+    clickListeners_.clear();
+    toggleListeners_.clear();
+    pressListeners_.clear();
+    clickable_ = true;
+    latching_ = releasable_ = latched_ = false;
+    defaultButton_ = autoRepeat_ = pressed_ = dragging_ = false;
+    visualState_ = 0;
+}
+
+void Button::setLatched(bool latched) {
+    if (latched_ == latched) return;
+    latched_ = latched;
+    // The native button keeps a latched button looking pushed.
+    if (handle()) sendMessage(plat::BM_SETSTATE, latched_ ? 1 : 0, 0);
+    repaintIf(true);
+}
+
+void Button::setDrawer(drawer::IButton* drawer, bool owned) {
+    if (drawer_ && ownsDrawer_ && drawer_ != drawer) drawer_->release();
+    drawer_ = drawer;
+    ownsDrawer_ = drawer && owned;
+    repaintIf(true);
+}
+
+// Paints through the drawer into an image of the client area, then onto the screen, so the
+// button never shows half drawn.
+void Button::paintWithDrawer() {
+    w::PaintStruct ps;
+    plat::gdi::Hdc dc = w::beginPaint(handle(), &ps);
+    image::win::BufferedImage* image = thread::take<image::win::BufferedImage>();
+    if (width_ > 0 && height_ > 0 && image->create(width_, height_)) {
+        MemDC* mem = MemDC::newMemDC(handle(), image, false);
+        // Under the drawing: what the parent's background shows there, else the button's colour.
+        if (!paintFromParent(mem->dc()))
+            plat::gdi::fillSolidRect(mem->dc(), plat::Rect{0, 0, width_, height_}, backgroundColor_);
+        bool down = latched_ || (plat::LResult(sendMessage(plat::BM_GETSTATE, 0, 0)) & plat::BST_PUSHED);
+        if (isResizer())
+            paintGrip(mem->dc());
+        else
+            drawer_->paint(mem->dc(), 0, 0, width_, height_, down ? 2 : 1, true, text_.c_str(), fontSetting(),
+                           isEnabled(), down, true);
+        plat::gdi::bitBlt(dc, 0, 0, width_, height_, mem->dc(), 0, 0, plat::gdi::SRCCOPY);
+        mem->release();
+    }
+    image->release();
+    w::endPaint(handle(), &ps);
+}
+
+void Button::paintGrip(plat::gdi::Hdc dc) {
+    plat::ColorRef light = plat::gdi::getSysColor(plat::gdi::COLOR_BTNHIGHLIGHT);
+    plat::ColorRef dark = plat::gdi::getSysColor(plat::gdi::COLOR_BTNSHADOW);
+    for (int32_t row = 0; row < 3; ++row)
+        for (int32_t i = 0; i <= row; ++i) {
+            int32_t x = width_ - 4 - 4 * (row - i) - 1, y = height_ - 4 - 4 * i - 1;
+            plat::gdi::fillSolidRect(dc, plat::Rect{x, y, x + 2, y + 2}, light);
+            plat::gdi::fillSolidRect(dc, plat::Rect{x - 1, y - 1, x + 1, y + 1}, dark);
+        }
+}
+
+void Button::dragResize() {
+    w::Hwnd top = handle();
+    while (top && (w::getWindowLong(top, plat::GWL_STYLE) & plat::WS_CHILD))
+        top = w::getParent(top);
+    plat::Point now{0, 0};
+    plat::Rect before;
+    if (!top || !w::getCursorPos(&now) || !w::getWindowRect(top, &before)) return;
+    int32_t dx = now.x - dragAnchor_.x, dy = now.y - dragAnchor_.y;
+    if (dx == 0 && dy == 0) return;
+    w::setWindowPos(top, nullptr, 0, 0, std::max(before.width() + dx, 1), std::max(before.height() + dy, 1),
+                    plat::SWP_NOMOVE | plat::SWP_NOZORDER | plat::SWP_NOACTIVATE);
+    // The anchor moves by what the window really gained (it may keep a minimum size).
+    plat::Rect after;
+    if (!w::getWindowRect(top, &after)) return;
+    dragAnchor_.x += after.width() - before.width();
+    dragAnchor_.y += after.height() - before.height();
+}
+
+void Button::press() {
+    pressed_ = true;
+    visualState_ = 2;
+    pressListeners_.notify(this, kPressed);
+    if (autoRepeat_ && handle()) w::setTimer(handle(), kRepeatDelayTimer, 500, nullptr);
+}
+
+void Button::click() {
+    clickListeners_.notify(this, kClicked);
+    if (latching_ && clickable_ && !(latched_ && !releasable_)) setLatched(!latched_);
+    // The native button comes up after a click; a latched one stays down.
+    else if (latched_ && handle())
+        sendMessage(plat::BM_SETSTATE, 1, 0);
+    toggleListeners_.notify(this, kToggled);
+}
+
+void Button::stopTimers() {
+    if (!handle()) return;
+    w::killTimer(handle(), kRepeatDelayTimer);
+    w::killTimer(handle(), kRepeatTimer);
+}
+
+namespace {
+
+// Whether the cursor is over the window's rectangle.
+bool cursorOver(w::Hwnd h) {
+    plat::Point p{0, 0};
+    plat::Rect r;
+    if (!w::getCursorPos(&p) || !w::getWindowRect(h, &r)) return false;
+    return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom;
+}
+
+} // namespace
+
+bool Button::handleMessage(plat::LResult& result, uint32_t message, plat::WParam wParam,
+                           plat::LParam lParam) {
+    switch (message) {
+    case plat::WM_PAINT:
+        if (!drawer_ && !isResizer()) return false;
+        paintWithDrawer();
+        result = 0;
+        return true;
+    case plat::WM_NCHITTEST:
+        if (!clickable_ || (latched_ && !releasable_)) {
+            result = plat::LResult(plat::HTTRANSPARENT);
+            return true;
+        }
+        return false;
+    case plat::WM_LBUTTONDOWN: {
+        int32_t x = int16_t(plat::loWord(uint32_t(lParam))), y = int16_t(plat::hiWord(uint32_t(lParam)));
+        if (x >= 0 && y >= 0 && x < width_ && y < height_) {
+            w::getCursorPos(&dragAnchor_);
+            dragging_ = isResizer();
+            press();
+        }
+        return false;
+    }
+    case plat::WM_LBUTTONUP:
+        if (pressed_) {
+            stopTimers();
+            visualState_ = 0;
+            pressed_ = dragging_ = false;
+        }
+        return false;
+    case plat::WM_SETCURSOR:
+        if (!isResizer()) return false;
+        w::setCursor(w::loadCursor(plat::IDC_SIZENWSE));
+        result = 1;
+        return true;
+    case plat::WM_MOUSEMOVE:
+        if (dragging_) dragResize();
+        if (!pressed_) {
+            int32_t x = int16_t(plat::loWord(uint32_t(lParam))), y = int16_t(plat::hiWord(uint32_t(lParam)));
+            visualState_ = x >= 0 && y >= 0 && x < width_ && y < height_ ? 1 : 0;
+        }
+        return false;
+    case plat::WM_TIMER:
+        if (wParam != kRepeatDelayTimer && wParam != kRepeatTimer) return false;
+        if (!pressed_ || !autoRepeat_) {
+            stopTimers();
+        } else if (wParam == kRepeatDelayTimer) {
+            w::killTimer(handle(), kRepeatDelayTimer);
+            w::setTimer(handle(), kRepeatTimer, 100, nullptr);
+        } else if (cursorOver(handle())) {
+            // Off the button the repeats pause; the button stays pressed.
+            pressListeners_.notify(this, kPressed);
+        }
+        result = 0;
+        return true;
+    case plat::WM_APP + 4:
+        click();
+        result = 0;
+        return true;
+    case plat::WM_APP + 5:
+        press();
+        click();
+        result = 0;
+        return true;
+    case kMakeDefault:
+    case kUnmakeDefault:
+        defaultButton_ = message == kMakeDefault;
+        sendMessage(plat::BM_SETSTYLE, defaultButton_ ? plat::BS_DEFPUSHBUTTON : plat::BS_PUSHBUTTON, 1);
+        result = 0;
+        return true;
+    default:
+        return Control::handleMessage(result, message, wParam, lParam);
+    }
+}
+
+} // namespace s::gui::win

@@ -1,0 +1,58 @@
+#pragma once
+// The spacer (see ISpacer): a transparent component of the toolkit's window class, 1 × 1
+// fixed after reset.
+#include <utility>
+
+#include "core/thread/Pool.h"
+#include "gui/IBox.h"
+#include "gui/ISpacer.h"
+#include "gui/win/ComponentBase.h"
+
+namespace s::gui::win {
+
+class Spacer : public ComponentBase<ISpacer> {
+    S_POOLED_OBJECT(Spacer, u"s_gui_win_Spacer")
+  public:
+    Spacer() { reset(); }
+    void reset() override {
+        resetComponent();
+        transparent_ = true;
+        fixedWidth_ = fixedHeight_ = 1;
+        vertical_ = false;
+    }
+    void setHorizontal() override { orient(false); }
+    void setVertical() override { orient(true); }
+    bool isVertical() const override { return vertical_; }
+    void setPercentWidth(int32_t p) override { percentWidth_ = p, fixedWidth_ = -1; }
+    void setPercentHeight(int32_t p) override { percentHeight_ = p, fixedHeight_ = -1; }
+    void setFixedWidth(int32_t px) override { fixedWidth_ = px, percentWidth_ = -1; }
+    void setFixedHeight(int32_t px) override { fixedHeight_ = px, percentHeight_ = -1; }
+
+    int32_t getMinimumWidth() const override { return acrossRow() ? 0 : ComponentBase::getMinimumWidth(); }
+    int32_t getPreferredWidth() const override {
+        return acrossRow() ? 0 : ComponentBase::getPreferredWidth();
+    }
+    int32_t getMinimumHeight() const override {
+        return acrossColumn() ? 0 : ComponentBase::getMinimumHeight();
+    }
+    int32_t getPreferredHeight() const override {
+        return acrossColumn() ? 0 : ComponentBase::getPreferredHeight();
+    }
+
+  private:
+    void orient(bool vertical) {
+        std::swap(percentWidth_, percentHeight_);
+        std::swap(fixedWidth_, fixedHeight_);
+        vertical_ = vertical;
+    }
+    int32_t parentKind() const {
+        auto* box = dynamic_cast<const IBox*>(parent_);
+        return box ? box->getLayoutKind() : -1;
+    }
+    bool acrossRow() const { return vertical_ && parentKind() == IBox::kRow; }
+    bool acrossColumn() const { return !vertical_ && parentKind() == IBox::kColumn; }
+
+    bool vertical_ = false;
+};
+
+} // namespace s::gui::win

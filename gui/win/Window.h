@@ -1,0 +1,264 @@
+#pragma once
+// The top-level window: a box whose native window is a frame of its own, created and served
+// by the window's interface thread (UIThread). Other threads reach it through sent
+// messages: requests, message boxes, the hand-over of a second instance.
+//
+// Besides its components it carries the desktop behaviours of a main window: a caption from
+// the language pack, keep on top, easy drag, a middle-click action, a notification-area
+// icon and tray mode, bounds remembered in the application's settings, and a skinned frame
+// (the skin's window drawer paints it, its region shapes it and the window answers the
+// hit test with edge codes, so the window system resizes it by those edges).
+//
+// Windows are pooled with capacity 0: release() stops the thread and destroys the window.
+#include <atomic>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "gui/IWindow.h"
+#include "gui/win/Box.h"
+#include "gui/win/InvisibleWindow.h"
+#include "lang/ILangListener.h"
+#include "platform/display/Display.h"
+
+namespace s::gui::drawer {
+class Skinner;
+}
+
+namespace s::gui::win {
+
+class UIThread;
+
+class Window : public Box, public IWindow, public lang::ILangListener {
+  public:
+    static constexpr int32_t kPoolCapacity = 0;
+    const char16_t* getClassName() const override { return u"s_gui_win_Window"; }
+    base::IObject* newInstance() override;
+    // Stops the thread (at most stopWaitMs()) and destroys the window. A thread that has
+    // not ended by then keeps running detached; the window object lives until it ends.
+    void release() override;
+
+    // Private messages of the window (the platform's first private message number and on).
+    static constexpr uint32_t kRequestMessage = plat::WM_USER + 1;     // lParam: the request
+    static constexpr uint32_t kTrayMessage = plat::WM_USER + 2;        // lParam: mouse message
+    static constexpr uint32_t kComeToFrontMessage = plat::WM_USER + 3; // from a second instance
+    static constexpr uint32_t kInformationMessage = plat::WM_USER + 4; // wParam: the text
+    static constexpr uint32_t kErrorMessage = plat::WM_USER + 5;       // wParam: the text
+    static constexpr uint32_t kQuestionMessage = plat::WM_USER + 6;    // wParam: the text
+    static constexpr uint32_t kPrivateMessage = plat::WM_USER + 7;
+
+    Window();
+    ~Window() override;
+    void reset() override;
+
+    // How long release() waits for the thread (5000 ms; tests shorten it).
+    static uint32_t stopWaitMs();
+    static void setStopWaitMs(uint32_t ms);
+    // Windows alive in the process (created and not yet destroyed).
+    static int32_t liveCount();
+
+    UIThread* uiThread() const { return thread_; }
+    plat::window::Hwnd invisibleHandle() const { return invisible_.handle(); }
+    // Runs on the window's thread: creates the invisible window and the frame, hidden.
+    bool createOnThread();
+    // Runs on the window's thread when its loop ends: the native windows go.
+    void destroyOnThread();
+
+    // IComponent / IContainer
+    IWindow* getWindow() const override { return const_cast<Window*>(this); }
+    void handleEvent(base::IObject* source, int32_t code) override;
+    int32_t getInnerHeight() const override;
+    int32_t getMinimumWidth() const override;
+    int32_t getMinimumHeight() const override;
+    int32_t getPreferredWidth() const override;
+    int32_t getPreferredHeight() const override;
+    void setVisible(bool show, bool recursive) override { (void)recursive, this->show(show, false); }
+    void centerInParent() override;
+    // Bounds and the frame drawer change on the window's thread, where the window paints:
+    // from other threads they are sent there.
+    void setLocation(int32_t x, int32_t y) override;
+    void setSize(int32_t w, int32_t h) override;
+    void setBounds(int32_t x, int32_t y, int32_t w, int32_t h) override;
+    void doLayout() override;
+
+    // IWindow
+    IContainer* asContainer() override { return this; }
+    void addListener(int32_t event, events::IEventListener* listener) override;
+    bool isClosed() const override { return closed_.load(); }
+    void close() override;
+    void vetoClose() override { closeVetoed_ = true; }
+    bool waitUntilClosed(uint32_t timeoutMs = 0) override;
+    void show(bool visible, bool activate) override;
+    void setActive(bool active) override;
+    bool isActive() const override { return active_; }
+    bool isMinimized() const override;
+    void minimize() override;
+    bool isMaximized() const override;
+    void maximize() override;
+    void restore() override;
+    const char16_t* getTitle() override;
+    void setTitle(const char16_t* text) override;
+    void setTitleTextIds(int32_t titleId, int32_t versionId) override;
+    void iconizeToTray() override;
+    bool isInTray() const override { return inTray_; }
+    void setShowTrayIcon(bool show) override;
+    void setCloseToTray(bool on) override { closeToTray_ = on; }
+    bool isTrayIconShown() const override { return trayIconShown_; }
+    void setEasyDrag(bool on) override;
+    void setKeepOnTop(bool on) override;
+    bool isKeepOnTop() const override { return keepOnTop_; }
+    void setMiddleClickAction(const char16_t* action) override;
+    int32_t sendRequest(int32_t a, int32_t b, int32_t c, int32_t d) override;
+    bool postRequest(int32_t a, int32_t b, int32_t c, int32_t d) override;
+    int32_t getRequestValue(int32_t index) const override;
+    void setRequestResult(int32_t value) override { requestResult_ = value; }
+    void showInformationOnWindow(const char16_t* text) override;
+    void showErrorOnWindow(const char16_t* text) override;
+    bool askYesNoOnWindow(const char16_t* text) override;
+    void attachSettings(IWindowSettings* settings, bool withVersion) override;
+    void saveBounds(bool endHoverHiding) override;
+    bool isOnScreen() const override;
+    void moveIntoScreen() override;
+    bool isSessionEnding() const override { return sessionEnding_; }
+
+    // More of the window's own operations.
+    bool isEasyDrag() const { return easyDrag_; }
+    const char16_t* getMiddleClickAction() const { return middleClickAction_.c_str(); }
+    void setPinTrayIcon(bool pin);
+    void setTrayClickToggles(bool on) { trayClickToggles_ = on; }
+    void setPassDoubleClicks(bool on) { passDoubleClicks_ = on; }
+    void setCheckPositionOnShow(bool on) { checkPositionOnShow_ = on; }
+    // Keeps the window inside the screen (the virtual screen with several monitors, the
+    // work area with one) whenever it moves or changes size.
+    void setKeepInScreen(bool on);
+    // The frame's small (title, task bar) and large icons, also given to the invisible
+    // window. An owned icon is destroyed when replaced and with the window.
+    void setSmallIcon(plat::window::Hicon icon, bool owned);
+    void setLargeIcon(plat::window::Hicon icon, bool owned);
+    plat::window::Hicon getSmallIcon() const { return smallIcon_; }
+    plat::window::Hicon getLargeIcon() const { return largeIcon_; }
+    // The picture of the tray icon (a plain square of the background colour until set).
+    void setTrayPicture(const plat::display::IconImage& picture);
+    void setResizable(bool on);
+    bool isResizable() const { return resizable_; }
+    void setMaximizeBox(bool on);
+    void setMinimizeBox(bool on);
+    // True: the window manager's frame; false: none (the window draws its own).
+    void setNativeFrame(bool on);
+    void setFrameDrawer(drawer::IWindow* drawer, bool owned);
+    drawer::IWindow* getFrameDrawer() const { return frameDrawer_; }
+    void setLocalizer(lang::Localizer* localizer);
+    lang::Localizer* getLocalizer() const { return localizer_; }
+    void setSkinner(drawer::Skinner* skinner);
+    drawer::Skinner* getSkinner() const { return skinner_; }
+    void closeOn(IComponent* component);
+    // The status bar, placed along the bottom of the client area; the window owns it from
+    // then on (a replaced one is released, as is the last one with the window).
+    void setStatusBar(IComponent* bar);
+    IComponent* getStatusBar() const { return statusBar_; }
+    void setMinWidth(int32_t w) { minWidthExplicit_ = w; }
+    void setMinHeight(int32_t h) { minHeightExplicit_ = h; }
+    void setKeepMinSize(bool width, bool height) {
+        keepMinWidth_ = width;
+        keepMinHeight_ = height;
+    }
+    int32_t getLastKey() const { return lastKey_; }
+    bool isSuspended() const { return suspended_; }
+    // The sizing rectangle, valid while event 8 (kSizing) is raised.
+    plat::Rect& sizingRect() { return sizingRect_; }
+    int32_t sizingEdge() const { return sizingEdge_; }
+
+    // A later start of the program handed over its command line: on any thread, brings the
+    // window to the front (message 1027) and passes the paths on as a drop. Paths are raw
+    // bytes as the command line gave them.
+    void onSecondInstance(const std::vector<std::string>& paths);
+
+    // Answer of the frame hit test at (x, y) relative to the window's top-left corner of a
+    // w × h window: an edge or corner code in the 5-pixel bands (30-pixel corner zones),
+    // otherwise HTCLIENT.
+    static int32_t frameHitCode(int32_t x, int32_t y, int32_t w, int32_t h);
+
+    bool handleMessage(plat::LResult& result, uint32_t message, plat::WParam wParam,
+                       plat::LParam lParam) override;
+    void afterMessage(plat::LResult& result, uint32_t message, plat::WParam wParam,
+                      plat::LParam lParam) override;
+
+    // lang::ILangListener
+    void languageChanged(lang::Localizer* localizer, int32_t code) override;
+
+  private:
+    struct Request {
+        int32_t values[4] = {0, 0, 0, 0};
+    };
+
+    void resetWindow();
+    // True when the caller is not the window's thread and the call was sent there.
+    bool sentToOwnThread(int32_t what, const plat::Rect& bounds, void* pointer = nullptr, bool flag = false);
+    void releaseStatusBar();
+    void raise(int32_t event);
+    bool stopThread();
+    void updateCaption();
+    bool addTrayIcon();
+    void removeTrayIcon();
+    plat::display::IconImage trayPictureOrDefault() const;
+    void onClose(plat::LResult& result);
+    plat::LResult hitTest(plat::WParam wParam, plat::LParam lParam);
+    void sizingRules(plat::WParam edge, plat::Rect* rect);
+    void onTrayMessage(plat::LParam mouseMessage);
+    void onPositionChanged();
+    void onSize(plat::WParam kind);
+    void middleClick();
+    void forwardDrop(plat::WParam drop);
+    void applyShape();
+    void clampIntoScreen(plat::window::WindowPos* pos);
+    plat::Rect workAreaOfWindow() const;
+    void setStyleBits(uint32_t add, uint32_t remove, bool ex);
+    void setIcon(uint32_t which, plat::window::Hicon icon, bool owned);
+
+    UIThread* thread_ = nullptr;
+    InvisibleWindow invisible_;
+    std::vector<events::IEventListener*> listeners_[kEventCount + 1];
+    std::vector<IComponent*> closeTriggers_;
+    IWindowSettings* settings_ = nullptr;
+    lang::Localizer* localizer_ = nullptr;
+    drawer::Skinner* skinner_ = nullptr;
+    IComponent* statusBar_ = nullptr;
+    drawer::IWindow* frameDrawer_ = nullptr;
+
+    std::u16string title_;
+    int32_t titleTextId_ = -1, versionTextId_ = -1;
+
+    bool resizable_ = true, maximizeBox_ = true, minimizeBox_ = true;
+    // States the window's thread changes and any thread may ask about.
+    std::atomic<bool> shown_{false};
+    std::atomic<bool> closed_{false};
+    bool closeVetoed_ = false;
+    std::atomic<bool> active_{false};
+    std::atomic<uint64_t> deactivatedAt_{0};
+    bool maximized_ = false;
+    plat::Rect restoreRect_{0, 0, 500, 500};
+    std::atomic<bool> sessionEnding_{false};
+    bool suspended_ = false;
+
+    bool easyDrag_ = false, keepOnTop_ = false;
+    std::u16string middleClickAction_ = u"DoNothing";
+    bool passDoubleClicks_ = true, checkPositionOnShow_ = true, keepInScreen_ = false;
+
+    std::atomic<bool> trayIconShown_{false}, inTray_{false};
+    bool showTrayIcon_ = false, pinTrayIcon_ = false;
+    bool closeToTray_ = false, trayClickToggles_ = true;
+    plat::display::IconImage trayPicture_;
+    plat::window::Hicon smallIcon_ = nullptr, largeIcon_ = nullptr;
+    bool ownsSmallIcon_ = false, ownsLargeIcon_ = false;
+
+    int32_t minWidthExplicit_ = -1, minHeightExplicit_ = -1;
+    bool keepMinWidth_ = true, keepMinHeight_ = true;
+    int32_t sizingEdge_ = 0;
+    plat::Rect sizingRect_{};
+
+    int32_t lastKey_ = 0;
+    int32_t requestValues_[4] = {0, 0, 0, 0};
+    int32_t requestResult_ = 0;
+};
+
+} // namespace s::gui::win

@@ -1,0 +1,413 @@
+// The toolkit's top-level window on a real X server, driven the way a user does: the test
+// program starts its own Xvfb (and openbox where a window manager is wanted), drags and
+// clicks with xdotool and reads positions and hints back with xwininfo and xprop.
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "gui/drawer/Skinner.h"
+#include "gui/events/IEventListener.h"
+#include "gui/win/Box.h"
+#include "gui/win/Window.h"
+#include "platform/display/X11Display.h"
+#include "platform/window/Window.h"
+
+// Xlib last: its macros would clash with the names above.
+#include <X11/Xlib.h>
+
+using TkWindow = s::gui::win::Window;
+
+namespace {
+
+pid_t spawn(const std::vector<std::string>& args, int outFd = -1) {
+    pid_t pid = fork();
+    if (pid == 0) {
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (outFd >= 0) {
+            dup2(outFd, 1);
+            dup2(outFd, 2);
+        }
+        std::vector<char*> argv;
+        for (auto& a : args)
+            argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        execvp(argv[0], argv.data());
+        _exit(127);
+    }
+    return pid;
+}
+
+int waitChild(pid_t pid, int ms) {
+    for (int waited = 0; waited <= ms; waited += 10) {
+        int status = 0;
+        if (waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : 128;
+        usleep(10000);
+    }
+    return -1;
+}
+
+void stopChild(pid_t pid) {
+    if (pid <= 0) return;
+    kill(pid, SIGTERM);
+    if (waitChild(pid, 5000) < 0) {
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+    }
+}
+
+// Runs a client to its end (10 seconds at most) and returns what it printed.
+std::string run(const std::vector<std::string>& args) {
+    int fds[2];
+    if (pipe(fds) != 0) return {};
+    pid_t pid = spawn(args, fds[1]);
+    close(fds[1]);
+    std::string out;
+    char buf[4096];
+    for (int rounds = 0; rounds < 1000; ++rounds) {
+        pollfd p{fds[0], POLLIN, 0};
+        if (poll(&p, 1, 10) <= 0) continue;
+        ssize_t n = read(fds[0], buf, sizeof buf);
+        if (n <= 0) break;
+        out.append(buf, size_t(n));
+    }
+    close(fds[0]);
+    if (waitChild(pid, 1000) < 0) {
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+    }
+    return out;
+}
+
+std::string startServer(pid_t* pid) {
+    int fds[2];
+    if (pipe(fds) != 0) return {};
+    *pid = spawn(
+        {"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"});
+    close(fds[1]);
+    std::string number;
+    pollfd p{fds[0], POLLIN, 0};
+    char c;
+    while (poll(&p, 1, 10000) > 0 && read(fds[0], &c, 1) == 1 && c != '\n')
+        number += c;
+    close(fds[0]);
+    return number.empty() ? std::string() : ":" + number;
+}
+
+std::string serverName;
+pid_t serverPid = 0;
+
+class ServerEnvironment : public ::testing::Environment {
+  public:
+    void SetUp() override {
+        serverName = startServer(&serverPid);
+        ASSERT_FALSE(serverName.empty()) << "Xvfb did not start";
+        ::setenv("DISPLAY", serverName.c_str(), 1);
+        ::setenv("KINOPTIC_DISPLAY", "x11", 1);
+        ASSERT_NE(plat::display::current(), nullptr);
+        ASSERT_STREQ(plat::display::current()->name(), "x11");
+    }
+    void TearDown() override { stopChild(serverPid); }
+};
+
+const auto* const registered = ::testing::AddGlobalTestEnvironment(new ServerEnvironment);
+
+bool eventually(const std::function<bool()>& done, int ms = 5000) {
+    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+}
+
+struct Geometry {
+    int x = -1, y = -1, width = -1, height = -1;
+    bool viewable = false;
+};
+
+int field(const std::string& text, const char* name) {
+    size_t at = text.find(name);
+    return at == std::string::npos ? -1 : std::atoi(text.c_str() + at + std::string(name).size());
+}
+
+class X11Window : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        if (withWindowManager()) startWindowManager();
+        skinner_ = s::gui::drawer::Skinner::newThinWindowSkinner();
+        skinner_->selectSkin(u"Khaki");
+        window_ = s::thread::take<TkWindow>();
+        ASSERT_NE(window_->handle(), nullptr);
+        window_->setTitle(u"Window under test");
+        window_->setBounds(200, 200, 400, 300);
+        window_->setSkinner(skinner_);
+        window_->show(true, true);
+        ASSERT_TRUE(eventually([&] { return geometry().viewable; }));
+    }
+    void TearDown() override {
+        if (window_) window_->release();
+        if (skinner_) skinner_->release();
+        stopChild(wm_);
+    }
+    virtual bool withWindowManager() const { return true; }
+
+    void startWindowManager() {
+        wm_ = spawn({"openbox", "--sm-disable"});
+        // Ready once it manages a window: a probe of a client of our own gets its WM_STATE.
+        ::Display* dpy = XOpenDisplay(serverName.c_str());
+        ASSERT_NE(dpy, nullptr);
+        ::Window probe = XCreateSimpleWindow(dpy, DefaultRootWindow(dpy), 0, 0, 10, 10, 0, 0, 0);
+        Atom wmState = XInternAtom(dpy, "WM_STATE", False);
+        bool managed = false;
+        for (int tries = 0; tries < 100 && !managed; ++tries) {
+            if (tries % 10 == 0) XMapWindow(dpy, probe);
+            XSync(dpy, False);
+            Atom type = 0;
+            int format;
+            unsigned long n = 0, after;
+            unsigned char* data = nullptr;
+            XGetWindowProperty(dpy, probe, wmState, 0, 2, False, wmState, &type, &format, &n, &after, &data);
+            if (data) XFree(data);
+            managed = type == wmState;
+            if (!managed) usleep(100000);
+        }
+        XDestroyWindow(dpy, probe);
+        XCloseDisplay(dpy);
+        ASSERT_TRUE(managed) << "openbox did not start";
+    }
+
+    std::string xid() const {
+        auto* x11 = dynamic_cast<plat::display::X11Display*>(plat::display::current());
+        char buf[32];
+        std::snprintf(buf, sizeof buf, "0x%lx",
+                      x11 ? x11->windowOf(plat::window::surfaceOf(window_->handle())) : 0);
+        return buf;
+    }
+    Geometry geometry() const {
+        std::string out = run({"xwininfo", "-id", xid()});
+        Geometry g;
+        g.x = field(out, "Absolute upper-left X:");
+        g.y = field(out, "Absolute upper-left Y:");
+        g.width = field(out, "Width:");
+        g.height = field(out, "Height:");
+        g.viewable = out.find("IsViewable") != std::string::npos;
+        return g;
+    }
+    // Presses the left button at (x, y), moves it by (dx, dy) and lets go, with pauses a
+    // user would make.
+    void drag(int x, int y, int dx, int dy) {
+        run({"xdotool",
+             "mousemove",
+             std::to_string(x),
+             std::to_string(y),
+             "sleep",
+             "0.2",
+             "mousedown",
+             "1",
+             "sleep",
+             "0.2",
+             "mousemove",
+             std::to_string(x + dx / 2),
+             std::to_string(y + dy / 2),
+             "sleep",
+             "0.2",
+             "mousemove",
+             std::to_string(x + dx),
+             std::to_string(y + dy),
+             "sleep",
+             "0.3",
+             "mouseup",
+             "1",
+             "sleep",
+             "0.2"});
+    }
+
+    s::gui::drawer::Skinner* skinner_ = nullptr;
+    TkWindow* window_ = nullptr;
+    pid_t wm_ = 0;
+};
+
+class X11WindowAlone : public X11Window {
+  protected:
+    bool withWindowManager() const override { return false; }
+};
+
+// Each edge of the skinned frame, dragged 40 pixels outwards, grows the window on that side.
+void resizeByEachEdge(X11Window* t, const std::function<Geometry()>& geometry,
+                      const std::function<void(int, int, int, int)>& drag) {
+    struct Case {
+        const char* edge;
+        int px, py; // press point relative to the window's top-left
+        int dx, dy;
+        int gx, gy, gw, gh; // expected change of x, y, width, height
+    };
+    const Case cases[] = {
+        {"right", -2, 150, 40, 0, 0, 0, 40, 0},         {"bottom", 200, -2, 0, 40, 0, 0, 0, 40},
+        {"left", 1, 150, -40, 0, -40, 0, 40, 0},        {"top", 200, 1, 0, -40, 0, -40, 0, 40},
+        {"bottom-right", -2, -2, 30, 30, 0, 0, 30, 30},
+    };
+    (void)t;
+    for (const Case& c : cases) {
+        Geometry before = geometry();
+        int px = before.x + (c.px < 0 ? before.width + c.px : c.px);
+        int py = before.y + (c.py < 0 ? before.height + c.py : c.py);
+        drag(px, py, c.dx, c.dy);
+        Geometry after;
+        EXPECT_TRUE(eventually([&] {
+            after = geometry();
+            return after.width == before.width + c.gw && after.height == before.height + c.gh;
+        })) << c.edge
+            << ": " << after.width << "x" << after.height << " from " << before.width << "x" << before.height;
+        EXPECT_EQ(after.x, before.x + c.gx) << c.edge;
+        EXPECT_EQ(after.y, before.y + c.gy) << c.edge;
+    }
+}
+
+TEST_F(X11Window, ASkinnedFrameIsResizedByEachEdgeAndMovedByEasyDrag) {
+    // The window manager's decorations are off: the window is where it says it is.
+    EXPECT_EQ(geometry().x, 200);
+    std::filesystem::create_directories(KN_SCREENSHOT_DIR);
+    run({"import", "-window", xid(), std::string(KN_SCREENSHOT_DIR) + "/window_skinned_x11.png"});
+    resizeByEachEdge(
+        this, [&] { return geometry(); }, [&](int x, int y, int dx, int dy) { drag(x, y, dx, dy); });
+    window_->setEasyDrag(true);
+    Geometry before = geometry();
+    drag(before.x + 150, before.y + 120, 60, 50);
+    Geometry after;
+    EXPECT_TRUE(eventually([&] {
+        after = geometry();
+        return after.x == before.x + 60 && after.y == before.y + 50;
+    })) << after.x
+        << "," << after.y;
+    EXPECT_EQ(after.width, before.width);
+    // The window knows where it went.
+    EXPECT_TRUE(eventually([&] { return window_->getX() == after.x && window_->getY() == after.y; }));
+}
+
+TEST_F(X11WindowAlone, ASkinnedFrameIsResizedWithoutAWindowManager) {
+    resizeByEachEdge(
+        this, [&] { return geometry(); }, [&](int x, int y, int dx, int dy) { drag(x, y, dx, dy); });
+}
+
+struct Clicks : s::gui::events::IEventListener {
+    std::atomic<int> count{0};
+    void handleEvent(s::base::IObject*, int32_t) override { ++count; }
+};
+
+TEST_F(X11Window, EasyDragMovesFromAFreePointButNotFromAButton) {
+    auto* button = s::thread::take<s::gui::win::Box>();
+    button->setFixedWidth(100, false);
+    button->setFixedHeight(60, false);
+    button->setBackgroundWhite(false);
+    Clicks clicks;
+    button->addClickListener(&clicks); // takes its clicks: a button
+    window_->setMargins(20);
+    window_->add(button);
+    window_->setEasyDrag(true);
+    Geometry before = geometry();
+    drag(before.x + 50, before.y + 40, 80, 0);
+    EXPECT_TRUE(eventually([&] { return clicks.count.load() >= 1; }));
+    EXPECT_EQ(geometry().x, before.x) << "a drag on a button is the button's";
+    drag(before.x + 300, before.y + 200, 80, 0);
+    EXPECT_TRUE(eventually([&] { return geometry().x == before.x + 80; })) << geometry().x;
+}
+
+TEST_F(X11Window, AMiddleClickClosesTheWindowWhenSoSet) {
+    Geometry g = geometry();
+    std::string x = std::to_string(g.x + 150), y = std::to_string(g.y + 150);
+    run({"xdotool", "mousemove", x, y, "sleep", "0.1", "click", "2"});
+    EXPECT_FALSE(eventually([&] { return window_->isClosed(); }, 500)) << "nothing by default";
+    window_->setMiddleClickAction(u"Close");
+    run({"xdotool", "mousemove", x, y, "sleep", "0.1", "click", "2"});
+    EXPECT_TRUE(eventually([&] { return window_->isClosed(); }));
+    EXPECT_TRUE(eventually([&] { return !geometry().viewable; }));
+}
+
+TEST_F(X11Window, KeepOnTopTogglesTheAboveState) {
+    auto state = [&] { return run({"xprop", "-id", xid(), "_NET_WM_STATE"}); };
+    EXPECT_EQ(state().find("_NET_WM_STATE_ABOVE"), std::string::npos);
+    window_->setKeepOnTop(true);
+    EXPECT_TRUE(eventually([&] { return state().find("_NET_WM_STATE_ABOVE") != std::string::npos; }))
+        << state();
+    window_->setKeepOnTop(false);
+    EXPECT_TRUE(eventually([&] { return state().find("_NET_WM_STATE_ABOVE") == std::string::npos; }))
+        << state();
+}
+
+TEST_F(X11Window, ASecondStartBringsTheMinimisedWindowBackAndActivatesIt) {
+    auto active = [] {
+        unsigned long id = std::strtoul(run({"xdotool", "getactivewindow"}).c_str(), nullptr, 10);
+        char buf[32];
+        std::snprintf(buf, sizeof buf, "0x%lx", id);
+        return std::string(buf);
+    };
+    run({"xdotool", "windowminimize", xid()});
+    ASSERT_TRUE(eventually([&] { return window_->isMinimized(); }));
+    window_->onSecondInstance({});
+    EXPECT_TRUE(eventually([&] { return !window_->isMinimized() && geometry().viewable; }));
+    EXPECT_TRUE(eventually([&] { return active() == xid(); })) << active();
+}
+
+TEST_F(X11Window, TrayModeHidesTheWindowToTheTrayHostAndAClickBringsItBack) {
+    window_->setTitle(u"Kinoptic tray window");
+    // Without a tray host the window only minimises: it must stay reachable.
+    window_->iconizeToTray();
+    EXPECT_FALSE(window_->isInTray());
+    EXPECT_TRUE(eventually([&] { return window_->isMinimized(); }));
+    window_->restore();
+    ASSERT_TRUE(eventually([&] { return !window_->isMinimized() && geometry().viewable; }));
+
+    pid_t tray =
+        spawn({"trayer", "--edge", "bottom", "--align", "left", "--widthtype", "request", "--height", "32"});
+    ::Display* dpy = XOpenDisplay(serverName.c_str());
+    ASSERT_NE(dpy, nullptr);
+    Atom selection = XInternAtom(dpy, "_NET_SYSTEM_TRAY_S0", False);
+    ASSERT_TRUE(eventually([&] { return XGetSelectionOwner(dpy, selection) != None; }, 10000));
+
+    window_->iconizeToTray();
+    EXPECT_TRUE(window_->isInTray());
+    EXPECT_TRUE(eventually([&] { return !geometry().viewable; })) << "hidden to the tray";
+    // The host embeds the icon window, named after the window's title.
+    ::Window icon = 0;
+    // (The frame has the same name: the icon is the one shown inside the host.)
+    std::string frame = xid();
+    auto docked = [&] {
+        std::string found = run({"xdotool", "search", "--name", "^Kinoptic tray window$"});
+        const char* p = found.c_str();
+        char* end = nullptr;
+        for (unsigned long id; (id = std::strtoul(p, &end, 10)) != 0; p = end) {
+            char buf[32];
+            std::snprintf(buf, sizeof buf, "0x%lx", id);
+            XWindowAttributes wa{};
+            if (buf != frame && XGetWindowAttributes(dpy, ::Window(id), &wa) && wa.map_state == IsViewable) {
+                icon = ::Window(id);
+                return true;
+            }
+        }
+        return false;
+    };
+    ASSERT_TRUE(eventually(docked, 10000));
+    int x = 0, y = 0;
+    ::Window child;
+    XTranslateCoordinates(dpy, icon, DefaultRootWindow(dpy), 4, 4, &x, &y, &child);
+    run({"xdotool", "mousemove", std::to_string(x), std::to_string(y), "sleep", "0.1", "click", "1"});
+    EXPECT_TRUE(eventually([&] { return !window_->isInTray(); }));
+    EXPECT_TRUE(eventually([&] { return geometry().viewable; })) << "back from the tray";
+    EXPECT_TRUE(eventually([&] { return !docked(); })) << "the icon was only for the tray";
+    XCloseDisplay(dpy);
+    stopChild(tray);
+}
+
+} // namespace
