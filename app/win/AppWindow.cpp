@@ -37,9 +37,11 @@ const char16_t* normalised(const char16_t* text) {
 } // namespace
 
 AppWindow::AppWindow(map::IMappedData* store, const char16_t* name, const char16_t* version,
-                     int32_t defaultWidth, int32_t defaultHeight, const char16_t* middleClickAction)
+                     int32_t defaultWidth, int32_t defaultHeight, const char16_t* middleClickAction,
+                     lang::Localizer* localizer)
     : store_(store), name_(name ? name : u""), view_(sectionPath(u"View")), defaultWidth_(defaultWidth),
-      defaultHeight_(defaultHeight), defaultMiddleClick_(normalised(middleClickAction)) {
+      defaultHeight_(defaultHeight), defaultMiddleClick_(normalised(middleClickAction)),
+      localizer_(localizer) {
     if (!store_) return;
     if (version) store_->setString(sectionPath(u"Version").c_str(), u"", version);
 }
@@ -162,6 +164,34 @@ void AppWindow::setMiddleClickAction(const char16_t* action) {
     const char16_t* wanted = normalised(action);
     if (!store_ || (has(kOnMClick) && getMiddleClickAction() == wanted)) return;
     store_->setString(view_.c_str(), kOnMClick, wanted);
+}
+
+bool AppWindow::getX(int32_t* x) const {
+    if (!hasX()) return false;
+    *x = getX();
+    return true;
+}
+
+bool AppWindow::getY(int32_t* y) const {
+    if (!hasY()) return false;
+    *y = getY();
+    return true;
+}
+
+bool AppWindow::getWidth(int32_t* w) const {
+    if (!hasWidth()) return false;
+    *w = getWidth();
+    return true;
+}
+
+bool AppWindow::getHeight(int32_t* h) const {
+    if (!hasHeight()) return false;
+    *h = getHeight();
+    return true;
+}
+
+void AppWindow::save() {
+    if (store_) store_->flush();
 }
 
 bool AppWindow::isMiddleClickClose() const {

@@ -1,8 +1,10 @@
 #include "app/win/MainWindowPlaceholder.h"
 
 #include "app/win/AppWindow.h"
-#include "app/win/Startup.h"
-#include "platform/gdi/Gdi.h"
+#include "core/thread/Pool.h"
+#include "gui/win/Window.h"
+#include "platform/thread/Thread.h"
+#include "platform/window/Window.h"
 
 #include <cstdlib>
 
@@ -10,64 +12,44 @@ namespace s::app::win {
 
 namespace {
 
-constexpr const char16_t* kClass = u"KinopticMainWindow";
-
 // Benchmarks ask the program to end once the window has been painted completely.
 bool quitAfterPaint() {
     const char* v = std::getenv("KINOPTIC_QUIT_AFTER_PAINT");
     return v && *v == '1';
 }
 
-plat::LResult proc(plat::window::Hwnd hwnd, uint32_t message, plat::WParam w, plat::LParam l) {
-    namespace pw = plat::window;
-    switch (message) {
-    case Startup::kActivateMessage:
-        if (pw::isIconic(hwnd) || !pw::isWindowVisible(hwnd)) pw::showWindow(hwnd, plat::SW_RESTORE);
-        pw::setForegroundWindow(hwnd);
-        return 0;
-    case plat::WM_PAINT: {
-        pw::PaintStruct ps;
-        pw::beginPaint(hwnd, &ps);
-        pw::endPaint(hwnd, &ps);
-        if (quitAfterPaint()) pw::postMessage(hwnd, plat::WM_CLOSE, 0, 0);
-        return 0;
-    }
-    case plat::WM_DESTROY:
-        pw::postQuitMessage(0);
-        return 0;
-    default:
-        return pw::defWindowProc(hwnd, message, w, l);
-    }
+// Waits (10 s at most) until the window's thread has nothing left to paint.
+void waitForFirstPaint(plat::window::Hwnd hwnd) {
+    uint64_t end = plat::thread::tickMs64() + 10000;
+    plat::Rect dirty;
+    do {
+        plat::window::sendMessage(hwnd, plat::WM_NULL, 0, 0);
+        if (!plat::window::getUpdateRect(hwnd, &dirty, false)) return;
+        plat::thread::sleepMs(1);
+    } while (plat::thread::tickMs64() < end);
 }
 
 } // namespace
 
-int MainWindowPlaceholder::run(const std::u16string& caption, const AppWindow& settings,
-                               std::atomic<plat::window::Hwnd>& window) {
-    namespace pw = plat::window;
-    pw::WindowClass c;
-    c.name = kClass;
-    c.proc = &proc;
-    c.hasBackground = true;
-    c.background = plat::gdi::getSysColor(plat::gdi::COLOR_BTNFACE);
-    c.cursor = pw::loadCursor(plat::IDC_ARROW);
-    pw::registerClass(c);
-
-    int32_t width = settings.isStoredWidthUsable() ? settings.getWidth() : settings.defaultWidth();
-    int32_t height = settings.isStoredHeightUsable() ? settings.getHeight() : settings.defaultHeight();
-    int32_t x = settings.hasStoredBounds() ? settings.getX() : plat::CW_USEDEFAULT;
-    int32_t y = settings.hasStoredBounds() ? settings.getY() : plat::CW_USEDEFAULT;
-    pw::Hwnd hwnd = pw::createWindowEx(0, kClass, caption.c_str(), plat::WS_OVERLAPPEDWINDOW, x, y, width,
-                                       height, nullptr, 0, nullptr);
-    if (!hwnd) return 1;
-    window.store(hwnd);
-    pw::showWindow(hwnd, settings.getMaximized() ? plat::SW_SHOWMAXIMIZED : plat::SW_SHOWNORMAL);
-    pw::Msg msg;
-    while (pw::getMessage(&msg, nullptr, 0, 0)) {
-        pw::translateMessage(&msg);
-        pw::dispatchMessage(&msg);
+int MainWindowPlaceholder::run(AppWindow& settings, std::atomic<gui::win::Window*>& window,
+                               const std::function<void()>& closed) {
+    gui::win::Window* main = thread::take<gui::win::Window>();
+    if (!main || !main->handle()) {
+        if (main) main->release();
+        return 1;
     }
+    main->attachSettings(&settings, true);
+    main->show(true, true);
+    if (settings.getMaximized()) main->maximize();
+    window.store(main);
+    if (quitAfterPaint()) {
+        waitForFirstPaint(main->handle());
+        main->close();
+    }
+    main->waitUntilClosed(0);
     window.store(nullptr);
+    if (closed) closed();
+    main->release();
     return 0;
 }
 

@@ -1,11 +1,13 @@
 #pragma once
-// The main window until the drop frame takes its place: an empty top-level window with the
-// program's caption, placed and sized as remembered. It answers the raise request of a later
-// start and ends the run when it is closed.
+// The main window until the drop frame takes its place: the toolkit's top-level window,
+// empty, with the program's caption, placed and sized as remembered. It comes to the front
+// for a later start and ends the run when it is closed.
 #include <atomic>
-#include <string>
+#include <functional>
 
-#include "platform/window/Window.h"
+namespace s::gui::win {
+class Window;
+}
 
 namespace s::app::win {
 
@@ -13,10 +15,11 @@ class AppWindow;
 
 class MainWindowPlaceholder {
   public:
-    // Shows the window and serves its messages until it is closed; returns the exit status.
-    // `window` is published while it exists, so that other threads can post to it.
-    static int run(const std::u16string& caption, const AppWindow& settings,
-                   std::atomic<plat::window::Hwnd>& window);
+    // Shows the window and returns once it has been closed: the exit status. `window` is
+    // published while the window exists, so that a later start can reach it; `closed` runs
+    // once it is closed and before it goes, so that nobody still holds it then.
+    static int run(AppWindow& settings, std::atomic<gui::win::Window*>& window,
+                   const std::function<void()>& closed);
 };
 
 } // namespace s::app::win

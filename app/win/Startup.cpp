@@ -4,6 +4,7 @@
 #include "app/win/AppWindow.h"
 #include "app/win/CommandLine.h"
 #include "app/win/MainWindowPlaceholder.h"
+#include "gui/win/Window.h"
 #include "lang/TextIds.h"
 #include "platform/controls/MessageBox.h"
 #include "platform/display/Display.h"
@@ -84,7 +85,8 @@ int Startup::run(int argc, const char* const* argv) {
     }
 
     AppBase app(commandLine);
-    AppWindow settings(app.store(), u"MainWindow", app.text(lang::ids::kProductVersion).c_str());
+    AppWindow settings(app.store(), u"MainWindow", app.text(lang::ids::kProductVersion).c_str(), 650, 600,
+                       AppWindow::kClose, app.langPack());
 
     if (!AppBase::isSupported(AppBase::systemVersion())) {
         plat::controls::messageBox(
@@ -98,22 +100,23 @@ int Startup::run(int argc, const char* const* argv) {
     if (commandLine.count() == 0) app.handleInstallerHandOff();
 
     // A later start hands its files and the raise request to the instance that runs.
-    std::atomic<plat::window::Hwnd> mainWindow{nullptr};
+    std::atomic<gui::win::Window*> mainWindow{nullptr};
     addPendingFiles(commandLine.files());
     plat::shell::SingleInstance instance;
     auto role = instance.start(commandLine.files(), [&mainWindow](const std::vector<std::string>& paths) {
-        addPendingFiles(paths);
-        if (plat::window::Hwnd hwnd = mainWindow.load())
-            plat::window::postMessage(hwnd, kActivateMessage, 0, 0);
+        // Before the window exists the files wait for it; from then on it takes them as a
+        // drop and comes to the front.
+        if (gui::win::Window* window = mainWindow.load())
+            window->onSecondInstance(paths);
+        else
+            addPendingFiles(paths);
     });
     if (role == plat::shell::SingleInstance::Role::HandedOver) return 0;
 
     bool ffmpeg = loadFfmpeg();
 
-    std::u16string caption = app.text(lang::ids::kProductTitle);
-    std::u16string version = app.text(lang::ids::kProductVersion);
-    if (!version.empty()) caption += u" v" + version;
-    int status = MainWindowPlaceholder::run(caption, settings, mainWindow);
+    // The listener ends before the window goes: a later start then runs on its own.
+    int status = MainWindowPlaceholder::run(settings, mainWindow, [&instance] { instance.stop(); });
 
     instance.stop();
     if (ffmpeg) video::unloadFfmpegLibraries();

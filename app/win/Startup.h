@@ -11,9 +11,6 @@ namespace s::app::win {
 
 class Startup {
   public:
-    // The request of a later start to bring the main window to the front.
-    static constexpr uint32_t kActivateMessage = 0x0400 + 3;
-
     // The whole run; returns the exit status.
     static int run(int argc, const char* const* argv);
 
