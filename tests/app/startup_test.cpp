@@ -131,6 +131,13 @@ TEST_F(SettingsTest, BoundsAndViewOptionsSurviveANewStore) {
         auto* store = s::reg::MappedData::open(kRoot);
         AppWindow window(store, u"MainWindow", u"1.10");
         EXPECT_FALSE(window.hasStoredBounds());
+        // What the toolkit's window reads: nothing stored yet.
+        int32_t value = 0;
+        const s::gui::IWindowSettings& settings = window;
+        EXPECT_FALSE(settings.getX(&value) || settings.getY(&value) || settings.getWidth(&value) ||
+                     settings.getHeight(&value));
+        EXPECT_EQ(settings.defaultWidth(), 650);
+        EXPECT_EQ(settings.defaultHeight(), 600);
         EXPECT_TRUE(window.getEasyDrag());
         EXPECT_FALSE(window.getMaximized());
         EXPECT_TRUE(window.getKeepOnTop());
@@ -145,6 +152,12 @@ TEST_F(SettingsTest, BoundsAndViewOptionsSurviveANewStore) {
     auto* store = s::reg::MappedData::open(kRoot);
     AppWindow window(store, u"MainWindow", u"1.10");
     EXPECT_TRUE(window.hasStoredBounds());
+    int32_t x = 0, height = 0;
+    const s::gui::IWindowSettings& settings = window;
+    EXPECT_TRUE(settings.getX(&x) && settings.getHeight(&height));
+    EXPECT_EQ(x, -20);
+    EXPECT_EQ(height, 500);
+    EXPECT_TRUE(settings.isMaximized());
     EXPECT_EQ(window.getX(), -20);
     EXPECT_EQ(window.getY(), 40);
     EXPECT_EQ(window.getWidth(), 700);
