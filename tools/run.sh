@@ -5,7 +5,7 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 "$top/tools/install-deps.sh"
 cmake -S "$top" -B "$top/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKN_TESTS=OFF -DKN_BENCH=OFF >/dev/null
 cmake --build "$top/build"
-# The window program when it is built; until then the command-line front end.
+# The window program (kinoptic-info is built and installed beside it).
 if [ -x "$top/build/app/kinoptic" ]; then
   exec "$top/build/app/kinoptic" "$@"
 elif [ -x "$top/build/tools/kinoptic-info" ]; then

@@ -17,6 +17,8 @@ need() {
     fi
 }
 need bin/kinoptic-info
+need bin/kinoptic
+need share/applications/kinoptic.desktop
 need share/man/man1/kinoptic-info.1
 need share/doc/Kinoptic/LICENSE
 for s in 16 22 24 32 48 64 128 256; do
@@ -35,6 +37,10 @@ done
 warnings=$(groff -t -man -ww -z "$prefix/share/man/man1/kinoptic-info.1" 2>&1)
 [ -z "$warnings" ] || { echo "$warnings"; exit 1; }
 
-# The installed program runs from its new place.
+# The desktop entry starts the installed program by its name.
+grep -q '^Exec=kinoptic ' "$prefix/share/applications/kinoptic.desktop" || { echo "desktop entry does not start kinoptic"; exit 1; }
+
+# The installed programs run from their new place.
 "$prefix/bin/kinoptic-info" --version >/dev/null
+"$prefix/bin/kinoptic" --version >/dev/null
 echo "install: all pieces in place"

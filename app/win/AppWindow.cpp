@@ -1,0 +1,204 @@
+#include "app/win/AppWindow.h"
+
+#include "platform/window/Window.h"
+#include "settings/map/IMappedData.h"
+
+namespace s::app::win {
+
+namespace {
+
+constexpr const char16_t* kX = u"X";
+constexpr const char16_t* kY = u"Y";
+constexpr const char16_t* kWidth = u"Width";
+constexpr const char16_t* kHeight = u"Height";
+constexpr const char16_t* kEasyDrag = u"EasyDrag";
+constexpr const char16_t* kMaximized = u"Maximized";
+constexpr const char16_t* kKeepOnTop = u"KeepOnTop";
+constexpr const char16_t* kOnMClick = u"OnMClick";
+
+char16_t foldAscii(char16_t c) {
+    return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c - u'A' + u'a') : c;
+}
+
+bool equalsNoCase(const char16_t* a, const char16_t* b) {
+    if (!a || !b) return false;
+    for (; *a && *b; ++a, ++b)
+        if (foldAscii(*a) != foldAscii(*b)) return false;
+    return *a == *b;
+}
+
+// The stored action as one of the three constants.
+const char16_t* normalised(const char16_t* text) {
+    if (equalsNoCase(text, AppWindow::kIconize)) return AppWindow::kIconize;
+    if (equalsNoCase(text, AppWindow::kClose)) return AppWindow::kClose;
+    return AppWindow::kDoNothing;
+}
+
+} // namespace
+
+AppWindow::AppWindow(map::IMappedData* store, const char16_t* name, const char16_t* version,
+                     int32_t defaultWidth, int32_t defaultHeight, const char16_t* middleClickAction,
+                     lang::Localizer* localizer)
+    : store_(store), name_(name ? name : u""), view_(sectionPath(u"View")), defaultWidth_(defaultWidth),
+      defaultHeight_(defaultHeight), defaultMiddleClick_(normalised(middleClickAction)),
+      localizer_(localizer) {
+    if (!store_) return;
+    if (version) store_->setString(sectionPath(u"Version").c_str(), u"", version);
+}
+
+std::u16string AppWindow::sectionPath(const char16_t* part) const {
+    return name_ + u"\\" + (part ? part : u"");
+}
+
+bool AppWindow::has(const char16_t* key) const {
+    return store_ && store_->valueExists(view_.c_str(), key);
+}
+
+int32_t AppWindow::getInt(const char16_t* key, int32_t defaultValue) const {
+    return store_ ? store_->getInt32(view_.c_str(), key, defaultValue) : defaultValue;
+}
+
+void AppWindow::setInt(const char16_t* key, int32_t value) {
+    if (store_) store_->setInt32(view_.c_str(), key, value);
+}
+
+bool AppWindow::getBool(const char16_t* key, bool defaultValue) const {
+    return store_ ? store_->getBool(view_.c_str(), key, defaultValue) : defaultValue;
+}
+
+void AppWindow::setBool(const char16_t* key, bool value) {
+    if (store_) store_->setBool(view_.c_str(), key, value);
+}
+
+bool AppWindow::hasStoredBounds() const {
+    return hasX() && hasY();
+}
+
+void AppWindow::setBounds(int32_t x, int32_t y, int32_t width, int32_t height) {
+    setX(x);
+    setY(y);
+    setSize(width, height);
+}
+
+void AppWindow::setSize(int32_t width, int32_t height) {
+    setWidth(width);
+    setHeight(height);
+}
+
+void AppWindow::removeBounds() {
+    if (!store_) return;
+    for (const char16_t* key : {kX, kY, kWidth, kHeight})
+        store_->deleteValue(view_.c_str(), key);
+}
+
+bool AppWindow::hasX() const {
+    return has(kX);
+}
+int32_t AppWindow::getX() const {
+    return getInt(kX, 0);
+}
+void AppWindow::setX(int32_t x) {
+    setInt(kX, x);
+}
+bool AppWindow::hasY() const {
+    return has(kY);
+}
+int32_t AppWindow::getY() const {
+    return getInt(kY, 0);
+}
+void AppWindow::setY(int32_t y) {
+    setInt(kY, y);
+}
+
+bool AppWindow::isStoredWidthUsable() const {
+    return isUsableExtent(getWidth(), plat::window::getSystemMetrics(plat::SM_CXVIRTUALSCREEN));
+}
+bool AppWindow::hasWidth() const {
+    return has(kWidth);
+}
+int32_t AppWindow::getWidth() const {
+    return getInt(kWidth, defaultWidth_);
+}
+void AppWindow::setWidth(int32_t width) {
+    setInt(kWidth, width);
+}
+
+bool AppWindow::isStoredHeightUsable() const {
+    return isUsableExtent(getHeight(), plat::window::getSystemMetrics(plat::SM_CYVIRTUALSCREEN));
+}
+bool AppWindow::hasHeight() const {
+    return has(kHeight);
+}
+int32_t AppWindow::getHeight() const {
+    return getInt(kHeight, defaultHeight_);
+}
+void AppWindow::setHeight(int32_t height) {
+    setInt(kHeight, height);
+}
+
+bool AppWindow::getEasyDrag() const {
+    return getBool(kEasyDrag, true);
+}
+void AppWindow::setEasyDrag(bool on) {
+    setBool(kEasyDrag, on);
+}
+bool AppWindow::getMaximized() const {
+    return getBool(kMaximized, false);
+}
+void AppWindow::setMaximized(bool on) {
+    setBool(kMaximized, on);
+}
+bool AppWindow::getKeepOnTop() const {
+    return getBool(kKeepOnTop, true);
+}
+void AppWindow::setKeepOnTop(bool on) {
+    setBool(kKeepOnTop, on);
+}
+
+const char16_t* AppWindow::getMiddleClickAction() const {
+    if (!store_) return defaultMiddleClick_;
+    return normalised(store_->getString(view_.c_str(), kOnMClick, defaultMiddleClick_));
+}
+
+void AppWindow::setMiddleClickAction(const char16_t* action) {
+    const char16_t* wanted = normalised(action);
+    if (!store_ || (has(kOnMClick) && getMiddleClickAction() == wanted)) return;
+    store_->setString(view_.c_str(), kOnMClick, wanted);
+}
+
+bool AppWindow::getX(int32_t* x) const {
+    if (!hasX()) return false;
+    *x = getX();
+    return true;
+}
+
+bool AppWindow::getY(int32_t* y) const {
+    if (!hasY()) return false;
+    *y = getY();
+    return true;
+}
+
+bool AppWindow::getWidth(int32_t* w) const {
+    if (!hasWidth()) return false;
+    *w = getWidth();
+    return true;
+}
+
+bool AppWindow::getHeight(int32_t* h) const {
+    if (!hasHeight()) return false;
+    *h = getHeight();
+    return true;
+}
+
+void AppWindow::save() {
+    if (store_) store_->flush();
+}
+
+bool AppWindow::isMiddleClickClose() const {
+    return getMiddleClickAction() == kClose;
+}
+bool AppWindow::isMiddleClickIconize() const {
+    return getMiddleClickAction() == kIconize;
+}
+
+} // namespace s::app::win
