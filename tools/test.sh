@@ -19,7 +19,7 @@ run_suite() {  # name, extra cmake args...
   local dir="$top/build-$1"
   build_only "$@"
   if [ -z "${DISPLAY:-}" ]; then
-    xvfb-run -a -s "-screen 0 1280x1024x24" ctest --test-dir "$dir" --output-on-failure -j "$jobs"
+    xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" ctest --test-dir "$dir" --output-on-failure -j "$jobs"
   else
     ctest --test-dir "$dir" --output-on-failure -j "$jobs"
   fi

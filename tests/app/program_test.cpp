@@ -267,7 +267,7 @@ TEST_F(ProgramTest, OnAnXServerTheWindowShowsHandsOverAndCloses) {
         std::string fdText = std::to_string(fds[1]);
         pid_t server = -1;
         const char* argv[] = {"Xvfb",        "-displayfd", fdText.c_str(), "-screen", "0",
-                              "1024x768x24", "-nolisten",  "tcp",          nullptr};
+                              "1024x768x24", "-nolisten",  "tcp",          "-noreset", nullptr};
         ASSERT_EQ(posix_spawnp(&server, "Xvfb", nullptr, nullptr, const_cast<char* const*>(argv), environ),
                   0);
         running_.push_back(server);

@@ -105,7 +105,7 @@ class ServerEnvironment : public ::testing::Environment {
         int fds[2];
         ASSERT_EQ(pipe(fds), 0);
         serverPid = spawn(
-            {"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "800x600x24", "-nolisten", "tcp"});
+            {"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "800x600x24", "-nolisten", "tcp", "-noreset"});
         close(fds[1]);
         std::string number;
         pollfd p{fds[0], POLLIN, 0};
