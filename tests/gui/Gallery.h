@@ -78,7 +78,7 @@ struct Gallery {
         r2->add(disabledCheck);
 
         Box* r3 = row();
-        r3->add(radioA = text(take<RadioButton>(), u"Tom && Jerry"));
+        r3->add(radioA = text(take<RadioButton>(), u"Tom & Jerry"));
         r3->add(radioB = text(take<RadioButton>(), u"Other"));
         radioB->setChecked(true);
 
