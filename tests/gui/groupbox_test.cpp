@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <thread>
 
@@ -148,10 +149,13 @@ TEST(GroupBox, ALocalisedTitleFollowsTheLanguageAtOnce) {
     int32_t englishWidth = g->getWidth();
 
     // Chosen on another thread, the title still changes on the group box's thread.
-    std::thread chooser([&] { loc->selectLanguage(u"German"); });
+    std::atomic<bool> done{false};
+    std::thread chooser([&] {
+        loc->selectLanguage(u"German");
+        done = true;
+    });
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (std::u16string(g->getTitle()) != u"Betriebsart des Programms" &&
-           std::chrono::steady_clock::now() < deadline) {
+    while (!done && std::chrono::steady_clock::now() < deadline) {
         w::pumpPending();
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
