@@ -25,6 +25,8 @@ class IButton : public ITextControl {
     virtual bool isDefaultButton() const = 0;
     // A button that is not clickable ignores clicks.
     virtual void setClickable(bool clickable) = 0;
+    // The button shows a swatch of the colour instead of a caption.
+    virtual void setColorSwatch(uint8_t r, uint8_t g, uint8_t b) = 0;
 };
 
 } // namespace s::gui

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "gui/drawer/button/win/Glyphs.h"
 #include "gui/win/MemDC.h"
 #include "image/win/BufferedImage.h"
 
@@ -37,6 +38,28 @@ void Button::setDrawer(drawer::IButton* drawer, bool owned) {
     repaintIf(true);
 }
 
+void Button::setColorSwatch(uint8_t r, uint8_t g, uint8_t b) {
+    setText(drawer::button::win::Glyphs::swatchName(r, g, b).c_str());
+}
+
+bool Button::isColorSwatch() const {
+    return drawer::button::win::Glyphs::swatchColor(text_.c_str(), nullptr);
+}
+
+void Button::paintSwatch(plat::gdi::Hdc dc) {
+    bool down = latched_ || (plat::LResult(sendMessage(plat::BM_GETSTATE, 0, 0)) & plat::BST_PUSHED);
+    plat::ColorRef light = plat::gdi::getSysColor(plat::gdi::COLOR_BTNHIGHLIGHT);
+    plat::ColorRef dark = plat::gdi::getSysColor(plat::gdi::COLOR_BTNSHADOW);
+    plat::gdi::fillSolidRect(dc, plat::Rect{0, 0, width_, height_},
+                             plat::gdi::getSysColor(plat::gdi::COLOR_BTNFACE));
+    plat::gdi::fillSolidRect(dc, plat::Rect{0, 0, width_, 1}, down ? dark : light);
+    plat::gdi::fillSolidRect(dc, plat::Rect{0, 0, 1, height_}, down ? dark : light);
+    plat::gdi::fillSolidRect(dc, plat::Rect{0, height_ - 1, width_, height_}, down ? light : dark);
+    plat::gdi::fillSolidRect(dc, plat::Rect{width_ - 1, 0, width_, height_}, down ? light : dark);
+    uint32_t frame = isEnabled() ? plat::gdi::getSysColor(plat::gdi::COLOR_BTNTEXT) : dark;
+    drawer::button::win::Glyphs::paint(dc, 3, 3, width_ - 3, height_ - 3, text_.c_str(), frame);
+}
+
 // Paints through the drawer into an image of the client area, then onto the screen, so the
 // button never shows half drawn.
 void Button::paintWithDrawer() {
@@ -51,6 +74,8 @@ void Button::paintWithDrawer() {
         bool down = latched_ || (plat::LResult(sendMessage(plat::BM_GETSTATE, 0, 0)) & plat::BST_PUSHED);
         if (isResizer())
             paintGrip(mem->dc());
+        else if (!drawer_)
+            paintSwatch(mem->dc());
         else
             drawer_->paint(mem->dc(), 0, 0, width_, height_, down ? 2 : 1, true, text_.c_str(), fontSetting(),
                            isEnabled(), down, true);
@@ -128,7 +153,7 @@ bool Button::handleMessage(plat::LResult& result, uint32_t message, plat::WParam
                            plat::LParam lParam) {
     switch (message) {
     case plat::WM_PAINT:
-        if (!drawer_ && !isResizer()) return false;
+        if (!drawer_ && !isResizer() && !isColorSwatch()) return false;
         paintWithDrawer();
         result = 0;
         return true;

@@ -36,6 +36,9 @@ class Button : public Control<IButton> {
     void setLatched(bool latched) override;
     bool isDefaultButton() const override { return defaultButton_; }
     void setClickable(bool clickable) override { clickable_ = clickable; }
+    // Shows a swatch of the colour: the text becomes "#Color-" and the colour as RRGGBB.
+    void setColorSwatch(uint8_t r, uint8_t g, uint8_t b) override;
+    bool isColorSwatch() const;
     // The button paints itself through `drawer` (null: the native look). An owned drawer
     // goes back to its pool when replaced or on reset.
     void setDrawer(drawer::IButton* drawer, bool owned);
@@ -63,6 +66,8 @@ class Button : public Control<IButton> {
     void paintWithDrawer();
     // The grip of a resize button: rows of dots towards the lower right corner.
     void paintGrip(plat::gdi::Hdc dc);
+    // A swatch without a drawer: a sunken frame around the colour.
+    void paintSwatch(plat::gdi::Hdc dc);
     // Resizes the top-level window by the cursor's travel from the drag anchor.
     void dragResize();
 

@@ -4,6 +4,10 @@
 #include "gui/IFontSetting.h"
 #include "gui/drawer/ISkin.h"
 #include "gui/drawer/groupbox/win/Basic.h"
+#include "gui/win/Control.h"
+#include "gui/win/FontSetting.h"
+#include "gui/win/Window.h"
+#include "lang/Localizer.h"
 
 namespace s::gui::win {
 
@@ -20,6 +24,11 @@ GroupBox::~GroupBox() {
 }
 
 void GroupBox::reset() {
+    if (localizer_) localizer_->removeListener(this);
+    localizer_ = nullptr;
+    titleId_ = -1;
+    if (titleFont_) titleFont_->release();
+    titleFont_ = nullptr;
     resetContainer();
     own_->reset();
     skinDrawer_ = nullptr;
@@ -32,7 +41,56 @@ drawer::IGroupBox* GroupBox::getDrawer() const {
 }
 
 IFontSetting* GroupBox::titleFont() const {
+    if (titleFont_ && isEnabled()) return titleFont_;
     return getDrawer()->getTitleStyle(isEnabled() ? 1 : 2);
+}
+
+IFontSetting* GroupBox::getTitleFontSetting() {
+    if (!titleFont_) {
+        titleFont_ = thread::take<FontSetting>();
+        if (IFontSetting* style = getDrawer()->getTitleStyle(1)) {
+            titleFont_->setFaceName(style->getFaceName());
+            titleFont_->setHeight(style->getHeight());
+            titleFont_->setTextColor(style->getTextRed(), style->getTextGreen(), style->getTextBlue());
+        }
+    }
+    return titleFont_;
+}
+
+void GroupBox::titleFontChanged() {
+    if (handle()) {
+        measureTitle();
+        doLayout();
+        if (parent_) parent_->relayout();
+    }
+    repaint();
+}
+
+void GroupBox::setTitleId(int32_t id) {
+    titleId_ = id;
+    reloadTitle();
+}
+
+void GroupBox::setLocalizer(lang::Localizer* localizer) {
+    if (localizer_ == localizer) return;
+    if (localizer_) localizer_->removeListener(this);
+    localizer_ = localizer;
+    if (localizer_) localizer_->addListener(this);
+    if (titleId_ >= 0) reloadTitle();
+}
+
+void GroupBox::languageChanged(lang::Localizer* localizer, int32_t) {
+    if (localizer == localizer_ && titleId_ >= 0) reloadTitle();
+}
+
+// The title changes on the group box's own thread: a language may be chosen on another.
+void GroupBox::reloadTitle() {
+    if (titleId_ >= 0 && !localizer_) return;
+    std::u16string_view text = titleId_ < 0 ? u"" : localizer_->textOf(titleId_);
+    if (handle())
+        w::sendMessage(handle(), kTextMessage, kTextSet, reinterpret_cast<plat::LParam>(&text));
+    else
+        setTitle(std::u16string(text).c_str());
 }
 
 void GroupBox::setTitle(const char16_t* title) {
@@ -70,6 +128,9 @@ void GroupBox::measureTitle() {
 }
 
 void GroupBox::afterAttach() {
+    if (!localizer_)
+        if (auto* window = dynamic_cast<Window*>(getWindow()); window && window->getLocalizer())
+            setLocalizer(window->getLocalizer());
     setTitle(title_.c_str());
 }
 
@@ -133,6 +194,11 @@ void GroupBox::handleEvent(base::IObject* source, int32_t code) {
 
 bool GroupBox::handleMessage(plat::LResult& result, uint32_t message, plat::WParam wParam,
                              plat::LParam lParam) {
+    if (message == kTextMessage) {
+        setTitle(std::u16string(*reinterpret_cast<const std::u16string_view*>(lParam)).c_str());
+        result = 1;
+        return true;
+    }
     if (message == plat::WM_PAINT) {
         paint();
         result = 0;

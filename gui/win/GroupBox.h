@@ -8,6 +8,7 @@
 #include "core/thread/Pool.h"
 #include "gui/IContainer.h"
 #include "gui/win/ContainerBase.h"
+#include "lang/ILangListener.h"
 
 namespace s::gui {
 class IFontSetting;
@@ -16,13 +17,19 @@ namespace s::gui::drawer {
 class IGroupBox;
 class ISkin;
 } // namespace s::gui::drawer
+namespace s::lang {
+class Localizer;
+}
+namespace s::gui::win {
+class FontSetting;
+}
 namespace s::gui::drawer::groupbox::win {
 class Basic;
 }
 
 namespace s::gui::win {
 
-class GroupBox : public ContainerBase<IContainer> {
+class GroupBox : public ContainerBase<IContainer>, public lang::ILangListener {
     S_POOLED_OBJECT(GroupBox, u"s_gui_win_GroupBox")
   public:
     // Space between the frame and the content on the left, right and bottom; the top also
@@ -35,6 +42,20 @@ class GroupBox : public ContainerBase<IContainer> {
 
     void setTitle(const char16_t* title);
     const char16_t* getTitle() const { return title_.c_str(); }
+    // The title becomes the language's text of `id` and follows every change of language
+    // (-1: no id, an empty title).
+    void setTitleId(int32_t id);
+    int32_t getTitleId() const { return titleId_; }
+    // The localizer the title id is read from. Attached to a window with a localizer, the group
+    // box takes the window's when it has none.
+    void setLocalizer(lang::Localizer* localizer);
+    lang::Localizer* getLocalizer() const { return localizer_; }
+    void languageChanged(lang::Localizer* localizer, int32_t code) override;
+    // The title's font while enabled (the drawer's first title style until this is asked
+    // for); call titleFontChanged() after changing it. A disabled group box keeps the
+    // drawer's second style.
+    IFontSetting* getTitleFontSetting();
+    void titleFontChanged();
     // Makes `content` the only child (the previous one goes back to its pool).
     void setContent(IComponent* content);
     IComponent* getContent() const { return getChildCount() > 0 ? getChild(0) : nullptr; }
@@ -71,11 +92,15 @@ class GroupBox : public ContainerBase<IContainer> {
   private:
     void setAxisSize(bool horizontal, int32_t percent, int32_t fixed);
     void measureTitle();
+    void reloadTitle();
     void paint();
     IFontSetting* titleFont() const;
 
     drawer::groupbox::win::Basic* own_ = nullptr;
     drawer::IGroupBox* skinDrawer_ = nullptr;
+    FontSetting* titleFont_ = nullptr;
+    lang::Localizer* localizer_ = nullptr;
+    int32_t titleId_ = -1;
     std::u16string title_;
     int32_t titleWidth_ = 0, titleHeight_ = 0;
 };

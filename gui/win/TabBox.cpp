@@ -3,7 +3,9 @@
 #include <string>
 
 #include "gui/IBox.h"
+#include "gui/IFont.h"
 #include "gui/win/Box.h"
+#include "gui/win/FontSetting.h"
 #include "platform/controls/Controls.h"
 
 namespace s::gui::win {
@@ -21,6 +23,10 @@ TabBox::~TabBox() {
 
 void TabBox::reset() {
     resetContainer();
+    if (font_) font_->release();
+    font_ = nullptr;
+    if (titleFont_) titleFont_->release();
+    titleFont_ = nullptr;
     pages_ = nullptr;
     titles_.clear();
     selectedIndex_ = -1;
@@ -129,13 +135,60 @@ void TabBox::select(int32_t index) {
     showSelected(index);
 }
 
+void TabBox::pagesChanged() {
+    if (!handle()) return;
+    if (pages_) pages_->doLayout();
+    doLayout();
+    if (parent_) parent_->relayout();
+}
+
 void TabBox::setPagesMargins(int32_t px) {
     if (!pages_) return;
     pages_->setMargins(px);
-    if (handle()) {
-        doLayout();
-        if (parent_) parent_->relayout();
-    }
+    pagesChanged();
+}
+
+void TabBox::setPagesGaps(int32_t horizontal, int32_t vertical) {
+    if (!pages_) return;
+    pages_->setHorizontalGap(horizontal);
+    pages_->setVerticalGap(vertical);
+    pagesChanged();
+}
+
+void TabBox::alignPages(Align horizontal, Align vertical) {
+    if (!pages_) return;
+    if (horizontal == Align::Start)
+        pages_->alignLeft();
+    else if (horizontal == Align::Middle)
+        pages_->alignCenter();
+    else
+        pages_->alignRight();
+    if (vertical == Align::Start)
+        pages_->alignTop();
+    else if (vertical == Align::Middle)
+        pages_->alignMiddle();
+    else
+        pages_->alignBottom();
+    pagesChanged();
+}
+
+IFontSetting* TabBox::getTitleFontSetting() {
+    if (!titleFont_) titleFont_ = thread::take<FontSetting>();
+    return titleFont_;
+}
+
+void TabBox::titleFontChanged() {
+    if (font_) font_->release();
+    font_ = nullptr;
+    applyTitleFont();
+    pagesChanged();
+    repaint();
+}
+
+void TabBox::applyTitleFont() {
+    if (!titleFont_ || !handle()) return;
+    if (!font_) font_ = titleFont_->createFont();
+    if (font_) w::sendMessage(handle(), plat::WM_SETFONT, reinterpret_cast<plat::WParam>(font_->handle()), 1);
 }
 
 bool TabBox::createOwnNative(IComponent* parent) {
@@ -154,6 +207,7 @@ bool TabBox::createOwnNative(IComponent* parent) {
 
 // Pages added before the native window existed get their tabs and titles now.
 void TabBox::afterAttach() {
+    applyTitleFont();
     for (int32_t i = 0; i < int32_t(titles_.size()); ++i)
         insertTab(i);
     if (selectedIndex_ >= 0) w::sendMessage(handle(), plat::TCM_SETCURSEL, plat::WParam(selectedIndex_), 0);

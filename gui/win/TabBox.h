@@ -12,7 +12,9 @@
 
 namespace s::gui {
 class IBox;
-}
+class IFont;
+class IFontSetting;
+} // namespace s::gui
 
 namespace s::gui::win {
 
@@ -45,7 +47,15 @@ class TabBox : public ContainerBase<IContainer> {
     int32_t getSelectedIndex() const { return selectedIndex_; }
     // Selects a tab from code, as if the user had chosen it.
     void select(int32_t index);
+    // Forwarders to the pages box; each lays the tab box out again while attached.
     void setPagesMargins(int32_t px);
+    void setPagesGaps(int32_t horizontal, int32_t vertical);
+    enum class Align { Start, Middle, End };
+    void alignPages(Align horizontal, Align vertical);
+    // The font of the tab titles (the platform's until this is asked for); call
+    // titleFontChanged() after changing it.
+    IFontSetting* getTitleFontSetting();
+    void titleFontChanged();
 
     int32_t getHeaderHeight() const { return headerHeight_; }
     int32_t getInnerWidth() const override { return std::max(width_ - insetLeft_ - insetRight_, 0); }
@@ -64,8 +74,12 @@ class TabBox : public ContainerBase<IContainer> {
     void writeTitle(int32_t index);
     void showSelected(int32_t index);
     void applyDisplayArea();
+    void applyTitleFont();
+    void pagesChanged();
 
     IBox* pages_ = nullptr;
+    class FontSetting* titleFont_ = nullptr;
+    IFont* font_ = nullptr;
     std::vector<std::u16string> titles_;
     int32_t selectedIndex_ = -1;
     int32_t headerHeight_ = 0;

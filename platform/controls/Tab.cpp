@@ -41,11 +41,21 @@ int32_t textWidth(Hwnd h, TabData* d, const std::u16string& t) {
     return r.width();
 }
 
+// The strip is as tall as the tabs' font needs, and never lower than the usual strip.
+int32_t stripHeight(Hwnd h, TabData* d) {
+    gdi::Hdc dc = window::getDC(h);
+    gdi::selectFont(dc, d->font.get());
+    Rect r{0, 0, 10000, 0};
+    gdi::drawText(dc, u"Ag", 2, &r, gdi::DT_SINGLELINE | gdi::DT_CALCRECT);
+    window::releaseDC(h, dc);
+    return std::max(kStripH, r.height() + 10);
+}
+
 Rect tabRect(Hwnd h, TabData* d, int32_t index) {
     int32_t x = 2;
     for (int32_t i = 0; i < count(d); ++i) {
         int32_t w = textWidth(h, d, d->tabs[size_t(i)].text) + 2 * kTabPad;
-        if (i == index) return Rect{x, 2, x + w, kStripH};
+        if (i == index) return Rect{x, 2, x + w, stripHeight(h, d)};
         x += w;
     }
     return Rect{};
@@ -67,7 +77,7 @@ void paintTabs(Hwnd h, TabData* d, gdi::Hdc dc) {
                          gdi::getSysColor(gdi::COLOR_BTNFACE));
     if (c.fillBack) gdi::fillSolidRect(dc, rc, c.back);
     ColorRef line = gdi::getSysColor(gdi::COLOR_BTNSHADOW);
-    gdi::frameRect(dc, Rect{rc.left, kStripH - 1, rc.right, rc.bottom}, line);
+    gdi::frameRect(dc, Rect{rc.left, stripHeight(h, d) - 1, rc.right, rc.bottom}, line);
     gdi::selectFont(dc, d->font.get());
     bool enabled = window::isWindowEnabled(h);
     for (int32_t i = 0; i < count(d); ++i) {
@@ -173,10 +183,11 @@ LResult tabProc(Hwnd hwnd, uint32_t message, WParam wParam, LParam lParam) {
         // The page area of a window rectangle, or (larger) the window for a page area.
         auto* r = reinterpret_cast<Rect*>(lParam);
         if (!r) return 0;
+        int32_t strip = stripHeight(hwnd, d);
         if (wParam)
-            *r = Rect{r->left - 2, r->top - kStripH - 1, r->right + 2, r->bottom + 2};
+            *r = Rect{r->left - 2, r->top - strip - 1, r->right + 2, r->bottom + 2};
         else
-            *r = Rect{r->left + 2, r->top + kStripH + 1, r->right - 2, r->bottom - 2};
+            *r = Rect{r->left + 2, r->top + strip + 1, r->right - 2, r->bottom - 2};
         return 0;
     }
     case WM_LBUTTONDOWN: {

@@ -1,3 +1,4 @@
+#include "gui/drawer/button/win/Thin.h"
 #include "gui/events/Disabler.h"
 #include "gui/events/Enabler.h"
 #include "gui/win/Box.h"
@@ -18,6 +19,8 @@
 #include "platform/display/HeadlessDisplay.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/window/Window.h"
+
+#include "tests/gui/Canvas.h"
 
 #include <gtest/gtest.h>
 
@@ -307,6 +310,37 @@ TEST_F(GuiControls, DraggingTheResizeGripResizesTheWindow) {
     EXPECT_EQ(r.width(), 430);
     EXPECT_EQ(r.height(), 421);
     EXPECT_FALSE(grip->isPressed());
+}
+
+TEST_F(GuiControls, AColourSwatchButtonShowsItsColourWithAndWithoutADrawer) {
+    auto* plain = take<sw::Button>();
+    plain->setColorSwatch(0x12, 0xC0, 0xFE);
+    EXPECT_TRUE(std::u16string(plain->getText()) == u"#Color-12C0FE");
+    auto* skinned = take<sw::Button>();
+    skinned->setDrawer(take<s::gui::drawer::button::win::Thin>(), true);
+    skinned->setColorSwatch(255, 128, 0);
+    for (sw::Button* b : {plain, skinned}) {
+        b->setFixedWidth(40);
+        b->setFixedHeight(24);
+        add(b);
+    }
+    EXPECT_TRUE(plain->isColorSwatch());
+    // A swatch that is not clickable still shows its colour.
+    skinned->setClickable(false);
+    for (sw::Button* b : {plain, skinned})
+        b->repaint();
+    w::present(root->handle());
+    auto middle = [&](sw::Button* b) { return screen()->pixel(b->getScreenX() + 20, b->getScreenY() + 12); };
+    EXPECT_EQ(middle(plain), plat::rgb(0x12, 0xC0, 0xFE));
+    EXPECT_EQ(middle(skinned), plat::rgb(255, 128, 0));
+    EXPECT_TRUE(screen()->writePng(guitest::screenshotPath("button_swatches"),
+                                   plat::Rect{plain->getScreenX() - 4, plain->getScreenY() - 4,
+                                              plain->getScreenX() + 64,
+                                              skinned->getScreenY() + skinned->getHeight() + 4}));
+    EXPECT_EQ(plain->getWidth(), 40);
+    // Another text makes it an ordinary button again.
+    plain->setText(u"#Color-12C0F");
+    EXPECT_FALSE(plain->isColorSwatch());
 }
 
 // ---- Text handed over from another thread ----------------------------------------------

@@ -190,6 +190,37 @@ TEST(GuiButtonDrawer, TextCaptionIsDrawnAsText) {
     EXPECT_EQ(c.count(Rect{0, 0, 80, 1}, kWhite), 80);
 }
 
+TEST(GuiGlyphs, SwatchNamesCarryTheirColour) {
+    struct Case {
+        const char16_t* name;
+        bool swatch;
+        uint32_t colour;
+    } cases[] = {
+        {u"#Color-FF8000", true, plat::rgb(255, 128, 0)},
+        {u"#Color-00ff7f", true, plat::rgb(0, 255, 127)},
+        {u"#Color-", false, 0},
+        {u"#Color-FF800", false, 0},
+        {u"#Color-FF80000", false, 0},
+        {u"#Color-GG0000", false, 0},
+        {u"Color-FF8000", false, 0},
+        {nullptr, false, 0},
+    };
+    for (const Case& c : cases) {
+        uint32_t got = 1;
+        EXPECT_EQ(dw::button::win::Glyphs::swatchColor(c.name, &got), c.swatch);
+        if (c.swatch) {
+            EXPECT_EQ(got, c.colour);
+        }
+    }
+    EXPECT_TRUE(dw::button::win::Glyphs::swatchName(0x0A, 0xB0, 0xFF) == u"#Color-0AB0FF");
+    // The swatch fills the rectangle shrunk by one pixel: a frame in the glyph colour around it.
+    Canvas c(20, 12);
+    EXPECT_TRUE(dw::button::win::Glyphs::paint(c.dc, 0, 0, 20, 12, u"#Color-FF8000", 0));
+    EXPECT_EQ(c.count(Rect{2, 2, 18, 10}, plat::rgb(255, 128, 0)), 16 * 8);
+    EXPECT_EQ(c.count(Rect{1, 1, 19, 2}, 0), 18);
+    EXPECT_EQ(c.count(Rect{0, 0, 20, 1}, kWhite), 20);
+}
+
 TEST(GuiGlyphs, EveryNameDrawsInsideItsSquareOnly) {
     const char16_t* names[] = {u"#Check",      u"#Color-",     u"#Down",     u"#FitToWindow", u"#FitWindow",
                                u"#KeepRatio",  u"#Left",       u"#LeftLeft", u"#Minus",       u"#Mute",

@@ -1,11 +1,17 @@
 // The group box: the content inside the frame below the title, sizes that count the frame and
 // the title, the title's native text, the frame colour, and every skin's look.
+#include "gui/IFontSetting.h"
 #include "gui/drawer/IGroupBox.h"
 #include "gui/drawer/ISkin.h"
 #include "gui/drawer/Skinner.h"
 #include "gui/win/GroupBox.h"
+#include "lang/Localizer.h"
 
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 #include "tests/gui/Canvas.h"
 #include "tests/gui/Window.h"
@@ -108,4 +114,75 @@ TEST(GroupBox, FollowsEverySkinEnabledAndDisabled) {
     root->release();
     skinner->release();
     w::pumpPending();
+}
+
+namespace {
+
+const char kTitles[] = "<lang><languages>"
+                       "<entry tagName=\"eng\" engName=\"English\" trueName=\"English\"/>"
+                       "<entry tagName=\"deu\" engName=\"German\" trueName=\"Deutsch\"/>"
+                       "</languages><entries>"
+                       "<entry id=\"3\"><eng>Mode</eng><deu>Betriebsart des Programms</deu></entry>"
+                       "</entries></lang>";
+
+std::u16string nativeTitle(GroupBox* g) {
+    char16_t text[64] = {};
+    w::getWindowText(s::gui::win::nativeOf(g), text, 64);
+    return text;
+}
+
+} // namespace
+
+TEST(GroupBox, ALocalisedTitleFollowsTheLanguageAtOnce) {
+    plat::display::useHeadless();
+    s::lang::Localizer* loc = s::lang::Localizer::loadFromBytes(reinterpret_cast<const uint8_t*>(kTitles),
+                                                                sizeof kTitles - 1, u"English");
+    ASSERT_NE(loc, nullptr);
+    Box* root = guitest::topBox(0, 0, 400, 200);
+    GroupBox* g = group(u"", swatch(200, 40, 40, 20, 20));
+    g->setLocalizer(loc);
+    g->setTitleId(3);
+    EXPECT_EQ(std::u16string(g->getTitle()), u"Mode");
+    root->add(g);
+    root->doLayout();
+    EXPECT_EQ(nativeTitle(g), u"Mode");
+    int32_t englishWidth = g->getWidth();
+
+    // Chosen on another thread, the title still changes on the group box's thread.
+    std::atomic<bool> done{false};
+    std::thread chooser([&] {
+        loc->selectLanguage(u"German");
+        done = true;
+    });
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!done && std::chrono::steady_clock::now() < deadline) {
+        w::pumpPending();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    chooser.join();
+    EXPECT_EQ(nativeTitle(g), u"Betriebsart des Programms");
+    EXPECT_GT(g->getWidth(), englishWidth) << "the wider title widens the group box";
+
+    // A literal title set later stays until the language changes again.
+    g->setTitleId(-1);
+    EXPECT_EQ(nativeTitle(g), u"");
+    g->setTitle(u"Literal");
+    loc->selectLanguage(u"English");
+    EXPECT_EQ(nativeTitle(g), u"Literal");
+    g->setTitleId(3);
+    EXPECT_EQ(nativeTitle(g), u"Mode");
+
+    // A larger title font makes the title and the frame's top taller.
+    int32_t before = g->getTitleHeight();
+    g->getTitleFontSetting()->setHeight(before * 2);
+    g->titleFontChanged();
+    EXPECT_GT(g->getTitleHeight(), before);
+    EXPECT_EQ(g->insetTop(), g->getTitleHeight() + 2);
+    guitest::paintAll(root);
+    EXPECT_TRUE(plat::display::useHeadless()->writePng(guitest::screenshotPath("groupbox_title_font"),
+                                                       plat::Rect{0, 0, 400, 100}));
+    root->release();
+    w::pumpPending();
+    loc->selectLanguage(u"German"); // the released group box no longer listens
+    loc->release();
 }

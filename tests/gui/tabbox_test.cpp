@@ -1,6 +1,7 @@
 // The tab box: tabs for pages added before and after it is attached, exactly one page shown,
 // the user's choice (a click, Ctrl+Tab) switching pages, titles set from another thread, and
 // the pages placed in the tab control's display area.
+#include "gui/IFontSetting.h"
 #include "gui/win/TabBox.h"
 #include "platform/controls/Controls.h"
 
@@ -8,6 +9,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <thread>
 
 #include "tests/gui/Canvas.h"
@@ -174,4 +176,60 @@ TEST(TabBox, TitlesSetFromAnotherThreadReachTheTabs) {
     ASSERT_TRUE(done);
     EXPECT_EQ(tabText(win.tabs, 1), u"Green");
     EXPECT_EQ(std::u16string(win.tabs->getTabTitle(1)), u"Green");
+}
+
+TEST(TabBox, ThePagesBoxForwardersPlaceTheShownPage) {
+    plat::display::useHeadless();
+    using A = TabBox::Align;
+    struct Case {
+        int32_t margins;
+        A horizontal, vertical;
+        // The page's offset in the pages box, from its free room (width, height).
+        std::function<plat::Point(int32_t, int32_t)> at;
+    } cases[] = {
+        {0, A::Start, A::Start,
+         [](int32_t, int32_t) {
+             return plat::Point{0, 0};
+         }},
+        {10, A::Start, A::Start,
+         [](int32_t, int32_t) {
+             return plat::Point{10, 10};
+         }},
+        {0, A::End, A::End,
+         [](int32_t fw, int32_t fh) {
+             return plat::Point{fw, fh};
+         }},
+        {6, A::Middle, A::End,
+         [](int32_t fw, int32_t fh) {
+             return plat::Point{6 + (fw - 12) / 2, fh - 6};
+         }},
+    };
+    for (const Case& c : cases) {
+        TabWindow win(true);
+        win.tabs->setPagesMargins(c.margins);
+        win.tabs->alignPages(c.horizontal, c.vertical);
+        plat::Rect box = guitest::screenRect(win.tabs->getPagesBox()),
+                   page = guitest::screenRect(win.tabs->getPage(0));
+        plat::Point want = c.at(box.width() - page.width(), box.height() - page.height());
+        EXPECT_EQ(page.left - box.left, want.x) << c.margins;
+        EXPECT_EQ(page.top - box.top, want.y) << c.margins;
+    }
+}
+
+TEST(TabBox, ALargerTitleFontWidensTheTabsAndLowersThePages) {
+    plat::display::useHeadless();
+    TabWindow win(true);
+    auto tabWidth = [&] {
+        plat::Rect r{};
+        w::sendMessage(s::gui::win::nativeOf(win.tabs), plat::TCM_GETITEMRECT, 0,
+                       reinterpret_cast<plat::LParam>(&r));
+        return r.width();
+    };
+    int32_t before = tabWidth();
+    win.tabs->getTitleFontSetting()->setHeight(40);
+    win.tabs->titleFontChanged();
+    EXPECT_GT(tabWidth(), before);
+    guitest::paintAll(win.root);
+    EXPECT_TRUE(plat::display::useHeadless()->writePng(guitest::screenshotPath("tabbox_title_font"),
+                                                       plat::Rect{0, 0, 300, 200}));
 }

@@ -241,8 +241,54 @@ bool Glyphs::isKnown(const char16_t* name) {
     return find(name) != nullptr;
 }
 
+namespace {
+
+constexpr std::u16string_view kSwatchPrefix = u"#Color-";
+
+int32_t hexDigit(char16_t c) {
+    if (c >= u'0' && c <= u'9') return c - u'0';
+    if (c >= u'A' && c <= u'F') return c - u'A' + 10;
+    if (c >= u'a' && c <= u'f') return c - u'a' + 10;
+    return -1;
+}
+
+} // namespace
+
+bool Glyphs::swatchColor(const char16_t* name, uint32_t* color) {
+    if (!name) return false;
+    std::u16string_view n(name);
+    if (n.size() != kSwatchPrefix.size() + 6 || n.substr(0, kSwatchPrefix.size()) != kSwatchPrefix)
+        return false;
+    uint32_t rgb = 0;
+    for (char16_t c : n.substr(kSwatchPrefix.size())) {
+        int32_t d = hexDigit(c);
+        if (d < 0) return false;
+        rgb = rgb << 4 | uint32_t(d);
+    }
+    if (color) *color = plat::rgb(uint8_t(rgb >> 16), uint8_t(rgb >> 8), uint8_t(rgb));
+    return true;
+}
+
+std::u16string Glyphs::swatchName(uint8_t r, uint8_t g, uint8_t b) {
+    static const char16_t kHex[] = u"0123456789ABCDEF";
+    std::u16string out(kSwatchPrefix);
+    for (uint8_t v : {r, g, b}) {
+        out += kHex[v >> 4];
+        out += kHex[v & 15];
+    }
+    return out;
+}
+
 bool Glyphs::paint(plat::gdi::Hdc dc, int32_t left, int32_t top, int32_t right, int32_t bottom,
                    const char16_t* name, uint32_t color) {
+    uint32_t swatch = 0;
+    if (swatchColor(name, &swatch)) {
+        int32_t w = right - left - 2, h = bottom - top - 2;
+        if (w < 2 || h < 2) return true;
+        fillBox(dc, left + 1, top + 1, w, h, color);
+        if (w > 2 && h > 2) fillBox(dc, left + 2, top + 2, w - 2, h - 2, swatch);
+        return true;
+    }
     const Entry* e = find(name);
     if (!e) return false;
     int32_t w = right - left - 2, h = bottom - top - 2;
