@@ -393,6 +393,7 @@ void X11Display::releaseConnection(Connection* c) {
         auto it = std::find(connections_.begin(), connections_.end(), c);
         if (it == connections_.end()) return;
         connections_.erase(it);
+        closing_.push_back(c);
     }
     // The reader closes the connection itself once it sees our message: nobody waits
     // for it (the caller may hold the window system's lock that the reader needs).
@@ -413,6 +414,10 @@ void X11Display::closeConnection(Connection* c) {
     if (c->im) XCloseIM(c->im);
     XCloseDisplay(c->dpy);
     if (c->poke >= 0) close(c->poke);
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        closing_.erase(std::remove(closing_.begin(), closing_.end(), c), closing_.end());
+    }
     delete c;
 }
 

@@ -115,6 +115,9 @@ class X11Display : public Display {
     std::map<SurfaceId, std::unique_ptr<Surface>> surfaces_;
     std::vector<std::unique_ptr<Surface>> lostSurfaces_; // destroyed after the server went away
     std::vector<Connection*> connections_;
+    // Connections handed to their readers to close: kept here until the reader has deleted
+    // them, so none is lost track of when the process ends first (or the server went away).
+    std::vector<Connection*> closing_;
     Connection* service_ = nullptr;
     SurfaceId nextId_ = 1;
     Rect screen_;
