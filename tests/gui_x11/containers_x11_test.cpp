@@ -23,6 +23,7 @@
 #include "platform/display/Display.h"
 #include "platform/thread/Thread.h"
 #include "platform/window/Window.h"
+#include "tests/support/Xvfb.h"
 
 using s::gui::win::Box;
 using s::gui::win::ScrollBox;
@@ -102,19 +103,9 @@ pid_t serverPid = 0;
 class ServerEnvironment : public ::testing::Environment {
   public:
     void SetUp() override {
-        int fds[2];
-        ASSERT_EQ(pipe(fds), 0);
-        serverPid = spawn(
-            {"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "800x600x24", "-nolisten", "tcp", "-noreset"});
-        close(fds[1]);
-        std::string number;
-        pollfd p{fds[0], POLLIN, 0};
-        char c;
-        while (poll(&p, 1, 10000) > 0 && read(fds[0], &c, 1) == 1 && c != '\n')
-            number += c;
-        close(fds[0]);
-        ASSERT_FALSE(number.empty()) << "Xvfb did not start";
-        ::setenv("DISPLAY", (":" + number).c_str(), 1);
+        std::string name = kn::test::startXvfb(&serverPid, "800x600x24");
+        ASSERT_FALSE(name.empty()) << "Xvfb did not start";
+        ::setenv("DISPLAY", name.c_str(), 1);
         ::setenv("KINOPTIC_DISPLAY", "x11", 1);
         ASSERT_NE(plat::display::current(), nullptr);
         ASSERT_STREQ(plat::display::current()->name(), "x11");

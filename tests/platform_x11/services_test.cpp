@@ -27,6 +27,7 @@
 #include "platform/text/Text.h"
 #include "platform/thread/Thread.h"
 #include "platform/window/Window.h"
+#include "tests/support/Xvfb.h"
 
 // Xlib last: its macros would clash with the names above.
 #include <X11/Xatom.h>
@@ -88,18 +89,7 @@ std::string run(const std::vector<std::string>& args) {
 
 // An Xvfb on a free display number; empty when none could be started.
 std::string startServer(pid_t* pid) {
-    int fds[2];
-    if (pipe(fds) != 0) return {};
-    *pid = spawn(
-        {"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1280x1024x24", "-nolisten", "tcp", "-noreset"});
-    close(fds[1]);
-    std::string number;
-    pollfd p{fds[0], POLLIN, 0};
-    char c;
-    while (poll(&p, 1, 10000) > 0 && read(fds[0], &c, 1) == 1 && c != '\n')
-        number += c;
-    close(fds[0]);
-    return number.empty() ? std::string() : ":" + number;
+    return kn::test::startXvfb(pid, "1280x1024x24");
 }
 
 std::string serverName;
