@@ -1,7 +1,14 @@
 # kn_library(NAME DIR [DEPS ...]): a static library from every .cpp below DIR.
-# Sources are globbed so adding a class pair needs no edit here.
+# Sources are globbed so adding a class pair needs no edit here. Folders that belong to a
+# higher layer (the program's windows and dialogs) are left to the library that builds them.
+set(KN_HIGHER_LAYER_DIRS "/gui/dialogs/" "/video/gui/")
 function(kn_library name dir)
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${dir}/*.cpp ${dir}/*.c)
+  foreach(higher ${KN_HIGHER_LAYER_DIRS})
+    if(NOT "${dir}/" MATCHES "${higher}")
+      list(FILTER srcs EXCLUDE REGEX "${higher}")
+    endif()
+  endforeach()
   if(srcs)
     add_library(${name} STATIC ${srcs})
   else()
