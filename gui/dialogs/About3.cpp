@@ -57,6 +57,7 @@ class LinkLabel : public win::Label {
     void setNormalColour(uint8_t r, uint8_t g, uint8_t b) {
         normal_[0] = r, normal_[1] = g, normal_[2] = b;
         fontSetting()->setUnderline(true);
+        fontChanged();
         applyState(0);
     }
     int32_t visualState() const { return state_; }
