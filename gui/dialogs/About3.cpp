@@ -335,6 +335,17 @@ void About3::build(gui::win::Window* owner) {
     window_->attachSettings(settings_.get(), false);
     window_->setTitleTextIds(lang::ids::kVersionInformation, -1);
     window_->setKeepInScreen(true);
+    // The program's icon for the task bar and the window switcher.
+    for (bool large : {false, true}) {
+        size_t size = 0;
+        const unsigned char* png = res::Resources::find(large ? u"ICON32" : u"ICON16", 128, &size);
+        if (w::Hicon icon = png ? w::createIconFromPng(png, size) : nullptr) {
+            if (large)
+                window_->setLargeIcon(icon, true);
+            else
+                window_->setSmallIcon(icon, true);
+        }
+    }
 
     win::Box* outer = box(false);
     outer->setFullSize();

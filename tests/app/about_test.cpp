@@ -124,6 +124,11 @@ TEST_F(AboutTest, OpensSkinnedAndSizedToItsContents) {
     EXPECT_EQ(style & (plat::WS_MAXIMIZEBOX | plat::WS_MINIMIZEBOX | plat::WS_THICKFRAME), 0u);
 
     EXPECT_EQ(std::u16string(win->getTitle()), u"Version Information");
+    plat::Size icon{0, 0};
+    EXPECT_TRUE(w::getIconSize(win->getSmallIcon(), &icon));
+    EXPECT_EQ(icon.cx, 16);
+    EXPECT_TRUE(w::getIconSize(win->getLargeIcon(), &icon));
+    EXPECT_EQ(icon.cx, 32);
     EXPECT_EQ(text(about_->webLink()), std::u16string(pack_->textOf(101000)));
     EXPECT_EQ(text(about_->licenceLabel()), std::u16string(pack_->textOf(500030)));
 
