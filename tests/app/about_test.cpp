@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -393,3 +394,17 @@ TEST_F(OwnSkinnerTest, AChosenSkinIsRememberedAndTheSkinnerGoesWithTheObject) {
 }
 
 } // namespace
+
+// The dialog lays the program's icon on its card from the icon's pixels.
+TEST(IconPixels, CopiedWhenTheBufferHoldsThem) {
+    const uint32_t argb[6] = {0xFF000000, 0x80FF0000, 0x0000FF00, 0xFFFFFFFF, 0x12345678, 0x00000000};
+    w::Hicon icon = w::createIcon(3, 2, argb);
+    ASSERT_NE(icon, nullptr);
+    uint32_t out[6] = {};
+    EXPECT_FALSE(w::getIconPixels(icon, out, 5));
+    EXPECT_FALSE(w::getIconPixels(icon, nullptr, 6));
+    ASSERT_TRUE(w::getIconPixels(icon, out, 6));
+    EXPECT_TRUE(std::equal(std::begin(argb), std::end(argb), std::begin(out)));
+    EXPECT_TRUE(w::destroyIcon(icon));
+    EXPECT_FALSE(w::getIconPixels(icon, out, 6));
+}
