@@ -1,5 +1,7 @@
 #include "app/win/AppWindow.h"
 
+#include "gui/drawer/ISkin.h"
+#include "gui/drawer/Skinner.h"
 #include "platform/window/Window.h"
 #include "settings/map/IMappedData.h"
 
@@ -44,6 +46,41 @@ AppWindow::AppWindow(map::IMappedData* store, const char16_t* name, const char16
       localizer_(localizer) {
     if (!store_) return;
     if (version) store_->setString(sectionPath(u"Version").c_str(), u"", version);
+}
+
+AppWindow::~AppWindow() {
+    if (skinner_) skinner_->release();
+}
+
+void AppWindow::setOwnSkinner(gui::drawer::Skinner* skinner, const char16_t* defaultSkin) {
+    if (skinner_ && skinner_ != skinner) skinner_->release();
+    skinner_ = skinner;
+    defaultSkin_ = defaultSkin ? defaultSkin : u"";
+    if (skinner_) skinner_->selectSkin(getSkin().c_str());
+}
+
+std::u16string AppWindow::getSkin() const {
+    if (!skinner_) return std::u16string();
+    if (store_) {
+        const char16_t* stored = store_->getString(sectionPath(u"Skin").c_str(), u"", nullptr);
+        int32_t index = -1;
+        if (stored && skinner_->indexOfName(stored, &index)) return stored;
+    }
+    return defaultSkin_;
+}
+
+void AppWindow::setSkin(const char16_t* name) {
+    if (!skinner_) return;
+    skinner_->selectSkin(name);
+    if (gui::drawer::ISkin* current = skinner_->getCurrent()) setSkinName(current->getName());
+}
+
+void AppWindow::setSkinName(const char16_t* name) {
+    if (!skinner_ || !store_ || !name) return;
+    std::u16string section = sectionPath(u"Skin");
+    const char16_t* stored = store_->getString(section.c_str(), u"", nullptr);
+    if (stored && std::u16string_view(stored) == name) return;
+    store_->setString(section.c_str(), u"", name);
 }
 
 std::u16string AppWindow::sectionPath(const char16_t* part) const {

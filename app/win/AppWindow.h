@@ -3,7 +3,8 @@
 // options of its menus, kept in the settings store under the window's name.
 //
 // "<name>\View" holds "X", "Y", "Width", "Height", "EasyDrag", "Maximized", "KeepOnTop" and
-// "OnMClick"; "<name>\Version" the version of the program that last ran.
+// "OnMClick"; "<name>\Version" the version of the program that last ran; "<name>\Skin" (the
+// empty value name) the chosen skin of a window that has a skinner of its own.
 #include "gui/IWindowSettings.h"
 
 #include <cstdint>
@@ -31,6 +32,10 @@ class AppWindow : public gui::IWindowSettings {
     AppWindow(map::IMappedData* store, const char16_t* name, const char16_t* version,
               int32_t defaultWidth = 650, int32_t defaultHeight = 600,
               const char16_t* middleClickAction = kClose, lang::Localizer* localizer = nullptr);
+
+    ~AppWindow() override;
+    AppWindow(const AppWindow&) = delete;
+    AppWindow& operator=(const AppWindow&) = delete;
 
     const std::u16string& name() const { return name_; }
     // The window's name, a backslash and `part`.
@@ -89,10 +94,22 @@ class AppWindow : public gui::IWindowSettings {
     bool isMaximized() const override { return getMaximized(); }
     void setRestoreBounds(int32_t x, int32_t y, int32_t w, int32_t h) override { setBounds(x, y, w, h); }
     lang::Localizer* getLocalizer() const override { return localizer_; }
-    // The window runs with the desktop's own frame and colours: no skins.
-    gui::drawer::Skinner* getSkinner() const override { return nullptr; }
+    // A window without a skinner of its own runs with the desktop's frame and colours.
+    gui::drawer::Skinner* getSkinner() const override { return skinner_; }
     int32_t getTextBase() const override { return kTextBase; }
-    void setSkinName(const char16_t*) override {}
+    // Remembers the skin the window now shows (only with a skinner of its own).
+    void setSkinName(const char16_t* name) override;
+
+    // Gives the window a skinner of its own, which this object owns from now on (a previous
+    // one goes back to its pool, as does this one with the object). The skinner selects the
+    // skin stored under "<name>\Skin" when it has a skin of that name, else `defaultSkin`.
+    void setOwnSkinner(gui::drawer::Skinner* skinner, const char16_t* defaultSkin);
+    bool hasSkinner() const { return skinner_ != nullptr; }
+    // The stored skin name when the skinner knows it, else the default; empty without skinner.
+    std::u16string getSkin() const;
+    // Selects `name` in the skinner (the first skin when it has none of that name) and
+    // stores the name of the skin selected.
+    void setSkin(const char16_t* name);
     // The store writes every value as it is set.
     void save() override;
 
@@ -110,6 +127,8 @@ class AppWindow : public gui::IWindowSettings {
     int32_t defaultHeight_;
     const char16_t* defaultMiddleClick_;
     lang::Localizer* localizer_;
+    gui::drawer::Skinner* skinner_ = nullptr;
+    std::u16string defaultSkin_;
 };
 
 } // namespace s::app::win

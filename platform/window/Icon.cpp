@@ -109,6 +109,13 @@ bool getIconSize(Hicon icon, Size* out) {
     return true;
 }
 
+bool getIconPixels(Hicon icon, uint32_t* argb, size_t capacity) {
+    display::IconImage image;
+    if (!argb || !pictureOf(icon, &image) || image.argb.size() > capacity) return false;
+    std::copy(image.argb.begin(), image.argb.end(), argb);
+    return true;
+}
+
 bool destroyIcon(Hicon icon) {
     std::lock_guard<std::mutex> lock(iconMutex());
     auto* d = reinterpret_cast<IconData*>(icon);

@@ -261,6 +261,9 @@ Hicon createIcon(int32_t width, int32_t height, const uint32_t* argb);
 // An icon from a PNG file's bytes (the program's icon resources); null when they are no PNG.
 Hicon createIconFromPng(const uint8_t* data, size_t size);
 bool getIconSize(Hicon icon, Size* out);
+// Copies the icon's straight ARGB pixels, top row first, into `argb` when it holds at least
+// width x height of them (getIconSize); false for a stale handle or too small a buffer.
+bool getIconPixels(Hicon icon, uint32_t* argb, size_t capacity);
 // False for a stale or unknown handle. A window still showing the icon keeps its picture.
 bool destroyIcon(Hicon icon);
 // WM_SETICON (ICON_SMALL / ICON_BIG) keeps the icon of a window and gives the pictures to

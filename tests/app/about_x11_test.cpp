@@ -1,0 +1,302 @@
+// The version window on a real X server with openbox, driven by xdotool as a user would:
+// it shows skinned, the window that opened it refuses clicks while it is open, its link and
+// its Close button answer clicks, and screenshots in English and Korean are written for a
+// look at the layout.
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/win/AppWindow.h"
+#include "gui/IWindow.h"
+#include "gui/dialogs/About3.h"
+#include "gui/events/IEventListener.h"
+#include "gui/win/Button.h"
+#include "gui/win/Label.h"
+#include "gui/win/Window.h"
+#include "lang/Localizer.h"
+#include "platform/display/X11Display.h"
+#include "platform/gdi/Gdi.h"
+#include "platform/window/Window.h"
+#include "settings/xml/MappedData.h"
+#include "tests/support/Xvfb.h"
+
+using s::gui::dialogs::About3;
+using TkWindow = s::gui::win::Window;
+namespace w = plat::window;
+namespace fs = std::filesystem;
+
+namespace {
+
+pid_t spawn(const std::vector<std::string>& args, int outFd = -1) {
+    pid_t pid = fork();
+    if (pid == 0) {
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (outFd >= 0) {
+            dup2(outFd, 1);
+            dup2(outFd, 2);
+        }
+        std::vector<char*> argv;
+        for (auto& a : args)
+            argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        execvp(argv[0], argv.data());
+        _exit(127);
+    }
+    return pid;
+}
+
+int waitChild(pid_t pid, int ms) {
+    for (int waited = 0; waited <= ms; waited += 10) {
+        int status = 0;
+        if (waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : 128;
+        usleep(10000);
+    }
+    return -1;
+}
+
+void stopChild(pid_t pid) {
+    if (pid <= 0) return;
+    kill(pid, SIGTERM);
+    if (waitChild(pid, 5000) < 0) {
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+    }
+}
+
+// Runs a client to its end (10 seconds at most) and returns what it printed.
+std::string run(const std::vector<std::string>& args) {
+    int fds[2];
+    if (pipe(fds) != 0) return {};
+    pid_t pid = spawn(args, fds[1]);
+    close(fds[1]);
+    std::string out;
+    char buf[4096];
+    for (int rounds = 0; rounds < 1000; ++rounds) {
+        pollfd p{fds[0], POLLIN, 0};
+        if (poll(&p, 1, 10) <= 0) {
+            if (waitChild(pid, 0) >= 0) break;
+            continue;
+        }
+        ssize_t n = read(fds[0], buf, sizeof buf);
+        if (n <= 0) break;
+        out.append(buf, size_t(n));
+    }
+    close(fds[0]);
+    if (waitChild(pid, 1000) < 0) {
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+    }
+    return out;
+}
+
+std::string serverName;
+pid_t serverPid = 0;
+pid_t wmPid = 0;
+
+class ServerEnvironment : public ::testing::Environment {
+  public:
+    void SetUp() override {
+        serverName = kn::test::startXvfb(&serverPid, "1280x1024x24");
+        ASSERT_FALSE(serverName.empty()) << "Xvfb did not start";
+        ::setenv("DISPLAY", serverName.c_str(), 1);
+        ::setenv("KINOPTIC_DISPLAY", "x11", 1);
+        ASSERT_NE(plat::display::current(), nullptr);
+        ASSERT_STREQ(plat::display::current()->name(), "x11");
+        wmPid = spawn({"openbox", "--sm-disable"});
+        // openbox is ready once it lists itself on the root window.
+        bool ready = false;
+        for (int tries = 0; tries < 100 && !ready; ++tries) {
+            ready =
+                run({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"}).find("window id") != std::string::npos;
+            if (!ready) usleep(100000);
+        }
+        ASSERT_TRUE(ready) << "openbox did not start";
+    }
+    void TearDown() override {
+        stopChild(wmPid);
+        stopChild(serverPid);
+    }
+};
+
+const auto* const registered = ::testing::AddGlobalTestEnvironment(new ServerEnvironment);
+
+bool eventually(const std::function<bool()>& done, int ms = 5000) {
+    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+}
+
+std::string xidOf(TkWindow* window) {
+    auto* x11 = dynamic_cast<plat::display::X11Display*>(plat::display::current());
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "0x%lx", x11 ? x11->windowOf(w::surfaceOf(window->handle())) : 0);
+    return buf;
+}
+
+bool viewable(TkWindow* window) {
+    return run({"xwininfo", "-id", xidOf(window)}).find("IsViewable") != std::string::npos;
+}
+
+// A click of the real pointer in the middle of a component.
+void clickOn(const s::gui::IComponent* c) {
+    run({"xdotool", "mousemove", std::to_string(c->getScreenX() + c->getWidth() / 2),
+         std::to_string(c->getScreenY() + c->getHeight() / 2), "sleep", "0.2", "click", "1", "sleep", "0.2"});
+}
+
+// The colour of one pixel of a screenshot, as ImageMagick names it ("srgb(116,116,116)").
+std::string pixelOf(const std::string& png, int x, int y) {
+    std::string spec = "%[pixel:p{" + std::to_string(x) + "," + std::to_string(y) + "}]";
+    return run({"convert", png, "-format", spec, "info:"});
+}
+
+struct Counter : s::gui::events::IEventListener {
+    std::atomic<int> calls{0};
+    void handleEvent(s::base::IObject*, int32_t) override { ++calls; }
+};
+
+class AboutOnX11 : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        char tmpl[] = "/tmp/kn_about_x11_XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        folder_ = tmpl;
+        std::u16string wide(folder_.begin(), folder_.end());
+        store_ = s::xml::MappedData::openInFolder(wide.c_str());
+        pack_ = s::lang::Localizer::loadFromResource();
+        ASSERT_NE(pack_, nullptr);
+        pack_->selectLanguage(u"English");
+        owner_ = s::thread::take<TkWindow>();
+        ASSERT_NE(owner_->handle(), nullptr);
+        owner_->setTitle(u"Owner");
+        owner_->setBounds(60, 60, 500, 400);
+        owner_->addListener(s::gui::IWindow::kLeftDown, &ownerClicks_);
+        owner_->show(true, true);
+        ASSERT_TRUE(eventually([&] { return viewable(owner_); }));
+        about_ = s::thread::take<About3>();
+        about_->init(store_, pack_);
+        about_->setPageOpener([this](const std::u16string& address) {
+            std::lock_guard<std::mutex> lock(mutex_);
+            opened_.push_back(address);
+        });
+        fs::create_directories(KN_SCREENSHOT_DIR);
+    }
+    void TearDown() override {
+        if (about_) about_->release();
+        if (owner_) owner_->release();
+        if (pack_) pack_->release();
+        if (store_) store_->release();
+        fs::remove_all(folder_);
+    }
+    size_t openedCount() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return opened_.size();
+    }
+    std::string shoot(const char* name) {
+        std::string path = std::string(KN_SCREENSHOT_DIR) + "/" + name;
+        fs::remove(path);
+        run({"import", "-window", xidOf(about_->window()), path});
+        return path;
+    }
+
+    std::string folder_;
+    s::xml::MappedData* store_ = nullptr;
+    s::lang::Localizer* pack_ = nullptr;
+    TkWindow* owner_ = nullptr;
+    About3* about_ = nullptr;
+    Counter ownerClicks_;
+    std::mutex mutex_;
+    std::vector<std::u16string> opened_;
+};
+
+TEST_F(AboutOnX11, ShowsSkinnedAndKeepsTheOwnerFromInputUntilClosed) {
+    about_->build(owner_);
+    TkWindow* win = about_->window();
+    ASSERT_NE(win, nullptr);
+    ASSERT_TRUE(eventually([&] { return viewable(win); }));
+    run({"sleep", "0.3"}); // the first paint reaches the server
+
+    // Skinned: the window draws its own frame in the skin's colours, no decorations of
+    // the window manager around it.
+    std::string shot = shoot("about.png");
+    ASSERT_TRUE(fs::exists(shot));
+    std::string size = run({"identify", "-format", "%w %h", shot});
+    EXPECT_EQ(size, std::to_string(win->getWidth()) + " " + std::to_string(win->getHeight()));
+    EXPECT_EQ(pixelOf(shot, 0, win->getHeight() / 2), "srgb(17,17,17)");    // the frame's border
+    EXPECT_EQ(pixelOf(shot, 1, win->getHeight() / 2), "srgb(116,116,116)"); // its background
+    // The card is white where nothing is drawn on it.
+    EXPECT_EQ(pixelOf(shot, 4, about_->closeGlyphButton()->getHeight() + 40), "srgb(255,255,255)");
+
+    // The owner takes no click while the dialog is open.
+    int before = ownerClicks_.calls;
+    run({"xdotool", "mousemove", "80", "300", "sleep", "0.2", "click", "1", "sleep", "0.3"});
+    EXPECT_EQ(ownerClicks_.calls, before);
+    EXPECT_FALSE(w::isWindowEnabled(owner_->handle()));
+
+    // The link turns green under the pointer.
+    const s::gui::IComponent* link = about_->webLink();
+    run({"xdotool", "mousemove", std::to_string(link->getScreenX() + link->getWidth() / 2),
+         std::to_string(link->getScreenY() + link->getHeight() / 2), "sleep", "0.4"});
+    std::string hover = shoot("about_link_hover.png");
+    std::string crop = std::to_string(link->getWidth()) + "x" + std::to_string(link->getHeight()) + "+" +
+                       std::to_string(link->getScreenX() - win->getX()) + "+" +
+                       std::to_string(link->getScreenY() - win->getY());
+    std::string colours = run({"convert", hover, "-crop", crop, "-unique-colors", "txt:"});
+    EXPECT_NE(colours.find("#00AA00"), std::string::npos) << colours.substr(0, 400);
+    EXPECT_EQ(run({"convert", shot, "-crop", crop, "-unique-colors", "txt:"}).find("#00AA00"),
+              std::string::npos);
+
+    // The maker's address opens from its link; the dialog stays.
+    clickOn(about_->webLink());
+    EXPECT_TRUE(eventually([&] { return openedCount() == 1; }));
+    EXPECT_FALSE(win->isClosed());
+
+    // Close: the dialog goes, the owner answers clicks again.
+    clickOn(about_->closeButton());
+    ASSERT_TRUE(eventually([&] { return win->isClosed(); }));
+    EXPECT_TRUE(eventually([&] { return !viewable(win); }));
+    EXPECT_TRUE(w::isWindowEnabled(owner_->handle()));
+    run({"xdotool", "mousemove", "80", "300", "sleep", "0.2", "click", "1", "sleep", "0.3"});
+    EXPECT_TRUE(eventually([&] { return ownerClicks_.calls > before; }));
+}
+
+TEST_F(AboutOnX11, KoreanTextsShowWithoutUnknownGlyphs) {
+    pack_->selectLanguage(u"Korean");
+    about_->build(owner_);
+    TkWindow* win = about_->window();
+    ASSERT_TRUE(eventually([&] { return viewable(win); }));
+    run({"sleep", "0.3"});
+    std::string shot = shoot("about_ko.png");
+    ASSERT_TRUE(fs::exists(shot));
+    EXPECT_EQ(std::u16string(win->getTitle()), std::u16string(pack_->textOf(400100)));
+    // Every text of the window has a glyph in the fonts the toolkit draws with.
+    for (int32_t id : {400100, 400010, 400020, 400030, 400080, 500089, 500090, 400120}) {
+        const char16_t* t = pack_->textOf(id);
+        plat::gdi::Hfont font = plat::gdi::createPointFont(90, u"");
+        EXPECT_EQ(plat::gdi::unknownGlyphCount(font, t), 0) << id;
+        plat::gdi::deleteFont(font);
+    }
+    // Nothing is cut off: the window is at least as wide as its parts need.
+    EXPECT_EQ(win->getWidth(), win->getMinimumWidth());
+    clickOn(about_->closeGlyphButton());
+    EXPECT_TRUE(eventually([&] { return win->isClosed(); }));
+    EXPECT_TRUE(w::isWindowEnabled(owner_->handle()));
+}
+
+} // namespace
