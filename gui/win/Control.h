@@ -262,16 +262,30 @@ template <class Interface> class Control : public ComponentBase<Interface>, publ
     // skin's font.
     virtual void skinChanged(drawer::ISkin* skin) { takeSkinFont(skin); }
     // The skin's text font (its face and size, where the skin sets them) becomes the
-    // control's.
+    // control's; what the skin leaves open stays as the control has it.
     void takeSkinFont(drawer::ISkin* skin) {
         drawer::IText* text = skin ? skin->getText() : nullptr;
         IFontSetting* style = text ? text->getStyle(1) : nullptr;
-        if (!style || !style->hasExplicitSettings()) return;
+        if (!style) return;
+        // What a setting nobody touched holds: the skin sets only what differs.
+        struct Defaults {
+            std::u16string face;
+            int32_t sizeCode = 0;
+        };
+        static const Defaults kDefaults = [] {
+            FontSetting* fresh = thread::take<FontSetting>();
+            Defaults d{fresh->getFaceName(), fresh->getSizeCode()};
+            fresh->release();
+            return d;
+        }();
         FontSetting* mine = fontSetting();
         std::u16string_view face = style->getFaceName();
-        if (face == mine->getFaceName() && style->getSizeCode() == mine->getSizeCode()) return;
-        mine->setFaceName(style->getFaceName());
-        mine->setSizeCode(style->getSizeCode());
+        bool newFace = !face.empty() && face != kDefaults.face && face != mine->getFaceName();
+        bool newSize =
+            style->getSizeCode() != kDefaults.sizeCode && style->getSizeCode() != mine->getSizeCode();
+        if (!newFace && !newSize) return;
+        if (newFace) mine->setFaceName(style->getFaceName());
+        if (newSize) mine->setSizeCode(style->getSizeCode());
         fontChanged();
     }
 

@@ -245,10 +245,17 @@ TEST_F(WindowWiring, ControlsTakeTheWindowsSkinner) {
     };
     EXPECT_EQ(button->getDrawer(), skinner->getCurrent()->getButton());
     EXPECT_EQ(label->getFontSetting()->getTextColor(), textColour(skinner->getCurrent()));
+    // A skin that names a face for its texts gives it to the controls.
     s::gui::drawer::ISkin* next = skinner->getSkin(1);
+    next->getText()->getStyle(1)->setFaceName(u"DejaVu Serif");
     skinner->selectSkin(next->getName());
     EXPECT_EQ(button->getDrawer(), next->getButton());
     EXPECT_EQ(label->getFontSetting()->getTextColor(), textColour(next));
+    EXPECT_EQ(std::u16string(label->getFontSetting()->getFaceName()), u"DejaVu Serif");
+    EXPECT_EQ(std::u16string(button->getFontSetting()->getFaceName()), u"DejaVu Serif");
+    // One that names none leaves the controls' faces as they are.
+    skinner->selectSkin(skinner->getSkin(2)->getName());
+    EXPECT_EQ(std::u16string(label->getFontSetting()->getFaceName()), u"DejaVu Serif");
     window->release();
     window = nullptr;
     skinner->release();
