@@ -92,9 +92,9 @@ template <class Interface> class Control : public ComponentBase<Interface>, publ
     // (through its window, on the window's thread, when the window follows the same one).
     // Attached to a window, a control without a localizer takes the window's.
     virtual void setLocalizer(lang::Localizer* localizer) {
+        tookLocalizer_ = false; // the caller's from now on, also when it is the window's
         if (localizer_ == localizer) return;
         localizer_ = localizer;
-        tookLocalizer_ = false;
         language_.follow(this, localizer_, this->window_);
         reloadText();
     }
