@@ -343,7 +343,7 @@ class Window : public Box, public IWindow, public lang::ILangListener, private I
     bool ownsPopupMenu_ = false;
     std::atomic<bool> clipboardViewer_{false};
     plat::window::Hwnd nextViewer_ = nullptr;
-    bool followCursor_ = false, hideCursor_ = false;
+    std::atomic<bool> followCursor_{false}, hideCursor_{false};
     int32_t windowWheelLines_ = 0;
 };
 

@@ -24,6 +24,7 @@
 #include "gui/win/MenuEx.h"
 #include "gui/win/PopupMenu.h"
 #include "gui/win/TextField.h"
+#include "gui/win/Toolkit.h"
 #include "gui/win/UIThread.h"
 #include "gui/win/Window.h"
 #include "lang/ILangListener.h"
@@ -84,13 +85,12 @@ struct Heard : s::gui::events::IEventListener, s::lang::ILangListener {
     std::vector<int32_t> codes;
     std::set<uint32_t> threads;
     std::function<void(s::base::IObject*, int32_t)> also;
+    // `also` runs first: what it records is there once the event is counted.
     void handleEvent(s::base::IObject* source, int32_t code) override {
-        {
-            std::lock_guard<std::mutex> lock(mutex);
-            codes.push_back(code);
-            threads.insert(plat::thread::currentThreadId());
-        }
         if (also) also(source, code);
+        std::lock_guard<std::mutex> lock(mutex);
+        codes.push_back(code);
+        threads.insert(plat::thread::currentThreadId());
     }
     void languageChanged(s::lang::Localizer*, int32_t code) override { handleEvent(nullptr, code); }
     size_t count() {
@@ -119,8 +119,11 @@ class WindowWiring : public ::testing::Test {
         w::pumpPending();
     }
     uint32_t windowThread() const { return window->uiThread()->threadId(); }
-    // The pop-up menu window on the screen, or null.
-    static w::Hwnd popupWindow() { return w::findWindow(plat::WC_POPUPMENU, nullptr); }
+    // The pop-up menu shown on the screen (placed and visible), or null.
+    static w::Hwnd popupWindow() {
+        w::Hwnd p = w::findWindow(plat::WC_POPUPMENU, nullptr);
+        return p && w::isWindowVisible(p) ? p : nullptr;
+    }
     void key(uint32_t vk) {
         screen->injectKey(vk, true);
         screen->injectKey(vk, false);
@@ -220,7 +223,8 @@ TEST_F(WindowWiring, ControlsWithTheirOwnPackFollowItAndRemovedOnesLeaveTheRelay
     EXPECT_EQ(std::u16string(taken->getText()), u"Exit");
     pack->selectLanguage(u"German");
     EXPECT_EQ(std::u16string(taken->getText()), u"Beenden");
-    window->remove(taken, false); // and released
+    // Removed (and released) on the window's thread, where the tree is laid out.
+    s::gui::win::Toolkit::runOnThreadOf(window->handle(), [&] { window->remove(taken, false); });
     EXPECT_EQ(window->languageRelay().listenerCount(), before);
     window->release();
     window = nullptr;
@@ -328,7 +332,7 @@ TEST_F(WindowWiring, TrayIconRightClickOpensTheTrayMenu) {
 TEST_F(WindowWiring, WheelRaisesEvent14WithTheLines) {
     window->show(true, false);
     screen->injectMouseMove(200, 200);
-    int32_t lines = 0;
+    std::atomic<int32_t> lines{0};
     Heard wheel;
     wheel.also = [&](s::base::IObject*, int32_t) { lines = window->getWheelLines(); };
     EXPECT_EQ(w::sendMessage(window->handle(), plat::WM_MOUSEWHEEL,
@@ -340,10 +344,10 @@ TEST_F(WindowWiring, WheelRaisesEvent14WithTheLines) {
     w::systemParametersInfo(plat::SPI_GETWHEELSCROLLLINES, 0, &setting, 0);
     screen->injectWheel(-120);
     ASSERT_TRUE(eventually([&] { return wheel.count() == 1; }));
-    EXPECT_EQ(lines, -int32_t(setting)) << "towards the user";
+    EXPECT_EQ(lines.load(), -int32_t(setting)) << "towards the user";
     screen->injectWheel(120);
     ASSERT_TRUE(eventually([&] { return wheel.count() == 2; }));
-    EXPECT_EQ(lines, int32_t(setting));
+    EXPECT_EQ(lines.load(), int32_t(setting));
 }
 
 // Windows in the clipboard-viewer chain each hear of every change of the clipboard (event
