@@ -26,8 +26,11 @@ class IScrollBar : public IDrawer {
     virtual int32_t dragPosition(int32_t delta, int32_t startPosition, const plat::Rect& bar, bool horizontal,
                                  int32_t range, int32_t page, bool hasGrip) = 0;
     // `pressedPart` (a part or kNone) is drawn pressed; a pressed track takes `pressedColor`.
+    // `hoverPart` (an arrow, the thumb or kNone) is drawn in the hover look: the pointer is
+    // over it and no button is held.
     virtual void paint(plat::gdi::Hdc dc, const plat::Rect& bar, bool horizontal, int32_t range, int32_t page,
-                       int32_t position, bool hasGrip, int32_t pressedPart, uint32_t pressedColor) = 0;
+                       int32_t position, bool hasGrip, int32_t pressedPart, uint32_t pressedColor,
+                       int32_t hoverPart) = 0;
     virtual IButton* getButtonDrawer() const = 0;
     virtual void setSize(int32_t size) = 0;
     virtual void setLineColor(uint8_t r, uint8_t g, uint8_t b) = 0;

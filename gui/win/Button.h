@@ -57,7 +57,10 @@ class Button : public Control<IButton> {
     }
     int32_t decorationWidth() const override { return 24; }
     int32_t decorationHeight() const override { return 10; }
-    void skinChanged(drawer::ISkin* skin) override { setDrawer(skin->getButton(), false); }
+    void skinChanged(drawer::ISkin* skin) override {
+        takeSkinFont(skin);
+        setDrawer(skin->getButton(), false);
+    }
 
   private:
     void press();

@@ -83,7 +83,10 @@ template <class Interface> class Checkable : public Control<Interface> {
         this->sendMessage(plat::BM_SETCHECK, checked_ ? plat::BST_CHECKED : plat::BST_UNCHECKED, 0);
         notify_ = previous;
     }
-    void skinChanged(drawer::ISkin* skin) override { this->takeSkinTextColour(skin); }
+    void skinChanged(drawer::ISkin* skin) override {
+        this->takeSkinFont(skin);
+        this->takeSkinTextColour(skin);
+    }
     // The box and the gap before the text.
     int32_t decorationWidth() const override { return 20; }
     int32_t decorationHeight() const override { return 4; }

@@ -21,6 +21,7 @@
 #include "gui/win/ComponentBase.h"
 #include "gui/win/Font.h"
 #include "gui/win/FontSetting.h"
+#include "gui/win/LanguageRelay.h"
 #include "lang/ILangListener.h"
 #include "lang/Localizer.h"
 #include "platform/controls/Controls.h"
@@ -72,7 +73,7 @@ template <class Interface> class Control : public ComponentBase<Interface>, publ
     Control() = default;
     // A control destroyed without a reset (a pool that keeps none) leaves no listener behind.
     ~Control() override {
-        if (localizer_) localizer_->removeListener(this);
+        language_.stop(this);
         if (skinner_) skinner_->removeListener(this);
         if (font_) font_->release();
         if (fontSetting_) fontSetting_->release();
@@ -87,12 +88,14 @@ template <class Interface> class Control : public ComponentBase<Interface>, publ
         textId_ = id;
         reloadText();
     }
-    // The control takes its text of the text id from `localizer` and follows its language.
+    // The control takes its text of the text id from `localizer` and follows its language
+    // (through its window, on the window's thread, when the window follows the same one).
+    // Attached to a window, a control without a localizer takes the window's.
     virtual void setLocalizer(lang::Localizer* localizer) {
+        tookLocalizer_ = false; // the caller's from now on, also when it is the window's
         if (localizer_ == localizer) return;
-        if (localizer_) localizer_->removeListener(this);
         localizer_ = localizer;
-        if (localizer_) localizer_->addListener(this);
+        language_.follow(this, localizer_, this->window_);
         reloadText();
     }
     virtual lang::Localizer* getLocalizer() const { return localizer_; }
@@ -119,8 +122,10 @@ template <class Interface> class Control : public ComponentBase<Interface>, publ
         this->setFixedSize(this->fixedWidth_, px), this->percentHeight_ = -1;
     }
 
-    // The control follows the current skin of `skinner` (where it has a drawer of its own).
+    // The control follows the current skin of `skinner`: its font, and its drawer where it
+    // has one. Attached to a window, a control without a skinner takes the window's.
     virtual void setSkinner(drawer::Skinner* skinner) {
+        tookSkinner_ = false;
         if (skinner_ == skinner) return;
         if (skinner_) skinner_->removeListener(this);
         skinner_ = skinner;
@@ -139,11 +144,13 @@ template <class Interface> class Control : public ComponentBase<Interface>, publ
     // ---- Attach and detach ---------------------------------------------------------------
     bool setParent(IComponent* parent) override {
         if (!parent) {
+            leaveWindowsLinks();
             this->detachNative();
             return true;
         }
         this->parent_ = parent;
         this->window_ = parent->getWindow();
+        takeWindowsLinks();
         plat::window::Hwnd parentHandle = nativeOf(parent);
         if (!this->handle() && parentHandle && plat::controls::initCommonControls()) {
             std::u16string shown = nativeText();
@@ -251,8 +258,62 @@ template <class Interface> class Control : public ComponentBase<Interface>, publ
     virtual void onLanguageChanged() {
         if (textId_ >= 0 && localizer_) changeText(localizer_->textOf(textId_), kTextRelabel);
     }
-    // Takes what the control draws itself with from the new current skin.
-    virtual void skinChanged(drawer::ISkin*) {}
+    // Takes what the control draws itself with from the new current skin: by default the
+    // skin's font.
+    virtual void skinChanged(drawer::ISkin* skin) { takeSkinFont(skin); }
+    // The skin's text font (its face and size, where the skin sets them) becomes the
+    // control's; what the skin leaves open stays as the control has it.
+    void takeSkinFont(drawer::ISkin* skin) {
+        drawer::IText* text = skin ? skin->getText() : nullptr;
+        IFontSetting* style = text ? text->getStyle(1) : nullptr;
+        if (!style) return;
+        // What a setting nobody touched holds: the skin sets only what differs.
+        struct Defaults {
+            std::u16string face;
+            int32_t sizeCode = 0;
+        };
+        static const Defaults kDefaults = [] {
+            FontSetting* fresh = thread::take<FontSetting>();
+            Defaults d{fresh->getFaceName(), fresh->getSizeCode()};
+            fresh->release();
+            return d;
+        }();
+        FontSetting* mine = fontSetting();
+        std::u16string_view face = style->getFaceName();
+        bool newFace = !face.empty() && face != kDefaults.face && face != mine->getFaceName();
+        bool newSize =
+            style->getSizeCode() != kDefaults.sizeCode && style->getSizeCode() != mine->getSizeCode();
+        if (!newFace && !newSize) return;
+        if (newFace) mine->setFaceName(style->getFaceName());
+        if (newSize) mine->setSizeCode(style->getSizeCode());
+        fontChanged();
+    }
+
+    // Attached to a window: a control without its own localizer or skinner takes the
+    // window's, and hears of changes of language through the window.
+    void takeWindowsLinks() {
+        LanguageRelay* relay = LanguageRelay::of(this->window_);
+        if (relay && !localizer_ && relay->localizer()) {
+            localizer_ = relay->localizer();
+            tookLocalizer_ = true;
+            if (textId_ >= 0) changeText(localizer_->textOf(textId_), kTextSetQuiet);
+        }
+        if (localizer_) language_.follow(this, localizer_, this->window_);
+        if (relay && !skinner_ && relay->skinner()) {
+            setSkinner(relay->skinner());
+            tookSkinner_ = true;
+        }
+    }
+    // Detached: what was taken from the window goes; a localizer of the control's own is
+    // followed directly again.
+    void leaveWindowsLinks() {
+        if (tookSkinner_) setSkinner(nullptr);
+        if (tookLocalizer_) {
+            localizer_ = nullptr;
+            tookLocalizer_ = false;
+        }
+        language_.follow(this, localizer_, nullptr);
+    }
     // The colours the native control asks for: the font's text colour on the control's
     // background, or, for a transparent control, on what the parent shows under it.
     virtual plat::LResult controlColours(plat::WParam wParam) {
@@ -326,8 +387,9 @@ template <class Interface> class Control : public ComponentBase<Interface>, publ
     // Back to the state after construction: no native control, text, listeners or font.
     void resetControl() {
         this->resetComponent();
-        if (localizer_) localizer_->removeListener(this);
+        language_.stop(this);
         localizer_ = nullptr;
+        tookLocalizer_ = tookSkinner_ = false;
         if (skinner_) skinner_->removeListener(this);
         skinner_ = nullptr;
         text_.clear();
@@ -341,6 +403,8 @@ template <class Interface> class Control : public ComponentBase<Interface>, publ
     mutable std::u16string text_;
     int32_t textId_ = -1;
     lang::Localizer* localizer_ = nullptr;
+    LanguageSubscription language_;
+    bool tookLocalizer_ = false, tookSkinner_ = false;
     drawer::Skinner* skinner_ = nullptr;
     FontSetting* fontSetting_ = nullptr;
     IFont* font_ = nullptr;

@@ -24,7 +24,7 @@ GroupBox::~GroupBox() {
 }
 
 void GroupBox::reset() {
-    if (localizer_) localizer_->removeListener(this);
+    language_.stop(this);
     localizer_ = nullptr;
     titleId_ = -1;
     if (titleFont_) titleFont_->release();
@@ -73,9 +73,8 @@ void GroupBox::setTitleId(int32_t id) {
 
 void GroupBox::setLocalizer(lang::Localizer* localizer) {
     if (localizer_ == localizer) return;
-    if (localizer_) localizer_->removeListener(this);
     localizer_ = localizer;
-    if (localizer_) localizer_->addListener(this);
+    language_.follow(this, localizer_, getWindow());
     if (titleId_ >= 0) reloadTitle();
 }
 
@@ -131,6 +130,8 @@ void GroupBox::afterAttach() {
     if (!localizer_)
         if (auto* window = dynamic_cast<Window*>(getWindow()); window && window->getLocalizer())
             setLocalizer(window->getLocalizer());
+    // Attached: the title follows the language through the window, on its thread.
+    language_.follow(this, localizer_, getWindow());
     setTitle(title_.c_str());
 }
 

@@ -8,6 +8,7 @@
 #include "core/thread/Pool.h"
 #include "gui/IContainer.h"
 #include "gui/win/ContainerBase.h"
+#include "gui/win/LanguageRelay.h"
 #include "lang/ILangListener.h"
 
 namespace s::gui {
@@ -100,6 +101,7 @@ class GroupBox : public ContainerBase<IContainer>, public lang::ILangListener {
     drawer::IGroupBox* skinDrawer_ = nullptr;
     FontSetting* titleFont_ = nullptr;
     lang::Localizer* localizer_ = nullptr;
+    LanguageSubscription language_;
     int32_t titleId_ = -1;
     std::u16string title_;
     int32_t titleWidth_ = 0, titleHeight_ = 0;

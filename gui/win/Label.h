@@ -31,7 +31,10 @@ class Label : public Control<ILabel> {
   protected:
     const char16_t* nativeClass() const override { return plat::WC_STATIC; }
     uint32_t nativeStyle() const override { return plat::SS_LEFT | plat::SS_NOPREFIX | plat::SS_NOTIFY; }
-    void skinChanged(drawer::ISkin* skin) override { takeSkinTextColour(skin); }
+    void skinChanged(drawer::ISkin* skin) override {
+        takeSkinFont(skin);
+        takeSkinTextColour(skin);
+    }
 
   private:
     Listeners clickListeners_;

@@ -258,6 +258,7 @@ void MenuEx::addPopup(IPopupMenu* menu) {
     e.kind = kPopup;
     e.label = labelOf(e);
     entries_.push_back(e);
+    if (window_) popup->followWindow(window_);
     measure();
 }
 
@@ -317,13 +318,14 @@ void MenuEx::setDrawer(drawer::IMenu* drawer, bool owned) {
 // ---- Language and skin ------------------------------------------------------------------
 
 void MenuEx::setLocalizer(lang::Localizer* localizer) {
-    if (localizer_) localizer_->removeListener(this);
     localizer_ = localizer;
-    if (localizer_) localizer_->addListener(this);
+    language_.follow(this, localizer_, window_);
 }
 
 void MenuEx::languageChanged(lang::Localizer* localizer, int32_t) {
-    if (localizer && localizer == localizer_) handleEvent(localizer, 0);
+    if (!localizer || localizer != localizer_) return;
+    // The bar measures and paints on its own thread, whichever thread chose the language.
+    Toolkit::runOnThreadOf(handle(), [&] { handleEvent(localizer, 0); });
 }
 
 void MenuEx::setSkinner(drawer::Skinner* skinner) {
@@ -351,15 +353,21 @@ bool MenuEx::setParent(IComponent* parent) {
     if (!parent) {
         setSkinner(nullptr);
         setLocalizer(nullptr);
+        for (Entry& e : entries_)
+            if (e.kind == kPopup) static_cast<PopupMenu*>(e.object)->followWindow(nullptr);
         return ComponentBase::setParent(nullptr);
     }
     parent_ = parent;
     window_ = parent->getWindow();
-    // The bar follows its window's language pack and skin unless given its own.
+    // The bar follows its window's language pack and skin unless given its own; it and its
+    // pop-ups relabel on the window's thread.
     if (auto* win = dynamic_cast<Window*>(window_)) {
-        if (!localizer_ && win->getLocalizer()) setLocalizer(win->getLocalizer());
+        if (!localizer_ && win->getLocalizer()) localizer_ = win->getLocalizer();
         if (!skinner_ && win->getSkinner()) setSkinner(win->getSkinner());
     }
+    language_.follow(this, localizer_, window_);
+    for (Entry& e : entries_)
+        if (e.kind == kPopup) static_cast<PopupMenu*>(e.object)->followWindow(window_);
     if (!createNative(parent)) return false;
     measure();
     if (visible_) setVisible(true, true);

@@ -16,6 +16,7 @@
 #include "core/thread/Pool.h"
 #include "gui/IMenuEx.h"
 #include "gui/win/ComponentBase.h"
+#include "gui/win/LanguageRelay.h"
 #include "lang/ILangListener.h"
 
 namespace s::lang {
@@ -97,7 +98,8 @@ class MenuEx : public ComponentBase<IMenuEx>, public lang::ILangListener {
     void setDrawerOption(bool option) override { drawerOption_ = option; }
 
     // The language pack the entries' texts follow; the bar relabels itself when its
-    // language changes. Attached to a window, the bar takes the window's pack and skinner
+    // language changes, on the bar's own thread (through its window when the window follows
+    // the same pack). Attached to a window, the bar takes the window's pack and skinner
     // unless it was given its own.
     void setLocalizer(lang::Localizer* localizer);
     lang::Localizer* localizer() const { return localizer_; }
@@ -156,6 +158,7 @@ class MenuEx : public ComponentBase<IMenuEx>, public lang::ILangListener {
     void tell(const std::vector<events::IEventListener*>& listeners, int32_t code);
 
     lang::Localizer* localizer_ = nullptr;
+    LanguageSubscription language_;
     drawer::Skinner* skinner_ = nullptr;
     int32_t marginLeft_ = 0, marginRight_ = 0, marginTop_ = 0, marginBottom_ = 0;
     int32_t minContentWidth_ = 0, minContentHeight_ = 0, prefContentWidth_ = 0, prefContentHeight_ = 0;

@@ -27,10 +27,9 @@ PopupMenu::~PopupMenu() {
 }
 
 void PopupMenu::reset() {
-    if (localizer_) {
-        localizer_->removeListener(this);
-        localizer_ = nullptr;
-    }
+    language_.stop(this);
+    localizer_ = nullptr;
+    window_ = nullptr;
     title_->clear();
     titleTextId_ = -1;
     releaseEntries();
@@ -66,6 +65,13 @@ void PopupMenu::handleEvent(base::IObject* source, int32_t) {
 
 void PopupMenu::languageChanged(lang::Localizer* localizer, int32_t) {
     if (localizer && localizer == localizer_) relabel();
+}
+
+void PopupMenu::followWindow(const IWindow* window) {
+    window_ = window;
+    language_.follow(this, localizer_, window_);
+    for (PopupMenu* sub : submenus_)
+        sub->followWindow(window);
 }
 
 void PopupMenu::addItem(MenuItem* item) {
@@ -190,12 +196,12 @@ void PopupMenu::addSubmenu(IPopupMenu* submenu) {
     sub->ensureCreated();
     pc::appendMenu(menu_, plat::MF_POPUP, reinterpret_cast<uintptr_t>(sub->menu_), sub->getTitle());
     submenus_.push_back(sub);
+    if (window_) sub->followWindow(window_);
 }
 
 void PopupMenu::setLocalizer(lang::Localizer* localizer) {
-    if (localizer_) localizer_->removeListener(this);
     localizer_ = localizer;
-    if (localizer_) localizer_->addListener(this);
+    language_.follow(this, localizer_, window_);
 }
 
 bool PopupMenu::isChecked(int32_t commandId) const {

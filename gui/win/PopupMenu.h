@@ -7,6 +7,7 @@
 #include "core/str/strbuffer/StrBuffer.h"
 #include "core/thread/Pool.h"
 #include "gui/IPopupMenu.h"
+#include "gui/win/LanguageRelay.h"
 #include "lang/ILangListener.h"
 #include "platform/controls/Menu.h"
 
@@ -64,6 +65,10 @@ class PopupMenu : public IPopupMenu, public lang::ILangListener {
     // Stores a value as the platform menu's application data (creating the menu if needed).
     void setMenuData(uintptr_t data);
     lang::Localizer* localizer() const { return localizer_; }
+    // The window whose thread relabels the menu (its menu bar's, its tray or pop-up menu's
+    // window): a change of language chosen on another thread reaches the menu there. Null: the
+    // menu hears of it on the thread that chose the language. Passed on to the sub-menus.
+    void followWindow(const IWindow* window);
 
   private:
     void ensureCreated();
@@ -78,6 +83,8 @@ class PopupMenu : public IPopupMenu, public lang::ILangListener {
     void track(int32_t x, int32_t y, IComponent* owner, uint32_t align);
 
     lang::Localizer* localizer_ = nullptr;
+    LanguageSubscription language_;
+    const IWindow* window_ = nullptr;
     plat::controls::Hmenu menu_ = nullptr;
     str::strbuffer::StrBuffer* title_ = nullptr;
     int32_t titleTextId_ = -1;

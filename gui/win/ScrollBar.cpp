@@ -36,7 +36,8 @@ void ScrollBar::reset() {
     component_ = nullptr;
     partner_ = nullptr;
     pressedPart_ = -1;
-    pressed_ = draggingThumb_ = hovering_ = false;
+    hoverPart_ = -1;
+    pressed_ = draggingThumb_ = false;
     pressCoordinate_ = pressPosition_ = 0;
 }
 
@@ -147,6 +148,7 @@ void ScrollBar::press(int32_t x, int32_t y) {
     if (part == IScrollBar::kNone) return;
     pressed_ = true;
     pressedPart_ = part;
+    hoverPart_ = IScrollBar::kNone;
     w::setCapture(handle());
     if (part == IScrollBar::kThumb) {
         draggingThumb_ = true;
@@ -190,18 +192,16 @@ void ScrollBar::move(plat::WParam keys, int32_t x, int32_t y) {
     bool over =
         x >= 0 && y >= 0 && x < width_ && y < height_ &&
         (part == IScrollBar::kFirstArrow || part == IScrollBar::kSecondArrow || part == IScrollBar::kThumb);
+    // The bar repaints when the pointer enters, leaves or goes from one part to another.
+    int32_t hover = over ? part : IScrollBar::kNone;
+    if (hover != hoverPart_) {
+        hoverPart_ = hover;
+        repaint();
+    }
     if (over) {
-        if (!hovering_) {
-            hovering_ = true;
-            repaint();
-        }
         if (w::getCapture() != handle()) w::setCapture(handle());
-    } else {
-        if (hovering_) {
-            hovering_ = false;
-            repaint();
-        }
-        if (w::getCapture() == handle()) w::releaseCapture();
+    } else if (w::getCapture() == handle()) {
+        w::releaseCapture();
     }
 }
 
@@ -256,7 +256,8 @@ void ScrollBar::paint() {
     gdi::Hbitmap previous = gdi::selectBitmap(mem, bmp);
     gdi::fillSolidRect(mem, plat::Rect{0, 0, wd, ht}, backgroundColor_);
     getDrawer()->paint(mem, plat::Rect{0, 0, wd, ht}, isHorizontal(), info_->getTotal(), info_->getPage(),
-                       info_->getPosition(), partnerShown(), pressedPart_, plat::rgb(190, 190, 190));
+                       info_->getPosition(), partnerShown(), pressedPart_, plat::rgb(190, 190, 190),
+                       hoverPart_);
     gdi::bitBlt(dc, 0, 0, wd, ht, mem, 0, 0, gdi::SRCCOPY);
     gdi::selectBitmap(mem, previous);
     gdi::deleteBitmap(bmp);

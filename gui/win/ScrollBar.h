@@ -52,7 +52,9 @@ class ScrollBar : public ComponentBase<IComponent> {
 
     int32_t getPressedPart() const { return pressedPart_; }
     bool isDraggingThumb() const { return draggingThumb_; }
-    bool isHovering() const { return hovering_; }
+    // The arrow or the thumb under the pointer (drawn in the hover look), or -1.
+    int32_t getHoverPart() const { return hoverPart_; }
+    bool isHovering() const { return hoverPart_ >= 0; }
 
     // Hiding the bar also lays its parent out again, so the viewport takes the room.
     void setVisible(bool show, bool recursive) override;
@@ -76,7 +78,8 @@ class ScrollBar : public ComponentBase<IComponent> {
     IComponent* component_ = nullptr;
     ScrollBar* partner_ = nullptr;
     int32_t pressedPart_ = -1;
-    bool pressed_ = false, draggingThumb_ = false, hovering_ = false;
+    int32_t hoverPart_ = -1;
+    bool pressed_ = false, draggingThumb_ = false;
     int32_t pressCoordinate_ = 0, pressPosition_ = 0;
 };
 

@@ -11,6 +11,7 @@
 #include "platform/gdi/Gdi.h"
 #include "platform/shell/Drop.h"
 #include "platform/text/Text.h"
+#include "platform/thread/Thread.h"
 
 namespace s::gui::win {
 
@@ -137,6 +138,9 @@ uint32_t Toolkit::reflectedMessage(bool isNotify, int32_t code) {
 
 plat::LResult Toolkit::classProc(w::Hwnd hwnd, uint32_t message, plat::WParam wParam, plat::LParam lParam) {
     switch (message) {
+    case TKM_RUN:
+        if (lParam) (*reinterpret_cast<const std::function<void()>*>(lParam))();
+        return 0;
     case plat::WM_CTLCOLORMSGBOX:
     case plat::WM_CTLCOLOREDIT:
     case plat::WM_CTLCOLORLISTBOX:
@@ -227,6 +231,15 @@ const Toolkit::DropQueries& Toolkit::dropQueries() {
 
 void Toolkit::setDropQueries(const DropQueries& queries) {
     drops = queries;
+}
+
+void Toolkit::runOnThreadOf(w::Hwnd hwnd, const std::function<void()>& job) {
+    if (!job) return;
+    if (!hwnd || !w::isWindow(hwnd) || w::getWindowThreadId(hwnd) == plat::thread::currentThreadId()) {
+        job();
+        return;
+    }
+    w::sendMessage(hwnd, TKM_RUN, 0, reinterpret_cast<plat::LParam>(&job));
 }
 
 } // namespace s::gui::win

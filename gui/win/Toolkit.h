@@ -3,6 +3,7 @@
 // private messages, and the few platform services the toolkit reaches through one place
 // (the failure message box and the dropped-file queries).
 #include <cstdint>
+#include <functional>
 
 #include "platform/controls/Controls.h"
 #include "platform/gdi/Types.h"
@@ -18,6 +19,8 @@ constexpr uint32_t TKM_CLOSE = plat::WM_APP + 1;
 constexpr uint32_t TKM_ATTACH_CHILD = plat::WM_APP + 2; // lParam: the child component
 constexpr uint32_t TKM_DESTROY = plat::WM_USER + 15;
 constexpr uint32_t TKM_URL_DROPPED = plat::WM_USER + 22;
+// Runs a job on the window's thread: lParam is a std::function<void()> of the sender's.
+constexpr uint32_t TKM_RUN = plat::WM_USER + 4099;
 
 // Notifications of native controls, sent back to the control that sent them.
 constexpr uint32_t TKM_CTLCOLOR = plat::WM_APP + 3;
@@ -60,6 +63,10 @@ class Toolkit {
     };
     static const DropQueries& dropQueries();
     static void setDropQueries(const DropQueries& queries);
+
+    // Runs `job` on the thread that owns `hwnd` (a window of the toolkit's class) and returns
+    // once it has run there: at once when the caller is that thread or there is no window.
+    static void runOnThreadOf(plat::window::Hwnd hwnd, const std::function<void()>& job);
 };
 
 } // namespace s::gui::win

@@ -10,14 +10,18 @@
 #include <set>
 #include <thread>
 
+#include "gui/IMenuEx.h"
+#include "gui/IPopupMenu.h"
 #include "gui/IWindowSettings.h"
 #include "gui/drawer/ISkin.h"
 #include "gui/drawer/IWindow.h"
 #include "gui/drawer/Skinner.h"
 #include "gui/events/IEventListener.h"
 #include "gui/win/MessageBoxW.h"
+#include "gui/win/PopupMenu.h"
 #include "gui/win/UIThread.h"
 #include "lang/Localizer.h"
+#include "platform/shell/Clipboard.h"
 #include "platform/shell/Drop.h"
 #include "platform/shell/Tray.h"
 #include "platform/text/Text.h"
@@ -37,6 +41,10 @@ std::atomic<int32_t> live{0};
 // (a thread that cannot start at all must not hang the program).
 constexpr uint32_t kHandshakeLimitMs = 10000;
 constexpr uint32_t kHandshakeStepMs = 1;
+
+// The platform timer that keeps a window that follows the pointer centred under it.
+constexpr uintptr_t kRecentreTimer = 100;
+constexpr uint32_t kRecentreMs = 100;
 
 bool usableLength(int32_t v, int32_t limit) {
     return v >= 10 && v <= limit;
@@ -191,6 +199,8 @@ void Window::release() {
     if (skinner_) skinner_->removeListener(this);
     localizer_ = nullptr;
     skinner_ = nullptr;
+    relay_.setLocalizer(nullptr);
+    relay_.setSkinner(nullptr);
     if (stopThread()) {
         s::thread::giveBack<Window>(this);
         return;
@@ -208,6 +218,7 @@ void Window::release() {
 void Window::reset() {
     Box::reset();
     releaseStatusBar();
+    releasePopupMenu();
     resetWindow();
 }
 
@@ -223,6 +234,15 @@ void Window::resetWindow() {
     for (auto& list : listeners_)
         list.clear();
     closeTriggers_.clear();
+    relay_.clear();
+    menu_ = nullptr;
+    trayMenu_ = nullptr;
+    popupMenu_ = nullptr;
+    ownsPopupMenu_ = false;
+    clipboardViewer_ = false;
+    nextViewer_ = nullptr;
+    followCursor_ = hideCursor_ = false;
+    windowWheelLines_ = 0;
     settings_ = nullptr;
     statusBar_ = nullptr;
     frameDrawer_ = nullptr;
@@ -276,7 +296,9 @@ bool Window::createOnThread() {
 
 void Window::destroyOnThread() {
     removeTrayIcon();
+    leaveClipboardChain();
     if (handle()) {
+        w::killTimer(handle(), kRecentreTimer);
         extras_.onDestroy();
         // The components stay; their native windows go with the frame.
         destroyWindow();
@@ -426,14 +448,22 @@ void Window::setLocalizer(lang::Localizer* localizer) {
     if (localizer_ == localizer) return;
     if (localizer_) localizer_->removeListener(this);
     localizer_ = localizer;
+    relay_.setLocalizer(localizer);
     if (!localizer_) return;
     localizer_->addListener(this);
     if (titleTextId_ >= 0) updateCaption();
 }
 
 void Window::languageChanged(lang::Localizer* localizer, int32_t) {
-    if (localizer != localizer_) return;
+    if (!localizer || localizer != localizer_) return;
+    // One trip to the window's thread for the whole window: its components hear of the
+    // change from the relay there, where they paint and lay out.
+    Toolkit::runOnThreadOf(handle(), [this, localizer] { relabelOnOwnThread(localizer); });
+}
+
+void Window::relabelOnOwnThread(lang::Localizer* localizer) {
     updateCaption();
+    relay_.relabel(localizer);
     raise(kLanguageChanged);
 }
 
@@ -441,6 +471,7 @@ void Window::setSkinner(drawer::Skinner* skinner) {
     if (skinner_ == skinner) return;
     if (skinner_) skinner_->removeListener(this);
     skinner_ = skinner;
+    relay_.setSkinner(skinner);
     if (!skinner_) return;
     drawer::ISkin* skin = skinner_->getCurrent();
     setFrameDrawer(skin ? skin->getWindow() : nullptr, false);
@@ -802,6 +833,7 @@ void Window::show(bool visible, bool activate) {
         }
         visible_ = true;
         shown_ = true;
+        if (followCursor_) Toolkit::runOnThreadOf(handle(), [this] { recentre(); });
         w::showWindow(handle(), activate ? plat::SW_SHOW : plat::SW_SHOWNA);
         if (activate) setActive(true);
         w::redrawWindow(handle(), nullptr, nullptr,
@@ -884,6 +916,7 @@ void Window::onClose(plat::LResult& result) {
     raise(kClosing);
     if (closeVetoed_) return;
     show(false, false);
+    leaveClipboardChain();
     pinTrayIcon_ = false;
     removeTrayIcon();
     closed_ = true;
@@ -1010,6 +1043,10 @@ void Window::onTrayMessage(plat::LParam mouseMessage) {
     }
     case plat::WM_RBUTTONDOWN:
         raise(kTrayRightClick);
+        openTrayMenu();
+        break;
+    case plat::WM_MOUSEMOVE:
+        if (hideCursor_) w::setCursor(w::loadCursor(plat::IDC_ARROW));
         break;
     default:
         break;
@@ -1098,6 +1135,8 @@ bool Window::handleMessage(plat::LResult& result, uint32_t message, plat::WParam
     switch (message) {
     case plat::WM_ACTIVATE:
         if ((wParam & 0xFFFF) != plat::WA_INACTIVE) {
+            if (followCursor_) recentre();
+            if (hideCursor_) hidePointer();
             raise(kActivated);
             active_ = true;
             deactivatedAt_ = 0;
@@ -1153,15 +1192,51 @@ bool Window::handleMessage(plat::LResult& result, uint32_t message, plat::WParam
         return false;
     case plat::WM_RBUTTONDOWN:
         raise(kRightDown);
+        openPopupMenu();
         return false;
     case plat::WM_RBUTTONUP:
         raise(kRightUp);
         return false;
     case plat::WM_NCMOUSEMOVE:
     case plat::WM_MOUSEMOVE:
+        if (followCursor_) recentre();
+        if (hideCursor_) hidePointer();
         extras_.onMouseMove();
         raise(kMouseMoved);
         return false;
+    case plat::WM_SETCURSOR:
+        if ((!followCursor_ && !hideCursor_) || !shown_)
+            return Box::handleMessage(result, message, wParam, lParam);
+        hidePointer();
+        result = 1;
+        return true;
+    case plat::WM_TIMER:
+        if (wParam != kRecentreTimer) return Box::handleMessage(result, message, wParam, lParam);
+        recentre();
+        result = 0;
+        return true;
+    case plat::WM_MOUSEWHEEL:
+        result = windowWheel(wParam, lParam);
+        return true;
+    case plat::WM_COMMAND:
+        // Menu commands (no control sends them) go to the menu that holds the id.
+        if (lParam == 0 && wParam <= 0xFFFF && routeCommand(int32_t(wParam & 0xFFFF))) {
+            result = 0;
+            return true;
+        }
+        return Box::handleMessage(result, message, wParam, lParam);
+    case plat::WM_DRAWCLIPBOARD:
+        raise(kClipboardChanged);
+        if (nextViewer_) w::postMessage(nextViewer_, message, wParam, lParam);
+        result = 0;
+        return true;
+    case plat::WM_CHANGECBCHAIN:
+        if (reinterpret_cast<w::Hwnd>(wParam) == nextViewer_)
+            nextViewer_ = reinterpret_cast<w::Hwnd>(lParam);
+        else if (nextViewer_)
+            w::postMessage(nextViewer_, message, wParam, lParam);
+        result = 0;
+        return true;
     case plat::WM_KEYDOWN:
         lastKey_ = int32_t(wParam);
         raise(kKeyDown);
@@ -1308,6 +1383,131 @@ void Window::onSize(plat::WParam kind) {
         }
     }
     raise(kSized);
+}
+
+// ---- Menus ----------------------------------------------------------------------------
+
+void Window::setMenu(IMenuEx* menu) {
+    menu_ = menu;
+}
+
+void Window::setTrayMenu(IPopupMenu* menu) {
+    trayMenu_ = menu;
+    if (auto* popup = dynamic_cast<PopupMenu*>(menu)) popup->followWindow(this);
+}
+
+void Window::setPopupMenu(IPopupMenu* menu, bool owned) {
+    if (menu != popupMenu_) releasePopupMenu();
+    popupMenu_ = menu;
+    ownsPopupMenu_ = menu && owned;
+    if (auto* popup = dynamic_cast<PopupMenu*>(menu)) popup->followWindow(this);
+}
+
+void Window::releasePopupMenu() {
+    IPopupMenu* menu = popupMenu_;
+    bool owned = ownsPopupMenu_;
+    popupMenu_ = nullptr;
+    ownsPopupMenu_ = false;
+    if (!menu) return;
+    if (auto* popup = dynamic_cast<PopupMenu*>(menu)) popup->followWindow(nullptr);
+    if (owned) menu->release();
+}
+
+bool Window::routeCommand(int32_t id) {
+    if (menu_ && menu_->containsId(id)) {
+        menu_->select(id);
+        return true;
+    }
+    for (IPopupMenu* menu : {trayMenu_, popupMenu_})
+        if (menu && menu->containsId(id)) {
+            menu->select(id);
+            return true;
+        }
+    return false;
+}
+
+void Window::openPopupMenu() {
+    if (!popupMenu_) return;
+    raise(kPopupOpening);
+    plat::Point p{0, 0};
+    if (!w::getCursorPos(&p)) return;
+    popupMenu_->trackBelow(p.x, p.y, this);
+}
+
+void Window::openTrayMenu() {
+    if (!trayMenu_) return;
+    // In the foreground, so that a click elsewhere closes the menu. A window hidden in the
+    // tray stays hidden: the menu is a window of its own.
+    if (shown_) w::setForegroundWindow(handle());
+    plat::Point p{0, 0};
+    if (!w::getCursorPos(&p)) return;
+    trayMenu_->trackAbove(p.x, p.y, this);
+    if (shown_) w::setForegroundWindow(handle());
+}
+
+// ---- Wheel, pointer, clipboard ----------------------------------------------------------
+
+plat::LResult Window::windowWheel(plat::WParam wParam, plat::LParam lParam) {
+    int32_t x = plat::xOfLParam(lParam), y = plat::yOfLParam(lParam);
+    // A shown container under the pointer takes the wheel first (a box that does not want
+    // it answers 1 and passes it on).
+    for (int32_t i = 0; i < getChildCount(); ++i) {
+        IComponent* c = getChild(i);
+        w::Hwnd ch = nativeOf(c);
+        if (!ch || !c->isContainer() || !c->isShown() || !c->containsScreenPoint(x, y)) continue;
+        if (w::sendMessage(ch, plat::WM_MOUSEWHEEL, wParam, lParam) == 0) return 0;
+    }
+    if (listeners_[IWindow::kWheel].empty()) return 1;
+    uint32_t lines = 3;
+    w::systemParametersInfo(plat::SPI_GETWHEELSCROLLLINES, 0, &lines, 0);
+    int16_t delta = int16_t(plat::hiWord(wParam));
+    windowWheelLines_ = delta < 0 ? -int32_t(lines) : int32_t(lines);
+    raise(IWindow::kWheel);
+    return 0;
+}
+
+void Window::setFollowCursor(bool on) {
+    followCursor_ = on;
+    Toolkit::runOnThreadOf(handle(), [this] { recentre(); });
+}
+
+void Window::setHideCursor(bool on) {
+    hideCursor_ = on;
+}
+
+void Window::recentre() {
+    if (!handle()) return;
+    w::killTimer(handle(), kRecentreTimer);
+    if (!followCursor_) return;
+    plat::Point p{0, 0};
+    plat::Rect r;
+    if (!w::getCursorPos(&p) || !w::getWindowRect(handle(), &r)) return;
+    int32_t halfW = r.width() / 2, halfH = r.height() / 2;
+    if (p.x - r.left != halfW || p.y - r.top != halfH) setLocation(p.x - halfW, p.y - halfH);
+    if (shown_) w::setTimer(handle(), kRecentreTimer, kRecentreMs, nullptr);
+}
+
+void Window::hidePointer() {
+    w::setCursor(nullptr);
+}
+
+void Window::setClipboardViewer(bool on) {
+    Toolkit::runOnThreadOf(handle(), [this, on] {
+        if (!on) {
+            leaveClipboardChain();
+            return;
+        }
+        if (clipboardViewer_ || !handle()) return;
+        clipboardViewer_ = true;
+        nextViewer_ = plat::shell::setClipboardViewer(handle());
+    });
+}
+
+void Window::leaveClipboardChain() {
+    if (!clipboardViewer_) return;
+    clipboardViewer_ = false;
+    if (handle()) plat::shell::changeClipboardChain(handle(), nextViewer_);
+    nextViewer_ = nullptr;
 }
 
 } // namespace s::gui::win

@@ -18,6 +18,7 @@
 #include "gui/IWindow.h"
 #include "gui/win/Box.h"
 #include "gui/win/InvisibleWindow.h"
+#include "gui/win/LanguageRelay.h"
 #include "gui/win/WindowExtras.h"
 #include "lang/ILangListener.h"
 #include "platform/display/Display.h"
@@ -25,6 +26,11 @@
 namespace s::gui::drawer {
 class Skinner;
 }
+
+namespace s::gui {
+class IMenuEx;
+class IPopupMenu;
+} // namespace s::gui
 
 namespace s::gui::win {
 
@@ -148,8 +154,13 @@ class Window : public Box, public IWindow, public lang::ILangListener, private I
     void setNativeFrame(bool on);
     void setFrameDrawer(drawer::IWindow* drawer, bool owned);
     drawer::IWindow* getFrameDrawer() const { return frameDrawer_; }
+    // The window's language pack. Components attached to the window take it when they have
+    // none and hear of a change of language through the window: whichever thread chooses the
+    // language, the caption, menus and controls relabel on the window's thread, then event 20
+    // is raised there.
     void setLocalizer(lang::Localizer* localizer);
     lang::Localizer* getLocalizer() const { return localizer_; }
+    LanguageRelay& languageRelay() { return relay_; }
     void setSkinner(drawer::Skinner* skinner);
     drawer::Skinner* getSkinner() const { return skinner_; }
     void closeOn(IComponent* component);
@@ -164,6 +175,32 @@ class Window : public Box, public IWindow, public lang::ILangListener, private I
         keepMinHeight_ = height;
     }
     int32_t getLastKey() const { return lastKey_; }
+    // Lines the wheel turned (negative towards the user), valid while event 14 is raised.
+    int32_t getWheelLines() const override { return windowWheelLines_; }
+
+    // Menus. Commands arriving at the window go to the menu bar, else the tray menu, else the
+    // pop-up menu, whichever holds the command. The tray menu opens above the pointer on a
+    // right click on the tray icon (event 18 first); the pop-up menu opens below the pointer
+    // on a right click in the window (event 3, then 19). An owned pop-up menu is released
+    // when replaced and with the window. All of them relabel on the window's thread.
+    void setMenu(IMenuEx* menu);
+    IMenuEx* getMenu() const { return menu_; }
+    void setTrayMenu(IPopupMenu* menu);
+    IPopupMenu* getTrayMenu() const { return trayMenu_; }
+    void setPopupMenu(IPopupMenu* menu, bool owned);
+    IPopupMenu* getPopupMenu() const { return popupMenu_; }
+
+    // The clipboard-viewer chain: while joined, event 27 is raised whenever the clipboard's
+    // contents change (in this program or another); changes are passed on along the chain.
+    void setClipboardViewer(bool on);
+    bool isClipboardViewer() const { return clipboardViewer_; }
+    // Keeps the window centred under the pointer (re-centred on activation, mouse moves,
+    // showing and every 100 ms while shown).
+    void setFollowCursor(bool on);
+    bool isFollowCursor() const { return followCursor_; }
+    // Hides the pointer over the window (back as the arrow over the tray icon).
+    void setHideCursor(bool on);
+    bool isHideCursor() const { return hideCursor_; }
     bool isSuspended() const { return suspended_; }
     // The sizing rectangle, valid while event 8 (kSizing) is raised.
     plat::Rect& sizingRect() { return sizingRect_; }
@@ -288,6 +325,26 @@ class Window : public Box, public IWindow, public lang::ILangListener, private I
     bool extrasTopMost() const override { return keepOnTop_; }
     void extrasRaise(int32_t event) override { raise(event); }
     void extrasInform(const char16_t* text) override;
+
+    void relabelOnOwnThread(lang::Localizer* localizer);
+    bool routeCommand(int32_t id);
+    void openPopupMenu();
+    void openTrayMenu();
+    plat::LResult windowWheel(plat::WParam wParam, plat::LParam lParam);
+    void recentre();
+    void hidePointer();
+    void leaveClipboardChain();
+    void releasePopupMenu();
+
+    LanguageRelay relay_{this};
+    IMenuEx* menu_ = nullptr;
+    IPopupMenu* trayMenu_ = nullptr;
+    IPopupMenu* popupMenu_ = nullptr;
+    bool ownsPopupMenu_ = false;
+    std::atomic<bool> clipboardViewer_{false};
+    plat::window::Hwnd nextViewer_ = nullptr;
+    std::atomic<bool> followCursor_{false}, hideCursor_{false};
+    int32_t windowWheelLines_ = 0;
 };
 
 } // namespace s::gui::win

@@ -158,7 +158,7 @@ TEST(GuiDemo, EverySkinsFrameAndColours) {
                                  false, false);
         skin->getGroupBox()->paint(dc, x + 8, y + 58, x + 120, y + 110, nullptr, nullptr, 0, 0);
         skin->getScrollBar()->paint(dc, plat::Rect{x + 130, y + 26, x + 145, y + 120}, false, 100, 30, 20,
-                                    false, dw::IScrollBar::kNone, 0);
+                                    false, dw::IScrollBar::kNone, 0, dw::IScrollBar::kNone);
         skin->getStatusBar()->paint(dc, x + 2, y + 118, x + tileW - 6, y + 125);
     }
     ASSERT_TRUE(sheet.screenshot("demo_skins"));

@@ -320,8 +320,8 @@ TEST(GuiScrollBarDrawer, PaintsArrowsThumbAndTracks) {
     Taken<dw::scrollbar::win::Thin> d;
     d->setLineColor(0, 0, 200);
     d->setTrackColor(240, 240, 0);
-    d->paint(c.dc, Rect{0, 0, 15, 200}, false, 100, 10, 0, false, dw::IScrollBar::kTrackAfter,
-             rgb(0, 150, 0));
+    d->paint(c.dc, Rect{0, 0, 15, 200}, false, 100, 10, 0, false, dw::IScrollBar::kTrackAfter, rgb(0, 150, 0),
+             dw::IScrollBar::kNone);
     EXPECT_EQ(c.at(7, 0), rgb(0, 0, 200));                      // frame
     EXPECT_EQ(c.at(0, 100), rgb(0, 0, 200));                    // frame along the long side
     EXPECT_EQ(c.at(7, 100), rgb(0, 150, 0));                    // the pressed track after the thumb

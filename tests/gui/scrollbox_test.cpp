@@ -6,6 +6,7 @@
 #include "gui/drawer/ISkin.h"
 #include "gui/drawer/Skinner.h"
 #include "gui/drawer/scrollbar/win/Layout.h"
+#include "gui/drawer/scrollbar/win/Thin.h"
 #include "gui/scrollbar/win/ScrollInfo.h"
 #include "gui/win/ScrollBar.h"
 #include "gui/win/ScrollBox.h"
@@ -279,6 +280,71 @@ TEST(ScrollBox, FollowsEverySkin) {
         EXPECT_EQ(box->getVisibleVerticalBarThickness(), drawer->getSize());
         EXPECT_TRUE(box->isScrolling()) << i;
     }
+    root->release();
+    skinner->release();
+    w::pumpPending();
+}
+
+// The hover look: the bar follows the part under the pointer (arrows and thumb, not the
+// tracks), repaints as the pointer enters, moves between parts and leaves, and drops the
+// look while a part is pressed. Every skin draws it (screenshot scrollbar_hover).
+TEST(ScrollBox, HoverLookFollowsThePointerOverArrowsAndThumb) {
+    plat::display::HeadlessDisplay* screen = plat::display::useHeadless();
+    dw::Skinner* skinner = dw::Skinner::newThinWindowSkinner();
+    const auto n = int32_t(skinner->getSkinCount());
+    Box* root = guitest::topBox(0, 0, 4 * 160, ((n + 3) / 4) * 110);
+    root->setLayoutFlow();
+    root->setBackgroundColor(128, 128, 128, false);
+    for (int32_t i = 0; i < n; ++i) {
+        ScrollBox* box = ScrollBox::newScrollBox();
+        box->setFixedSize(156, 106);
+        box->add(field(300, 600));
+        box->setSkin(skinner->getSkin(uint32_t(i)));
+        root->add(box);
+    }
+    root->doLayout();
+    root->doLayout();
+    // Each box's vertical bar under the pointer at another part: first arrow, thumb, second
+    // arrow, thumb.
+    const int32_t parts[] = {dw::IScrollBar::kFirstArrow, dw::IScrollBar::kThumb,
+                             dw::IScrollBar::kSecondArrow, dw::IScrollBar::kThumb};
+    for (int32_t i = 0; i < n; ++i) {
+        ScrollBar* bar = static_cast<ScrollBox*>(root->getChild(i))->getVerticalBar();
+        const int32_t mid = bar->getWidth() / 2, len = bar->getHeight();
+        const int32_t thickness = bar->getDrawer()->getSize();
+        const int32_t part = parts[i % 4];
+        const int32_t y = part == dw::IScrollBar::kFirstArrow    ? 3
+                          : part == dw::IScrollBar::kSecondArrow ? len - 3
+                                                                 : thickness + 4;
+        EXPECT_EQ(bar->getHoverPart(), dw::IScrollBar::kNone);
+        guitest::mouse(bar, plat::WM_MOUSEMOVE, mid, y);
+        EXPECT_EQ(bar->getHoverPart(), part) << i;
+    }
+    guitest::paintAll(root);
+    ASSERT_TRUE(screen->writePng(guitest::screenshotPath("scrollbar_hover"),
+                                 plat::Rect{0, 0, 640, ((n + 3) / 4) * 110}));
+    // The first box's bar in the default skin's own drawer: the hovered arrow is filled.
+    ScrollBar* bar = static_cast<ScrollBox*>(root->getChild(0))->getVerticalBar();
+    plat::Rect r = guitest::screenRect(bar);
+    auto* thin = dynamic_cast<dw::scrollbar::win::Thin*>(bar->getDrawer());
+    ASSERT_NE(thin, nullptr);
+    EXPECT_EQ(screen->pixel(r.left + 2, r.top + 2), thin->hoverColor());
+    // Onto the track: no hover; onto the second arrow; off the bar: none, repainted.
+    const int32_t mid = bar->getWidth() / 2, len = bar->getHeight();
+    guitest::mouse(bar, plat::WM_MOUSEMOVE, mid, len / 2 + 20);
+    EXPECT_EQ(bar->getHoverPart(), dw::IScrollBar::kNone);
+    guitest::mouse(bar, plat::WM_MOUSEMOVE, mid, len - 3);
+    EXPECT_EQ(bar->getHoverPart(), dw::IScrollBar::kSecondArrow);
+    guitest::mouse(bar, plat::WM_MOUSEMOVE, -5, len - 3);
+    EXPECT_EQ(bar->getHoverPart(), dw::IScrollBar::kNone);
+    guitest::paintAll(root);
+    EXPECT_NE(screen->pixel(r.left + 2, r.top + 2), thin->hoverColor()) << "the look went with the pointer";
+    // A press takes the place of the hover look.
+    guitest::mouse(bar, plat::WM_MOUSEMOVE, mid, 3);
+    guitest::mouse(bar, plat::WM_LBUTTONDOWN, mid, 3, plat::MK_LBUTTON);
+    EXPECT_EQ(bar->getHoverPart(), dw::IScrollBar::kNone);
+    EXPECT_EQ(bar->getPressedPart(), dw::IScrollBar::kFirstArrow);
+    guitest::mouse(bar, plat::WM_LBUTTONUP, mid, 3);
     root->release();
     skinner->release();
     w::pumpPending();

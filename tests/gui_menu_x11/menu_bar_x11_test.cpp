@@ -1,6 +1,8 @@
 // The menu bar on a real X server, used through xdotool: a click opens a title's pop-up,
 // the pointer moving onto the next title switches pop-ups, Left and Right move between
-// menus, and the chosen item arrives as its command.
+// menus, and the chosen item arrives as its command. In a skinned top-level window the bar
+// takes the skin's look, its menu opens over the window (screenshot menu_open_skinned.png)
+// and a language chosen on another thread relabels the caption, the bar and its menu.
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
@@ -16,17 +18,23 @@
 #include <thread>
 #include <vector>
 
+#include "gui/drawer/ISkin.h"
+#include "gui/drawer/Skinner.h"
 #include "gui/menuitem/MenuItem.h"
 #include "gui/win/Box.h"
+#include "gui/win/Label.h"
 #include "gui/win/MenuEx.h"
 #include "gui/win/PopupMenu.h"
 #include "gui/win/Toolkit.h"
+#include "gui/win/Window.h"
+#include "lang/Localizer.h"
 #include "platform/controls/Controls.h"
 #include "platform/display/Display.h"
 #include "platform/thread/Thread.h"
 #include "platform/window/Find.h"
 #include "platform/window/Window.h"
 #include "tests/support/Xvfb.h"
+#include "xml/Node.h"
 
 using s::gui::menuitem::MenuItem;
 using s::gui::win::Box;
@@ -192,6 +200,106 @@ TEST(MenuBarOnX11, ClickHoverArrowsAndChoice) {
     EXPECT_FALSE(bar->isPopupOpen());
     root->release();
     w::pumpPending();
+}
+
+const char kPack[] = "<lang><languages>"
+                     "<entry tagName=\"eng\" engName=\"English\" trueName=\"English\"/>"
+                     "<entry tagName=\"deu\" engName=\"German\" trueName=\"Deutsch\"/>"
+                     "</languages><entries>"
+                     "<entry id=\"1\"><eng>File</eng><deu>Datei</deu></entry>"
+                     "<entry id=\"2\"><eng>View</eng><deu>Ansicht</deu></entry>"
+                     "<entry id=\"3\"><eng>Open a media file</eng><deu>Mediendatei öffnen</deu></entry>"
+                     "<entry id=\"4\"><eng>Copy summary</eng><deu>Übersicht kopieren</deu></entry>"
+                     "<entry id=\"5\"><eng>Exit</eng><deu>Beenden</deu></entry>"
+                     "<entry id=\"6\"><eng>Keep on top</eng><deu>Immer im Vordergrund</deu></entry>"
+                     "<entry id=\"7\"><eng>Drop a file here</eng><deu>Datei hierher ziehen</deu></entry>"
+                     "<entry id=\"500000\"><eng>Viewer</eng><deu>Betrachter</deu></entry>"
+                     "</entries></lang>";
+
+TEST(MenuBarOnX11, OpenMenuInASkinnedWindowAndALanguageSwitchFromAnotherThread) {
+    auto* pack = s::thread::take<s::lang::Localizer>();
+    pack->setSystemLanguageName(u"English");
+    auto* doc = s::thread::take<s::xml::Node>();
+    doc->parseUtf8(reinterpret_cast<const uint8_t*>(kPack), sizeof kPack - 1);
+    pack->load(doc);
+    doc->release();
+    pack->selectLanguage(u"English");
+    s::gui::drawer::Skinner* skinner = s::gui::drawer::Skinner::newThinWindowSkinner();
+    skinner->selectSkin(u"Khaki");
+
+    auto* window = s::thread::take<s::gui::win::Window>();
+    ASSERT_NE(window->handle(), nullptr);
+    window->setBounds(150, 120, 420, 260);
+    window->setLocalizer(pack);
+    window->setTitleTextIds(500000, -1);
+    window->setSkinner(skinner);
+    Box* root = s::thread::take<Box>();
+    root->setFullSize();
+    root->setMargins(6);
+    root->setVerticalGap(8);
+    root->setTransparent(false);
+    MenuEx* bar = MenuEx::newMenuBar(100);
+    PopupMenu* file = s::thread::take<PopupMenu>();
+    file->setLocalizer(pack);
+    file->setTitleId(1);
+    file->addItem(MenuItem::newMenuItem(3, pack, 11, false));
+    file->addItem(MenuItem::newMenuItem(4, pack, 12, false));
+    file->addItem(MenuItem::newSeparator());
+    file->addItem(MenuItem::newMenuItem(5, pack, 13, false));
+    PopupMenu* view = s::thread::take<PopupMenu>();
+    view->setLocalizer(pack);
+    view->setTitleId(2);
+    view->addItem(MenuItem::newMenuItem(6, pack, 21, true));
+    bar->addPopup(file);
+    bar->addPopup(view);
+    root->add(bar);
+    auto* label = s::thread::take<s::gui::win::Label>();
+    label->setTextId(7);
+    root->add(label);
+    window->add(root);
+    window->show(true, true);
+    EXPECT_EQ(bar->drawerInForce(), skinner->getCurrent()->getMenu()) << "the bar took the window's skin";
+    EXPECT_EQ(std::u16string(label->getText()), u"Drop a file here") << "the label took the window's pack";
+
+    auto popupShown = [] {
+        w::Hwnd p = w::findWindow(plat::WC_POPUPMENU, nullptr);
+        return p && w::isWindowVisible(p);
+    };
+    plat::Rect e = bar->entryRect(0);
+    plat::Point at{(e.left + e.right) / 2, (e.top + e.bottom) / 2};
+    w::clientToScreen(bar->handle(), &at);
+    usleep(300000);
+    run({"xdotool", "mousemove", std::to_string(at.x), std::to_string(at.y), "click", "1"});
+    ASSERT_TRUE(waitFor(popupShown)) << "the File menu opened";
+    usleep(200000); // painted
+    plat::Rect popup{};
+    w::getWindowRect(w::findWindow(plat::WC_POPUPMENU, nullptr), &popup);
+    EXPECT_GE(popup.top, at.y);
+    std::filesystem::create_directories(KN_SCREENSHOT_DIR);
+    int32_t right = std::max(popup.right, 150 + 420) + 10, bottom = std::max(popup.bottom, 120 + 260) + 10;
+    run({"import", "-window", "root", "-crop",
+         std::to_string(right - 140) + "x" + std::to_string(bottom - 110) + "+140+110",
+         std::string(KN_SCREENSHOT_DIR) + "/menu_open_skinned.png"});
+    run({"xdotool", "key", "Escape"});
+    EXPECT_TRUE(waitFor([&] { return !popupShown(); })) << "Escape closed it";
+    EXPECT_TRUE(waitFor([&] { return !bar->isPopupOpen(); }));
+
+    // The language chosen here, on the test's thread: all of it relabelled when the call
+    // returns, on the window's thread.
+    pack->selectLanguage(u"German");
+    EXPECT_EQ(std::u16string(window->getTitle()), u"Betrachter");
+    EXPECT_EQ(std::u16string(bar->labelAt(0)), u"Datei");
+    EXPECT_EQ(std::u16string(bar->labelAt(1)), u"Ansicht");
+    EXPECT_EQ(std::u16string(label->getText()), u"Datei hierher ziehen");
+    EXPECT_EQ(plat::controls::getMenuString(file->handle(), 13, plat::MF_BYCOMMAND), u"Beenden");
+    EXPECT_TRUE(view->isChecked(21));
+    usleep(200000);
+    run({"import", "-window", "root", "-crop", "440x280+140+110",
+         std::string(KN_SCREENSHOT_DIR) + "/menu_bar_relabelled_x11.png"});
+
+    window->release();
+    skinner->release();
+    pack->release();
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -19,9 +20,13 @@
 
 #include "gui/drawer/Skinner.h"
 #include "gui/events/IEventListener.h"
+#include "gui/menuitem/MenuItem.h"
 #include "gui/win/Box.h"
+#include "gui/win/PopupMenu.h"
 #include "gui/win/Window.h"
+#include "platform/controls/Controls.h"
 #include "platform/display/X11Display.h"
+#include "platform/window/Find.h"
 #include "platform/window/Window.h"
 #include "tests/support/Xvfb.h"
 
@@ -398,6 +403,86 @@ TEST_F(X11Window, TrayModeHidesTheWindowToTheTrayHostAndAClickBringsItBack) {
     EXPECT_TRUE(eventually([&] { return geometry().viewable; })) << "back from the tray";
     EXPECT_TRUE(eventually([&] { return !docked(); })) << "the icon was only for the tray";
     XCloseDisplay(dpy);
+    stopChild(tray);
+}
+
+// A right click on the tray icon opens the tray menu above the pointer, also while the
+// window is hidden in the tray; the item clicked arrives as the menu's command.
+TEST_F(X11Window, ARightClickOnTheTrayIconOpensTheTrayMenu) {
+    window_->setTitle(u"Kinoptic tray menu");
+    auto* menu = s::thread::take<s::gui::win::PopupMenu>();
+    menu->addItem(s::gui::menuitem::MenuItem::newTextItem(u"Restore", 51));
+    menu->addItem(s::gui::menuitem::MenuItem::newTextItem(u"Exit", 52));
+    struct Chosen : s::gui::events::IEventListener {
+        std::atomic<int32_t> id{0};
+        s::gui::win::PopupMenu* menu = nullptr;
+        void handleEvent(s::base::IObject*, int32_t) override { id = menu->getSelectedId(); }
+    } chosen;
+    chosen.menu = menu;
+    menu->addListener(&chosen);
+    window_->setTrayMenu(menu);
+    std::atomic<int> rightClicks{0};
+    struct Counter : s::gui::events::IEventListener {
+        std::atomic<int>* n = nullptr;
+        void handleEvent(s::base::IObject*, int32_t) override { ++*n; }
+    } counter;
+    counter.n = &rightClicks;
+    window_->addListener(s::gui::IWindow::kTrayRightClick, &counter);
+
+    pid_t tray =
+        spawn({"trayer", "--edge", "bottom", "--align", "left", "--widthtype", "request", "--height", "32"});
+    ::Display* dpy = XOpenDisplay(serverName.c_str());
+    ASSERT_NE(dpy, nullptr);
+    Atom selection = XInternAtom(dpy, "_NET_SYSTEM_TRAY_S0", False);
+    ASSERT_TRUE(eventually([&] { return XGetSelectionOwner(dpy, selection) != None; }, 10000));
+    window_->iconizeToTray();
+    ASSERT_TRUE(window_->isInTray());
+    ::Window icon = 0;
+    std::string frame = xid();
+    auto docked = [&] {
+        std::string found = run({"xdotool", "search", "--name", "^Kinoptic tray menu$"});
+        const char* p = found.c_str();
+        char* end = nullptr;
+        for (unsigned long id; (id = std::strtoul(p, &end, 10)) != 0; p = end) {
+            char buf[32];
+            std::snprintf(buf, sizeof buf, "0x%lx", id);
+            XWindowAttributes wa{};
+            if (buf != frame && XGetWindowAttributes(dpy, ::Window(id), &wa) && wa.map_state == IsViewable) {
+                icon = ::Window(id);
+                return true;
+            }
+        }
+        return false;
+    };
+    ASSERT_TRUE(eventually(docked, 10000));
+    int x = 0, y = 0;
+    ::Window child;
+    XTranslateCoordinates(dpy, icon, DefaultRootWindow(dpy), 4, 4, &x, &y, &child);
+    run({"xdotool", "mousemove", std::to_string(x), std::to_string(y), "sleep", "0.1", "click", "3"});
+    auto popup = [] {
+        plat::window::Hwnd p = plat::window::findWindow(plat::WC_POPUPMENU, nullptr);
+        return p && plat::window::isWindowVisible(p) ? p : nullptr;
+    };
+    ASSERT_TRUE(eventually([&] { return popup() != nullptr; })) << "the tray menu opened";
+    plat::Rect r{};
+    plat::window::getWindowRect(popup(), &r);
+    EXPECT_LE(r.bottom, y + 1) << "above the pointer";
+    EXPECT_EQ(rightClicks.load(), 1);
+    EXPECT_TRUE(window_->isInTray()) << "the window stays in the tray while its menu is open";
+    usleep(200000);
+    std::filesystem::create_directories(KN_SCREENSHOT_DIR);
+    run({"import", "-window", "root", "-crop",
+         std::to_string(std::max(r.width(), 200) + 20) + "x" + std::to_string(r.height() + 60) + "+" +
+             std::to_string(std::max(r.left - 10, 0)) + "+" + std::to_string(std::max(r.top - 10, 0)),
+         std::string(KN_SCREENSHOT_DIR) + "/tray_menu_x11.png"});
+    run({"xdotool", "mousemove", std::to_string(r.left + 12), std::to_string(r.top + 8), "sleep", "0.1",
+         "click", "1"});
+    EXPECT_TRUE(eventually([&] { return chosen.id == 51; })) << chosen.id.load();
+    EXPECT_TRUE(eventually([&] { return popup() == nullptr; }));
+    XCloseDisplay(dpy);
+    window_->release();
+    window_ = nullptr;
+    menu->release();
     stopChild(tray);
 }
 

@@ -63,8 +63,18 @@ int32_t Thin::dragPosition(int32_t delta, int32_t startPosition, const plat::Rec
     return std::clamp(moved, 0, maxPosition);
 }
 
+uint32_t Thin::hoverColor() const {
+    // Half white, a quarter each of the track and the line: lighter than the track, so the
+    // part's glyph keeps its contrast, yet tinted by the skin.
+    auto mix = [](uint8_t track, uint8_t line) { return uint8_t((2 * 255 + track + line) / 4); };
+    return plat::rgb(mix(plat::redOf(track_), plat::redOf(line_)),
+                     mix(plat::greenOf(track_), plat::greenOf(line_)),
+                     mix(plat::blueOf(track_), plat::blueOf(line_)));
+}
+
 void Thin::paint(gdi::Hdc dc, const plat::Rect& bar, bool horizontal, int32_t range, int32_t page,
-                 int32_t position, bool hasGrip, int32_t pressedPart, uint32_t pressedColor) {
+                 int32_t position, bool hasGrip, int32_t pressedPart, uint32_t pressedColor,
+                 int32_t hoverPart) {
     if (bar.isEmpty()) return;
     Layout l = Layout::of(bar, horizontal, range, page, position, hasGrip);
     uint8_t r = plat::redOf(line_), g = plat::greenOf(line_), b = plat::blueOf(line_);
@@ -81,10 +91,12 @@ void Thin::paint(gdi::Hdc dc, const plat::Rect& bar, bool horizontal, int32_t ra
     };
     track(l.trackBefore, kTrackBefore);
     track(l.trackAfter, kTrackAfter);
-    // 2. The arrows.
+    // 2. The arrows. The part under the pointer is filled with the hover colour and raised.
     auto button = [&](const plat::Rect& rc, const char16_t* glyph, int32_t part) {
         if (rc.isEmpty()) return;
-        button_->paint(dc, rc.left, rc.top, rc.right, rc.bottom, 0, true, glyph, nullptr, true,
+        bool hover = hoverPart == part && pressedPart != part;
+        if (hover) fillBox(dc, rc.left + 1, rc.top + 1, rc.width() - 2, rc.height() - 2, hoverColor());
+        button_->paint(dc, rc.left, rc.top, rc.right, rc.bottom, hover ? 1 : 0, true, glyph, nullptr, true,
                        pressedPart == part, false);
     };
     button(l.firstArrow, horizontal ? u"#Left" : u"#Up", kFirstArrow);

@@ -23,7 +23,10 @@ class Thin : public IScrollBar {
     int32_t dragPosition(int32_t delta, int32_t startPosition, const plat::Rect& bar, bool horizontal,
                          int32_t range, int32_t page, bool hasGrip) override;
     void paint(plat::gdi::Hdc dc, const plat::Rect& bar, bool horizontal, int32_t range, int32_t page,
-               int32_t position, bool hasGrip, int32_t pressedPart, uint32_t pressedColor) override;
+               int32_t position, bool hasGrip, int32_t pressedPart, uint32_t pressedColor,
+               int32_t hoverPart) override;
+    // The fill of a part in the hover look, from the track's and the line's colours.
+    uint32_t hoverColor() const;
     IButton* getButtonDrawer() const override;
     void setSize(int32_t size) override { size_ = size; }
     void setLineColor(uint8_t r, uint8_t g, uint8_t b) override;
