@@ -502,10 +502,7 @@ void About3::build(gui::win::Window* owner) {
 
     window_->add(outer);
     // Either button asks the window to close, as its caption's close box would.
-    for (win::Button* b : {closeButton_, closeGlyphButton_}) {
-        b->addClickListener(window_);
-        window_->closeOn(b);
-    }
+    for (win::Button* b : {closeButton_, closeGlyphButton_}) window_->closeOn(b);
     window_->addListener(IWindow::kClosing, this);
     window_->addListener(IWindow::kRequest, this);
     if (pack) pack->addListener(follower_.get());

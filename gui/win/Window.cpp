@@ -10,6 +10,8 @@
 #include <set>
 #include <thread>
 
+#include "gui/IButton.h"
+#include "gui/ILabel.h"
 #include "gui/IMenuEx.h"
 #include "gui/IPopupMenu.h"
 #include "gui/IWindowSettings.h"
@@ -404,9 +406,13 @@ void Window::handleEvent(base::IObject* source, int32_t code) {
 void Window::closeOn(IComponent* component) {
     if (!component) return;
     closeTriggers_.push_back(component);
-    if (component->isContainer()) {
-        if (auto* box = dynamic_cast<IBox*>(component)) box->addClickListener(this);
-    }
+    // Whatever reports clicks (a box, a button, a label) closes the window with its click.
+    if (auto* button = dynamic_cast<IButton*>(component))
+        button->addClickListener(this);
+    else if (auto* label = dynamic_cast<ILabel*>(component))
+        label->addClickListener(this);
+    else if (auto* box = dynamic_cast<IBox*>(component))
+        box->addClickListener(this);
 }
 
 // ---- Caption --------------------------------------------------------------------------

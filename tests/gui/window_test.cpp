@@ -18,6 +18,7 @@
 #include "gui/drawer/Skinner.h"
 #include "gui/events/IEventListener.h"
 #include "gui/win/Box.h"
+#include "gui/win/Button.h"
 #include "gui/win/ResizeGrip.h"
 #include "gui/win/StatusBar.h"
 #include "gui/win/UIThread.h"
@@ -290,6 +291,22 @@ TEST_F(WindowTest, AVetoedCloseKeepsTheWindowAndTheNextCloseAsksAgain) {
     EXPECT_TRUE(window_->isClosed());
     EXPECT_FALSE(w::isWindowVisible(window_->handle()));
     EXPECT_TRUE(window_->waitUntilClosed(1000));
+    closeWindow();
+}
+
+TEST_F(WindowTest, AClickOnAButtonGivenToCloseOnClosesTheWindow) {
+    auto* other = s::thread::take<s::gui::win::Button>();
+    auto* closer = s::thread::take<s::gui::win::Button>();
+    window_->add(other);
+    window_->add(closer);
+    window_->closeOn(closer);
+    window_->show(true, false);
+    ASSERT_NE(closer->handle(), nullptr);
+    // A click as the native button reports it, handled on the window's thread.
+    w::sendMessage(other->handle(), plat::WM_APP + 4, 0, 0);
+    EXPECT_FALSE(window_->isClosed());
+    w::sendMessage(closer->handle(), plat::WM_APP + 4, 0, 0);
+    EXPECT_TRUE(window_->waitUntilClosed(2000));
     closeWindow();
 }
 
