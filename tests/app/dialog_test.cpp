@@ -542,6 +542,7 @@ TEST_F(DialogTest, ChoosingALanguageRelabelsTheWindowAndIsStored) {
     ASSERT_GE(korean, 0);
     std::string englishDrop = u8(dialog_->getKeepOnTopCheck()->getText());
     command(Frame::kCommandFirstLanguage + korean);
+    EXPECT_EQ(dialog_->getWindow()->getHeight(), 600) << "the window needs no more room in Korean";
     EXPECT_EQ(u8(store()->getString(u"Language", u"", u"")), "Korean");
     std::string koreanKeep = u8(dialog_->getKeepOnTopCheck()->getText());
     EXPECT_NE(koreanKeep, englishDrop);
