@@ -604,6 +604,48 @@ TEST_F(DialogTest, ClosingDuringAProbeStopsTheWorkerAtOnce) {
     dialog_ = nullptr;
 }
 
+// A program stream followed by gigabytes of zeros (a sparse file): FFmpeg's analysis scans
+// them for many seconds unless asked to stop.
+std::string slowFile(const std::string& dir) {
+    std::string file = dir + "/long.mpg";
+    std::string command = "ffmpeg -nostdin -hide_banner -loglevel error -y -f lavfi -i "
+                          "testsrc=size=64x48:rate=25:duration=1 -c:v mpeg1video -f mpeg '" +
+                          file + "'";
+    if (std::system(command.c_str()) != 0) return {};
+    std::error_code error;
+    fs::resize_file(file, 16ull << 30, error);
+    return error ? std::string() : file;
+}
+
+TEST_F(DialogTest, ClosingDuringARealProbeOfAHugeFileEndsAtOnceAndCancelKeepsTheWindow) {
+    std::string file = slowFile(home_);
+    ASSERT_FALSE(file.empty());
+    ASSERT_NE(openDialog(), nullptr);
+
+    // Cancel: the run ends, the window stays.
+    int32_t runs = dialog_->runsEnded();
+    ASSERT_TRUE(dialog_->postDrop({u16(file)}));
+    ASSERT_TRUE(eventually([&] { return dialog_->isBusy(); }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200)); // inside FFmpeg by now
+    auto start = std::chrono::steady_clock::now();
+    click(dialog_->getCancelButton());
+    ASSERT_TRUE(eventually([&] { return dialog_->runsEnded() > runs; }, 5000));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+    EXPECT_EQ(status(), "Ready");
+    EXPECT_FALSE(dialog_->getWindow()->isClosed());
+
+    // Closing: the worker stops within the bound and everything can go.
+    ASSERT_TRUE(dialog_->postDrop({u16(file)}));
+    ASSERT_TRUE(eventually([&] { return dialog_->isBusy(); }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    start = std::chrono::steady_clock::now();
+    dialog_->getWindow()->close();
+    EXPECT_TRUE(dialog_->waitUntilClosed(5000));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+    dialog_->release();
+    dialog_ = nullptr;
+}
+
 TEST_F(DialogTest, CancelStopsTheRunAndTheWindowGoesOn) {
     HeldProbe held;
     ASSERT_NE(openDialog(&held), nullptr);

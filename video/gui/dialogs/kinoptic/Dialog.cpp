@@ -689,7 +689,7 @@ Kinoptic* Dialog::probe(const char16_t* path) {
     // Once cancelled no probe starts: an empty record stands for the file.
     if (cancelRequested_ || closing_) return s::thread::take<Kinoptic>();
     if (probe_) return probe_(path, probeUser_);
-    return probeMedia(path);
+    return probeMedia(path, &cancelRequested_);
 }
 
 void Dialog::clearValues() {
