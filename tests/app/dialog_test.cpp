@@ -191,6 +191,12 @@ class DialogTest : public ::testing::Test {
         return eventually([&] { return dialog_->runsEnded() > runs; });
     }
 
+    static plat::Rect guiRect(const s::gui::IComponent* c) {
+        plat::Rect r;
+        w::getWindowRect(s::gui::win::nativeOf(c), &r);
+        return r;
+    }
+
     std::string status() { return u8(dialog_->getStatusLabel()->getText()); }
     std::string valueOf(int32_t row) { return u8(dialog_->getValue(row)->getText()); }
 
@@ -352,6 +358,26 @@ TEST_F(DialogTest, ADropFillsBothPagesAsTheCompositionWritesThem) {
     dialog_->callOnWindowThread([&] { dialog_->getTabBox()->select(1); });
     screenshot("dialog_detailed");
     EXPECT_EQ(dialog_->getTabBox()->getSelectedIndex(), 1) << "a drop leaves the page as it is";
+}
+
+TEST_F(DialogTest, FilesDraggedFromTheDesktopAreTakenOnTheDropBoxAndTheInformation) {
+    const std::string& clip = sampleClip();
+    ASSERT_FALSE(clip.empty());
+    ASSERT_NE(openDialog(), nullptr);
+    plat::Rect drop = guiRect(dialog_->getDropTarget());
+    plat::Rect tabs = guiRect(dialog_->getTabBox());
+    struct Case {
+        const char* where;
+        int32_t x, y;
+    };
+    for (Case c : {Case{"drop box", (drop.left + drop.right) / 2, (drop.top + drop.bottom) / 2},
+                   Case{"information", (tabs.left + tabs.right) / 2, (tabs.top + tabs.bottom) / 2}}) {
+        SCOPED_TRACE(c.where);
+        int32_t runs = dialog_->runsEnded();
+        EXPECT_TRUE(display_->injectFileDrop(c.x, c.y, {u16(clip)}));
+        ASSERT_TRUE(eventually([&] { return dialog_->runsEnded() > runs; }));
+        EXPECT_EQ(valueOf(kRowFileName), "clip.mp4");
+    }
 }
 
 TEST_F(DialogTest, KilobytesFormatTheSizeAgainAndCopyPutsNumberAndUnit) {
