@@ -378,6 +378,13 @@ TEST_F(DialogTest, FilesDraggedFromTheDesktopAreTakenOnTheDropBoxAndTheInformati
         ASSERT_TRUE(eventually([&] { return dialog_->runsEnded() > runs; }));
         EXPECT_EQ(valueOf(kRowFileName), "clip.mp4");
     }
+    // A later start hands its file to the window: it goes the way of a drop.
+    std::string other = home_ + "/handed.mp4";
+    fs::copy_file(clip, other);
+    int32_t runs = dialog_->runsEnded();
+    dialog_->getWindow()->onSecondInstance({other});
+    ASSERT_TRUE(eventually([&] { return dialog_->runsEnded() > runs; }));
+    EXPECT_EQ(valueOf(kRowFileName), "handed.mp4");
 }
 
 TEST_F(DialogTest, KilobytesFormatTheSizeAgainAndCopyPutsNumberAndUnit) {
