@@ -8,12 +8,14 @@
 #include "app/win/CommandLine.h"
 #include "gui/IWindow.h"
 #include "gui/combobox/ComboBoxItem.h"
+#include "gui/menuitem/MenuItem.h"
 #include "gui/win/Button.h"
 #include "gui/win/CheckBox.h"
 #include "gui/win/ComboBox.h"
 #include "gui/win/Label.h"
 #include "gui/win/MenuEx.h"
 #include "gui/win/PopupMenu.h"
+#include "gui/win/ScrollBox.h"
 #include "gui/win/TabBox.h"
 #include "gui/win/TextEdit.h"
 #include "gui/win/Window.h"
@@ -355,6 +357,8 @@ TEST_F(DialogTest, ADropFillsBothPagesAsTheCompositionWritesThem) {
               std::string::npos);
 
     screenshot("dialog_summary");
+    dialog_->callOnWindowThread([&] { dialog_->getSummaryScroll()->scrollBy(0, 2000); });
+    screenshot("dialog_summary_end");
     dialog_->callOnWindowThread([&] { dialog_->getTabBox()->select(1); });
     screenshot("dialog_detailed");
     EXPECT_EQ(dialog_->getTabBox()->getSelectedIndex(), 1) << "a drop leaves the page as it is";
@@ -537,6 +541,16 @@ TEST_F(DialogTest, MenuCommandsAndTheKeepOnTopBoxStayInStep) {
     EXPECT_TRUE(bar->isChecked(Frame::kCommandKeepOnTop));
     EXPECT_TRUE(settings_->getKeepOnTop());
 
+    // The next start shows the choice as left.
+    command(Frame::kCommandKeepOnTop);
+    closeDialog();
+    ASSERT_NE(openDialog(), nullptr);
+    window = dialog_->getWindow();
+    bar = dialog_->getMenuBar();
+    EXPECT_FALSE(window->isKeepOnTop());
+    EXPECT_FALSE(dialog_->getKeepOnTopCheck()->isChecked());
+    EXPECT_FALSE(bar->isChecked(Frame::kCommandKeepOnTop));
+
     command(Frame::kCommandEasyDrag);
     EXPECT_FALSE(window->isEasyDrag());
     EXPECT_FALSE(bar->isChecked(Frame::kCommandEasyDrag));
@@ -577,6 +591,10 @@ TEST_F(DialogTest, ChoosingALanguageRelabelsTheWindowAndIsStored) {
     command(Frame::kCommandFirstLanguage + korean);
     EXPECT_EQ(dialog_->getWindow()->getHeight(), 600) << "the window needs no more room in Korean";
     EXPECT_EQ(u8(store()->getString(u"Language", u"", u"")), "Korean");
+    auto* item = dialog_->getLanguageMenu()->findItem(Frame::kCommandFirstLanguage + korean);
+    ASSERT_NE(item, nullptr);
+    EXPECT_TRUE(item->isRadioMarked());
+    EXPECT_EQ(u8(item->displayText()), u8(pack->packAt(korean)->trueName.cStr()));
     std::string koreanKeep = u8(dialog_->getKeepOnTopCheck()->getText());
     EXPECT_NE(koreanKeep, englishDrop);
     EXPECT_EQ(koreanKeep, u8(pack->textOf(1000000)));

@@ -412,12 +412,15 @@ void Dialog::afterLanguageChange() {
 }
 
 void Dialog::alignCheckColumn() {
-    // The values line up: every check box holder is as wide as the widest check box.
-    int32_t widest = 0;
-    for (int32_t i = 0; i < text::kRowCount; ++i)
-        widest = std::max(widest, rows_[i].check->getPreferredWidth());
-    for (int32_t i = 0; i < text::kRowCount; ++i)
-        rows_[i].holder->setFixedWidth(widest, false);
+    // The values of a group line up: its check box holders are as wide as its widest check
+    // box (a group of short labels leaves its values more room).
+    for (const GroupSpec& g : kGroups) {
+        int32_t widest = 0;
+        for (int32_t i = g.first; i <= g.last; ++i)
+            widest = std::max(widest, rows_[i].check->getPreferredWidth());
+        for (int32_t i = g.first; i <= g.last; ++i)
+            rows_[i].holder->setFixedWidth(widest, false);
+    }
 }
 
 // ---- View settings --------------------------------------------------------------------
