@@ -11,6 +11,7 @@
 #include "gui/IFontSetting.h"
 #include "gui/IWindow.h"
 #include "gui/combobox/ComboBoxItem.h"
+#include "gui/drawer/border/win/UnderWindowMenu.h"
 #include "gui/menuitem/MenuItem.h"
 #include "gui/win/Box.h"
 #include "gui/win/Button.h"
@@ -29,6 +30,7 @@
 #include "lang/TextIds.h"
 #include "platform/controls/MessageBox.h"
 #include "platform/fs/Fs.h"
+#include "platform/gdi/Gdi.h"
 #include "platform/process/Process.h"
 #include "platform/shell/Drop.h"
 #include "platform/text/Text.h"
@@ -324,6 +326,7 @@ void Dialog::buildComponents() {
     menuStrip_ = newBox(false);
     menuStrip_->setPercentWidth(100, false);
     menuStrip_->setFixedHeight(7, false);
+    menuStrip_->addPaintListener(this);
 
     mainBox_ = newBox(true);
     mainBox_->setFullSize();
@@ -859,6 +862,10 @@ void Dialog::handleEvent(base::IObject* source, int32_t code) {
         }
         return;
     }
+    if (code == IBox::kPainting && sameObject(source, asObject(menuStrip_))) {
+        paintMenuStrip();
+        return;
+    }
     if (code == IBox::kFilesDropped &&
         (sameObject(source, asObject(dropContent_)) || sameObject(source, asObject(mainBox_)))) {
         onFilesDropped(static_cast<win::Box*>(source == asObject(mainBox_) ? mainBox_ : dropContent_));
@@ -890,6 +897,18 @@ void Dialog::handleEvent(base::IObject* source, int32_t code) {
             window_->show(true, true);
         }
     }
+}
+
+void Dialog::paintMenuStrip() {
+    // The etched line that parts the menu bar from the window's content.
+    plat::gdi::Hdc dc = menuStrip_->getPaintDC();
+    if (!dc) return;
+    uint32_t face = plat::gdi::getSysColor(plat::gdi::COLOR_BTNFACE);
+    plat::gdi::fillSolidRect(dc, plat::Rect{0, 0, menuStrip_->getWidth(), menuStrip_->getHeight()}, face);
+    drawer::border::win::UnderWindowMenu line;
+    line.paint(dc, 0, 0, menuStrip_->getWidth(), menuStrip_->getHeight(), 0, 0, plat::redOf(face),
+               plat::greenOf(face), plat::blueOf(face));
+    menuStrip_->cancelDefaultPaint();
 }
 
 void Dialog::setKeepOnTop(bool on) {
