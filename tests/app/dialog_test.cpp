@@ -635,6 +635,22 @@ TEST_F(DialogTest, AFileInAReadOnlyFolderIsInspected) {
     EXPECT_EQ(boxes, 0);
     EXPECT_EQ(valueOf(kRowFileName), "clip.mp4");
     EXPECT_FALSE(u8(dialog_->getSummaryText()->getText()).empty());
+
+    // A path under a plain file has no folder to read: refused with a message, nothing runs.
+    std::string text;
+    plat::controls::setMessageBoxScript([&](const plat::controls::MessageBoxShown& shown) {
+        ++boxes;
+        text = u8(shown.text);
+        return plat::IDOK;
+    });
+    std::string underFile = folder + "/clip.mp4/inside/x.mp4";
+    int32_t drops = dialog_->dropsSeen(), runs = dialog_->runsEnded();
+    ASSERT_TRUE(dialog_->postDrop({u16(underFile)}));
+    ASSERT_TRUE(eventually([&] { return dialog_->dropsSeen() > drops && boxes == 1; }));
+    EXPECT_NE(text.find("\"" + folder + "/clip.mp4\""), std::string::npos) << text;
+    EXPECT_EQ(dialog_->runsEnded(), runs);
+    EXPECT_FALSE(dialog_->isBusy());
+    EXPECT_EQ(status(), "Ready");
 }
 
 TEST_F(DialogTest, ClosingDuringAProbeStopsTheWorkerAtOnce) {
