@@ -43,6 +43,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <sys/stat.h>
 #include <thread>
@@ -625,7 +626,8 @@ TEST_F(DialogTest, AFileInAReadOnlyFolderIsInspected) {
     fs::copy_file(clip, folder + "/clip.mp4");
     fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
                                 fs::perms::others_read);
-    int boxes = 0;
+    // Boxes show on the window's thread.
+    std::atomic<int> boxes{0};
     plat::controls::setMessageBoxScript([&](const plat::controls::MessageBoxShown&) {
         ++boxes;
         return plat::IDOK;
@@ -637,17 +639,24 @@ TEST_F(DialogTest, AFileInAReadOnlyFolderIsInspected) {
     EXPECT_FALSE(u8(dialog_->getSummaryText()->getText()).empty());
 
     // A path under a plain file has no folder to read: refused with a message, nothing runs.
+    std::mutex textMutex;
     std::string text;
     plat::controls::setMessageBoxScript([&](const plat::controls::MessageBoxShown& shown) {
+        {
+            std::lock_guard<std::mutex> lock(textMutex);
+            text = u8(shown.text);
+        }
         ++boxes;
-        text = u8(shown.text);
         return plat::IDOK;
     });
     std::string underFile = folder + "/clip.mp4/inside/x.mp4";
     int32_t drops = dialog_->dropsSeen(), runs = dialog_->runsEnded();
     ASSERT_TRUE(dialog_->postDrop({u16(underFile)}));
     ASSERT_TRUE(eventually([&] { return dialog_->dropsSeen() > drops && boxes == 1; }));
-    EXPECT_NE(text.find("\"" + folder + "/clip.mp4\""), std::string::npos) << text;
+    {
+        std::lock_guard<std::mutex> lock(textMutex);
+        EXPECT_NE(text.find("\"" + folder + "/clip.mp4\""), std::string::npos) << text;
+    }
     EXPECT_EQ(dialog_->runsEnded(), runs);
     EXPECT_FALSE(dialog_->isBusy());
     EXPECT_EQ(status(), "Ready");
