@@ -80,7 +80,7 @@ extern "C" {
 // libavformat: 43 names.
 #define KN_FFMPEG_AVFORMAT_TABLE(CALLED, RESOLVED) \
     RESOLVED(av_find_input_format) \
-    RESOLVED(avformat_alloc_context) \
+    CALLED(avformat_alloc_context) \
     RESOLVED(av_read_frame) \
     RESOLVED(av_seek_frame) \
     RESOLVED(av_guess_format) \

@@ -33,11 +33,25 @@ struct ProbeState {
     Kinoptic* currentRecord = nullptr;
     rep::ReportContext* writer = nullptr;
     AVFormatContext* format = nullptr;
+    // The caller's stop request for this probe; null when it cannot be stopped.
+    const std::atomic<bool>* cancel = nullptr;
     // One codec context per stream (null when none could be made); index = stream index.
     std::vector<AVCodecContext*> codecs;
 
-    void reset() { currentRecord = nullptr; }
+    void reset() {
+        currentRecord = nullptr;
+        cancel = nullptr;
+    }
+
+    bool cancelled() const { return cancel && cancel->load(std::memory_order_relaxed); }
 };
+
+// FFmpeg asks this before every read from the file and between the packets it analyses; a
+// non-zero answer makes the pending call end with AVERROR_EXIT.
+int interruptRequested(void* opaque) {
+    const auto* flag = static_cast<const std::atomic<bool>*>(opaque);
+    return flag && flag->load(std::memory_order_relaxed) ? 1 : 0;
+}
 
 std::mutex& probeLock() {
     static std::mutex lock;
@@ -116,14 +130,31 @@ bool openInput(ProbeState& probe, const std::string& narrowPath) {
     const std::string url = "file:" + narrowPath;
     AVDictionary* options = nullptr;
     ffmpeg::av_dict_set(&options, "protocol_whitelist", "file", 0);
-    AVFormatContext* format = nullptr;
+    // The context is made here rather than by the open call so that the stop request is in
+    // place before the first byte is read: opening and the stream analysis both watch it.
+    AVFormatContext* format = ffmpeg::avformat_alloc_context();
+    if (!format) {
+        ffmpeg::av_dict_free(&options);
+        logError(narrowPath, AVERROR(ENOMEM));
+        return false;
+    }
+    if (probe.cancel) {
+        format->interrupt_callback.callback = &interruptRequested;
+        format->interrupt_callback.opaque = const_cast<std::atomic<bool>*>(probe.cancel);
+    }
+    // On failure the open call frees the context and clears the pointer.
     int err = ffmpeg::avformat_open_input(&format, url.c_str(), nullptr, &options);
     ffmpeg::av_dict_free(&options);
+    if (err >= 0 && probe.cancelled()) err = AVERROR_EXIT;
     if (err < 0) {
         logError(narrowPath, err);
+        ffmpeg::avformat_close_input(&format);
         return false;
     }
     err = ffmpeg::avformat_find_stream_info(format, nullptr);
+    // An interrupted read looks like the end of the file to some demuxers, so the analysis
+    // may still answer success: the flag decides.
+    if (err >= 0 && probe.cancelled()) err = AVERROR_EXIT;
     if (err < 0) {
         logError(narrowPath, err);
         ffmpeg::avformat_close_input(&format);
@@ -391,7 +422,7 @@ void probeFile(ProbeState& probe, const std::string& narrowPath) {
 
 } // namespace
 
-Kinoptic* probeMedia(const char16_t* path) {
+Kinoptic* probeMedia(const char16_t* path, const std::atomic<bool>* cancel) {
     Kinoptic* record = s::thread::take<Kinoptic>();
     if (!record) return nullptr;
     if (!path) return record;
@@ -399,6 +430,7 @@ Kinoptic* probeMedia(const char16_t* path) {
     ProbeState& probe = state();
     probe.reset();
     probe.currentRecord = record;
+    probe.cancel = cancel;
 
     s::file::win::PathWin* file = s::file::win::newPath(path);
     const std::string narrowPath = narrowOf(path);
@@ -426,10 +458,12 @@ Kinoptic* probeMedia(const char16_t* path) {
             // Only a regular file goes to FFmpeg: a FIFO, a device or a socket could block the
             // probe for ever, and a folder is no media file.
             plat::fs::Status status;
-            if (plat::fs::stat(narrowPath, &status) && status.kind == plat::fs::Kind::File)
-                probeFile(probe, narrowPath);
-            else
+            if (!plat::fs::stat(narrowPath, &status) || status.kind != plat::fs::Kind::File)
                 ffmpeg::av_log(nullptr, AV_LOG_ERROR, "%s: %s\n", narrowPath.c_str(), "Not a regular file");
+            else if (probe.cancelled())
+                logError(narrowPath, AVERROR_EXIT);
+            else
+                probeFile(probe, narrowPath);
         }
         rep::closeWriter(&probe.writer);
         rep::freeSectionSelections();

@@ -12,12 +12,19 @@
 // instead of blocking, and a playlist inside a file reaches nothing but local files.
 #include "video/Kinoptic.h"
 
+#include <atomic>
+
 namespace s::video {
 
 // Probes the file at `path` (full path, UTF-16). Never null; the caller owns the record and
 // gives it back with release(). `exists` and `opened` say how far the probe got; fields it
 // could not fill keep their reset values. Without bound FFmpeg libraries only `exists`,
 // `filePath` and `fileName` are filled. Probes are serialised: one runs at a time.
-Kinoptic* probeMedia(const char16_t* path);
+//
+// `cancel`, when given, is watched while FFmpeg opens and reads the file: once it is set the
+// probe gives up at FFmpeg's next read or packet (a few milliseconds) and the record is that
+// of a file that could not be opened (`exists` and the names filled, `opened` false, no
+// streams). A flag already set when the call begins opens nothing. The flag is only read.
+Kinoptic* probeMedia(const char16_t* path, const std::atomic<bool>* cancel = nullptr);
 
 } // namespace s::video

@@ -202,8 +202,15 @@ void InformationText::clearRemembered() {
 }
 
 void InformationText::composeInformation(const char16_t* path, const ViewSettings& view, ITextSource& texts,
-                                         ProbeFn probe, void* user) {
-    if (!probe) probe = [](const char16_t* file, void*) { return s::video::probeMedia(file); };
+                                         ProbeFn probe, void* user, const std::atomic<bool>* cancel) {
+    // The engine takes the stop request itself; it travels as the probe's user data.
+    if (!probe) {
+        probe = [](const char16_t* file, void* flag) {
+            return s::video::probeMedia(file, static_cast<const std::atomic<bool>*>(flag));
+        };
+        user = const_cast<std::atomic<bool>*>(cancel);
+    }
+    const auto cancelled = [cancel] { return cancel && cancel->load(std::memory_order_relaxed); };
     clearSummary();
     StrBuffer* name = newBuffer();
     fileNameOf(path, name);
@@ -214,7 +221,7 @@ void InformationText::composeInformation(const char16_t* path, const ViewSetting
     if (r1) r1->release();
 
     detailed->clear();
-    Kinoptic* r2 = probe(path, user);
+    Kinoptic* r2 = cancelled() ? nullptr : probe(path, user);
     if (r2) {
         composeDetailed(*r2, texts);
         r2->release();

@@ -3,6 +3,7 @@
 #include "app/text/ViewSettings.h"
 #include "core/thread/Pool.h"
 
+#include <atomic>
 #include <cstdint>
 
 namespace s::str::strbuffer {
@@ -75,9 +76,13 @@ public:
     // The whole run for one dropped path: the Summary from a first probe (only for a path
     // that exists and is not a directory), the Detailed text from a second probe. Both
     // records are released before it returns.
-    // Without a probe function the program's probe engine is used.
+    // Without a probe function the program's probe engine is used, and `cancel` is handed to
+    // it: set from another thread, it makes the running probe give up at once (its record is
+    // that of a file not opened). Once the flag is set the second probe is not made and the
+    // Detailed text stays empty, whichever probe function runs.
     void composeInformation(const char16_t* path, const ViewSettings& view, ITextSource& texts,
-                            ProbeFn probe = nullptr, void* user = nullptr);
+                            ProbeFn probe = nullptr, void* user = nullptr,
+                            const std::atomic<bool>* cancel = nullptr);
 
     // The Summary rows and text from record r1. `name` is the file name, `file` what the
     // file system said (its size is the one shown). Rows that are off stay empty.

@@ -3,17 +3,20 @@
 #include "app/win/AppBase.h"
 #include "app/win/AppWindow.h"
 #include "app/win/CommandLine.h"
-#include "app/win/MainWindowPlaceholder.h"
 #include "gui/win/Window.h"
 #include "lang/TextIds.h"
 #include "platform/controls/MessageBox.h"
 #include "platform/display/Display.h"
 #include "platform/shell/SingleInstance.h"
+#include "platform/text/Text.h"
+#include "platform/thread/Thread.h"
 #include "platform/window/Window.h"
 #include "video/Ffmpeg.h"
+#include "video/gui/dialogs/kinoptic/Dialog.h"
 
 #include <atomic>
 #include <cstdio>
+#include <cstdlib>
 
 #ifndef KN_VERSION
 #define KN_VERSION "0.0.0"
@@ -34,6 +37,31 @@ std::vector<std::string>& pending() {
 
 void showBindMessage(const char16_t* text) {
     plat::controls::messageBox(nullptr, text, nullptr, plat::MB_OK | plat::MB_ICONERROR);
+}
+
+// Benchmarks ask the program to end once the window has been painted completely.
+bool quitAfterPaint() {
+    const char* v = std::getenv("KINOPTIC_QUIT_AFTER_PAINT");
+    return v && *v == '1';
+}
+
+// Waits (10 s at most) until the window's thread has nothing left to paint.
+void waitForFirstPaint(plat::window::Hwnd hwnd) {
+    uint64_t end = plat::thread::tickMs64() + 10000;
+    plat::Rect dirty;
+    do {
+        plat::window::sendMessage(hwnd, plat::WM_NULL, 0, 0);
+        if (!plat::window::getUpdateRect(hwnd, &dirty, false)) return;
+        plat::thread::sleepMs(1);
+    } while (plat::thread::tickMs64() < end);
+}
+
+std::vector<std::u16string> toFileNames(const std::vector<std::string>& paths) {
+    std::vector<std::u16string> names;
+    names.reserve(paths.size());
+    for (const std::string& p : paths)
+        names.push_back(plat::text::fileNameFromUtf8(p.data(), p.size()));
+    return names;
 }
 
 void printUsage() {
@@ -99,28 +127,64 @@ int Startup::run(int argc, const char* const* argv) {
 
     if (commandLine.count() == 0) app.handleInstallerHandOff();
 
-    // A later start hands its files and the raise request to the instance that runs.
+    // A later start hands its files and the raise request to the instance that runs: to
+    // the window once it is up, else they wait with those of the command line. The pending
+    // list's lock also covers publishing the window, so no file slips between the two.
     std::atomic<gui::win::Window*> mainWindow{nullptr};
     addPendingFiles(commandLine.files());
     plat::shell::SingleInstance instance;
     auto role = instance.start(commandLine.files(), [&mainWindow](const std::vector<std::string>& paths) {
-        // Before the window exists the files wait for it; from then on it takes them as a
-        // drop and comes to the front.
+        std::lock_guard<std::mutex> lock(pendingMutex());
         if (gui::win::Window* window = mainWindow.load())
             window->onSecondInstance(paths);
         else
-            addPendingFiles(paths);
+            pending().insert(pending().end(), paths.begin(), paths.end());
     });
     if (role == plat::shell::SingleInstance::Role::HandedOver) return 0;
 
     bool ffmpeg = loadFfmpeg();
 
-    // The listener ends before the window goes: a later start then runs on its own.
-    int status = MainWindowPlaceholder::run(settings, mainWindow, [&instance] { instance.stop(); });
+    auto* dialog = thread::take<video::gui::dialogs::kinoptic::Dialog>();
+    if (!dialog) return 1;
+    dialog->init(&settings, app.langPack(), app.store(), nullptr);
+    if (!dialog->build()) {
+        dialog->release();
+        instance.stop();
+        if (ffmpeg) video::unloadFfmpegLibraries();
+        return 1;
+    }
+    dialog->show();
+    std::vector<std::string> files;
+    {
+        std::lock_guard<std::mutex> lock(pendingMutex());
+        mainWindow.store(dialog->getWindow());
+        files.swap(pending());
+    }
+    // Files named on the command line go the way of a drop.
+    if (!files.empty()) dialog->postDrop(toFileNames(files));
+    if (quitAfterPaint()) {
+        waitForFirstPaint(dialog->getWindow()->handle());
+        dialog->getWindow()->close();
+    }
+    bool stopped = dialog->waitUntilClosed();
 
+    // The listener ends before the window goes: a later start then runs on its own.
+    {
+        std::lock_guard<std::mutex> lock(pendingMutex());
+        mainWindow.store(nullptr);
+    }
     instance.stop();
+    if (!stopped) {
+        // The worker is still inside a probe: neither the dialog nor the libraries it uses
+        // can go. The process ends without them.
+        std::fprintf(stderr, "kinoptic: the file being read did not let go; ending without cleanup\n");
+        app.saveSettings();
+        std::fflush(nullptr);
+        std::_Exit(0);
+    }
+    dialog->release();
     if (ffmpeg) video::unloadFfmpegLibraries();
-    return status;
+    return 0;
 }
 
 } // namespace s::app::win

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -293,10 +295,13 @@ namespace {
 
 struct ProbeLog {
     int calls = 0;
+    // Set during the first probe, as a Cancel pressed while FFmpeg works would.
+    std::atomic<bool>* raiseDuringFirst = nullptr;
 };
 
 Kinoptic* fakeProbe(const char16_t*, void* user) {
-    static_cast<ProbeLog*>(user)->calls++;
+    auto* log = static_cast<ProbeLog*>(user);
+    if (log->calls++ == 0 && log->raiseDuringFirst) *log->raiseDuringFirst = true;
     return holidayRecord();
 }
 
@@ -335,6 +340,45 @@ TEST(InformationText, ComposeProbesTwiceAndWritesTheSummaryOnlyForFiles) {
         EXPECT_EQ(c.summary(), "") << path;
         EXPECT_EQ(c.field(kRowFileName), "") << path;
         EXPECT_FALSE(c.detailed().empty()) << path;
+    }
+    std::filesystem::remove_all(dir);
+}
+
+// A stop request ends the run after the probe that was going on: the Summary of that probe
+// stays, the second probe is never made and the Detailed text stays empty.
+TEST(InformationText, StopRequestSkipsTheSecondProbe) {
+    char pattern[] = "/tmp/kn_app_text_XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    std::filesystem::path dir(pattern);
+    std::filesystem::path file = dir / "clip.mp4";
+    std::ofstream(file) << std::string(1536, 'x');
+
+    enum class Flag { None, Clear, SetBefore, SetDuringFirst };
+    struct Case {
+        const char* label;
+        Flag flag;
+        int calls;
+        bool detailed;
+    };
+    const Case cases[] = {
+        {"no flag", Flag::None, 2, true},
+        {"flag never set", Flag::Clear, 2, true},
+        {"set before the run", Flag::SetBefore, 1, false},
+        {"set during the first probe", Flag::SetDuringFirst, 1, false},
+    };
+    for (const Case& k : cases) {
+        std::atomic<bool> cancel{k.flag == Flag::SetBefore};
+        ProbeLog log;
+        if (k.flag == Flag::SetDuringFirst) log.raiseDuringFirst = &cancel;
+        Composed c;
+        // Left over from an earlier run: a stopped run must not show it.
+        c.text->detailed->assign(u"old text");
+        c.text->composeInformation(widePath(file.string()).c_str(), ViewSettings{}, EnglishTexts::instance(),
+                                   fakeProbe, &log, k.flag == Flag::None ? nullptr : &cancel);
+        EXPECT_EQ(log.calls, k.calls) << k.label;
+        EXPECT_EQ(c.field(kRowFileName), "clip.mp4") << k.label;
+        EXPECT_EQ(!c.detailed().empty(), k.detailed) << k.label;
+        EXPECT_FALSE(contains(c.detailed(), "old text")) << k.label;
     }
     std::filesystem::remove_all(dir);
 }

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -46,6 +47,16 @@ TEST(InformationTextWithProbe, ComposesSummaryAndDetailedFromTheFile) {
     text->composeInformation(folder.c_str(), ViewSettings{}, EnglishTexts::instance());
     EXPECT_EQ(utf8(text->summary), "");
     EXPECT_NE(utf8(text->detailed).find("Number of Streams: 0\n"), std::string::npos) << utf8(text->detailed);
+
+    // A stop request made before the run: the probe engine opens nothing, so the Summary
+    // names the file without any stream, and no second probe fills the Detailed text.
+    std::atomic<bool> cancel{true};
+    text->composeInformation(path.c_str(), ViewSettings{}, EnglishTexts::instance(), nullptr, nullptr,
+                             &cancel);
+    summary = utf8(text->summary);
+    EXPECT_EQ(summary.rfind("File Name: tone.wav\nFile Size: ", 0), 0u) << summary;
+    EXPECT_EQ(summary.find("[Audio]"), std::string::npos) << summary;
+    EXPECT_EQ(utf8(text->detailed), "");
 
     text->release();
     std::error_code ignored;

@@ -1,0 +1,816 @@
+// The main window on the headless display: the drop frame and the information dialog, built
+// as start-up builds them, driven through the messages a user's actions send.
+#include "TestSupport.h"
+#include "app/text/InformationText.h"
+#include "app/text/LocalizerTexts.h"
+#include "app/win/AppBase.h"
+#include "app/win/AppWindow.h"
+#include "app/win/CommandLine.h"
+#include "gui/IWindow.h"
+#include "gui/combobox/ComboBoxItem.h"
+#include "gui/dialogs/About3.h"
+#include "gui/menuitem/MenuItem.h"
+#include "gui/win/Button.h"
+#include "gui/win/CheckBox.h"
+#include "gui/win/ComboBox.h"
+#include "gui/win/Label.h"
+#include "gui/win/MenuEx.h"
+#include "gui/win/PopupMenu.h"
+#include "gui/win/ScrollBox.h"
+#include "gui/win/TabBox.h"
+#include "gui/win/TextEdit.h"
+#include "gui/win/Window.h"
+#include "lang/LangPack.h"
+#include "lang/Localizer.h"
+#include "platform/controls/MessageBox.h"
+#include "platform/display/Display.h"
+#include "platform/display/HeadlessDisplay.h"
+#include "platform/registry/Registry.h"
+#include "platform/shell/Clipboard.h"
+#include "platform/shell/GlobalMemory.h"
+#include "platform/thread/Thread.h"
+#include "platform/window/Window.h"
+#include "settings/map/IMappedData.h"
+#include "video/Ffmpeg.h"
+#include "video/Kinoptic.h"
+#include "video/gui/dialogs/kinoptic/Dialog.h"
+#include "video/report/ReportOutput.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace w = plat::window;
+using InfoDialog = s::video::gui::dialogs::kinoptic::Dialog;
+using Frame = s::gui::dialogs::dragndrop::Dialog;
+using namespace s::app::text;
+
+std::u16string u16(const std::string& s) {
+    return plat::text::fromUtf8(s.data(), s.size());
+}
+std::string u8(const std::u16string& s) {
+    return plat::text::toUtf8(s.data(), s.size());
+}
+std::string u8(const char16_t* s) {
+    return s ? u8(std::u16string(s)) : std::string();
+}
+
+// Polls `done` every 5 ms for at most `ms`.
+bool eventually(const std::function<bool()>& done, int ms = 10000) {
+    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (std::chrono::steady_clock::now() < end) {
+        if (done()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return done();
+}
+
+std::string screenshotPath(const std::string& name) {
+    fs::path dir = KN_SCREENSHOT_DIR;
+    fs::create_directories(dir);
+    return (dir / (name + ".png")).string();
+}
+
+// A small clip with a video and an audio stream, made once per run.
+const std::string& sampleClip() {
+    static std::string path = [] {
+        std::string dir = (fs::temp_directory_path() / "kn-dialog-clip-XXXXXX").string();
+        if (!::mkdtemp(dir.data())) return std::string();
+        std::string file = dir + "/clip.mp4";
+        std::string command = "ffmpeg -nostdin -hide_banner -loglevel error -y -f lavfi -i "
+                              "testsrc=size=320x240:rate=25:duration=1 -f lavfi -i "
+                              "sine=frequency=440:sample_rate=44100:duration=1 -c:v mpeg4 -c:a aac "
+                              "-metadata title=Sample -shortest '" +
+                              file + "'";
+        return std::system(command.c_str()) == 0 ? file : std::string();
+    }();
+    return path;
+}
+
+// The probe the tests can hold: it waits until released or until the dialog asks it to stop
+// (as the FFmpeg interrupt does), then hands out the holiday record.
+struct HeldProbe {
+    std::atomic<bool> release{false};
+    std::atomic<int> calls{0};
+    std::atomic<bool> entered{false};
+    s::video::gui::dialogs::kinoptic::Dialog* dialog = nullptr;
+    static s::video::Kinoptic* probe(const char16_t*, void* user) {
+        auto* self = static_cast<HeldProbe*>(user);
+        self->calls++;
+        self->entered = true;
+        eventually([&] { return self->release.load() || self->dialog->isCancelRequested(); }, 20000);
+        return kn_test::holidayRecord();
+    }
+};
+
+// The registry of the settings lives in its own folder per test; the headless display, the
+// language pack and the settings store as start-up makes them.
+class DialogTest : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        ASSERT_TRUE(s::video::loadFfmpegLibraries());
+        s::video::report::setReportOutput(nullptr);
+    }
+
+    void SetUp() override {
+        char tmpl[] = "/tmp/kn_dialog_XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        home_ = tmpl;
+        setenv("XDG_CONFIG_HOME", home_.c_str(), 1);
+        plat::registry::closeStore();
+        display_ = plat::display::useHeadless(1280, 1024);
+        ASSERT_NE(display_, nullptr);
+        openApp();
+    }
+
+    void TearDown() override {
+        closeDialog();
+        closeApp();
+        plat::controls::setMessageBoxScript(nullptr);
+        plat::registry::closeStore();
+        std::error_code ignored;
+        fs::permissions(home_ + "/ro", fs::perms::owner_all, ignored);
+        fs::remove_all(home_, ignored);
+    }
+
+    void openApp() {
+        const char* argv[] = {"kinoptic"};
+        app_ = new s::app::win::AppBase(s::app::win::CommandLine(1, argv));
+        ASSERT_NE(app_->langPack(), nullptr);
+        ASSERT_NE(app_->store(), nullptr);
+        app_->langPack()->selectLanguage(u"English");
+        settings_ = new s::app::win::AppWindow(app_->store(), u"MainWindow", u"1.10", 650, 600,
+                                               s::app::win::AppWindow::kClose, app_->langPack());
+    }
+    void closeApp() {
+        delete settings_;
+        settings_ = nullptr;
+        delete app_;
+        app_ = nullptr;
+    }
+
+    // Builds and shows the window as start-up does.
+    InfoDialog* openDialog(HeldProbe* held = nullptr) {
+        dialog_ = s::thread::take<InfoDialog>();
+        dialog_->init(settings_, app_->langPack(), app_->store(), nullptr);
+        dialog_->setPageOpener([this](const std::u16string& address) { pages_.push_back(address); });
+        if (held) {
+            held->dialog = dialog_;
+            dialog_->setProbe(&HeldProbe::probe, held);
+        }
+        if (!dialog_->build()) return nullptr;
+        dialog_->show();
+        return dialog_;
+    }
+
+    // Closes the window as the user does and releases the dialog.
+    void closeDialog() {
+        if (!dialog_) return;
+        if (dialog_->getWindow() && !dialog_->getWindow()->isClosed()) dialog_->getWindow()->close();
+        EXPECT_TRUE(dialog_->waitUntilClosed(5000));
+        dialog_->release();
+        dialog_ = nullptr;
+    }
+
+    // Drops the paths and waits until the run has ended.
+    bool dropAndWait(const std::vector<std::string>& paths) {
+        std::vector<std::u16string> names;
+        for (const std::string& p : paths)
+            names.push_back(u16(p));
+        int32_t runs = dialog_->runsEnded();
+        if (!dialog_->postDrop(names)) return false;
+        return eventually([&] { return dialog_->runsEnded() > runs; });
+    }
+
+    static plat::Rect guiRect(const s::gui::IComponent* c) {
+        plat::Rect r;
+        w::getWindowRect(s::gui::win::nativeOf(c), &r);
+        return r;
+    }
+
+    std::string status() { return u8(dialog_->getStatusLabel()->getText()); }
+    std::string valueOf(int32_t row) { return u8(dialog_->getValue(row)->getText()); }
+
+    // What a user's actions send to the controls.
+    void click(s::gui::IComponent* button) {
+        w::sendMessage(s::gui::win::nativeOf(button), plat::WM_APP + 4, 0, 0);
+    }
+    void setCheck(s::gui::IComponent* box, bool on) {
+        w::sendMessage(s::gui::win::nativeOf(box), plat::BM_SETCHECK,
+                       on ? plat::BST_CHECKED : plat::BST_UNCHECKED, 0);
+    }
+    void choose(s::gui::win::ComboBox* combo, int32_t index) {
+        w::sendMessage(s::gui::win::nativeOf(combo), plat::CB_SETCURSEL, plat::WParam(index), 0);
+        w::sendMessage(s::gui::win::nativeOf(combo), plat::WM_APP + 10, 0, 0);
+    }
+    void command(int32_t id) {
+        dialog_->callOnWindowThread([&] { dialog_->getMenuBar()->select(id); });
+    }
+
+    std::string clipboardText() {
+        std::string out;
+        if (!plat::shell::openClipboard(nullptr)) return "<busy>";
+        if (plat::shell::Hglobal mem = plat::shell::getClipboardData(plat::shell::CF_UNICODETEXT)) {
+            if (auto* p = static_cast<const char16_t*>(plat::shell::globalLock(mem))) {
+                out = u8(p);
+                plat::shell::globalUnlock(mem);
+            }
+        }
+        plat::shell::closeClipboard();
+        return out;
+    }
+
+    void screenshot(const std::string& name) {
+        s::gui::win::Window* window = dialog_->getWindow();
+        dialog_->callOnWindowThread([&] {
+            w::redrawWindow(window->handle(), nullptr, nullptr,
+                            plat::RDW_INVALIDATE | plat::RDW_ERASE | plat::RDW_ALLCHILDREN |
+                                plat::RDW_UPDATENOW);
+        });
+        w::present(window->handle());
+        plat::Rect r;
+        w::getWindowRect(window->handle(), &r);
+        EXPECT_TRUE(display_->writePng(screenshotPath(name), r));
+    }
+
+    s::map::IMappedData* store() { return app_->store(); }
+    std::u16string viewSection() { return settings_->sectionPath(u"View"); }
+
+    std::string home_;
+    plat::display::HeadlessDisplay* display_ = nullptr;
+    s::app::win::AppBase* app_ = nullptr;
+    s::app::win::AppWindow* settings_ = nullptr;
+    InfoDialog* dialog_ = nullptr;
+    std::vector<std::u16string> pages_;
+};
+
+// ---- Building, defaults -----------------------------------------------------------------
+
+TEST_F(DialogTest, StartsWithTheDefaultsOfAUserWhoChangedNothing) {
+    ASSERT_NE(openDialog(), nullptr);
+    s::gui::win::Window* window = dialog_->getWindow();
+    EXPECT_EQ(u8(window->getTitle()), "Quilvane Kinoptic v1.10");
+    EXPECT_EQ(status(), "Ready");
+    EXPECT_EQ(window->getWidth(), 650);
+    EXPECT_EQ(window->getHeight(), 600);
+    EXPECT_EQ(dialog_->getTabBox()->getSelectedIndex(), 0);
+    // Every row checked, units "Auto", names and picture size "All".
+    for (int32_t row = 0; row < kRowCount; ++row) {
+        SCOPED_TRACE(row);
+        EXPECT_TRUE(dialog_->getCheck(row)->isChecked());
+        EXPECT_TRUE(dialog_->getCopy(row)->isEnabled());
+        if (auto* choice = dialog_->getChoice(row)) {
+            std::string key = u8(choice->getSelectedItem()->getKey());
+            EXPECT_TRUE(key == "Auto" || key == "All") << key;
+        }
+        // Separators checked, but off while their choice is "Auto" (the sample rate has none).
+        if (auto* comma = dialog_->getComma(row)) {
+            EXPECT_TRUE(comma->isChecked());
+            EXPECT_EQ(comma->isEnabled(), row == kRowAudioSampleRate);
+        }
+    }
+    // The window options: on top, easy drag, close by a middle click; menu and box agree.
+    EXPECT_TRUE(window->isKeepOnTop());
+    EXPECT_TRUE(window->isEasyDrag());
+    EXPECT_EQ(u8(window->getMiddleClickAction()), "Close");
+    auto* bar = dialog_->getMenuBar();
+    EXPECT_TRUE(bar->isChecked(Frame::kCommandKeepOnTop));
+    EXPECT_TRUE(bar->isChecked(Frame::kCommandEasyDrag));
+    EXPECT_TRUE(bar->isChecked(Frame::kCommandMiddleClickClose));
+    EXPECT_TRUE(dialog_->getKeepOnTopCheck()->isChecked());
+    ASSERT_EQ(bar->entryCount(), 3);
+    EXPECT_EQ(u8(bar->labelAt(0)), "View");
+    EXPECT_EQ(u8(bar->labelAt(1)), "Language");
+    EXPECT_EQ(u8(bar->labelAt(2)), "About");
+    EXPECT_FALSE(dialog_->isProgressShown());
+    screenshot("dialog_empty");
+}
+
+TEST_F(DialogTest, ViewSettingsAreReadAtStartAndWrittenAtADropAndAtClose) {
+    // Stored before the start: the Detailed page, KB, a bit-rate choice that is no choice of
+    // its row, a row off.
+    store()->setInt32(kViewSection, u"TabIndex", 1);
+    store()->setString(kViewSection, u"SizeType", u"kb");
+    store()->setString(kViewSection, u"AudioBitRateType", u"Bytes");
+    store()->setString(kViewSection, u"VideoCodecNameType", u"Short");
+    store()->setBool(kViewSection, u"FileName", false);
+    ASSERT_NE(openDialog(), nullptr);
+    EXPECT_EQ(dialog_->getTabBox()->getSelectedIndex(), 1);
+    EXPECT_EQ(u8(dialog_->getChoice(kRowSize)->getSelectedItem()->getKey()), "KB");
+    EXPECT_EQ(u8(dialog_->getChoice(kRowAudioBitRate)->getSelectedItem()->getKey()), "Auto");
+    EXPECT_EQ(u8(dialog_->getChoice(kRowVideoCodecName)->getSelectedItem()->getKey()), "Short");
+    EXPECT_TRUE(dialog_->getComma(kRowSize)->isEnabled()) << "KB is no Auto";
+    EXPECT_FALSE(dialog_->getCheck(kRowFileName)->isChecked());
+    EXPECT_FALSE(dialog_->getValue(kRowFileName)->isEnabled());
+    EXPECT_FALSE(dialog_->getCopy(kRowFileName)->isEnabled());
+
+    // The user picks the Summary page and MB, then closes.
+    dialog_->callOnWindowThread([&] { dialog_->getTabBox()->select(0); });
+    choose(dialog_->getChoice(kRowSize), 2);
+    closeDialog();
+    EXPECT_EQ(store()->getInt32(kViewSection, u"TabIndex", -1), 0);
+    EXPECT_EQ(u8(store()->getString(kViewSection, u"SizeType", u"")), "MB");
+    EXPECT_EQ(u8(store()->getString(kViewSection, u"AudioBitRateType", u"")), "Auto");
+    EXPECT_FALSE(store()->getBool(kViewSection, u"FileName", true));
+
+    // The next start shows what was left.
+    ASSERT_NE(openDialog(), nullptr);
+    EXPECT_EQ(dialog_->getTabBox()->getSelectedIndex(), 0);
+    EXPECT_EQ(u8(dialog_->getChoice(kRowSize)->getSelectedItem()->getKey()), "MB");
+}
+
+// ---- A drop -----------------------------------------------------------------------------
+
+TEST_F(DialogTest, ADropFillsBothPagesAsTheCompositionWritesThem) {
+    const std::string& clip = sampleClip();
+    ASSERT_FALSE(clip.empty());
+    ASSERT_NE(openDialog(), nullptr);
+    ASSERT_TRUE(dropAndWait({clip}));
+    EXPECT_EQ(status(), "Ready");
+    EXPECT_FALSE(dialog_->isProgressShown());
+
+    // The same file through the composition the command line uses.
+    InformationText* expected = s::thread::take<InformationText>();
+    LocalizerTexts texts(app_->langPack());
+    std::u16string path = u16(clip);
+    expected->composeInformation(path.c_str(), ViewSettings{}, texts);
+    EXPECT_EQ(u8(dialog_->getSummaryText()->getText()), kn_test::utf8(expected->summary));
+    EXPECT_EQ(u8(dialog_->getDetailedText()->getText()), kn_test::utf8(expected->detailed));
+    for (int32_t row = 0; row < kRowCount; ++row)
+        EXPECT_EQ(valueOf(row), kn_test::utf8(expected->fields[row])) << row;
+    expected->release();
+    EXPECT_EQ(valueOf(kRowFileName), "clip.mp4");
+    EXPECT_NE(u8(dialog_->getSummaryText()->getText()).find("[Video]\nCodec: MPEG4  ("), std::string::npos);
+    // The copy of a text area has "\r\n" line ends.
+    EXPECT_NE(u8(dialog_->copyTextOf(InfoDialog::kRowSummary)).find("clip.mp4\r\nFile Size: "),
+              std::string::npos);
+
+    screenshot("dialog_summary");
+    dialog_->callOnWindowThread([&] { dialog_->getSummaryScroll()->scrollBy(0, 2000); });
+    screenshot("dialog_summary_end");
+    dialog_->callOnWindowThread([&] { dialog_->getTabBox()->select(1); });
+    screenshot("dialog_detailed");
+    EXPECT_EQ(dialog_->getTabBox()->getSelectedIndex(), 1) << "a drop leaves the page as it is";
+}
+
+TEST_F(DialogTest, FilesDraggedFromTheDesktopAreTakenOnTheDropBoxAndTheInformation) {
+    const std::string& clip = sampleClip();
+    ASSERT_FALSE(clip.empty());
+    ASSERT_NE(openDialog(), nullptr);
+    plat::Rect drop = guiRect(dialog_->getDropTarget());
+    plat::Rect tabs = guiRect(dialog_->getTabBox());
+    struct Case {
+        const char* where;
+        int32_t x, y;
+    };
+    for (Case c : {Case{"drop box", (drop.left + drop.right) / 2, (drop.top + drop.bottom) / 2},
+                   Case{"information", (tabs.left + tabs.right) / 2, (tabs.top + tabs.bottom) / 2}}) {
+        SCOPED_TRACE(c.where);
+        int32_t runs = dialog_->runsEnded();
+        EXPECT_TRUE(display_->injectFileDrop(c.x, c.y, {u16(clip)}));
+        ASSERT_TRUE(eventually([&] { return dialog_->runsEnded() > runs; }));
+        EXPECT_EQ(valueOf(kRowFileName), "clip.mp4");
+    }
+    // A later start hands its file to the window: it goes the way of a drop.
+    std::string other = home_ + "/handed.mp4";
+    fs::copy_file(clip, other);
+    int32_t runs = dialog_->runsEnded();
+    dialog_->getWindow()->onSecondInstance({other});
+    ASSERT_TRUE(eventually([&] { return dialog_->runsEnded() > runs; }));
+    EXPECT_EQ(valueOf(kRowFileName), "handed.mp4");
+}
+
+TEST_F(DialogTest, KilobytesFormatTheSizeAgainAndCopyPutsNumberAndUnit) {
+    // A 15000000-byte file whose probe gives the holiday record.
+    std::string file = home_ + "/holiday.mp4";
+    { std::ofstream(file, std::ios::binary).put('x'); }
+    fs::resize_file(file, 15000000);
+    HeldProbe held;
+    held.release = true;
+    ASSERT_NE(openDialog(&held), nullptr);
+    ASSERT_TRUE(dropAndWait({file}));
+    EXPECT_EQ(valueOf(kRowSize), "14.3 MB");
+    EXPECT_FALSE(dialog_->getComma(kRowSize)->isEnabled());
+
+    choose(dialog_->getChoice(kRowSize), 1); // KB
+    EXPECT_EQ(valueOf(kRowSize), "14,649");
+    EXPECT_TRUE(dialog_->getComma(kRowSize)->isEnabled());
+    click(dialog_->getCopy(kRowSize));
+    EXPECT_EQ(clipboardText(), "14,649 KB");
+
+    // The separator off formats again; a bit rate in kbps copies with its unit's text.
+    setCheck(dialog_->getComma(kRowSize), false);
+    EXPECT_EQ(valueOf(kRowSize), "14649");
+    choose(dialog_->getChoice(kRowVideoBitRate), 0); // bps
+    EXPECT_EQ(valueOf(kRowVideoBitRate), "1,855,471");
+    click(dialog_->getCopy(kRowVideoBitRate));
+    EXPECT_EQ(clipboardText(), "1,855,471 bps");
+    choose(dialog_->getChoice(kRowVideoCodecName), 0); // Short
+    EXPECT_EQ(valueOf(kRowVideoCodecName), "H264");
+    choose(dialog_->getChoice(kRowVideoSize), 0); // Short
+    EXPECT_EQ(valueOf(kRowVideoSize), "1280x720");
+    setCheck(dialog_->getComma(kRowAudioSampleRate), false);
+    EXPECT_EQ(valueOf(kRowAudioSampleRate), "44100 Hz");
+    // The Summary text keeps what the drop wrote.
+    EXPECT_NE(u8(dialog_->getSummaryText()->getText()).find("File Size: 14.3 MB\n"), std::string::npos);
+    click(dialog_->getDetailedCopy());
+    EXPECT_EQ(clipboardText().rfind("File Name: holiday.mp4\r\nFile Size (Bytes): 15,000,000\r\n", 0), 0u);
+}
+
+TEST_F(DialogTest, UncheckingARowDisablesItsControlsAndCheckingEnablesThemAgain) {
+    ASSERT_NE(openDialog(), nullptr);
+    struct Case {
+        int32_t row;
+        bool commaOnAfterwards; // with its choice on "Auto"
+    };
+    for (Case c : {Case{kRowSize, false}, Case{kRowAudioSampleRate, true}, Case{kRowFormatMetadata, false}}) {
+        SCOPED_TRACE(c.row);
+        setCheck(dialog_->getCheck(c.row), false);
+        EXPECT_FALSE(dialog_->getValue(c.row)->isEnabled());
+        EXPECT_FALSE(dialog_->getCopy(c.row)->isEnabled());
+        if (auto* choice = dialog_->getChoice(c.row)) {
+            EXPECT_FALSE(choice->isEnabled());
+        }
+        if (auto* comma = dialog_->getComma(c.row)) {
+            EXPECT_FALSE(comma->isEnabled());
+        }
+        setCheck(dialog_->getCheck(c.row), true);
+        EXPECT_TRUE(dialog_->getValue(c.row)->isEnabled());
+        EXPECT_TRUE(dialog_->getCopy(c.row)->isEnabled());
+        if (auto* comma = dialog_->getComma(c.row)) {
+            EXPECT_EQ(comma->isEnabled(), c.commaOnAfterwards);
+        }
+    }
+    // The Summary's own check box.
+    setCheck(dialog_->getCheck(InfoDialog::kRowSummary), false);
+    EXPECT_FALSE(dialog_->getSummaryText()->isEnabled());
+    EXPECT_FALSE(dialog_->getCopy(InfoDialog::kRowSummary)->isEnabled());
+}
+
+TEST_F(DialogTest, ThreeFilesQueueTheFirstIsShownAndDropsWhileBusyAreIgnored) {
+    std::vector<std::string> files;
+    for (const char* name : {"first.mp4", "second.mp4", "third.mp4"}) {
+        files.push_back(home_ + "/" + name);
+        std::ofstream(files.back()) << "x";
+    }
+    HeldProbe held;
+    ASSERT_NE(openDialog(&held), nullptr);
+    std::vector<std::u16string> names;
+    for (const std::string& f : files)
+        names.push_back(u16(f));
+    ASSERT_TRUE(dialog_->postDrop(names));
+    ASSERT_TRUE(eventually([&] { return held.entered.load(); }));
+    EXPECT_TRUE(dialog_->isBusy());
+    EXPECT_EQ(dialog_->pendingPaths().size(), 3u);
+    EXPECT_TRUE(dialog_->isProgressShown());
+    // Another drop while running changes nothing.
+    int32_t drops = dialog_->dropsSeen();
+    ASSERT_TRUE(dialog_->postDrop({u16(home_ + "/other.mp4")}));
+    ASSERT_TRUE(eventually([&] { return dialog_->dropsSeen() > drops; }));
+    EXPECT_EQ(dialog_->pendingPaths().size(), 3u);
+    EXPECT_EQ(u8(dialog_->pendingPaths().front()), files.front());
+    held.release = true;
+    ASSERT_TRUE(eventually([&] { return dialog_->runsEnded() == 1; }));
+    EXPECT_EQ(valueOf(kRowFileName), "first.mp4");
+    EXPECT_EQ(held.calls.load(), 2) << "two probes of the first file";
+    EXPECT_TRUE(dialog_->pendingPaths().empty());
+    EXPECT_EQ(status(), "Ready");
+}
+
+TEST_F(DialogTest, OddPathsEndReadyWithoutBlocking) {
+    const std::string& clip = sampleClip();
+    ASSERT_FALSE(clip.empty());
+    std::string fifo = home_ + "/pipe.mp4", folder = home_ + "/folder.mp4", empty = home_ + "/empty.mp4",
+                truncated = home_ + "/truncated.mp4";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    fs::create_directory(folder);
+    std::ofstream(empty).flush();
+    {
+        std::ifstream in(clip, std::ios::binary);
+        std::string head(2000, '\0');
+        in.read(head.data(), head.size());
+        std::ofstream(truncated, std::ios::binary) << head;
+    }
+    ASSERT_NE(openDialog(), nullptr);
+    struct Case {
+        std::string path;
+        bool summary; // the Summary is written (an existing path that is no folder)
+    };
+    for (const Case& c : {Case{fifo, true}, Case{folder, false}, Case{empty, true}, Case{truncated, true},
+                          Case{home_ + "/missing.mp4", false}}) {
+        SCOPED_TRACE(c.path);
+        ASSERT_TRUE(dropAndWait({c.path}));
+        EXPECT_EQ(status(), "Ready");
+        std::string summary = u8(dialog_->getSummaryText()->getText());
+        EXPECT_EQ(!summary.empty(), c.summary) << summary;
+        EXPECT_EQ(u8(dialog_->getDetailedText()->getText()).rfind("File Name: ", 0), 0u);
+        if (c.summary) {
+            EXPECT_EQ(summary.find("[Video]"), std::string::npos) << summary;
+        }
+    }
+    // The window still works: a real file afterwards.
+    ASSERT_TRUE(dropAndWait({clip}));
+    EXPECT_EQ(valueOf(kRowFileName), "clip.mp4");
+}
+
+// ---- Menus ------------------------------------------------------------------------------
+
+TEST_F(DialogTest, MenuCommandsAndTheKeepOnTopBoxStayInStep) {
+    ASSERT_NE(openDialog(), nullptr);
+    s::gui::win::Window* window = dialog_->getWindow();
+    auto* bar = dialog_->getMenuBar();
+
+    command(Frame::kCommandKeepOnTop);
+    EXPECT_FALSE(window->isKeepOnTop());
+    EXPECT_FALSE(dialog_->getKeepOnTopCheck()->isChecked());
+    EXPECT_FALSE(bar->isChecked(Frame::kCommandKeepOnTop));
+    EXPECT_FALSE(settings_->getKeepOnTop());
+    setCheck(dialog_->getKeepOnTopCheck(), true);
+    EXPECT_TRUE(window->isKeepOnTop());
+    EXPECT_TRUE(bar->isChecked(Frame::kCommandKeepOnTop));
+    EXPECT_TRUE(settings_->getKeepOnTop());
+
+    // The next start shows the choice as left.
+    command(Frame::kCommandKeepOnTop);
+    closeDialog();
+    ASSERT_NE(openDialog(), nullptr);
+    window = dialog_->getWindow();
+    bar = dialog_->getMenuBar();
+    EXPECT_FALSE(window->isKeepOnTop());
+    EXPECT_FALSE(dialog_->getKeepOnTopCheck()->isChecked());
+    EXPECT_FALSE(bar->isChecked(Frame::kCommandKeepOnTop));
+
+    command(Frame::kCommandEasyDrag);
+    EXPECT_FALSE(window->isEasyDrag());
+    EXPECT_FALSE(bar->isChecked(Frame::kCommandEasyDrag));
+    EXPECT_FALSE(settings_->getEasyDrag());
+
+    command(Frame::kCommandMiddleClickClose);
+    EXPECT_EQ(u8(window->getMiddleClickAction()), "DoNothing");
+    EXPECT_EQ(u8(settings_->getMiddleClickAction()), "DoNothing");
+    command(Frame::kCommandMiddleClickClose);
+    EXPECT_EQ(u8(settings_->getMiddleClickAction()), "Close");
+    EXPECT_TRUE(bar->isChecked(Frame::kCommandMiddleClickClose));
+
+    // The maker's pages, each from its text; the version window's command opens no page.
+    command(Frame::kCommandSoftwarePage);
+    command(Frame::kCommandTellDevelopers);
+    command(Frame::kCommandMoreSoftware);
+    command(Frame::kCommandWorkplace);
+    command(Frame::kCommandTranslate);
+    command(Frame::kCommandVersion);
+    click(dialog_->getLinkLabel());
+    ASSERT_EQ(pages_.size(), 6u);
+    auto* pack = app_->langPack();
+    int32_t ids[] = {500003, 500004, 108000, 108200, 108500, 101000};
+    for (size_t i = 0; i < pages_.size(); ++i)
+        EXPECT_EQ(u8(pages_[i]), u8(pack->textOf(ids[i]))) << i;
+}
+
+TEST_F(DialogTest, TheVersionWindowKeepsTheMainWindowFromInputUntilItCloses) {
+    ASSERT_NE(openDialog(), nullptr);
+    plat::window::Hwnd main = dialog_->getWindow()->handle();
+    for (int round = 0; round < 2; ++round) {
+        command(Frame::kCommandVersion);
+        s::gui::dialogs::About3* about = dialog_->getVersionDialog();
+        ASSERT_NE(about, nullptr);
+        ASSERT_NE(about->window(), nullptr);
+        EXPECT_TRUE(eventually([&] { return !w::isWindowEnabled(main); }));
+        about->window()->close();
+        EXPECT_TRUE(eventually([&] { return w::isWindowEnabled(main); })) << round;
+    }
+    // Closing the main window while the version window is open leaves nothing behind.
+    command(Frame::kCommandVersion);
+    EXPECT_TRUE(eventually([&] { return !w::isWindowEnabled(main); }));
+    closeDialog();
+}
+
+TEST_F(DialogTest, ChoosingALanguageRelabelsTheWindowAndIsStored) {
+    const std::string& clip = sampleClip();
+    ASSERT_FALSE(clip.empty());
+    ASSERT_NE(openDialog(), nullptr);
+    auto* pack = app_->langPack();
+    int32_t korean = -1;
+    for (int32_t i = 0; i < pack->packCount(); ++i)
+        if (u8(pack->packAt(i)->engName.cStr()) == "Korean") korean = i;
+    ASSERT_GE(korean, 0);
+    std::string englishDrop = u8(dialog_->getKeepOnTopCheck()->getText());
+    command(Frame::kCommandFirstLanguage + korean);
+    EXPECT_EQ(dialog_->getWindow()->getHeight(), 600) << "the window needs no more room in Korean";
+    EXPECT_EQ(u8(store()->getString(u"Language", u"", u"")), "Korean");
+    auto* item = dialog_->getLanguageMenu()->findItem(Frame::kCommandFirstLanguage + korean);
+    ASSERT_NE(item, nullptr);
+    EXPECT_TRUE(item->isRadioMarked());
+    EXPECT_EQ(u8(item->displayText()), u8(pack->packAt(korean)->trueName.cStr()));
+    std::string koreanKeep = u8(dialog_->getKeepOnTopCheck()->getText());
+    EXPECT_NE(koreanKeep, englishDrop);
+    EXPECT_EQ(koreanKeep, u8(pack->textOf(1000000)));
+    EXPECT_EQ(status(), u8(pack->textOf(609450)));
+    EXPECT_EQ(u8(dialog_->getTabBox()->getTabTitle(0)), u8(pack->textOf(1100001)));
+    EXPECT_EQ(u8(dialog_->getMenuBar()->labelAt(0)), u8(pack->textOf(609000)));
+    EXPECT_EQ(u8(dialog_->getCopy(kRowSize)->getText()), u8(pack->textOf(1009000)));
+    EXPECT_EQ(u8(dialog_->getWindow()->getTitle()),
+              u8(pack->textOf(500000)) + " v" + u8(pack->textOf(500010)));
+    ASSERT_TRUE(dropAndWait({clip}));
+    EXPECT_NE(u8(dialog_->getSummaryText()->getText()).find(u8(pack->textOf(1200000))), std::string::npos);
+    screenshot("dialog_korean");
+    command(Frame::kCommandFirstLanguage + [&] {
+        for (int32_t i = 0; i < pack->packCount(); ++i)
+            if (u8(pack->packAt(i)->engName.cStr()) == "English") return i;
+        return 0;
+    }());
+    EXPECT_EQ(u8(dialog_->getKeepOnTopCheck()->getText()), englishDrop);
+}
+
+// ---- Faults mended ------------------------------------------------------------------------
+
+TEST_F(DialogTest, AFileInAReadOnlyFolderIsInspected) {
+    const std::string& clip = sampleClip();
+    ASSERT_FALSE(clip.empty());
+    std::string folder = home_ + "/ro";
+    fs::create_directory(folder);
+    fs::copy_file(clip, folder + "/clip.mp4");
+    fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                                fs::perms::others_read);
+    // Boxes show on the window's thread.
+    std::atomic<int> boxes{0};
+    plat::controls::setMessageBoxScript([&](const plat::controls::MessageBoxShown&) {
+        ++boxes;
+        return plat::IDOK;
+    });
+    ASSERT_NE(openDialog(), nullptr);
+    ASSERT_TRUE(dropAndWait({folder + "/clip.mp4"}));
+    EXPECT_EQ(boxes, 0);
+    EXPECT_EQ(valueOf(kRowFileName), "clip.mp4");
+    EXPECT_FALSE(u8(dialog_->getSummaryText()->getText()).empty());
+
+    // A path under a plain file has no folder to read: refused with a message, nothing runs.
+    std::mutex textMutex;
+    std::string text;
+    plat::controls::setMessageBoxScript([&](const plat::controls::MessageBoxShown& shown) {
+        {
+            std::lock_guard<std::mutex> lock(textMutex);
+            text = u8(shown.text);
+        }
+        ++boxes;
+        return plat::IDOK;
+    });
+    std::string underFile = folder + "/clip.mp4/inside/x.mp4";
+    int32_t drops = dialog_->dropsSeen(), runs = dialog_->runsEnded();
+    ASSERT_TRUE(dialog_->postDrop({u16(underFile)}));
+    ASSERT_TRUE(eventually([&] { return dialog_->dropsSeen() > drops && boxes == 1; }));
+    {
+        std::lock_guard<std::mutex> lock(textMutex);
+        EXPECT_NE(text.find("\"" + folder + "/clip.mp4\""), std::string::npos) << text;
+    }
+    EXPECT_EQ(dialog_->runsEnded(), runs);
+    EXPECT_FALSE(dialog_->isBusy());
+    EXPECT_EQ(status(), "Ready");
+}
+
+TEST_F(DialogTest, ClosingDuringAProbeStopsTheWorkerAtOnce) {
+    HeldProbe held; // released only by the cancel flag
+    ASSERT_NE(openDialog(&held), nullptr);
+    std::string file = home_ + "/long.mp4";
+    std::ofstream(file) << "x";
+    ASSERT_TRUE(dialog_->postDrop({u16(file)}));
+    ASSERT_TRUE(eventually([&] { return held.entered.load(); }));
+    auto start = std::chrono::steady_clock::now();
+    dialog_->getWindow()->close();
+    EXPECT_TRUE(dialog_->waitUntilClosed(5000));
+    auto took =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+    EXPECT_LT(took.count(), 2000);
+    EXPECT_EQ(held.calls.load(), 1) << "no second probe once cancelled";
+    dialog_->release();
+    dialog_ = nullptr;
+}
+
+// A program stream followed by gigabytes of zeros (a sparse file): FFmpeg's analysis scans
+// them for many seconds unless asked to stop.
+std::string slowFile(const std::string& dir) {
+    std::string file = dir + "/long.mpg";
+    std::string command = "ffmpeg -nostdin -hide_banner -loglevel error -y -f lavfi -i "
+                          "testsrc=size=64x48:rate=25:duration=1 -c:v mpeg1video -f mpeg '" +
+                          file + "'";
+    if (std::system(command.c_str()) != 0) return {};
+    std::error_code error;
+    fs::resize_file(file, 16ull << 30, error);
+    return error ? std::string() : file;
+}
+
+TEST_F(DialogTest, ClosingDuringARealProbeOfAHugeFileEndsAtOnceAndCancelKeepsTheWindow) {
+    std::string file = slowFile(home_);
+    ASSERT_FALSE(file.empty());
+    ASSERT_NE(openDialog(), nullptr);
+
+    // Cancel: the run ends, the window stays.
+    int32_t runs = dialog_->runsEnded();
+    ASSERT_TRUE(dialog_->postDrop({u16(file)}));
+    ASSERT_TRUE(eventually([&] { return dialog_->isBusy(); }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200)); // inside FFmpeg by now
+    auto start = std::chrono::steady_clock::now();
+    click(dialog_->getCancelButton());
+    ASSERT_TRUE(eventually([&] { return dialog_->runsEnded() > runs; }, 5000));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+    EXPECT_EQ(status(), "Ready");
+    EXPECT_FALSE(dialog_->getWindow()->isClosed());
+
+    // Closing: the worker stops within the bound and everything can go.
+    ASSERT_TRUE(dialog_->postDrop({u16(file)}));
+    ASSERT_TRUE(eventually([&] { return dialog_->isBusy(); }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    start = std::chrono::steady_clock::now();
+    dialog_->getWindow()->close();
+    EXPECT_TRUE(dialog_->waitUntilClosed(5000));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+    dialog_->release();
+    dialog_ = nullptr;
+}
+
+TEST_F(DialogTest, CancelStopsTheRunAndTheWindowGoesOn) {
+    HeldProbe held;
+    ASSERT_NE(openDialog(&held), nullptr);
+    std::string file = home_ + "/long.mp4";
+    std::ofstream(file) << "x";
+    ASSERT_TRUE(dialog_->postDrop({u16(file)}));
+    ASSERT_TRUE(eventually([&] { return held.entered.load(); }));
+    click(dialog_->getCancelButton());
+    ASSERT_TRUE(eventually([&] { return !dialog_->isBusy(); }));
+    EXPECT_EQ(status(), "Ready");
+    EXPECT_EQ(held.calls.load(), 1);
+    EXPECT_FALSE(dialog_->getWindow()->isClosed());
+    // A later drop runs normally.
+    held.calls = 0;
+    held.release = true;
+    ASSERT_TRUE(dropAndWait({file}));
+    EXPECT_EQ(held.calls.load(), 2);
+    EXPECT_EQ(valueOf(kRowFileName), "long.mp4");
+}
+
+TEST_F(DialogTest, TheRestoredSizeIsStoredNotTheMaximisedOne) {
+    ASSERT_NE(openDialog(), nullptr);
+    s::gui::win::Window* window = dialog_->getWindow();
+    window->setSize(700, 520);
+    ASSERT_TRUE(eventually([&] { return window->getWidth() == 700; }));
+    dialog_->callOnWindowThread([] {});
+    window->maximize();
+    ASSERT_TRUE(eventually([&] { return window->isMaximized(); }));
+    closeDialog();
+    EXPECT_EQ(store()->getInt32(viewSection().c_str(), u"LargeWidth", -1), 700);
+    EXPECT_EQ(store()->getInt32(viewSection().c_str(), u"LargeHeight", -1), 520);
+}
+
+TEST_F(DialogTest, AStoredViewSizeIsUsedOnlyWhenUsable) {
+    struct Case {
+        int32_t width, height;
+        int32_t expectWidth, expectHeight;
+    };
+    // The headless screen is 1280 x 1024; the information dialog's default is 650 x 600.
+    for (Case c : {Case{800, 500, 800, 500}, Case{5, 9, 650, 600}, Case{100000, 2000, 650, 600},
+                   Case{1280, 1024, 1280, 1024}}) {
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+        store()->setInt32(viewSection().c_str(), u"LargeWidth", c.width);
+        store()->setInt32(viewSection().c_str(), u"LargeHeight", c.height);
+        ASSERT_NE(openDialog(), nullptr);
+        EXPECT_EQ(dialog_->getWindow()->getWidth(), c.expectWidth);
+        EXPECT_EQ(dialog_->getWindow()->getHeight(), c.expectHeight);
+        closeDialog();
+    }
+}
+
+// The frame's own task reports every queued path while drops keep arriving on the window's
+// thread, which takes the queue's lock: the run ends, nothing waits on the other.
+TEST_F(DialogTest, TheFramesOwnTaskEndsWhileDropsArrive) {
+    Frame* frame = s::thread::take<Frame>();
+    frame->init(settings_, app_->langPack(), app_->store(), nullptr);
+    ASSERT_TRUE(frame->build());
+    frame->show();
+    std::vector<std::u16string> many;
+    for (int i = 0; i < 200; ++i)
+        many.push_back(u16(home_ + "/f" + std::to_string(i)));
+    ASSERT_TRUE(frame->postDrop(many));
+    for (int i = 0; i < 50; ++i)
+        frame->postDrop({u16(home_ + "/late")});
+    EXPECT_TRUE(eventually([&] { return frame->dropsSeen() == 51 && !frame->isBusy(); }));
+    EXPECT_GE(frame->runsEnded(), 1);
+    EXPECT_EQ(u8(frame->getStatusLabel()->getText()), "Ready");
+    frame->getWindow()->close();
+    EXPECT_TRUE(frame->waitUntilClosed(5000));
+    frame->release();
+}
+
+} // namespace

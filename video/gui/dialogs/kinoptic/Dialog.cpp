@@ -1,0 +1,774 @@
+#include "video/gui/dialogs/kinoptic/Dialog.h"
+#include "video/gui/dialogs/kinoptic/ValueField.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "app/text/Formatters.h"
+#include "app/text/LocalizerTexts.h"
+#include "core/str/strbuffer/StrBuffer.h"
+#include "gui/IWindow.h"
+#include "gui/combobox/ComboBoxItem.h"
+#include "gui/win/Box.h"
+#include "gui/win/Button.h"
+#include "gui/win/CheckBox.h"
+#include "gui/win/ComboBox.h"
+#include "gui/win/GroupBox.h"
+#include "gui/win/ScrollBox.h"
+#include "gui/win/Spacer.h"
+#include "gui/win/TabBox.h"
+#include "gui/win/TextEdit.h"
+#include "gui/win/TextField.h"
+#include "gui/win/Window.h"
+#include "lang/Localizer.h"
+#include "lang/TextIds.h"
+#include "platform/shell/Clipboard.h"
+#include "platform/shell/GlobalMemory.h"
+#include "platform/window/Window.h"
+#include "settings/map/IMappedData.h"
+#include "video/Kinoptic.h"
+#include "video/Probe.h"
+
+namespace s::video::gui::dialogs::kinoptic {
+
+namespace sg = s::gui;
+namespace sw = s::gui::win;
+namespace ids = s::lang::ids;
+namespace text = s::app::text;
+using text::ViewSettings;
+using StrBuffer = s::str::strbuffer::StrBuffer;
+
+namespace {
+
+// One row of the Summary page: its settings keys and labels.
+struct RowDef {
+    int32_t checkTextId;
+    bool ViewSettings::*check;
+    bool ViewSettings::*comma; // null: no separator option
+};
+
+const RowDef kRows[] = {
+    {ids::kFileName, &ViewSettings::FileName, nullptr},
+    {ids::kFileSize, &ViewSettings::Size, &ViewSettings::SizeComma},
+    {ids::kFormat, &ViewSettings::FormatName, nullptr},
+    {ids::kDuration, &ViewSettings::FormatDuration, nullptr},
+    {ids::kBitRate, &ViewSettings::FormatBitRate, &ViewSettings::FormatBitRateComma},
+    {ids::kMetadataLabel, &ViewSettings::FormatMetadata, nullptr},
+    {ids::kCodec, &ViewSettings::VideoCodecName, nullptr},
+    {ids::kCodecTag, &ViewSettings::VideoCodecTag, nullptr},
+    {ids::kPictureSize, &ViewSettings::VideoSize, nullptr},
+    {ids::kFrameRate, &ViewSettings::VideoFrameRate, nullptr},
+    {ids::kBitRate, &ViewSettings::VideoBitRate, &ViewSettings::VideoBitRateComma},
+    {ids::kCodec, &ViewSettings::AudioCodecName, nullptr},
+    {ids::kChannels, &ViewSettings::AudioChannels, nullptr},
+    {ids::kSampleRate, &ViewSettings::AudioSampleRate, &ViewSettings::AudioSampleRateComma},
+    {ids::kSampleFormat, &ViewSettings::AudioSampleFormat, nullptr},
+    {ids::kBitRate, &ViewSettings::AudioBitRate, &ViewSettings::AudioBitRateComma},
+};
+static_assert(sizeof(kRows) / sizeof(kRows[0]) == text::kRowCount);
+
+// The groups of the page: title and the rows they hold.
+struct GroupDef {
+    int32_t titleId;
+    int32_t first, last;
+};
+const GroupDef kGroups[] = {
+    {ids::kFileNameAndSize, text::kRowFileName, text::kRowSize},
+    {ids::kContainer, text::kRowFormatName, text::kRowFormatMetadata},
+    {ids::kVideo, text::kRowVideoCodecName, text::kRowVideoBitRate},
+    {ids::kAudio, text::kRowAudioCodecName, text::kRowAudioBitRate},
+};
+
+sw::Box* newBox(bool row) {
+    sw::Box* box = s::thread::take<sw::Box>();
+    if (row)
+        box->setLayoutRow();
+    else
+        box->setLayoutColumn();
+    return box;
+}
+
+sw::Spacer* newSpacer(int32_t width, int32_t height) {
+    sw::Spacer* spacer = s::thread::take<sw::Spacer>();
+    spacer->setFixedWidth(width);
+    spacer->setFixedHeight(height);
+    return spacer;
+}
+
+sw::Button* newCopyButton(s::lang::Localizer* localizer, int32_t height) {
+    sw::Button* button = s::thread::take<sw::Button>();
+    button->setLocalizer(localizer);
+    button->setTextId(ids::kCopy);
+    button->setFixedWidth(75);
+    if (height > 0) button->setFixedHeight(height);
+    return button;
+}
+
+sw::TextEdit* newTextArea() {
+    sw::TextEdit* edit = s::thread::take<sw::TextEdit>();
+    edit->setEditable(false);
+    return edit;
+}
+
+// "\n" becomes "\r\n" for the clipboard.
+std::u16string withCrLf(const char16_t* text) {
+    std::u16string out;
+    for (const char16_t* p = text; p && *p; ++p) {
+        if (*p == u'\n' && (p == text || p[-1] != u'\r')) out += u'\r';
+        out += *p;
+    }
+    return out;
+}
+
+std::u16string copyOf(const StrBuffer* buffer) {
+    return buffer && buffer->length() ? std::u16string(buffer->data(), buffer->length()) : std::u16string();
+}
+
+void assign(StrBuffer* buffer, const std::u16string& value) {
+    buffer->clear();
+    if (!value.empty()) buffer->appendChars(value.data(), int32_t(value.size()));
+}
+
+} // namespace
+
+Dialog::Dialog() {
+    work_ = s::thread::take<text::InformationText>();
+}
+
+Dialog::~Dialog() {
+    // The worker and the window go first: the worker still uses the texts.
+    s::gui::dialogs::dragndrop::Dialog::reset();
+    if (work_) work_->release();
+}
+
+void Dialog::reset() {
+    s::gui::dialogs::dragndrop::Dialog::reset();
+    for (Row& row : rows_)
+        row = Row{};
+    contentBox_ = nullptr;
+    tabBox_ = nullptr;
+    summaryScroll_ = nullptr;
+    summaryCheck_ = nullptr;
+    summaryText_ = nullptr;
+    summaryCopy_ = nullptr;
+    detailedText_ = nullptr;
+    detailedCopy_ = nullptr;
+    runView_ = ViewSettings{};
+    if (work_) work_->reset();
+    {
+        s::thread::ObjLocker::Scope lock(rememberLock_);
+        remembered_ = Remembered{};
+    }
+    probe_ = nullptr;
+    probeUser_ = nullptr;
+}
+
+// ---- Building -------------------------------------------------------------------------
+
+sw::ComboBox* Dialog::createActionCombo() {
+    sw::ComboBox* combo = s::gui::dialogs::dragndrop::Dialog::createActionCombo();
+    combo->addItem(sg::combobox::ComboBoxItem::make(ids::kCheckVideoInformation, langPack_, u"Check"));
+    return combo;
+}
+
+sg::IComponent* Dialog::buildRow(int32_t index) {
+    const RowDef& def = kRows[index];
+    Row& row = rows_[index];
+    bool metadata = index == text::kRowFormatMetadata;
+
+    row.check = s::thread::take<sw::CheckBox>();
+    row.check->setLocalizer(langPack_);
+    row.check->setTextId(def.checkTextId);
+    row.holder = newBox(true);
+    row.holder->alignLeft();
+    row.holder->alignMiddle();
+    row.holder->add(row.check);
+
+    if (metadata) {
+        sw::TextEdit* edit = newTextArea();
+        edit->setPercentWidth(100);
+        edit->setFixedHeight(55);
+        row.value = edit;
+        row.valueComponent = edit;
+    } else {
+        ValueField* field = s::thread::take<ValueField>();
+        field->setPercentWidth(100);
+        row.value = field;
+        row.valueComponent = field;
+    }
+
+    auto addItems = [&](std::initializer_list<std::pair<int32_t, const char16_t*>> items) {
+        for (auto [id, key] : items)
+            row.choice->addItem(id < 0 ? sg::combobox::ComboBoxItem::make(key, key)
+                                       : sg::combobox::ComboBoxItem::make(id, langPack_, key));
+    };
+    switch (choiceKind(index)) {
+    case Choice::Size:
+        row.choice = s::thread::take<sw::ComboBox>();
+        row.choice->setFixedWidth(60);
+        addItems({{-1, u"Bytes"}, {-1, u"KB"}, {-1, u"MB"}, {ids::kAuto, u"Auto"}});
+        break;
+    case Choice::Name:
+        row.choice = s::thread::take<sw::ComboBox>();
+        row.choice->setFixedWidth(65);
+        addItems({{ids::kNameShort, u"Short"}, {ids::kNameLong, u"Long"}, {ids::kNameAll, u"All"}});
+        break;
+    case Choice::PictureSize:
+        row.choice = s::thread::take<sw::ComboBox>();
+        row.choice->setFixedWidth(65);
+        addItems({{ids::kNameShort, u"Short"}, {ids::kNameAll, u"All"}});
+        break;
+    case Choice::BitRate:
+        row.choice = s::thread::take<sw::ComboBox>();
+        row.choice->setFixedWidth(60);
+        addItems({{ids::kBps, u"bps"}, {ids::kKbps, u"kbps"}, {ids::kAuto, u"Auto"}});
+        break;
+    case Choice::None:
+        break;
+    }
+    if (def.comma) {
+        row.comma = s::thread::take<sw::CheckBox>();
+        row.comma->setLocalizer(langPack_);
+        row.comma->setTextId(ids::kComma);
+        row.comma->setChecked(true);
+    }
+    row.copy = newCopyButton(langPack_, metadata ? 55 : -1);
+
+    sw::Box* line = newBox(true);
+    line->setPercentWidth(100, false);
+    line->alignLeft();
+    if (metadata) {
+        line->alignTop();
+        line->add(row.holder);
+        sw::Box* area = newBox(true);
+        area->setPercentWidth(100, false);
+        area->alignLeft();
+        area->alignTop();
+        area->add(row.valueComponent);
+        area->add(newSpacer(2, 1));
+        area->add(row.copy);
+        line->add(area);
+        return line;
+    }
+    line->alignMiddle();
+    line->add(row.holder);
+    line->add(row.valueComponent);
+    if (row.choice) {
+        line->add(newSpacer(2, 1));
+        line->add(row.choice);
+    }
+    if (row.comma) {
+        line->add(newSpacer(5, 1));
+        line->add(row.comma);
+        line->add(newSpacer(5, 1));
+    }
+    if (!row.comma) line->add(newSpacer(2, 1));
+    line->add(row.copy);
+    return line;
+}
+
+sg::IComponent* Dialog::buildSummaryPage() {
+    sw::Box* page = newBox(false);
+    page->setFullSize();
+    page->alignLeft();
+    page->alignTop();
+    page->setMarginTop(1);
+    page->setMarginBottom(1);
+
+    summaryScroll_ = sw::ScrollBox::newScrollBox(100, 100);
+    sw::Box* column = newBox(false);
+    column->setPercentWidth(100, false);
+    column->alignLeft();
+    column->alignTop();
+    column->setVerticalGap(3);
+    column->setMargins(10);
+
+    auto newGroup = [&](int32_t titleId, sw::Box* body) {
+        sw::GroupBox* group = s::thread::take<sw::GroupBox>();
+        group->setLocalizer(langPack_);
+        group->setTitleId(titleId);
+        group->setPercentWidth(100);
+        group->setFrameColor(255, 255, 255);
+        body->setFullSize();
+        body->alignLeft();
+        body->alignTop();
+        body->setHorizontalGap(10);
+        body->setVerticalGap(6);
+        body->setMarginsHorizontal(12);
+        body->setMarginsVertical(5);
+        group->setContent(body);
+        column->add(group);
+    };
+    for (const GroupDef& g : kGroups) {
+        sw::Box* body = newBox(false);
+        for (int32_t i = g.first; i <= g.last; ++i)
+            body->add(buildRow(i));
+        newGroup(g.titleId, body);
+    }
+
+    // The Summary group: its check box and the text with its Copy button.
+    Row& summary = rows_[kRowSummary];
+    summaryCheck_ = s::thread::take<sw::CheckBox>();
+    summaryCheck_->setLocalizer(langPack_);
+    summaryCheck_->setTextId(ids::kSummaryCheck);
+    summaryText_ = newTextArea();
+    summaryText_->setPercentWidth(100);
+    summaryText_->setFixedHeight(100);
+    summaryCopy_ = newCopyButton(langPack_, 100);
+    summary.check = summaryCheck_;
+    summary.value = summaryText_;
+    summary.valueComponent = summaryText_;
+    summary.copy = summaryCopy_;
+    sw::Box* body = newBox(false);
+    body->add(summaryCheck_);
+    sw::Spacer* gap = newSpacer(1, 5);
+    gap->setVertical();
+    body->add(gap);
+    sw::Box* line = newBox(true);
+    line->setPercentWidth(100, false);
+    line->alignLeft();
+    line->alignTop();
+    line->add(summaryText_);
+    line->add(newSpacer(2, 1));
+    line->add(summaryCopy_);
+    body->add(line);
+    newGroup(ids::kSummaryCheck, body);
+
+    summaryScroll_->add(column);
+    page->add(summaryScroll_);
+    return page;
+}
+
+sg::IComponent* Dialog::buildDetailedPage() {
+    sw::Box* page = newBox(false);
+    page->setFullSize();
+    page->alignLeft();
+    page->alignTop();
+    page->setMarginTop(1);
+    page->setMarginBottom(1);
+    detailedText_ = newTextArea();
+    detailedText_->setPercentWidth(100);
+    detailedText_->setPercentHeight(100);
+    detailedCopy_ = s::thread::take<sw::Button>();
+    detailedCopy_->setLocalizer(langPack_);
+    detailedCopy_->setTextId(ids::kCopy);
+    detailedCopy_->setPercentWidth(100);
+    page->add(detailedText_);
+    page->add(detailedCopy_);
+    return page;
+}
+
+sg::IComponent* Dialog::createContent() {
+    contentBox_ = newBox(false);
+    contentBox_->setLayoutPile();
+    contentBox_->setFullSize();
+    contentBox_->alignLeft();
+    contentBox_->alignTop();
+    contentBox_->setBackgroundWhite(false);
+    tabBox_ = sw::TabBox::newTabBox(100, 100);
+    tabBox_->add(buildSummaryPage());
+    tabBox_->add(buildDetailedPage());
+    contentBox_->add(tabBox_);
+    readViewSettings();
+    return contentBox_;
+}
+
+void Dialog::afterBuild() {
+    window_->setBackgroundDefault(false);
+    setWorkerPriority(0);
+    setTabTitles();
+    ViewSettings stored;
+    if (store_) text::readViewSettings(*store_, text::kViewSection, stored);
+    if (stored.TabIndex >= 0 && stored.TabIndex < tabBox_->getPageCount()) tabBox_->select(stored.TabIndex);
+
+    for (int32_t i = 0; i <= kRowSummary; ++i) {
+        Row& row = rows_[i];
+        row.check->linkEnabled(row.valueComponent);
+        if (row.choice) row.check->linkEnabled(row.choice);
+        if (row.comma) row.check->linkEnabled(row.comma);
+        row.check->linkEnabled(row.copy);
+        // After the links: a checked row's comma box follows its choice.
+        if (row.choice && row.comma) row.check->addCheckListener(this);
+        if (row.choice) row.choice->addSelectionListener(this);
+        if (row.comma) {
+            row.comma->addCheckListener(this);
+            row.comma->addUncheckListener(this);
+        }
+        row.copy->addClickListener(this);
+    }
+    detailedCopy_->addClickListener(this);
+    alignCheckColumn();
+}
+
+void Dialog::setTabTitles() {
+    if (!tabBox_ || !langPack_) return;
+    tabBox_->setTabTitle(0, langPack_->textOf(ids::kSummaryTab));
+    tabBox_->setTabTitle(1, langPack_->textOf(ids::kDetailedTab));
+}
+
+void Dialog::afterLanguageChange() {
+    setTabTitles();
+    alignCheckColumn();
+}
+
+void Dialog::alignCheckColumn() {
+    // The values of a group line up: its check box holders are as wide as its widest check
+    // box (a group of short labels leaves its values more room).
+    for (const GroupDef& g : kGroups) {
+        int32_t widest = 0;
+        for (int32_t i = g.first; i <= g.last; ++i)
+            widest = std::max(widest, rows_[i].check->getPreferredWidth());
+        for (int32_t i = g.first; i <= g.last; ++i)
+            rows_[i].holder->setFixedWidth(widest, false);
+    }
+}
+
+// ---- View settings --------------------------------------------------------------------
+
+void Dialog::readViewSettings() {
+    ViewSettings view;
+    if (store_) text::readViewSettings(*store_, text::kViewSection, view);
+    applyViewSettings(view);
+}
+
+void Dialog::applyViewSettings(const ViewSettings& view) {
+    for (int32_t i = 0; i < text::kRowCount; ++i) {
+        Row& row = rows_[i];
+        row.check->setChecked(view.*kRows[i].check);
+        if (row.comma) row.comma->setChecked(view.*kRows[i].comma);
+    }
+    summaryCheck_->setChecked(view.Summary);
+    rows_[text::kRowSize].choice->setSelectedIndex(int32_t(view.SizeType));
+    rows_[text::kRowFormatName].choice->setSelectedIndex(int32_t(view.FormatNameType));
+    rows_[text::kRowVideoCodecName].choice->setSelectedIndex(int32_t(view.VideoCodecNameType));
+    rows_[text::kRowAudioCodecName].choice->setSelectedIndex(int32_t(view.AudioCodecNameType));
+    rows_[text::kRowVideoSize].choice->setSelectedIndex(int32_t(view.VideoSizeType));
+    rows_[text::kRowFormatBitRate].choice->setSelectedIndex(int32_t(view.FormatBitRateType));
+    rows_[text::kRowVideoBitRate].choice->setSelectedIndex(int32_t(view.VideoBitRateType));
+    rows_[text::kRowAudioBitRate].choice->setSelectedIndex(int32_t(view.AudioBitRateType));
+    setEnabledStates();
+}
+
+void Dialog::setEnabledStates() {
+    // The links act on the user's changes only: the restored states are set here once.
+    for (int32_t i = 0; i <= kRowSummary; ++i) {
+        Row& row = rows_[i];
+        bool on = row.check->isChecked();
+        row.valueComponent->setEnabled(on);
+        if (row.choice) row.choice->setEnabled(on);
+        row.copy->setEnabled(on);
+        if (row.comma) updateCommaEnabled(i);
+    }
+}
+
+ViewSettings Dialog::currentViewSettings() const {
+    ViewSettings view;
+    if (!tabBox_) return view;
+    view.TabIndex = std::max(tabBox_->getSelectedIndex(), 0);
+    for (int32_t i = 0; i < text::kRowCount; ++i) {
+        view.*kRows[i].check = rows_[i].check->isChecked();
+        if (rows_[i].comma) view.*kRows[i].comma = rows_[i].comma->isChecked();
+    }
+    view.Summary = summaryCheck_->isChecked();
+    auto index = [&](int32_t row) { return std::max(rows_[row].choice->getSelectedIndex(), 0); };
+    view.SizeType = text::SizeChoice(std::min(index(text::kRowSize), 3));
+    view.FormatNameType = text::NameChoice(std::min(index(text::kRowFormatName), 2));
+    view.VideoCodecNameType = text::NameChoice(std::min(index(text::kRowVideoCodecName), 2));
+    view.AudioCodecNameType = text::NameChoice(std::min(index(text::kRowAudioCodecName), 2));
+    view.VideoSizeType = text::PictureSizeChoice(std::min(index(text::kRowVideoSize), 1));
+    view.FormatBitRateType = text::BitRateChoice(std::min(index(text::kRowFormatBitRate), 2));
+    view.VideoBitRateType = text::BitRateChoice(std::min(index(text::kRowVideoBitRate), 2));
+    view.AudioBitRateType = text::BitRateChoice(std::min(index(text::kRowAudioBitRate), 2));
+    return view;
+}
+
+void Dialog::saveViewSettings() {
+    if (store_ && tabBox_) text::writeViewSettings(*store_, text::kViewSection, currentViewSettings());
+}
+
+bool Dialog::beforeRun() {
+    saveViewSettings();
+    runView_ = currentViewSettings();
+    return true;
+}
+
+// ---- Reactions ------------------------------------------------------------------------
+
+Dialog::Choice Dialog::choiceKind(int32_t row) const {
+    switch (row) {
+    case text::kRowSize:
+        return Choice::Size;
+    case text::kRowFormatName:
+    case text::kRowVideoCodecName:
+    case text::kRowAudioCodecName:
+        return Choice::Name;
+    case text::kRowVideoSize:
+        return Choice::PictureSize;
+    case text::kRowFormatBitRate:
+    case text::kRowVideoBitRate:
+    case text::kRowAudioBitRate:
+        return Choice::BitRate;
+    default:
+        return Choice::None;
+    }
+}
+
+bool Dialog::choiceIsAuto(int32_t row) const {
+    const sw::ComboBox* choice = rows_[row].choice;
+    if (!choice) return false;
+    int32_t auto_ = choiceKind(row) == Choice::Size ? 3 : 2;
+    return choice->getSelectedIndex() == auto_;
+}
+
+// The row whose part (0 check, 1 choice, 2 comma, 3 copy) is `source`; -1 for none.
+int32_t Dialog::rowOf(base::IObject* source, int32_t part) const {
+    for (int32_t i = 0; i <= kRowSummary; ++i) {
+        const Row& row = rows_[i];
+        const void* c =
+            part == 0 ? static_cast<const void*>(static_cast<base::IObject*>(row.check))
+            : part == 1
+                ? (row.choice ? static_cast<const void*>(static_cast<base::IObject*>(row.choice)) : nullptr)
+            : part == 2
+                ? (row.comma ? static_cast<const void*>(static_cast<base::IObject*>(row.comma)) : nullptr)
+                : static_cast<const void*>(static_cast<base::IObject*>(row.copy));
+        if (c && c == static_cast<const void*>(source)) return i;
+    }
+    return -1;
+}
+
+void Dialog::updateCommaEnabled(int32_t row) {
+    Row& r = rows_[row];
+    if (!r.comma) return;
+    bool on = r.check->isChecked() && (!r.choice || !choiceIsAuto(row));
+    r.comma->setEnabled(on);
+}
+
+void Dialog::formatAgain(int32_t row) {
+    Remembered m;
+    {
+        s::thread::ObjLocker::Scope lock(rememberLock_);
+        m = remembered_;
+    }
+    ViewSettings view = currentViewSettings();
+    text::LocalizerTexts texts(langPack_);
+    StrBuffer* out = s::thread::take<StrBuffer>();
+    StrBuffer* a = s::thread::take<StrBuffer>();
+    StrBuffer* b = s::thread::take<StrBuffer>();
+    bool changed = false;
+    switch (row) {
+    case text::kRowSize:
+        if (m.fileSize != 0) text::formatSize(out, view.SizeType, view.SizeComma, m.fileSize), changed = true;
+        break;
+    case text::kRowFormatBitRate:
+        if (m.formatBitRate != 0)
+            text::formatBitRate(out, view.FormatBitRateType, view.FormatBitRateComma, m.formatBitRate, texts),
+                changed = true;
+        break;
+    case text::kRowVideoBitRate:
+        if (m.videoBitRate != 0)
+            text::formatBitRate(out, view.VideoBitRateType, view.VideoBitRateComma, m.videoBitRate, texts),
+                changed = true;
+        break;
+    case text::kRowAudioBitRate:
+        if (m.audioBitRate != 0)
+            text::formatBitRate(out, view.AudioBitRateType, view.AudioBitRateComma, m.audioBitRate, texts),
+                changed = true;
+        break;
+    case text::kRowAudioSampleRate:
+        if (m.sampleRate != 0)
+            text::formatSampleRate(out, view.AudioSampleRateComma, m.sampleRate, texts), changed = true;
+        break;
+    case text::kRowFormatName:
+    case text::kRowVideoCodecName:
+    case text::kRowAudioCodecName: {
+        const std::u16string& shortName = row == text::kRowFormatName       ? m.formatShort
+                                          : row == text::kRowVideoCodecName ? m.videoShort
+                                                                            : m.audioShort;
+        const std::u16string& longName = row == text::kRowFormatName       ? m.formatLong
+                                         : row == text::kRowVideoCodecName ? m.videoLong
+                                                                           : m.audioLong;
+        text::NameChoice choice = row == text::kRowFormatName       ? view.FormatNameType
+                                  : row == text::kRowVideoCodecName ? view.VideoCodecNameType
+                                                                    : view.AudioCodecNameType;
+        if (!shortName.empty() && !longName.empty()) {
+            assign(a, shortName);
+            assign(b, longName);
+            text::formatNames(a, b, choice, out);
+            changed = true;
+        }
+        break;
+    }
+    case text::kRowVideoSize:
+        if (m.width > 0 && m.height > 0) {
+            text::formatPictureSize(out, view.VideoSizeType, m.width, m.height, m.sarNum, m.sarDen, m.darNum,
+                                    m.darDen, texts);
+            changed = true;
+        }
+        break;
+    default:
+        break;
+    }
+    if (changed) rows_[row].value->setText(out->cStr());
+    out->release();
+    a->release();
+    b->release();
+}
+
+std::u16string Dialog::copyTextOf(int32_t row) {
+    const Row& r = rows_[row];
+    if (row == text::kRowFormatMetadata || row == kRowSummary) return withCrLf(r.value->getText());
+    std::u16string out = r.value->getText();
+    if (r.choice && !choiceIsAuto(row)) {
+        if (sg::combobox::ComboBoxItem* item = r.choice->getSelectedItem()) {
+            out += u' ';
+            // The size shows its unit's key; a bit rate the unit as the list shows it.
+            out += choiceKind(row) == Choice::Size ? item->getKey() : item->getText();
+        }
+    }
+    return out;
+}
+
+std::u16string Dialog::detailedCopyText() {
+    return withCrLf(detailedText_->getText());
+}
+
+void Dialog::copyToClipboard(const std::u16string& value, sg::IComponent* source) {
+    // A clipboard another thread holds: nothing is copied.
+    if (!plat::shell::openClipboard(window_->handle())) return;
+    plat::shell::emptyClipboard();
+    size_t bytes = 2 * (value.size() + 1);
+    plat::shell::Hglobal mem =
+        plat::shell::globalAlloc(plat::shell::GMEM_MOVEABLE | plat::shell::GMEM_SHARE, bytes);
+    if (mem) {
+        if (void* p = plat::shell::globalLock(mem)) {
+            std::memcpy(p, value.c_str(), bytes);
+            plat::shell::globalUnlock(mem);
+            if (!plat::shell::setClipboardData(plat::shell::CF_UNICODETEXT, mem))
+                plat::shell::globalFree(mem);
+        } else {
+            plat::shell::globalFree(mem);
+        }
+    }
+    plat::shell::closeClipboard();
+    if (source) {
+        if (plat::window::Hwnd h = sw::nativeOf(source))
+            plat::window::sendMessage(h, sw::TextField::kSelectAll, 0, 0);
+    }
+}
+
+bool Dialog::preHandleEvent(base::IObject* source, int32_t code) {
+    if (window_ && source == static_cast<base::IObject*>(static_cast<sw::Box*>(window_))) {
+        if (code == sg::IWindow::kClosing) saveViewSettings();
+        return false;
+    }
+    if (detailedCopy_ && source == static_cast<base::IObject*>(detailedCopy_)) {
+        copyToClipboard(detailedCopyText(), detailedText_);
+        return true;
+    }
+    int32_t row = rowOf(source, 3);
+    if (row >= 0) {
+        copyToClipboard(copyTextOf(row), rows_[row].valueComponent);
+        return true;
+    }
+    row = rowOf(source, 1);
+    if (row >= 0) {
+        if (choiceKind(row) == Choice::Size || choiceKind(row) == Choice::BitRate) updateCommaEnabled(row);
+        formatAgain(row);
+        return false;
+    }
+    row = rowOf(source, 2);
+    if (row >= 0) {
+        formatAgain(row);
+        return false;
+    }
+    row = rowOf(source, 0);
+    if (row >= 0 && code == sg::ICheckBox::kChecked) updateCommaEnabled(row);
+    return false;
+}
+
+// ---- The composition ------------------------------------------------------------------
+
+Kinoptic* Dialog::probe(const char16_t* path) {
+    // Once cancelled no probe starts: an empty record stands for the file.
+    if (cancelRequested_ || closing_) return s::thread::take<Kinoptic>();
+    if (probe_) return probe_(path, probeUser_);
+    return probeMedia(path, &cancelRequested_);
+}
+
+void Dialog::clearValues() {
+    if (closing_) return;
+    for (int32_t i = 0; i < text::kRowCount; ++i)
+        rows_[i].value->setText(u"");
+    summaryText_->setText(u"");
+}
+
+void Dialog::showSummary(const ViewSettings& view) {
+    if (closing_) return;
+    for (int32_t i = 0; i < text::kRowCount; ++i)
+        rows_[i].value->setText(work_->fields[i]->cStr());
+    if (view.Summary) summaryText_->setText(work_->summary->cStr());
+}
+
+void Dialog::remember() {
+    Remembered m;
+    m.fileSize = work_->fileSize;
+    m.formatBitRate = work_->formatBitRate;
+    m.videoBitRate = work_->videoBitRate;
+    m.audioBitRate = work_->audioBitRate;
+    m.sampleRate = work_->sampleRate;
+    m.width = work_->width;
+    m.height = work_->height;
+    m.sarNum = work_->sarNum;
+    m.sarDen = work_->sarDen;
+    m.darNum = work_->darNum;
+    m.darDen = work_->darDen;
+    m.formatShort = copyOf(work_->formatShortName);
+    m.formatLong = copyOf(work_->formatLongName);
+    m.videoShort = copyOf(work_->videoShortName);
+    m.videoLong = copyOf(work_->videoLongName);
+    m.audioShort = copyOf(work_->audioShortName);
+    m.audioLong = copyOf(work_->audioLongName);
+    s::thread::ObjLocker::Scope lock(rememberLock_);
+    remembered_ = std::move(m);
+}
+
+void Dialog::run() {
+    sendStatus(kStatusStart);
+    std::u16string path;
+    ViewSettings view;
+    bool queued = false;
+    {
+        s::thread::ObjLocker::Scope lock(pendingLock_);
+        queued = firstPendingPath(&path);
+        view = runView_;
+    }
+    if (queued) {
+        text::LocalizerTexts texts(langPack_);
+        work_->reset();
+        clearValues();
+        StrBuffer* name = s::thread::take<StrBuffer>();
+        text::fileNameOf(path.c_str(), name);
+        text::FileFacts facts = text::readFileFacts(path.c_str());
+
+        Kinoptic* r1 = probe(path.c_str());
+        if (facts.valid && facts.exists && !facts.isDirectory && r1 && !cancelRequested_)
+            work_->composeSummary(name, facts, *r1, view, texts);
+        if (r1) r1->release();
+        if (!cancelRequested_) {
+            showSummary(view);
+            remember();
+        }
+
+        if (!closing_) detailedText_->setText(u"");
+        Kinoptic* r2 = probe(path.c_str());
+        if (r2 && !cancelRequested_) {
+            work_->composeDetailed(*r2, texts);
+            if (!closing_) detailedText_->setText(work_->detailed->cStr());
+        }
+        if (r2) r2->release();
+        name->release();
+    }
+    sendStatus(kStatusEnd);
+}
+
+} // namespace s::video::gui::dialogs::kinoptic

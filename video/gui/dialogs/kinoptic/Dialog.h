@@ -1,0 +1,152 @@
+#pragma once
+// The program's main window: the drop frame whose content is a tab box with two pages. The
+// Summary page lists the reported values in five titled groups, one row each (a check box
+// that includes the value in the Summary text, the value, a unit or name-style choice and a
+// thousands-separator option where they apply, and a Copy button), and the Summary text
+// below them; the Detailed page is one text area with a Copy button.
+//
+// The choices are the view settings, kept in the settings section "View". A drop runs the
+// composition of the information texts on the frame's worker; its results reach the controls
+// in the order empty, fill, end status. The numbers and names a changed choice formats again
+// are handed over under the dialog's own lock.
+#include <atomic>
+#include <cstdint>
+#include <string>
+
+#include "app/text/InformationText.h"
+#include "app/text/ViewSettings.h"
+#include "core/thread/ObjLocker.h"
+#include "gui/dialogs/dragndrop/Dialog.h"
+
+namespace s::gui {
+class IComponent;
+class ITextField;
+} // namespace s::gui
+namespace s::gui::win {
+class TabBox;
+class TextEdit;
+class TextField;
+class ScrollBox;
+} // namespace s::gui::win
+
+namespace s::video::gui::dialogs::kinoptic {
+
+class Dialog : public s::gui::dialogs::dragndrop::Dialog {
+    S_POOLED_OBJECT(Dialog, u"s_video_gui_dialogs_kinoptic_Dialog")
+
+  public:
+    // The Summary rows (app::text::SummaryRow) and the Summary text's own row.
+    static constexpr int32_t kRowSummary = app::text::kRowCount;
+
+    Dialog();
+    ~Dialog() override;
+    void reset() override;
+
+    // The composition of one drop (on the worker).
+    void run() override;
+
+    // Writes every view setting from the controls.
+    void saveViewSettings();
+    // The view settings the controls show now.
+    app::text::ViewSettings currentViewSettings() const;
+
+    // The probe the composition calls (tests replace it); null: the program's probe engine.
+    void setProbe(app::text::ProbeFn probe, void* user) {
+        probe_ = probe;
+        probeUser_ = user;
+    }
+
+    s::gui::win::TabBox* getTabBox() const { return tabBox_; }
+    s::gui::win::ScrollBox* getSummaryScroll() const { return summaryScroll_; }
+    s::gui::win::CheckBox* getCheck(int32_t row) const { return rows_[row].check; }
+    s::gui::ITextField* getValue(int32_t row) const { return rows_[row].value; }
+    s::gui::win::ComboBox* getChoice(int32_t row) const { return rows_[row].choice; }
+    s::gui::win::CheckBox* getComma(int32_t row) const { return rows_[row].comma; }
+    s::gui::win::Button* getCopy(int32_t row) const { return rows_[row].copy; }
+    s::gui::win::TextEdit* getSummaryText() const { return summaryText_; }
+    s::gui::win::TextEdit* getDetailedText() const { return detailedText_; }
+    s::gui::win::Button* getDetailedCopy() const { return detailedCopy_; }
+    // The text a Copy button puts on the clipboard.
+    std::u16string copyTextOf(int32_t row);
+    std::u16string detailedCopyText();
+
+  protected:
+    int32_t smallDefaultWidth() override { return 650; }
+    int32_t smallDefaultHeight() override { return 600; }
+    int32_t largeDefaultWidth() override { return 650; }
+    int32_t largeDefaultHeight() override { return 600; }
+    bool beforeRun() override;
+    s::gui::win::ComboBox* createActionCombo() override;
+    s::gui::IComponent* createContent() override;
+    void afterBuild() override;
+    bool preHandleEvent(base::IObject* source, int32_t code) override;
+    void afterLanguageChange() override;
+    bool supportsCompactView() override { return false; }
+    bool compactByDefault() override { return false; }
+    int32_t largeLeftColumnWidth() override { return 110; }
+    int32_t cancelButtonWidth() override { return 80; }
+    int32_t progressSpacer() override { return 15; }
+    bool showActionRow() override { return false; }
+
+  private:
+    enum class Choice { None, Size, Name, PictureSize, BitRate };
+
+    struct Row {
+        s::gui::win::Box* holder = nullptr; // the box around the check box
+        s::gui::win::CheckBox* check = nullptr;
+        s::gui::ITextField* value = nullptr;
+        s::gui::IComponent* valueComponent = nullptr;
+        s::gui::win::ComboBox* choice = nullptr;
+        s::gui::win::CheckBox* comma = nullptr;
+        s::gui::win::Button* copy = nullptr;
+    };
+
+    // What a changed option formats again; written by the worker at the end of a run.
+    struct Remembered {
+        int64_t fileSize = 0, formatBitRate = 0, videoBitRate = 0, audioBitRate = 0, sampleRate = 0;
+        int64_t width = 0, height = 0, sarNum = 0, sarDen = 0, darNum = 0, darDen = 0;
+        std::u16string formatShort, formatLong, videoShort, videoLong, audioShort, audioLong;
+    };
+
+    s::gui::IComponent* buildRow(int32_t row);
+    s::gui::IComponent* buildSummaryPage();
+    s::gui::IComponent* buildDetailedPage();
+    void readViewSettings();
+    void applyViewSettings(const app::text::ViewSettings& view);
+    void setEnabledStates();
+    void alignCheckColumn();
+    void setTabTitles();
+    int32_t rowOf(base::IObject* source, int32_t part) const;
+    Choice choiceKind(int32_t row) const;
+    bool choiceIsAuto(int32_t row) const;
+    void updateCommaEnabled(int32_t row);
+    void formatAgain(int32_t row);
+    void copyToClipboard(const std::u16string& text, s::gui::IComponent* source);
+    // The composition's steps that reach the controls; each skipped once the window closes.
+    void clearValues();
+    void showSummary(const app::text::ViewSettings& view);
+    void remember();
+    s::video::Kinoptic* probe(const char16_t* path);
+
+    Row rows_[app::text::kRowCount + 1];
+    s::gui::win::Box* contentBox_ = nullptr;
+    s::gui::win::TabBox* tabBox_ = nullptr;
+    s::gui::win::ScrollBox* summaryScroll_ = nullptr;
+    s::gui::win::CheckBox* summaryCheck_ = nullptr;
+    s::gui::win::TextEdit* summaryText_ = nullptr;
+    s::gui::win::Button* summaryCopy_ = nullptr;
+    s::gui::win::TextEdit* detailedText_ = nullptr;
+    s::gui::win::Button* detailedCopy_ = nullptr;
+
+    // The settings the next run composes with, taken at the drop (under the queue's lock).
+    app::text::ViewSettings runView_;
+    // The worker's texts.
+    app::text::InformationText* work_ = nullptr;
+    // Guards remembered_.
+    mutable thread::ObjLocker rememberLock_;
+    Remembered remembered_;
+    app::text::ProbeFn probe_ = nullptr;
+    void* probeUser_ = nullptr;
+};
+
+} // namespace s::video::gui::dialogs::kinoptic
