@@ -264,8 +264,16 @@ TEST_F(DialogTest, StartsWithTheDefaultsOfAUserWhoChangedNothing) {
     s::gui::win::Window* window = dialog_->getWindow();
     EXPECT_EQ(u8(window->getTitle()), "Quilvane Kinoptic v1.10");
     EXPECT_EQ(status(), "Ready");
-    EXPECT_EQ(window->getWidth(), 650);
+    // 650 x 600, widened where the rows need more room than that in this font, so that
+    // no value field is narrower than a rate with its unit.
+    EXPECT_GE(window->getWidth(), 650);
+    EXPECT_LE(window->getWidth(), 800);
     EXPECT_EQ(window->getHeight(), 600);
+    for (int32_t row = 0; row < kRowCount; ++row) {
+        auto* value = dynamic_cast<s::gui::IComponent*>(dialog_->getValue(row));
+        ASSERT_NE(value, nullptr);
+        EXPECT_GE(value->getWidth(), value->getMinimumWidth()) << row;
+    }
     EXPECT_EQ(dialog_->getTabBox()->getSelectedIndex(), 0);
     // Every row checked, units "Auto", names and picture size "All".
     for (int32_t row = 0; row < kRowCount; ++row) {
@@ -780,13 +788,21 @@ TEST_F(DialogTest, AStoredViewSizeIsUsedOnlyWhenUsable) {
         int32_t expectWidth, expectHeight;
     };
     // The headless screen is 1280 x 1024; the information dialog's default is 650 x 600.
+    // The default is widened where this font needs it; what a first start opens at.
+    ASSERT_NE(openDialog(), nullptr);
+    int32_t defaultWidth = dialog_->getWindow()->getWidth();
+    closeDialog();
     for (Case c : {Case{800, 500, 800, 500}, Case{5, 9, 650, 600}, Case{100000, 2000, 650, 600},
                    Case{1280, 1024, 1280, 1024}}) {
         SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
         store()->setInt32(viewSection().c_str(), u"LargeWidth", c.width);
         store()->setInt32(viewSection().c_str(), u"LargeHeight", c.height);
         ASSERT_NE(openDialog(), nullptr);
-        EXPECT_EQ(dialog_->getWindow()->getWidth(), c.expectWidth);
+        // A default is widened to what the rows need; a stored size as large is kept.
+        if (c.expectWidth == 650)
+            EXPECT_EQ(dialog_->getWindow()->getWidth(), defaultWidth);
+        else
+            EXPECT_EQ(dialog_->getWindow()->getWidth(), c.expectWidth);
         EXPECT_EQ(dialog_->getWindow()->getHeight(), c.expectHeight);
         closeDialog();
     }

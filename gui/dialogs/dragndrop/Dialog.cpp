@@ -619,6 +619,7 @@ void Dialog::applyView(bool saveOldSize, bool compact) {
     compact_ = compact;
     window_->setSize(width, height);
     window_->doLayout();
+    growToMinimumSize();
     restoredWidth_ = window_->getWidth();
     restoredHeight_ = window_->getHeight();
     if (store_ && windowSettings_)
@@ -986,9 +987,16 @@ void Dialog::chooseLanguage(int32_t command) {
     // New texts take other sizes: lay out, then let the window grow to its minimum.
     window_->doLayout();
     window_->doLayout();
-    int32_t w = std::max(window_->getWidth(), window_->getMinimumWidth());
+    growToMinimumSize();
+}
+
+void Dialog::growToMinimumSize() {
+    int32_t w = std::max(window_->getWidth(), window_->getMinimumWidth()) + std::max(0, missingContentWidth());
     int32_t h = std::max(window_->getHeight(), window_->getMinimumHeight());
-    if (w != window_->getWidth() || h != window_->getHeight()) window_->setSize(w, h);
+    if (w != window_->getWidth() || h != window_->getHeight()) {
+        window_->setSize(w, h);
+        window_->doLayout();
+    }
 }
 
 void Dialog::showVersionWindow() {

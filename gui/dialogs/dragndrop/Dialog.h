@@ -176,6 +176,9 @@ class Dialog : public events::IEventListener,
     // After a change of language, when every text has been relabelled and before the
     // window is laid out again.
     virtual void afterLanguageChange() {}
+    // After a layout: how many pixels wider the window must be for the content to show its
+    // values uncut (0: it fits).
+    virtual int32_t missingContentWidth() { return 0; }
     virtual int32_t normalPriority() { return -1; }
     virtual bool supportsCompactView() { return true; }
     virtual bool compactByDefault() { return true; }
@@ -231,6 +234,8 @@ class Dialog : public events::IEventListener,
     void chooseLanguage(int32_t command);
     void rememberRestoredSize();
     void showVersionWindow();
+    // Widens or heightens the window to what its contents need at least.
+    void growToMinimumSize();
     void paintMenuStrip();
     void showProgress(bool shown);
     void releaseAll();

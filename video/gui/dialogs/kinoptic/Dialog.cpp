@@ -411,6 +411,17 @@ void Dialog::afterLanguageChange() {
     alignCheckColumn();
 }
 
+int32_t Dialog::missingContentWidth() {
+    // A value field narrower than a rate with its unit is cut: the window grows by the
+    // largest shortfall (the rows take every pixel the window gains).
+    int32_t missing = 0;
+    for (int32_t i = 0; i < text::kRowCount; ++i) {
+        auto* field = dynamic_cast<ValueField*>(rows_[i].valueComponent);
+        if (field && field->isShown()) missing = std::max(missing, field->getMinimumWidth() - field->getWidth());
+    }
+    return missing;
+}
+
 void Dialog::alignCheckColumn() {
     // The values of a group line up: its check box holders are as wide as its widest check
     // box (a group of short labels leaves its values more room).

@@ -81,6 +81,7 @@ class Dialog : public s::gui::dialogs::dragndrop::Dialog {
     void afterBuild() override;
     bool preHandleEvent(base::IObject* source, int32_t code) override;
     void afterLanguageChange() override;
+    int32_t missingContentWidth() override;
     bool supportsCompactView() override { return false; }
     bool compactByDefault() override { return false; }
     int32_t largeLeftColumnWidth() override { return 110; }

@@ -12,6 +12,8 @@ class ValueField : public s::gui::win::TextField {
   public:
     // The narrowest a field gets in a crowded row.
     static constexpr int32_t kMinimumWidth = 40;
+    // The widest value with a unit a row shows in practice.
+    static constexpr const char16_t* kWidestUnitValue = u"88,888 kbps";
 
     ValueField() { setEditable(false); }
     void reset() override {
