@@ -173,8 +173,8 @@ class UserTest : public ::testing::Test {
     }
 
     // What a Copy button puts on the clipboard (the clipboard is emptied first).
-    std::optional<std::string> copy(const std::string& window, Point button) {
-        s().run({"xclip", "-selection", "clipboard", "-i", "/dev/null"});
+    std::optional<std::string> copy(const std::string& window, Point button, int waitMs = 3000) {
+        s().clearClipboard();
         if (!click(window, button)) return std::nullopt;
         std::optional<std::string> text;
         kn::test::waitFor(
@@ -182,14 +182,14 @@ class UserTest : public ::testing::Test {
                 text = s().clipboard();
                 return text.has_value() && !text->empty();
             },
-            3000);
+            waitMs);
         return text;
     }
 
     // The window refuses drops until something has used the desktop's clipboard or drop
     // services (the first use attaches them): a Copy first. The test without it is
     // FirstDropOnAFreshWindowIsTaken.
-    void copyFirst(const std::string& window) { copy(window, kCopyFileName); }
+    void copyFirst(const std::string& window) { copy(window, kCopyFileName, 200); }
 
     // Drags `path` from another program onto the drop box.
     bool dropFile(const std::string& window, const std::string& path) {
