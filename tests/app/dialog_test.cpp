@@ -8,12 +8,14 @@
 #include "app/win/CommandLine.h"
 #include "gui/IWindow.h"
 #include "gui/combobox/ComboBoxItem.h"
+#include "gui/menuitem/MenuItem.h"
 #include "gui/win/Button.h"
 #include "gui/win/CheckBox.h"
 #include "gui/win/ComboBox.h"
 #include "gui/win/Label.h"
 #include "gui/win/MenuEx.h"
 #include "gui/win/PopupMenu.h"
+#include "gui/win/ScrollBox.h"
 #include "gui/win/TabBox.h"
 #include "gui/win/TextEdit.h"
 #include "gui/win/Window.h"
@@ -41,6 +43,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <sys/stat.h>
 #include <thread>
@@ -189,6 +192,12 @@ class DialogTest : public ::testing::Test {
         int32_t runs = dialog_->runsEnded();
         if (!dialog_->postDrop(names)) return false;
         return eventually([&] { return dialog_->runsEnded() > runs; });
+    }
+
+    static plat::Rect guiRect(const s::gui::IComponent* c) {
+        plat::Rect r;
+        w::getWindowRect(s::gui::win::nativeOf(c), &r);
+        return r;
     }
 
     std::string status() { return u8(dialog_->getStatusLabel()->getText()); }
@@ -349,9 +358,38 @@ TEST_F(DialogTest, ADropFillsBothPagesAsTheCompositionWritesThem) {
               std::string::npos);
 
     screenshot("dialog_summary");
+    dialog_->callOnWindowThread([&] { dialog_->getSummaryScroll()->scrollBy(0, 2000); });
+    screenshot("dialog_summary_end");
     dialog_->callOnWindowThread([&] { dialog_->getTabBox()->select(1); });
     screenshot("dialog_detailed");
     EXPECT_EQ(dialog_->getTabBox()->getSelectedIndex(), 1) << "a drop leaves the page as it is";
+}
+
+TEST_F(DialogTest, FilesDraggedFromTheDesktopAreTakenOnTheDropBoxAndTheInformation) {
+    const std::string& clip = sampleClip();
+    ASSERT_FALSE(clip.empty());
+    ASSERT_NE(openDialog(), nullptr);
+    plat::Rect drop = guiRect(dialog_->getDropTarget());
+    plat::Rect tabs = guiRect(dialog_->getTabBox());
+    struct Case {
+        const char* where;
+        int32_t x, y;
+    };
+    for (Case c : {Case{"drop box", (drop.left + drop.right) / 2, (drop.top + drop.bottom) / 2},
+                   Case{"information", (tabs.left + tabs.right) / 2, (tabs.top + tabs.bottom) / 2}}) {
+        SCOPED_TRACE(c.where);
+        int32_t runs = dialog_->runsEnded();
+        EXPECT_TRUE(display_->injectFileDrop(c.x, c.y, {u16(clip)}));
+        ASSERT_TRUE(eventually([&] { return dialog_->runsEnded() > runs; }));
+        EXPECT_EQ(valueOf(kRowFileName), "clip.mp4");
+    }
+    // A later start hands its file to the window: it goes the way of a drop.
+    std::string other = home_ + "/handed.mp4";
+    fs::copy_file(clip, other);
+    int32_t runs = dialog_->runsEnded();
+    dialog_->getWindow()->onSecondInstance({other});
+    ASSERT_TRUE(eventually([&] { return dialog_->runsEnded() > runs; }));
+    EXPECT_EQ(valueOf(kRowFileName), "handed.mp4");
 }
 
 TEST_F(DialogTest, KilobytesFormatTheSizeAgainAndCopyPutsNumberAndUnit) {
@@ -504,6 +542,16 @@ TEST_F(DialogTest, MenuCommandsAndTheKeepOnTopBoxStayInStep) {
     EXPECT_TRUE(bar->isChecked(Frame::kCommandKeepOnTop));
     EXPECT_TRUE(settings_->getKeepOnTop());
 
+    // The next start shows the choice as left.
+    command(Frame::kCommandKeepOnTop);
+    closeDialog();
+    ASSERT_NE(openDialog(), nullptr);
+    window = dialog_->getWindow();
+    bar = dialog_->getMenuBar();
+    EXPECT_FALSE(window->isKeepOnTop());
+    EXPECT_FALSE(dialog_->getKeepOnTopCheck()->isChecked());
+    EXPECT_FALSE(bar->isChecked(Frame::kCommandKeepOnTop));
+
     command(Frame::kCommandEasyDrag);
     EXPECT_FALSE(window->isEasyDrag());
     EXPECT_FALSE(bar->isChecked(Frame::kCommandEasyDrag));
@@ -544,6 +592,10 @@ TEST_F(DialogTest, ChoosingALanguageRelabelsTheWindowAndIsStored) {
     command(Frame::kCommandFirstLanguage + korean);
     EXPECT_EQ(dialog_->getWindow()->getHeight(), 600) << "the window needs no more room in Korean";
     EXPECT_EQ(u8(store()->getString(u"Language", u"", u"")), "Korean");
+    auto* item = dialog_->getLanguageMenu()->findItem(Frame::kCommandFirstLanguage + korean);
+    ASSERT_NE(item, nullptr);
+    EXPECT_TRUE(item->isRadioMarked());
+    EXPECT_EQ(u8(item->displayText()), u8(pack->packAt(korean)->trueName.cStr()));
     std::string koreanKeep = u8(dialog_->getKeepOnTopCheck()->getText());
     EXPECT_NE(koreanKeep, englishDrop);
     EXPECT_EQ(koreanKeep, u8(pack->textOf(1000000)));
@@ -574,7 +626,8 @@ TEST_F(DialogTest, AFileInAReadOnlyFolderIsInspected) {
     fs::copy_file(clip, folder + "/clip.mp4");
     fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
                                 fs::perms::others_read);
-    int boxes = 0;
+    // Boxes show on the window's thread.
+    std::atomic<int> boxes{0};
     plat::controls::setMessageBoxScript([&](const plat::controls::MessageBoxShown&) {
         ++boxes;
         return plat::IDOK;
@@ -584,6 +637,29 @@ TEST_F(DialogTest, AFileInAReadOnlyFolderIsInspected) {
     EXPECT_EQ(boxes, 0);
     EXPECT_EQ(valueOf(kRowFileName), "clip.mp4");
     EXPECT_FALSE(u8(dialog_->getSummaryText()->getText()).empty());
+
+    // A path under a plain file has no folder to read: refused with a message, nothing runs.
+    std::mutex textMutex;
+    std::string text;
+    plat::controls::setMessageBoxScript([&](const plat::controls::MessageBoxShown& shown) {
+        {
+            std::lock_guard<std::mutex> lock(textMutex);
+            text = u8(shown.text);
+        }
+        ++boxes;
+        return plat::IDOK;
+    });
+    std::string underFile = folder + "/clip.mp4/inside/x.mp4";
+    int32_t drops = dialog_->dropsSeen(), runs = dialog_->runsEnded();
+    ASSERT_TRUE(dialog_->postDrop({u16(underFile)}));
+    ASSERT_TRUE(eventually([&] { return dialog_->dropsSeen() > drops && boxes == 1; }));
+    {
+        std::lock_guard<std::mutex> lock(textMutex);
+        EXPECT_NE(text.find("\"" + folder + "/clip.mp4\""), std::string::npos) << text;
+    }
+    EXPECT_EQ(dialog_->runsEnded(), runs);
+    EXPECT_FALSE(dialog_->isBusy());
+    EXPECT_EQ(status(), "Ready");
 }
 
 TEST_F(DialogTest, ClosingDuringAProbeStopsTheWorkerAtOnce) {

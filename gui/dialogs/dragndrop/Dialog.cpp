@@ -11,6 +11,7 @@
 #include "gui/IFontSetting.h"
 #include "gui/IWindow.h"
 #include "gui/combobox/ComboBoxItem.h"
+#include "gui/drawer/border/win/UnderWindowMenu.h"
 #include "gui/menuitem/MenuItem.h"
 #include "gui/win/Box.h"
 #include "gui/win/Button.h"
@@ -29,6 +30,7 @@
 #include "lang/TextIds.h"
 #include "platform/controls/MessageBox.h"
 #include "platform/fs/Fs.h"
+#include "platform/gdi/Gdi.h"
 #include "platform/process/Process.h"
 #include "platform/shell/Drop.h"
 #include "platform/text/Text.h"
@@ -245,6 +247,12 @@ bool Dialog::build() {
     }
     if (action >= 0 && action < actionCombo_->getItemCount()) actionCombo_->setSelectedIndex(action);
 
+    // The desktop's drags reach the window through the shell's drop service: registering
+    // the two boxes with it (as well as marking them) lets files dragged from a file manager
+    // land on them.
+    plat::shell::dragAcceptFiles(dropContent_->handle(), true);
+    plat::shell::dragAcceptFiles(mainBox_->handle(), true);
+
     bool compact =
         supportsCompactView() && store_ && windowSettings_
             ? store_->getBool(windowSettings_->sectionPath(u"View").c_str(), kCompactView, compactByDefault())
@@ -318,6 +326,7 @@ void Dialog::buildComponents() {
     menuStrip_ = newBox(false);
     menuStrip_->setPercentWidth(100, false);
     menuStrip_->setFixedHeight(7, false);
+    menuStrip_->addPaintListener(this);
 
     mainBox_ = newBox(true);
     mainBox_->setFullSize();
@@ -853,6 +862,10 @@ void Dialog::handleEvent(base::IObject* source, int32_t code) {
         }
         return;
     }
+    if (code == IBox::kPainting && sameObject(source, asObject(menuStrip_))) {
+        paintMenuStrip();
+        return;
+    }
     if (code == IBox::kFilesDropped &&
         (sameObject(source, asObject(dropContent_)) || sameObject(source, asObject(mainBox_)))) {
         onFilesDropped(static_cast<win::Box*>(source == asObject(mainBox_) ? mainBox_ : dropContent_));
@@ -884,6 +897,18 @@ void Dialog::handleEvent(base::IObject* source, int32_t code) {
             window_->show(true, true);
         }
     }
+}
+
+void Dialog::paintMenuStrip() {
+    // The etched line that parts the menu bar from the window's content.
+    plat::gdi::Hdc dc = menuStrip_->getPaintDC();
+    if (!dc) return;
+    uint32_t face = plat::gdi::getSysColor(plat::gdi::COLOR_BTNFACE);
+    plat::gdi::fillSolidRect(dc, plat::Rect{0, 0, menuStrip_->getWidth(), menuStrip_->getHeight()}, face);
+    drawer::border::win::UnderWindowMenu line;
+    line.paint(dc, 0, 0, menuStrip_->getWidth(), menuStrip_->getHeight(), 0, 0, plat::redOf(face),
+               plat::greenOf(face), plat::blueOf(face));
+    menuStrip_->cancelDefaultPaint();
 }
 
 void Dialog::setKeepOnTop(bool on) {

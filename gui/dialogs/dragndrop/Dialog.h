@@ -225,6 +225,7 @@ class Dialog : public events::IEventListener,
     void chooseLanguage(int32_t command);
     void rememberRestoredSize();
     void showVersionWindow();
+    void paintMenuStrip();
     void showProgress(bool shown);
     void releaseAll();
 

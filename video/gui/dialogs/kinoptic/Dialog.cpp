@@ -41,13 +41,13 @@ using StrBuffer = s::str::strbuffer::StrBuffer;
 namespace {
 
 // One row of the Summary page: its settings keys and labels.
-struct RowSpec {
+struct RowDef {
     int32_t checkTextId;
     bool ViewSettings::*check;
     bool ViewSettings::*comma; // null: no separator option
 };
 
-const RowSpec kRows[] = {
+const RowDef kRows[] = {
     {ids::kFileName, &ViewSettings::FileName, nullptr},
     {ids::kFileSize, &ViewSettings::Size, &ViewSettings::SizeComma},
     {ids::kFormat, &ViewSettings::FormatName, nullptr},
@@ -68,11 +68,11 @@ const RowSpec kRows[] = {
 static_assert(sizeof(kRows) / sizeof(kRows[0]) == text::kRowCount);
 
 // The groups of the page: title and the rows they hold.
-struct GroupSpec {
+struct GroupDef {
     int32_t titleId;
     int32_t first, last;
 };
-const GroupSpec kGroups[] = {
+const GroupDef kGroups[] = {
     {ids::kFileNameAndSize, text::kRowFileName, text::kRowSize},
     {ids::kContainer, text::kRowFormatName, text::kRowFormatMetadata},
     {ids::kVideo, text::kRowVideoCodecName, text::kRowVideoBitRate},
@@ -172,13 +172,13 @@ sw::ComboBox* Dialog::createActionCombo() {
 }
 
 sg::IComponent* Dialog::buildRow(int32_t index) {
-    const RowSpec& spec = kRows[index];
+    const RowDef& def = kRows[index];
     Row& row = rows_[index];
     bool metadata = index == text::kRowFormatMetadata;
 
     row.check = s::thread::take<sw::CheckBox>();
     row.check->setLocalizer(langPack_);
-    row.check->setTextId(spec.checkTextId);
+    row.check->setTextId(def.checkTextId);
     row.holder = newBox(true);
     row.holder->alignLeft();
     row.holder->alignMiddle();
@@ -226,7 +226,7 @@ sg::IComponent* Dialog::buildRow(int32_t index) {
     case Choice::None:
         break;
     }
-    if (spec.comma) {
+    if (def.comma) {
         row.comma = s::thread::take<sw::CheckBox>();
         row.comma->setLocalizer(langPack_);
         row.comma->setTextId(ids::kComma);
@@ -299,7 +299,7 @@ sg::IComponent* Dialog::buildSummaryPage() {
         group->setContent(body);
         column->add(group);
     };
-    for (const GroupSpec& g : kGroups) {
+    for (const GroupDef& g : kGroups) {
         sw::Box* body = newBox(false);
         for (int32_t i = g.first; i <= g.last; ++i)
             body->add(buildRow(i));
@@ -412,12 +412,15 @@ void Dialog::afterLanguageChange() {
 }
 
 void Dialog::alignCheckColumn() {
-    // The values line up: every check box holder is as wide as the widest check box.
-    int32_t widest = 0;
-    for (int32_t i = 0; i < text::kRowCount; ++i)
-        widest = std::max(widest, rows_[i].check->getPreferredWidth());
-    for (int32_t i = 0; i < text::kRowCount; ++i)
-        rows_[i].holder->setFixedWidth(widest, false);
+    // The values of a group line up: its check box holders are as wide as its widest check
+    // box (a group of short labels leaves its values more room).
+    for (const GroupDef& g : kGroups) {
+        int32_t widest = 0;
+        for (int32_t i = g.first; i <= g.last; ++i)
+            widest = std::max(widest, rows_[i].check->getPreferredWidth());
+        for (int32_t i = g.first; i <= g.last; ++i)
+            rows_[i].holder->setFixedWidth(widest, false);
+    }
 }
 
 // ---- View settings --------------------------------------------------------------------

@@ -57,6 +57,7 @@ class Dialog : public s::gui::dialogs::dragndrop::Dialog {
     }
 
     s::gui::win::TabBox* getTabBox() const { return tabBox_; }
+    s::gui::win::ScrollBox* getSummaryScroll() const { return summaryScroll_; }
     s::gui::win::CheckBox* getCheck(int32_t row) const { return rows_[row].check; }
     s::gui::ITextField* getValue(int32_t row) const { return rows_[row].value; }
     s::gui::win::ComboBox* getChoice(int32_t row) const { return rows_[row].choice; }
