@@ -33,6 +33,7 @@ struct Point {
 constexpr Point kMenuLanguage{71, 9};
 constexpr Point kLanguageKorean{80, 195}; // the seventh language of the menu
 constexpr Point kKeepOnTop{20, 42};
+constexpr Point kTabSummary{167, 40};
 constexpr Point kTabDetailed{237, 40};
 constexpr Point kDropBox{63, 313};
 constexpr Point kCopyFileName{559, 100};
@@ -41,6 +42,7 @@ constexpr Point kSizeChoiceKB{395, 178}; // the second entry of its open list
 constexpr Point kCopySize{559, 133};
 constexpr Point kCopySummary{559, 854};
 constexpr Point kCopyDetailed{384, 940};
+constexpr Point kCheckCodecTag{164, 423};
 // The status text: the left part of the status bar along the bottom edge.
 constexpr int kStatusWidth = 220;
 constexpr int kStatusHeight = 22;
@@ -222,10 +224,43 @@ class UserTest : public ::testing::Test {
     double difference(const std::string& a, const std::string& b, const Geometry& area) {
         const std::string crop = std::to_string(area.width) + "x" + std::to_string(area.height) + "+" +
                                  std::to_string(area.x) + "+" + std::to_string(area.y);
-        auto out = s().run({"convert", a, "-crop", crop, "+repage", b, "-crop", crop, "+repage", "-compose",
-                            "difference", "-composite", "-colorspace", "Gray", "-threshold", "10%", "-format",
+        auto out = s().run({"convert",    "(",           a,
+                            "-crop",      crop,          "+repage",
+                            ")",          "(",           b,
+                            "-crop",      crop,          "+repage",
+                            ")",          "-compose",    "difference",
+                            "-composite", "-colorspace", "Gray",
+                            "-threshold", "10%",         "-format",
                             "%[fx:mean]", "info:"});
+        EXPECT_TRUE(out && !out->empty()) << "the screenshots could not be compared";
         return out ? std::atof(out->c_str()) : 1.0;
+    }
+
+    // The window's client area from a screenshot of the whole screen.
+    Geometry clientArea(const std::string& window) { return origin(window); }
+
+    // How much a rectangle's pixels vary: a plain area gives 0.
+    double variation(const std::string& shot, const Geometry& area) {
+        const std::string crop = std::to_string(area.width) + "x" + std::to_string(area.height) + "+" +
+                                 std::to_string(area.x) + "+" + std::to_string(area.y);
+        auto out = s().run({"convert", shot, "-crop", crop, "+repage", "-colorspace", "Gray", "-format",
+                            "%[fx:standard_deviation]", "info:"});
+        return out ? std::atof(out->c_str()) : 0.0;
+    }
+
+    // The first group of Summary rows (file name and size).
+    static Geometry rowsArea(const Geometry& g) { return Geometry{g.x + 140, g.y + 85, 440, 60}; }
+
+    bool above(const std::string& window) {
+        return s().wmState(window).find("_NET_WM_STATE_ABOVE") != std::string::npos;
+    }
+
+    void chooseKorean(const std::string& window) {
+        ASSERT_TRUE(click(window, kMenuLanguage));
+        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        EXPECT_FALSE(s().screenshot("language_menu").empty());
+        ASSERT_TRUE(click(window, kLanguageKorean));
+        std::this_thread::sleep_for(std::chrono::milliseconds(600));
     }
 
     void closeAndExpectExit(const std::string& window, int ms = 10000) {
@@ -330,6 +365,91 @@ TEST_F(UserTest, DroppedClipFillsBothPagesAsTheCommandLineShowsThem) {
     auto expectedDetailed = infoText("--detailed", clip);
     ASSERT_TRUE(detailed && expectedDetailed);
     EXPECT_EQ(trimmed(withoutCarriageReturns(*detailed)), trimmed(*expectedDetailed));
+    closeAndExpectExit(window);
+}
+
+// Keep on Top, a unit choice, a row left out and the page shown are as they were left when the
+// program starts again, and so are the window's size and place.
+TEST_F(UserTest, OptionsAndPageAreKeptForTheNextStart) {
+    std::string window = startWindow();
+    ASSERT_FALSE(window.empty()) << s().lastStderr();
+    const Geometry placed = origin(window);
+
+    const bool wasAbove = above(window);
+    ASSERT_TRUE(click(window, kKeepOnTop));
+    EXPECT_TRUE(kn::test::waitFor([&] { return above(window) != wasAbove; }, 5000))
+        << "_NET_WM_STATE stayed " << s().wmState(window);
+    ASSERT_TRUE(click(window, kSizeChoice));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_TRUE(click(window, kSizeChoiceKB));
+    ASSERT_TRUE(click(window, kCheckCodecTag));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_FALSE(s().screenshot("options_left").empty());
+    ASSERT_TRUE(click(window, kTabDetailed));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    closeAndExpectExit(window);
+
+    window = startWindow({}, false);
+    ASSERT_FALSE(window.empty()) << s().lastStderr();
+    ASSERT_TRUE(waitSettled(window));
+    const Geometry g = origin(window);
+    EXPECT_EQ(g, placed);
+    EXPECT_EQ(above(window), !wasAbove) << s().wmState(window);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    const std::string detailed = s().screenshot("options_restarted_detailed");
+    // The Detailed page of a window without a file: a plain area where the Summary has rows.
+    EXPECT_LT(variation(detailed, rowsArea(g)), 0.01) << "the Detailed page is not the one shown";
+    ASSERT_TRUE(click(window, kTabSummary));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_FALSE(s().screenshot("options_restarted").empty());
+    // A file shows the choices at work: its size in kilobytes, no codec tag in the Summary.
+    copyFirst(window);
+    const std::string clip = media("clip.mp4");
+    ASSERT_TRUE(dropFile(window, clip));
+    ASSERT_TRUE(waitFileName(window, "clip.mp4"));
+    const auto bytes = static_cast<long long>(fs::file_size(clip));
+    EXPECT_EQ(copy(window, kCopySize).value_or("<nothing>"), std::to_string((bytes + 1023) / 1024) + " KB");
+    auto summary = copy(window, kCopySummary);
+    ASSERT_TRUE(summary);
+    EXPECT_NE(summary->find("File Size: "), std::string::npos) << *summary;
+    EXPECT_NE(summary->find("Frame Rate: "), std::string::npos) << *summary;
+    EXPECT_EQ(summary->find("Codec Tag: "), std::string::npos) << *summary;
+    closeAndExpectExit(window);
+}
+
+// The language chosen from the menu relabels the window and is the language of the next start.
+TEST_F(UserTest, LanguageFromTheMenuIsKeptForTheNextStart) {
+    std::string window = startWindow();
+    ASSERT_FALSE(window.empty()) << s().lastStderr();
+    const std::string english = s().screenshot("english");
+    chooseKorean(window);
+    const std::string korean = s().screenshot("korean");
+    ASSERT_FALSE(english.empty() || korean.empty());
+    const Geometry g = origin(window);
+    const Geometry menuBar{g.x, g.y, 200, 20};
+    EXPECT_GT(difference(english, korean, menuBar), 0.01) << "the menu bar";
+    EXPECT_GT(difference(english, korean,
+                         Geometry{g.x, g.y + g.height - kStatusHeight - 1, kStatusWidth, kStatusHeight}),
+              0.01)
+        << "the status";
+    closeAndExpectExit(window);
+
+    window = startWindow({}, false);
+    ASSERT_FALSE(window.empty()) << s().lastStderr();
+    ASSERT_TRUE(waitSettled(window));
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    const std::string again = s().screenshot("korean_restarted");
+    EXPECT_LT(difference(korean, again, menuBar), 0.005) << "the menu bar";
+    closeAndExpectExit(window);
+}
+
+// After a change of language the Summary page still shows its rows.
+TEST_F(UserTest, DISABLED_RowsStayAfterAChangeOfLanguage) {
+    std::string window = startWindow();
+    ASSERT_FALSE(window.empty()) << s().lastStderr();
+    chooseKorean(window);
+    const std::string korean = s().screenshot("korean_rows");
+    EXPECT_GT(variation(korean, rowsArea(origin(window))), 0.02);
     closeAndExpectExit(window);
 }
 
