@@ -46,6 +46,8 @@ constexpr Point kCheckCodecTag{164, 423};
 // The status text: the left part of the status bar along the bottom edge.
 constexpr int kStatusWidth = 220;
 constexpr int kStatusHeight = 22;
+// The right end of the status bar: the maker's link, or the progress bar and Cancel.
+constexpr int kBusyWidth = 200;
 
 std::string withoutCarriageReturns(std::string text) {
     std::erase(text, '\r');
@@ -170,8 +172,17 @@ class UserTest : public ::testing::Test {
         Geometry g = origin(window);
         return trimmed(s().readText(g.x, g.y + g.height - kStatusHeight - 1, kStatusWidth, kStatusHeight));
     }
+    // While a file is read the status bar's right end holds a progress bar and Cancel (the
+    // status text itself stays "Ready"); otherwise the maker's link.
+    bool busy(const std::string& window) {
+        Geometry g = origin(window);
+        const std::string right = s().readText(g.x + g.width - kBusyWidth, g.y + g.height - kStatusHeight - 1,
+                                               kBusyWidth, kStatusHeight);
+        return right.find("Cancel") != std::string::npos;
+    }
+    // The run has ended: the status says "Ready" and Cancel has gone.
     bool waitReady(const std::string& window, int ms = 20000) {
-        return kn::test::waitFor([&] { return status(window) == "Ready"; }, ms);
+        return kn::test::waitFor([&] { return status(window) == "Ready" && !busy(window); }, ms);
     }
 
     // What a Copy button puts on the clipboard (the clipboard is emptied first).
@@ -451,6 +462,71 @@ TEST_F(UserTest, DISABLED_RowsStayAfterAChangeOfLanguage) {
     const std::string korean = s().screenshot("korean_rows");
     EXPECT_GT(variation(korean, rowsArea(origin(window))), 0.02);
     closeAndExpectExit(window);
+}
+
+// Files that cannot be read as media each end with "Ready" and the window taking the next
+// file: the FIFO and the folder are never opened (a FIFO would block the reader for ever).
+TEST_F(UserTest, UnreadableFilesEndWithReadyAndTheWindowKeepsWorking) {
+    std::string window = startWindow();
+    ASSERT_FALSE(window.empty()) << s().lastStderr();
+    copyFirst(window);
+    // What the Summary starts with: the name and size the file system gives, then nothing
+    // read from the file (no video or audio part); a folder gets no Summary at all.
+    struct Case {
+        const char* file;
+        const char* shownName;
+        const char* summaryStart;
+    };
+    const Case cases[] = {
+        {"pipe.mkv", "pipe.mkv", "File Name: pipe.mkv\nFile Size: 0 B\n\n[Container]\n"},
+        {"folder.mkv", "", ""},
+        {"truncated.mp4", "truncated.mp4", "File Name: truncated.mp4\nFile Size: 2.92 KB\n\n[Container]\n"},
+        {"empty.mp4", "empty.mp4", "File Name: empty.mp4\nFile Size: 0 B\n\n[Container]\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        // Between two of them a good file, which shows the window still at work.
+        ASSERT_TRUE(dropFile(window, media("clip.mp4")));
+        ASSERT_TRUE(waitFileName(window, "clip.mp4"));
+        ASSERT_TRUE(dropFile(window, media(c.file)));
+        EXPECT_TRUE(kn::test::waitFor(
+            [&] {
+                auto name = copy(window, kCopyFileName, 300);
+                return name.value_or("<none>") == c.shownName;
+            },
+            20000));
+        EXPECT_TRUE(waitReady(window)) << "status: " << status(window);
+        EXPECT_FALSE(s().screenshot(std::string("unreadable_") + c.file).empty());
+        const std::string summary = withoutCarriageReturns(copy(window, kCopySummary, 500).value_or(""));
+        EXPECT_EQ(summary.rfind(c.summaryStart, 0), 0u) << summary;
+        if (!*c.shownName) {
+            EXPECT_EQ(summary, "");
+        }
+        EXPECT_EQ(summary.find("[Video]"), std::string::npos) << summary;
+        EXPECT_EQ(summary.find("[Audio]"), std::string::npos) << summary;
+    }
+    ASSERT_TRUE(dropFile(window, media("clip.mp4")));
+    EXPECT_TRUE(waitFileName(window, "clip.mp4"));
+    EXPECT_EQ(s().waitExit(pid_, 0), std::nullopt) << "the program ended";
+    closeAndExpectExit(window);
+}
+
+// Closing the window while FFmpeg is deep in a large file ends the program at once and
+// cleanly (no crash, no sanitizer report when the program is built with them).
+TEST_F(UserTest, ClosingWhileALargeFileIsReadEndsCleanly) {
+    std::string window = startWindow();
+    ASSERT_FALSE(window.empty()) << s().lastStderr();
+    copyFirst(window);
+    ASSERT_TRUE(dropFile(window, media("large.mpg")));
+    // Cancel shows while the file is read.
+    EXPECT_TRUE(kn::test::waitFor([&] { return busy(window); }, 5000));
+    EXPECT_FALSE(s().screenshot("reading_large_file").empty());
+    const auto asked = kn::test::Clock::now();
+    closeAndExpectExit(window, 5000);
+    EXPECT_LT(kn::test::Clock::now() - asked, std::chrono::seconds(3));
+    const std::string err = s().lastStderr();
+    for (const char* report : {"AddressSanitizer", "LeakSanitizer", "runtime error:", "ThreadSanitizer"})
+        EXPECT_EQ(err.find(report), std::string::npos) << err;
 }
 
 // A file dragged from a file manager onto a window that has just opened.
