@@ -199,11 +199,6 @@ class UserTest : public ::testing::Test {
         return text;
     }
 
-    // The window refuses drops until something has used the desktop's clipboard or drop
-    // services (the first use attaches them): a Copy first. The test without it is
-    // FirstDropOnAFreshWindowIsTaken.
-    void copyFirst(const std::string& window) { copy(window, kCopyFileName, 200); }
-
     // Drags `path` from another program onto the drop box.
     bool dropFile(const std::string& window, const std::string& path) {
         XdndSource source(s().display());
@@ -322,16 +317,19 @@ TEST_F(UserTest, FirstStartShowsTheCaptionReadyAndTheNextStartTheSamePlace) {
     closeAndExpectExit(window);
 }
 
+// A file opened from a file manager while the program runs: the later start hands it to the
+// running window, which comes to the front and shows it, and ends with status 0.
 TEST_F(UserTest, SecondStartRaisesTheFirstAndEndsWithStatusZero) {
-    std::string window = startWindow({}, false);
+    std::string window = startWindow();
     ASSERT_FALSE(window.empty()) << s().lastStderr();
     ASSERT_TRUE(s().run({"xdotool", "windowminimize", "--sync", window}));
 
-    pid_t second = s().startProgram({});
+    pid_t second = s().startProgram({media("clip.mp4")});
     EXPECT_EQ(s().waitExit(second, 20000), std::optional<int>(0)) << s().lastStderr();
     EXPECT_TRUE(kn::test::waitFor([&] { return s().activeWindow() == window; }, 10000))
         << "the first window did not come to the front";
     EXPECT_EQ(s().waitExit(pid_, 0), std::nullopt) << "the first instance keeps running";
+    EXPECT_TRUE(waitFileName(window, "clip.mp4"));
     EXPECT_FALSE(s().screenshot("second_start").empty());
     closeAndExpectExit(window);
 }
@@ -342,7 +340,6 @@ TEST_F(UserTest, DroppedClipFillsBothPagesAsTheCommandLineShowsThem) {
     std::string window = startWindow();
     ASSERT_FALSE(window.empty()) << s().lastStderr();
     const std::string clip = media("clip.mp4");
-    copyFirst(window);
     ASSERT_TRUE(dropFile(window, clip));
     ASSERT_TRUE(waitFileName(window, "clip.mp4"));
     EXPECT_TRUE(waitReady(window)) << "status: " << status(window);
@@ -414,7 +411,6 @@ TEST_F(UserTest, OptionsAndPageAreKeptForTheNextStart) {
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     EXPECT_FALSE(s().screenshot("options_restarted").empty());
     // A file shows the choices at work: its size in kilobytes, no codec tag in the Summary.
-    copyFirst(window);
     const std::string clip = media("clip.mp4");
     ASSERT_TRUE(dropFile(window, clip));
     ASSERT_TRUE(waitFileName(window, "clip.mp4"));
@@ -469,7 +465,6 @@ TEST_F(UserTest, DISABLED_RowsStayAfterAChangeOfLanguage) {
 TEST_F(UserTest, UnreadableFilesEndWithReadyAndTheWindowKeepsWorking) {
     std::string window = startWindow();
     ASSERT_FALSE(window.empty()) << s().lastStderr();
-    copyFirst(window);
     // What the Summary starts with: the name and size the file system gives, then nothing
     // read from the file (no video or audio part); a folder gets no Summary at all.
     struct Case {
@@ -516,7 +511,6 @@ TEST_F(UserTest, UnreadableFilesEndWithReadyAndTheWindowKeepsWorking) {
 TEST_F(UserTest, ClosingWhileALargeFileIsReadEndsCleanly) {
     std::string window = startWindow();
     ASSERT_FALSE(window.empty()) << s().lastStderr();
-    copyFirst(window);
     ASSERT_TRUE(dropFile(window, media("large.mpg")));
     // Cancel shows while the file is read.
     EXPECT_TRUE(kn::test::waitFor([&] { return busy(window); }, 5000));
@@ -530,7 +524,7 @@ TEST_F(UserTest, ClosingWhileALargeFileIsReadEndsCleanly) {
 }
 
 // A file dragged from a file manager onto a window that has just opened.
-TEST_F(UserTest, DISABLED_FirstDropOnAFreshWindowIsTaken) {
+TEST_F(UserTest, FirstDropOnAFreshWindowIsTaken) {
     std::string window = startWindow();
     ASSERT_FALSE(window.empty()) << s().lastStderr();
     EXPECT_TRUE(dropFile(window, media("clip.mp4")));
