@@ -217,6 +217,23 @@ class UserSession {
         return text;
     }
 
+    // Runs a client whose output nobody reads (one that leaves a process of its own behind,
+    // as xclip offering a text does, would keep a reader waiting); true when it ended with 0.
+    bool runQuiet(const std::vector<std::string>& args) {
+        pid_t pid = spawn(args, baseEnvironment(), "/dev/null", "/dev/null");
+        if (pid <= 0) return false;
+        int status = 0;
+        if (!waitFor([&] { return ::waitpid(pid, &status, WNOHANG) == pid; }, 10000)) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, &status, 0);
+            return false;
+        }
+        return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    }
+
+    // Empties the clipboard: xclip takes it with nothing in it.
+    bool clearClipboard() { return runQuiet({"xclip", "-selection", "clipboard", "-i", "/dev/null"}); }
+
     // The first line of a client's output, empty when it failed.
     std::string firstLine(const std::vector<std::string>& args) {
         auto out = run(args);
@@ -285,8 +302,10 @@ class UserSession {
     bool click(const std::string& window, int x, int y, int button = 1) {
         auto g = geometry(window);
         if (!g) return false;
-        return run({"xdotool", "mousemove", "--sync", std::to_string(g->x + x), std::to_string(g->y + y),
-                    "click", std::to_string(button)})
+        // No "--sync": it waits for a pointer motion, and there is none when the pointer is
+        // already there. The server handles the move before the click either way.
+        return run({"xdotool", "mousemove", std::to_string(g->x + x), std::to_string(g->y + y), "click",
+                    std::to_string(button)})
             .has_value();
     }
 

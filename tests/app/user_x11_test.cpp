@@ -1,9 +1,15 @@
 // The kinoptic program used as a user uses it, on an X server with a window manager: the
-// window with its caption, closing and starting again, a second start. The program is driven
-// only from outside, with the X clients of a desktop.
+// window with its caption and "Ready", a clip dropped from another program filling both
+// pages, a unit choice and a row copied, the Korean language, Keep on Top, everything kept
+// from one start to the next, a second start, files that cannot be read, and closing the
+// window while a large file is being read. The program is driven only from outside, with the
+// X clients of a desktop; where a control sits is measured from its window's origin.
 #include "tests/app/UserSession.h"
+#include "tests/support/XdndSource.h"
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 #include <string>
 
@@ -11,104 +17,519 @@ namespace {
 
 using kn::test::Geometry;
 using kn::test::UserSession;
+using kn::test::XdndSource;
+namespace fs = std::filesystem;
 
 constexpr const char* kCaption = "Quilvane Kinoptic v1.10";
+
+// The window is given this size so that every Summary row and the Summary text fit without
+// scrolling; the points below are where the controls are then (English texts), relative to
+// the top left corner of the window's client area.
+constexpr int kWidth = 650;
+constexpr int kHeight = 980;
+struct Point {
+    int x, y;
+};
+constexpr Point kMenuLanguage{71, 9};
+constexpr Point kLanguageKorean{80, 195}; // the seventh language of the menu
+constexpr Point kKeepOnTop{20, 42};
+constexpr Point kTabSummary{167, 40};
+constexpr Point kTabDetailed{237, 40};
+constexpr Point kDropBox{63, 313};
+constexpr Point kCopyFileName{559, 100};
+constexpr Point kSizeChoice{410, 133};
+constexpr Point kSizeChoiceKB{395, 178}; // the second entry of its open list
+constexpr Point kCopySize{559, 133};
+constexpr Point kCopySummary{559, 854};
+constexpr Point kCopyDetailed{384, 940};
+constexpr Point kCheckCodecTag{164, 423};
+// The status text: the left part of the status bar along the bottom edge.
+constexpr int kStatusWidth = 220;
+constexpr int kStatusHeight = 22;
+// The right end of the status bar: the maker's link, or the progress bar and Cancel.
+constexpr int kBusyWidth = 200;
+
+std::string withoutCarriageReturns(std::string text) {
+    std::erase(text, '\r');
+    return text;
+}
+
+std::string trimmed(std::string text) {
+    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back())))
+        text.pop_back();
+    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front())))
+        text.erase(0, 1);
+    return text;
+}
 
 class UserTest : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
-        for (const char* client : {"Xvfb", "openbox", "xdotool", "xprop", "xwininfo", "xclip", "import"})
+        for (const char* client : {"Xvfb", "openbox", "xdotool", "xprop", "xwininfo", "xclip", "import",
+                                   "convert", "tesseract", "ffmpeg"})
             if (!kn::test::onPath(client)) {
                 missing_ = client;
                 return;
             }
         session_ = new UserSession;
-        if (!session_->startDesktop()) missing_ = "a working X server with openbox";
+        if (!session_->startDesktop("1280x1100x24")) {
+            missing_ = "a working X server with openbox";
+            return;
+        }
+        media_ = new std::string(makeMedia());
+        if (media_->empty()) missing_ = "the test media";
     }
     static void TearDownTestSuite() {
         delete session_;
         session_ = nullptr;
+        if (media_ && !media_->empty()) fs::remove_all(*media_);
+        delete media_;
+        media_ = nullptr;
     }
     void SetUp() override {
         if (!missing_.empty()) GTEST_SKIP() << missing_ << " is not available";
         session_->newUser();
     }
+    void TearDown() override {
+        if (pid_ > 0) UserSession::stop(pid_);
+    }
+
+    // A clip, the files that cannot be read and a file FFmpeg reads for many seconds.
+    static std::string makeMedia() {
+        char tmpl[] = "/tmp/kn_user_media_XXXXXX";
+        if (!::mkdtemp(tmpl)) return {};
+        const std::string dir = tmpl;
+        const std::string ff = "ffmpeg -nostdin -hide_banner -loglevel error -y ";
+        if (std::system(
+                (ff +
+                 "-f lavfi -i testsrc=size=320x240:rate=25:duration=2 -f lavfi -i "
+                 "sine=frequency=440:sample_rate=44100:duration=2 -ac 2 -c:v libx264 -preset ultrafast "
+                 "-pix_fmt yuv420p -c:a aac -b:a 96k -metadata title='Kinoptic Clip' '" +
+                 dir + "/clip.mp4'")
+                    .c_str()) != 0)
+            return {};
+        // A program stream followed by gigabytes of zeros (sparse): FFmpeg scans them for a
+        // start code for many seconds.
+        if (std::system((ff + "-f lavfi -i testsrc=size=64x48:rate=25:duration=1 -c:v mpeg1video -f mpeg '" +
+                         dir + "/large.mpg'")
+                            .c_str()) != 0)
+            return {};
+        std::error_code error;
+        fs::resize_file(dir + "/large.mpg", 16ull << 30, error);
+        if (error) return {};
+        {
+            std::ifstream in(dir + "/clip.mp4", std::ios::binary);
+            std::string head(3000, '\0');
+            in.read(head.data(), static_cast<std::streamsize>(head.size()));
+            std::ofstream(dir + "/truncated.mp4", std::ios::binary) << head;
+        }
+        std::ofstream(dir + "/empty.mp4").close();
+        fs::create_directories(dir + "/folder.mkv");
+        if (::mkfifo((dir + "/pipe.mkv").c_str(), 0600) != 0) return {};
+        return dir;
+    }
+    static std::string media(const char* name) { return *media_ + "/" + name; }
 
     UserSession& s() { return *session_; }
 
-    // Starts the program and waits for its window; the window's id, empty on failure.
-    std::string startAndFindWindow(pid_t* pid, const std::vector<std::string>& args = {}) {
-        *pid = s().startProgram(args);
-        if (*pid <= 0) return {};
-        return s().findWindow(kCaption);
+    // Starts the program, waits for its window and gives it the size and place the points
+    // are measured for. The window's id, empty on failure.
+    std::string startWindow(const std::vector<std::string>& args = {}, bool place = true) {
+        pid_ = s().startProgram(args);
+        if (pid_ <= 0) return {};
+        std::string window = s().findWindow(kCaption);
+        if (window.empty() || !place) return window;
+        if (!s().run({"xdotool", "windowsize", "--sync", window, std::to_string(kWidth),
+                      std::to_string(kHeight)}) ||
+            !s().run({"xdotool", "windowmove", "--sync", window, "60", "40"}))
+            return {};
+        if (!waitSettled(window)) return {};
+        return window;
     }
 
-    // Closes the window as a user does (the window manager's close key) and expects the
-    // program to end with status 0.
-    void closeAndExpectExit(pid_t pid, const std::string& window) {
+    // Waits until the window manager has placed the window and it stands still.
+    bool waitSettled(const std::string& window) {
+        std::optional<Geometry> last;
+        return kn::test::waitFor(
+            [&] {
+                auto now = s().geometry(window);
+                bool still = now && last && *now == *last;
+                last = now;
+                return still;
+            },
+            5000);
+    }
+
+    Geometry origin(const std::string& window) {
+        auto g = s().geometry(window);
+        return g ? *g : Geometry{};
+    }
+
+    bool click(const std::string& window, Point p) { return s().click(window, p.x, p.y); }
+
+    // The status text read off the screen.
+    std::string status(const std::string& window) {
+        Geometry g = origin(window);
+        return trimmed(s().readText(g.x, g.y + g.height - kStatusHeight - 1, kStatusWidth, kStatusHeight));
+    }
+    // While a file is read the status bar's right end holds a progress bar and Cancel (the
+    // status text itself stays "Ready"); otherwise the maker's link.
+    bool busy(const std::string& window) {
+        Geometry g = origin(window);
+        const std::string right = s().readText(g.x + g.width - kBusyWidth, g.y + g.height - kStatusHeight - 1,
+                                               kBusyWidth, kStatusHeight);
+        return right.find("Cancel") != std::string::npos;
+    }
+    // The run has ended: the status says "Ready" and Cancel has gone.
+    bool waitReady(const std::string& window, int ms = 20000) {
+        return kn::test::waitFor([&] { return status(window) == "Ready" && !busy(window); }, ms);
+    }
+
+    // What a Copy button puts on the clipboard (the clipboard is emptied first).
+    std::optional<std::string> copy(const std::string& window, Point button, int waitMs = 3000) {
+        s().clearClipboard();
+        if (!click(window, button)) return std::nullopt;
+        std::optional<std::string> text;
+        kn::test::waitFor(
+            [&] {
+                text = s().clipboard();
+                return text.has_value() && !text->empty();
+            },
+            waitMs);
+        return text;
+    }
+
+    // Drags `path` from another program onto the drop box.
+    bool dropFile(const std::string& window, const std::string& path) {
+        XdndSource source(s().display());
+        Geometry g = origin(window);
+        auto r = source.drop(std::stoul(window), g.x + kDropBox.x, g.y + kDropBox.y,
+                             {XdndSource::uriList({path})});
+        EXPECT_TRUE(r.status && r.accepted && r.finished)
+            << "status " << r.status << ", accepted " << r.accepted << ", finished " << r.finished
+            << ", success " << r.success;
+        return r.accepted && r.finished;
+    }
+
+    // Waits until the File Name row shows `name`.
+    bool waitFileName(const std::string& window, const std::string& name, int ms = 20000) {
+        return kn::test::waitFor(
+            [&] {
+                auto text = copy(window, kCopyFileName);
+                return text && *text == name;
+            },
+            ms);
+    }
+
+    // What the command-line front end shows for `path`.
+    std::optional<std::string> infoText(const char* option, const std::string& path) {
+        return s().run({KN_INFO_PROGRAM, option, path});
+    }
+
+    // The share of pixels that differ between two screenshots' rectangles, 0 to 1.
+    double difference(const std::string& a, const std::string& b, const Geometry& area) {
+        const std::string crop = std::to_string(area.width) + "x" + std::to_string(area.height) + "+" +
+                                 std::to_string(area.x) + "+" + std::to_string(area.y);
+        auto out = s().run({"convert",    "(",           a,
+                            "-crop",      crop,          "+repage",
+                            ")",          "(",           b,
+                            "-crop",      crop,          "+repage",
+                            ")",          "-compose",    "difference",
+                            "-composite", "-colorspace", "Gray",
+                            "-threshold", "10%",         "-format",
+                            "%[fx:mean]", "info:"});
+        EXPECT_TRUE(out && !out->empty()) << "the screenshots could not be compared";
+        return out ? std::atof(out->c_str()) : 1.0;
+    }
+
+    // The window's client area from a screenshot of the whole screen.
+    Geometry clientArea(const std::string& window) { return origin(window); }
+
+    // How much a rectangle's pixels vary: a plain area gives 0.
+    double variation(const std::string& shot, const Geometry& area) {
+        const std::string crop = std::to_string(area.width) + "x" + std::to_string(area.height) + "+" +
+                                 std::to_string(area.x) + "+" + std::to_string(area.y);
+        auto out = s().run({"convert", shot, "-crop", crop, "+repage", "-colorspace", "Gray", "-format",
+                            "%[fx:standard_deviation]", "info:"});
+        return out ? std::atof(out->c_str()) : 0.0;
+    }
+
+    // The first group of Summary rows (file name and size).
+    static Geometry rowsArea(const Geometry& g) { return Geometry{g.x + 140, g.y + 85, 440, 60}; }
+
+    bool above(const std::string& window) {
+        return s().wmState(window).find("_NET_WM_STATE_ABOVE") != std::string::npos;
+    }
+
+    void chooseKorean(const std::string& window) {
+        ASSERT_TRUE(click(window, kMenuLanguage));
+        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        EXPECT_FALSE(s().screenshot("language_menu").empty());
+        ASSERT_TRUE(click(window, kLanguageKorean));
+        std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    }
+
+    void closeAndExpectExit(const std::string& window, int ms = 10000) {
         EXPECT_TRUE(s().key(window, "alt+F4"));
-        EXPECT_EQ(s().waitExit(pid, 10000), std::optional<int>(0)) << s().lastStderr();
+        EXPECT_EQ(s().waitExit(pid_, ms), std::optional<int>(0)) << s().lastStderr();
+        pid_ = -1;
     }
 
     static UserSession* session_;
     static std::string missing_;
+    static std::string* media_;
+    pid_t pid_ = -1;
 };
 
 UserSession* UserTest::session_ = nullptr;
 std::string UserTest::missing_;
+std::string* UserTest::media_ = nullptr;
 
-TEST_F(UserTest, FirstStartShowsTheCaptionAndTheNextStartTheSamePlace) {
-    pid_t first = -1;
-    std::string window = startAndFindWindow(&first);
+TEST_F(UserTest, FirstStartShowsTheCaptionReadyAndTheNextStartTheSamePlace) {
+    std::string window = startWindow({}, false);
     ASSERT_FALSE(window.empty()) << s().lastStderr();
     EXPECT_EQ(s().windowName(window), kCaption);
+    EXPECT_TRUE(waitReady(window, 5000)) << "status: " << status(window);
     EXPECT_FALSE(s().screenshot("first_start").empty());
 
     // Put it somewhere else and give it another size, as a user would by dragging.
     ASSERT_TRUE(s().run({"xdotool", "windowsize", "--sync", window, "700", "560"}));
     ASSERT_TRUE(s().run({"xdotool", "windowmove", "--sync", window, "140", "110"}));
-    std::optional<Geometry> left;
-    // The window manager settles the move asynchronously: wait until it stands still.
-    ASSERT_TRUE(kn::test::waitFor(
-        [&] {
-            auto now = s().geometry(window);
-            bool still = now && left && *now == *left && now->width == 700 && now->height == 560;
-            left = now;
-            return still;
-        },
-        5000));
-    closeAndExpectExit(first, window);
+    ASSERT_TRUE(waitSettled(window));
+    const Geometry left = origin(window);
+    EXPECT_EQ(left.width, 700);
+    EXPECT_EQ(left.height, 560);
+    closeAndExpectExit(window);
 
-    pid_t second = -1;
-    window = startAndFindWindow(&second);
+    window = startWindow({}, false);
     ASSERT_FALSE(window.empty()) << s().lastStderr();
     std::optional<Geometry> again;
     EXPECT_TRUE(kn::test::waitFor(
         [&] {
             again = s().geometry(window);
-            return again && *again == *left;
+            return again && *again == left;
         },
         5000))
-        << "left at " << left->x << "," << left->y << " " << left->width << "x" << left->height
-        << ", back at " << (again ? again->x : -1) << "," << (again ? again->y : -1) << " "
-        << (again ? again->width : -1) << "x" << (again ? again->height : -1);
+        << "left at " << left.x << "," << left.y << " " << left.width << "x" << left.height << ", back at "
+        << (again ? again->x : -1) << "," << (again ? again->y : -1) << " " << (again ? again->width : -1)
+        << "x" << (again ? again->height : -1);
     EXPECT_FALSE(s().screenshot("restarted").empty());
-    closeAndExpectExit(second, window);
+    closeAndExpectExit(window);
 }
 
+// A file opened from a file manager while the program runs: the later start hands it to the
+// running window, which comes to the front and shows it, and ends with status 0.
 TEST_F(UserTest, SecondStartRaisesTheFirstAndEndsWithStatusZero) {
-    pid_t first = -1;
-    std::string window = startAndFindWindow(&first);
+    std::string window = startWindow();
     ASSERT_FALSE(window.empty()) << s().lastStderr();
     ASSERT_TRUE(s().run({"xdotool", "windowminimize", "--sync", window}));
 
-    pid_t second = s().startProgram({});
+    pid_t second = s().startProgram({media("clip.mp4")});
     EXPECT_EQ(s().waitExit(second, 20000), std::optional<int>(0)) << s().lastStderr();
     EXPECT_TRUE(kn::test::waitFor([&] { return s().activeWindow() == window; }, 10000))
         << "the first window did not come to the front";
-    EXPECT_EQ(s().waitExit(first, 0), std::nullopt) << "the first instance keeps running";
+    EXPECT_EQ(s().waitExit(pid_, 0), std::nullopt) << "the first instance keeps running";
+    EXPECT_TRUE(waitFileName(window, "clip.mp4"));
     EXPECT_FALSE(s().screenshot("second_start").empty());
-    closeAndExpectExit(first, window);
+    closeAndExpectExit(window);
+}
+
+// Both pages hold what the command-line front end shows for the same file; a unit choice
+// changes what a row's Copy gives.
+TEST_F(UserTest, DroppedClipFillsBothPagesAsTheCommandLineShowsThem) {
+    std::string window = startWindow();
+    ASSERT_FALSE(window.empty()) << s().lastStderr();
+    const std::string clip = media("clip.mp4");
+    ASSERT_TRUE(dropFile(window, clip));
+    ASSERT_TRUE(waitFileName(window, "clip.mp4"));
+    EXPECT_TRUE(waitReady(window)) << "status: " << status(window);
+    EXPECT_FALSE(s().screenshot("dropped_summary").empty());
+
+    auto summary = copy(window, kCopySummary);
+    auto expected = infoText("--summary", clip);
+    ASSERT_TRUE(summary && expected);
+    EXPECT_EQ(trimmed(withoutCarriageReturns(*summary)), trimmed(*expected));
+
+    // Kilobytes, rounded up.
+    ASSERT_TRUE(click(window, kSizeChoice));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_FALSE(s().screenshot("size_choices").empty());
+    ASSERT_TRUE(click(window, kSizeChoiceKB));
+    const auto bytes = static_cast<long long>(fs::file_size(clip));
+    const std::string kb = std::to_string((bytes + 1023) / 1024) + " KB";
+    std::optional<std::string> size;
+    EXPECT_TRUE(kn::test::waitFor(
+        [&] {
+            size = copy(window, kCopySize);
+            return size && *size == kb;
+        },
+        5000))
+        << "copied: " << size.value_or("<nothing>") << ", expected " << kb;
+
+    ASSERT_TRUE(click(window, kTabDetailed));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_FALSE(s().screenshot("dropped_detailed").empty());
+    auto detailed = copy(window, kCopyDetailed);
+    auto expectedDetailed = infoText("--detailed", clip);
+    ASSERT_TRUE(detailed && expectedDetailed);
+    EXPECT_EQ(trimmed(withoutCarriageReturns(*detailed)), trimmed(*expectedDetailed));
+    closeAndExpectExit(window);
+}
+
+// Keep on Top, a unit choice, a row left out and the page shown are as they were left when the
+// program starts again, and so are the window's size and place.
+TEST_F(UserTest, OptionsAndPageAreKeptForTheNextStart) {
+    std::string window = startWindow();
+    ASSERT_FALSE(window.empty()) << s().lastStderr();
+    const Geometry placed = origin(window);
+
+    const bool wasAbove = above(window);
+    ASSERT_TRUE(click(window, kKeepOnTop));
+    EXPECT_TRUE(kn::test::waitFor([&] { return above(window) != wasAbove; }, 5000))
+        << "_NET_WM_STATE stayed " << s().wmState(window);
+    ASSERT_TRUE(click(window, kSizeChoice));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_TRUE(click(window, kSizeChoiceKB));
+    ASSERT_TRUE(click(window, kCheckCodecTag));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_FALSE(s().screenshot("options_left").empty());
+    ASSERT_TRUE(click(window, kTabDetailed));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    closeAndExpectExit(window);
+
+    window = startWindow({}, false);
+    ASSERT_FALSE(window.empty()) << s().lastStderr();
+    ASSERT_TRUE(waitSettled(window));
+    const Geometry g = origin(window);
+    EXPECT_EQ(g, placed);
+    EXPECT_EQ(above(window), !wasAbove) << s().wmState(window);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    const std::string detailed = s().screenshot("options_restarted_detailed");
+    // The Detailed page of a window without a file: a plain area where the Summary has rows.
+    EXPECT_LT(variation(detailed, rowsArea(g)), 0.01) << "the Detailed page is not the one shown";
+    ASSERT_TRUE(click(window, kTabSummary));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_FALSE(s().screenshot("options_restarted").empty());
+    // A file shows the choices at work: its size in kilobytes, no codec tag in the Summary.
+    const std::string clip = media("clip.mp4");
+    ASSERT_TRUE(dropFile(window, clip));
+    ASSERT_TRUE(waitFileName(window, "clip.mp4"));
+    const auto bytes = static_cast<long long>(fs::file_size(clip));
+    EXPECT_EQ(copy(window, kCopySize).value_or("<nothing>"), std::to_string((bytes + 1023) / 1024) + " KB");
+    auto summary = copy(window, kCopySummary);
+    ASSERT_TRUE(summary);
+    EXPECT_NE(summary->find("File Size: "), std::string::npos) << *summary;
+    EXPECT_NE(summary->find("Frame Rate: "), std::string::npos) << *summary;
+    EXPECT_EQ(summary->find("Codec Tag: "), std::string::npos) << *summary;
+    closeAndExpectExit(window);
+}
+
+// The language chosen from the menu relabels the window and is the language of the next start.
+TEST_F(UserTest, LanguageFromTheMenuIsKeptForTheNextStart) {
+    std::string window = startWindow();
+    ASSERT_FALSE(window.empty()) << s().lastStderr();
+    const std::string english = s().screenshot("english");
+    chooseKorean(window);
+    const std::string korean = s().screenshot("korean");
+    ASSERT_FALSE(english.empty() || korean.empty());
+    const Geometry g = origin(window);
+    const Geometry menuBar{g.x, g.y, 200, 20};
+    EXPECT_GT(difference(english, korean, menuBar), 0.01) << "the menu bar";
+    EXPECT_GT(difference(english, korean,
+                         Geometry{g.x, g.y + g.height - kStatusHeight - 1, kStatusWidth, kStatusHeight}),
+              0.01)
+        << "the status";
+    closeAndExpectExit(window);
+
+    window = startWindow({}, false);
+    ASSERT_FALSE(window.empty()) << s().lastStderr();
+    ASSERT_TRUE(waitSettled(window));
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    const std::string again = s().screenshot("korean_restarted");
+    EXPECT_LT(difference(korean, again, menuBar), 0.005) << "the menu bar";
+    closeAndExpectExit(window);
+}
+
+// After a change of language the Summary page still shows its rows.
+TEST_F(UserTest, DISABLED_RowsStayAfterAChangeOfLanguage) {
+    std::string window = startWindow();
+    ASSERT_FALSE(window.empty()) << s().lastStderr();
+    chooseKorean(window);
+    const std::string korean = s().screenshot("korean_rows");
+    EXPECT_GT(variation(korean, rowsArea(origin(window))), 0.02);
+    closeAndExpectExit(window);
+}
+
+// Files that cannot be read as media each end with "Ready" and the window taking the next
+// file: the FIFO and the folder are never opened (a FIFO would block the reader for ever).
+TEST_F(UserTest, UnreadableFilesEndWithReadyAndTheWindowKeepsWorking) {
+    std::string window = startWindow();
+    ASSERT_FALSE(window.empty()) << s().lastStderr();
+    // What the Summary starts with: the name and size the file system gives, then nothing
+    // read from the file (no video or audio part); a folder gets no Summary at all.
+    struct Case {
+        const char* file;
+        const char* shownName;
+        const char* summaryStart;
+    };
+    const Case cases[] = {
+        {"pipe.mkv", "pipe.mkv", "File Name: pipe.mkv\nFile Size: 0 B\n\n[Container]\n"},
+        {"folder.mkv", "", ""},
+        {"truncated.mp4", "truncated.mp4", "File Name: truncated.mp4\nFile Size: 2.92 KB\n\n[Container]\n"},
+        {"empty.mp4", "empty.mp4", "File Name: empty.mp4\nFile Size: 0 B\n\n[Container]\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        // Between two of them a good file, which shows the window still at work.
+        ASSERT_TRUE(dropFile(window, media("clip.mp4")));
+        ASSERT_TRUE(waitFileName(window, "clip.mp4"));
+        ASSERT_TRUE(dropFile(window, media(c.file)));
+        EXPECT_TRUE(kn::test::waitFor(
+            [&] {
+                auto name = copy(window, kCopyFileName, 300);
+                return name.value_or("<none>") == c.shownName;
+            },
+            20000));
+        EXPECT_TRUE(waitReady(window)) << "status: " << status(window);
+        EXPECT_FALSE(s().screenshot(std::string("unreadable_") + c.file).empty());
+        const std::string summary = withoutCarriageReturns(copy(window, kCopySummary, 500).value_or(""));
+        EXPECT_EQ(summary.rfind(c.summaryStart, 0), 0u) << summary;
+        if (!*c.shownName) {
+            EXPECT_EQ(summary, "");
+        }
+        EXPECT_EQ(summary.find("[Video]"), std::string::npos) << summary;
+        EXPECT_EQ(summary.find("[Audio]"), std::string::npos) << summary;
+    }
+    ASSERT_TRUE(dropFile(window, media("clip.mp4")));
+    EXPECT_TRUE(waitFileName(window, "clip.mp4"));
+    EXPECT_EQ(s().waitExit(pid_, 0), std::nullopt) << "the program ended";
+    closeAndExpectExit(window);
+}
+
+// Closing the window while FFmpeg is deep in a large file ends the program at once and
+// cleanly (no crash, no sanitizer report when the program is built with them).
+TEST_F(UserTest, ClosingWhileALargeFileIsReadEndsCleanly) {
+    std::string window = startWindow();
+    ASSERT_FALSE(window.empty()) << s().lastStderr();
+    ASSERT_TRUE(dropFile(window, media("large.mpg")));
+    // Cancel shows while the file is read.
+    EXPECT_TRUE(kn::test::waitFor([&] { return busy(window); }, 5000));
+    EXPECT_FALSE(s().screenshot("reading_large_file").empty());
+    const auto asked = kn::test::Clock::now();
+    closeAndExpectExit(window, 5000);
+    EXPECT_LT(kn::test::Clock::now() - asked, std::chrono::seconds(3));
+    const std::string err = s().lastStderr();
+    for (const char* report : {"AddressSanitizer", "LeakSanitizer", "runtime error:", "ThreadSanitizer"})
+        EXPECT_EQ(err.find(report), std::string::npos) << err;
+}
+
+// A file dragged from a file manager onto a window that has just opened.
+TEST_F(UserTest, FirstDropOnAFreshWindowIsTaken) {
+    std::string window = startWindow();
+    ASSERT_FALSE(window.empty()) << s().lastStderr();
+    EXPECT_TRUE(dropFile(window, media("clip.mp4")));
+    EXPECT_TRUE(waitFileName(window, "clip.mp4"));
+    closeAndExpectExit(window);
 }
 
 } // namespace

@@ -133,7 +133,7 @@ class XdndSource {
                 reply.xselection.selection = q.selection;
                 reply.xselection.target = q.target;
                 reply.xselection.time = q.time;
-                reply.xselection.property = None;
+                reply.xselection.property = 0; // no data of that type
                 for (const Offer& o : offers) {
                     if (atom(o.first.c_str()) != q.target) continue;
                     reply.xselection.property = q.property;
@@ -153,3 +153,12 @@ class XdndSource {
 };
 
 } // namespace kn::test
+
+// Xlib's macros would clash with names of the including test (GoogleTest's None, for one).
+#undef None
+#undef Bool
+#undef Status
+#undef True
+#undef False
+#undef Always
+#undef Success
