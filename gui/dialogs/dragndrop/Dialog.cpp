@@ -512,7 +512,8 @@ bool Dialog::preHandleEvent(base::IObject*, int32_t) {
 
 // ---- Views and sizes ------------------------------------------------------------------
 
-void Dialog::storedViewSize(bool compact, int32_t* width, int32_t* height) {
+bool Dialog::storedViewSize(bool compact, int32_t* width, int32_t* height) {
+    bool stored = false;
     int32_t w = compact ? smallDefaultWidth() : largeDefaultWidth();
     int32_t h = compact ? smallDefaultHeight() : largeDefaultHeight();
     if (store_ && windowSettings_) {
@@ -522,11 +523,16 @@ void Dialog::storedViewSize(bool compact, int32_t* width, int32_t* height) {
         // A size no screen can show (an edited or stale value) gives the default.
         int32_t vw = plat::window::getSystemMetrics(plat::SM_CXVIRTUALSCREEN);
         int32_t vh = plat::window::getSystemMetrics(plat::SM_CYVIRTUALSCREEN);
-        if (app::win::AppWindow::isUsableExtent(sw, vw)) w = sw;
+        if (app::win::AppWindow::isUsableExtent(sw, vw) &&
+            store_->getInt32(section.c_str(), compact ? kSmallWidth : kLargeWidth, -1) == sw) {
+            w = sw;
+            stored = true;
+        }
         if (app::win::AppWindow::isUsableExtent(sh, vh)) h = sh;
     }
     *width = w;
     *height = h;
+    return stored;
 }
 
 void Dialog::storeViewSize() {
@@ -615,11 +621,12 @@ void Dialog::applyView(bool saveOldSize, bool compact) {
         buttonRow_->setFixedHeight(0, false);
     }
     int32_t width = 0, height = 0;
-    storedViewSize(compact, &width, &height);
+    bool stored = storedViewSize(compact, &width, &height);
     compact_ = compact;
     window_->setSize(width, height);
     window_->doLayout();
-    growToMinimumSize();
+    // A width the user left is kept; the default one widens where the content needs it.
+    if (!stored) growToMinimumSize();
     restoredWidth_ = window_->getWidth();
     restoredHeight_ = window_->getHeight();
     if (store_ && windowSettings_)
@@ -991,7 +998,8 @@ void Dialog::chooseLanguage(int32_t command) {
 }
 
 void Dialog::growToMinimumSize() {
-    int32_t w = std::max(window_->getWidth(), window_->getMinimumWidth()) + std::max(0, missingContentWidth());
+    int32_t w =
+        std::max(window_->getWidth(), window_->getMinimumWidth()) + std::max(0, missingContentWidth());
     int32_t h = std::max(window_->getHeight(), window_->getMinimumHeight());
     if (w != window_->getWidth() || h != window_->getHeight()) {
         window_->setSize(w, h);

@@ -224,7 +224,8 @@ class Dialog : public events::IEventListener,
     void applyView(bool saveOldSize, bool compact);
     void fitLeftColumn();
     // The stored size of a view when usable (10 to the virtual screen), else the default.
-    void storedViewSize(bool compact, int32_t* width, int32_t* height);
+    // True when the width is a stored one.
+    bool storedViewSize(bool compact, int32_t* width, int32_t* height);
     void storeViewSize();
     void onFilesDropped(win::Box* target);
     void onStatus();

@@ -417,7 +417,8 @@ int32_t Dialog::missingContentWidth() {
     int32_t missing = 0;
     for (int32_t i = 0; i < text::kRowCount; ++i) {
         auto* field = dynamic_cast<ValueField*>(rows_[i].valueComponent);
-        if (field && field->isShown()) missing = std::max(missing, field->getMinimumWidth() - field->getWidth());
+        if (field && field->isShown())
+            missing = std::max(missing, field->comfortableWidth() - field->getWidth());
     }
     return missing;
 }

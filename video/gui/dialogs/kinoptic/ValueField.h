@@ -14,6 +14,9 @@ class ValueField : public s::gui::win::TextField {
     static constexpr int32_t kMinimumWidth = 40;
     // The widest value with a unit a row shows in practice.
     static constexpr const char16_t* kWidestUnitValue = u"88,888 kbps";
+    // Wide enough for such a value in the field's font: a window opens at least this wide
+    // for its fields (narrower by the user's choice, a field shrinks to kMinimumWidth).
+    int32_t comfortableWidth();
 
     ValueField() { setEditable(false); }
     void reset() override {
