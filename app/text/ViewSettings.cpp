@@ -1,5 +1,7 @@
 #include "app/text/ViewSettings.h"
 
+#include <string_view>
+
 #include "lang/TextIds.h"
 #include "settings/map/IMappedData.h"
 
@@ -114,19 +116,43 @@ void readViewSettings(s::map::IMappedData& store, const char16_t* section, ViewS
         parseBitRateChoice(store.getString(section, u"AudioBitRateType", keyOf(defaults.AudioBitRateType)));
 }
 
+namespace {
+
+// Every write of the registry store reaches the disk on its own: a value stored already
+// (same kind, same data) is left alone, so that saving an unchanged view costs no writes.
+bool putInt(s::map::IMappedData& store, const char16_t* section, const char16_t* key, int32_t value) {
+    if (store.valueExists(section, key) && store.getInt32(section, key, value) == value &&
+        store.getInt32(section, key, ~value) == value)
+        return true;
+    return store.setInt32(section, key, value);
+}
+
+bool putBool(s::map::IMappedData& store, const char16_t* section, const char16_t* key, bool value) {
+    if (store.valueExists(section, key) && store.getBool(section, key, !value) == value) return true;
+    return store.setBool(section, key, value);
+}
+
+bool putString(s::map::IMappedData& store, const char16_t* section, const char16_t* key, const char16_t* value) {
+    const char16_t* stored = store.getString(section, key, nullptr);
+    if (stored && std::u16string_view(stored) == value) return true;
+    return store.setString(section, key, value);
+}
+
+} // namespace
+
 bool writeViewSettings(s::map::IMappedData& store, const char16_t* section, const ViewSettings& view) {
     store.openSection(section);
-    bool ok = store.setInt32(section, u"TabIndex", view.TabIndex);
+    bool ok = putInt(store, section, u"TabIndex", view.TabIndex);
     for (int32_t i = 0; i < kViewFlagCount; ++i)
-        ok = store.setBool(section, kViewFlags[i].key, view.*(kViewFlags[i].member)) && ok;
-    ok = store.setString(section, u"SizeType", keyOf(view.SizeType)) && ok;
-    ok = store.setString(section, u"FormatNameType", keyOf(view.FormatNameType)) && ok;
-    ok = store.setString(section, u"VideoCodecNameType", keyOf(view.VideoCodecNameType)) && ok;
-    ok = store.setString(section, u"AudioCodecNameType", keyOf(view.AudioCodecNameType)) && ok;
-    ok = store.setString(section, u"VideoSizeType", keyOf(view.VideoSizeType)) && ok;
-    ok = store.setString(section, u"FormatBitRateType", keyOf(view.FormatBitRateType)) && ok;
-    ok = store.setString(section, u"VideoBitRateType", keyOf(view.VideoBitRateType)) && ok;
-    ok = store.setString(section, u"AudioBitRateType", keyOf(view.AudioBitRateType)) && ok;
+        ok = putBool(store, section, kViewFlags[i].key, view.*(kViewFlags[i].member)) && ok;
+    ok = putString(store, section, u"SizeType", keyOf(view.SizeType)) && ok;
+    ok = putString(store, section, u"FormatNameType", keyOf(view.FormatNameType)) && ok;
+    ok = putString(store, section, u"VideoCodecNameType", keyOf(view.VideoCodecNameType)) && ok;
+    ok = putString(store, section, u"AudioCodecNameType", keyOf(view.AudioCodecNameType)) && ok;
+    ok = putString(store, section, u"VideoSizeType", keyOf(view.VideoSizeType)) && ok;
+    ok = putString(store, section, u"FormatBitRateType", keyOf(view.FormatBitRateType)) && ok;
+    ok = putString(store, section, u"VideoBitRateType", keyOf(view.VideoBitRateType)) && ok;
+    ok = putString(store, section, u"AudioBitRateType", keyOf(view.AudioBitRateType)) && ok;
     return ok;
 }
 

@@ -44,7 +44,8 @@ AppBase::AppBase(CommandLine commandLine) : commandLine_(std::move(commandLine))
     if (!store_) return;
     store_->setAutoFlush(false);
     std::u16string version = text(lang::ids::kProductVersion);
-    store_->setString(u"Version", u"", version.c_str());
+    const char16_t* stored = store_->getString(u"Version", u"", nullptr);
+    if (!stored || version != stored) store_->setString(u"Version", u"", version.c_str());
     if (langPack_) text::LanguageChoice::choose(*langPack_, store_, text::LanguageChoice::Mode::WriteBack);
     store_->setAutoFlush(true);
 }

@@ -45,7 +45,10 @@ AppWindow::AppWindow(map::IMappedData* store, const char16_t* name, const char16
       defaultHeight_(defaultHeight), defaultMiddleClick_(normalised(middleClickAction)),
       localizer_(localizer) {
     if (!store_) return;
-    if (version) store_->setString(sectionPath(u"Version").c_str(), u"", version);
+    if (!version) return;
+    std::u16string section = sectionPath(u"Version");
+    const char16_t* stored = store_->getString(section.c_str(), u"", nullptr);
+    if (!stored || std::u16string_view(stored) != version) store_->setString(section.c_str(), u"", version);
 }
 
 AppWindow::~AppWindow() {
@@ -95,8 +98,14 @@ int32_t AppWindow::getInt(const char16_t* key, int32_t defaultValue) const {
     return store_ ? store_->getInt32(view_.c_str(), key, defaultValue) : defaultValue;
 }
 
+// Every write of the store reaches the disk at once: a value that is already stored is not
+// written again (the window sets its options from the stored values at every start).
 void AppWindow::setInt(const char16_t* key, int32_t value) {
-    if (store_) store_->setInt32(view_.c_str(), key, value);
+    if (!store_) return;
+    if (has(key) && store_->getInt32(view_.c_str(), key, value) == value &&
+        store_->getInt32(view_.c_str(), key, ~value) == value)
+        return;
+    store_->setInt32(view_.c_str(), key, value);
 }
 
 bool AppWindow::getBool(const char16_t* key, bool defaultValue) const {
@@ -104,7 +113,9 @@ bool AppWindow::getBool(const char16_t* key, bool defaultValue) const {
 }
 
 void AppWindow::setBool(const char16_t* key, bool value) {
-    if (store_) store_->setBool(view_.c_str(), key, value);
+    if (!store_) return;
+    if (has(key) && store_->getBool(view_.c_str(), key, !value) == value) return;
+    store_->setBool(view_.c_str(), key, value);
 }
 
 bool AppWindow::hasStoredBounds() const {

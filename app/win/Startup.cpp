@@ -76,7 +76,10 @@ void printUsage() {
 
 bool Startup::loadFfmpeg() {
     video::setBindMessageSink(&showBindMessage);
-    bool loaded = video::loadFfmpegLibraries();
+    // The window only probes files: the three libraries the probe calls start several times
+    // faster and take a fraction of the memory of all seven (the device and filter libraries
+    // pull in more than a hundred further libraries).
+    bool loaded = video::loadFfmpegForProbe();
     video::setBindMessageSink(nullptr);
     return loaded;
 }

@@ -14,8 +14,8 @@ class Startup {
     // The whole run; returns the exit status.
     static int run(int argc, const char* const* argv);
 
-    // Loads and binds the FFmpeg libraries; every library or function that is missing is
-    // reported in a message box. True when all of them were found.
+    // Loads and binds the FFmpeg libraries the probe calls; every library or function that is
+    // missing is reported in a message box. True when all of them were found.
     static bool loadFfmpeg();
 
     // The files to show, in the order they came: from the command line, then from later

@@ -25,10 +25,11 @@ void stub() {}
 
 TEST(StartupFfmpeg, MissingFunctionIsShownInAMessageBox) {
     ASSERT_NE(plat::display::useHeadless(), nullptr);
-    const std::string avdevice = narrow(s::video::ffmpegLibraryFileName(1));
-    const plat::loader::BuiltinEntry noDevice[] = {{"avdevice_version", reinterpret_cast<void*>(&stub)},
-                                                   {nullptr, nullptr}};
-    plat::loader::registerBuiltin(avdevice.c_str(), noDevice);
+    // libavformat, one of the libraries the probe needs, with nothing but its version.
+    const std::string avformat = narrow(s::video::ffmpegLibraryFileName(3));
+    const plat::loader::BuiltinEntry noFormats[] = {{"avformat_version", reinterpret_cast<void*>(&stub)},
+                                                    {nullptr, nullptr}};
+    plat::loader::registerBuiltin(avformat.c_str(), noFormats);
 
     std::vector<plat::controls::MessageBoxShown> boxes;
     plat::controls::setMessageBoxScript([&](const plat::controls::MessageBoxShown& shown) {
@@ -42,7 +43,7 @@ TEST(StartupFfmpeg, MissingFunctionIsShownInAMessageBox) {
     bool named = false;
     for (const auto& box : boxes) {
         EXPECT_EQ(box.type & plat::MB_ICONMASK, plat::MB_ICONERROR);
-        if (narrow(box.text).find(avdevice) != std::string::npos) named = true;
+        if (narrow(box.text).find(avformat) != std::string::npos) named = true;
     }
     EXPECT_TRUE(named) << narrow(boxes.front().text);
     EXPECT_FALSE(s::video::ffmpegLoaded());
