@@ -56,6 +56,7 @@ class LinkLabel : public win::Label {
     // The colour of the normal state (the other two are fixed).
     void setNormalColour(uint8_t r, uint8_t g, uint8_t b) {
         normal_[0] = r, normal_[1] = g, normal_[2] = b;
+        keepTextColour(true);
         fontSetting()->setUnderline(true);
         fontChanged();
         applyState(0);
@@ -236,7 +237,10 @@ win::Spacer* gap(bool inRow, int32_t px) {
 template <class L> L* label(lang::Localizer* pack, int32_t textId, int32_t sizeCode, bool black) {
     L* l = take<L>();
     if (sizeCode) l->getFontSetting()->setSizeCode(sizeCode);
-    if (black) l->getFontSetting()->setTextColor(0, 0, 0);
+    if (black) {
+        l->getFontSetting()->setTextColor(0, 0, 0);
+        l->keepTextColour(true); // on the white card and the pale donation box
+    }
     l->fontChanged();
     if (textId >= 0) {
         l->setTextId(textId);

@@ -122,6 +122,10 @@ template <class Interface> class Control : public ComponentBase<Interface>, publ
         this->setFixedSize(this->fixedWidth_, px), this->percentHeight_ = -1;
     }
 
+    // A text colour the caller chose is kept when a skin is taken (a label on a background
+    // of its own, which the skin's text colour was not made for).
+    void keepTextColour(bool keep) { ownTextColour_ = keep; }
+    bool keepsTextColour() const { return ownTextColour_; }
     // The control follows the current skin of `skinner`: its font, and its drawer where it
     // has one. Attached to a window, a control without a skinner takes the window's.
     virtual void setSkinner(drawer::Skinner* skinner) {
@@ -338,6 +342,7 @@ template <class Interface> class Control : public ComponentBase<Interface>, publ
     }
     // A control on the window's background writes in the skin's text colour.
     void takeSkinTextColour(drawer::ISkin* skin) {
+        if (ownTextColour_) return;
         drawer::IText* text = skin->getText();
         IFontSetting* style = text ? text->getStyle(1) : nullptr;
         if (!style) return;
@@ -390,6 +395,7 @@ template <class Interface> class Control : public ComponentBase<Interface>, publ
         language_.stop(this);
         localizer_ = nullptr;
         tookLocalizer_ = tookSkinner_ = false;
+        ownTextColour_ = false;
         if (skinner_) skinner_->removeListener(this);
         skinner_ = nullptr;
         text_.clear();
@@ -405,6 +411,7 @@ template <class Interface> class Control : public ComponentBase<Interface>, publ
     lang::Localizer* localizer_ = nullptr;
     LanguageSubscription language_;
     bool tookLocalizer_ = false, tookSkinner_ = false;
+    bool ownTextColour_ = false;
     drawer::Skinner* skinner_ = nullptr;
     FontSetting* fontSetting_ = nullptr;
     IFont* font_ = nullptr;

@@ -132,6 +132,10 @@ TEST_F(AboutTest, OpensSkinnedAndSizedToItsContents) {
     EXPECT_EQ(icon.cx, 32);
     EXPECT_EQ(text(about_->webLink()), std::u16string(pack_->textOf(101000)));
     EXPECT_EQ(text(about_->licenceLabel()), std::u16string(pack_->textOf(500030)));
+    // Black on the white card, although the skinned window's own texts are light.
+    EXPECT_EQ(about_->licenceLabel()->getFontSetting()->getTextColor(), 0u);
+    EXPECT_EQ(about_->webLink()->getFontSetting()->getTextColor(), 0u);
+    EXPECT_EQ(about_->donationLink()->getFontSetting()->getTextColor(), 0u);
 
     // Its size is its minimum, and every part lies inside it and on the screen.
     EXPECT_EQ(win->getWidth(), win->getMinimumWidth());

@@ -31,6 +31,8 @@ struct Point {
     int x, y;
 };
 constexpr Point kMenuLanguage{71, 9};
+constexpr Point kMenuAbout{128, 9};
+constexpr Point kAboutVersion{160, 30}; // the first entry of the About menu
 constexpr Point kLanguageKorean{80, 195}; // the seventh language of the menu
 constexpr Point kKeepOnTop{20, 42};
 constexpr Point kTabSummary{167, 40};
@@ -421,6 +423,34 @@ TEST_F(UserTest, OptionsAndPageAreKeptForTheNextStart) {
     EXPECT_NE(summary->find("File Size: "), std::string::npos) << *summary;
     EXPECT_NE(summary->find("Frame Rate: "), std::string::npos) << *summary;
     EXPECT_EQ(summary->find("Codec Tag: "), std::string::npos) << *summary;
+    closeAndExpectExit(window);
+}
+
+// The version window keeps the main window from input while it is open.
+TEST_F(UserTest, TheVersionWindowKeepsTheMainWindowFromInputUntilItCloses) {
+    std::string window = startWindow();
+    ASSERT_FALSE(window.empty()) << s().lastStderr();
+    const bool wasAbove = above(window);
+    ASSERT_TRUE(click(window, kMenuAbout));
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    ASSERT_TRUE(click(window, kAboutVersion));
+    const std::string about = s().findWindow("Version Information", 10000);
+    ASSERT_FALSE(about.empty());
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    EXPECT_FALSE(s().screenshot("version_window").empty());
+
+    // A click on the main window's Keep on Top box does nothing while the version window is open.
+    ASSERT_TRUE(click(window, kKeepOnTop));
+    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    EXPECT_EQ(above(window), wasAbove) << s().wmState(window);
+
+    EXPECT_TRUE(s().key(about, "alt+F4"));
+    EXPECT_TRUE(kn::test::waitFor(
+        [&] { return s().firstLine({"xdotool", "search", "--onlyvisible", "--name", "^Version Information"}).empty(); },
+        5000));
+    // From then on the main window takes its clicks again.
+    ASSERT_TRUE(click(window, kKeepOnTop));
+    EXPECT_TRUE(kn::test::waitFor([&] { return above(window) != wasAbove; }, 5000)) << s().wmState(window);
     closeAndExpectExit(window);
 }
 

@@ -242,19 +242,27 @@ TEST_F(WindowWiring, ControlsTakeTheWindowsSkinner) {
     button->setText(u"Copy");
     auto* label = s::thread::take<Label>();
     label->setText(u"Width");
+    // A label whose caller chose its colour (black on a card of its own) keeps it.
+    auto* black = s::thread::take<Label>();
+    black->setText(u"Version");
+    black->getFontSetting()->setTextColor(0, 0, 0);
+    black->keepTextColour(true);
     window->add(button);
     window->add(label);
+    window->add(black);
     auto textColour = [&](s::gui::drawer::ISkin* skin) {
         return skin->getText()->getStyle(1)->getTextColor();
     };
     EXPECT_EQ(button->getDrawer(), skinner->getCurrent()->getButton());
     EXPECT_EQ(label->getFontSetting()->getTextColor(), textColour(skinner->getCurrent()));
+    EXPECT_EQ(black->getFontSetting()->getTextColor(), 0u);
     // A skin that names a face for its texts gives it to the controls.
     s::gui::drawer::ISkin* next = skinner->getSkin(1);
     next->getText()->getStyle(1)->setFaceName(u"DejaVu Serif");
     skinner->selectSkin(next->getName());
     EXPECT_EQ(button->getDrawer(), next->getButton());
     EXPECT_EQ(label->getFontSetting()->getTextColor(), textColour(next));
+    EXPECT_EQ(black->getFontSetting()->getTextColor(), 0u);
     EXPECT_EQ(std::u16string(label->getFontSetting()->getFaceName()), u"DejaVu Serif");
     EXPECT_EQ(std::u16string(button->getFontSetting()->getFaceName()), u"DejaVu Serif");
     // One that names none leaves the controls' faces as they are.
