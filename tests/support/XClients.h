@@ -143,10 +143,10 @@ inline std::string hexId(unsigned long window) {
     return buf;
 }
 
-// The windows whose name matches `pattern` (a regular expression), as xdotool finds them;
-// none when there are none.
+// The windows whose name matches `pattern` (a regular expression), as xdotool finds them (its
+// warnings set aside); none when there are none.
 inline std::vector<unsigned long> findWindows(const std::string& pattern) {
-    std::string found = run({"xdotool", "search", "--name", pattern});
+    std::string found = runFor({"xdotool", "search", "--name", pattern}, 10000, Errors::Dropped).out;
     std::vector<unsigned long> ids;
     const char* p = found.c_str();
     char* end = nullptr;
