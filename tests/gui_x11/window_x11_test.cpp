@@ -99,6 +99,11 @@ class X11Window : public ::testing::Test {
         g.viewable = out.find("IsViewable") != std::string::npos;
         return g;
     }
+    // Whether a tray host owns the notification area (awaited 10 seconds at most).
+    static bool trayHostReady(::Display* dpy) {
+        Atom selection = XInternAtom(dpy, "_NET_SYSTEM_TRAY_S0", False);
+        return eventually([&] { return XGetSelectionOwner(dpy, selection) != None; }, 10000);
+    }
     // The shown window named by `pattern` that is not the window's frame (which has the same
     // name): the icon a tray host embedded; 0 when there is none.
     ::Window trayIcon(::Display* dpy, const char* pattern) const {
@@ -277,8 +282,7 @@ TEST_F(X11Window, TrayModeHidesTheWindowToTheTrayHostAndAClickBringsItBack) {
     pid_t tray = kn::test::spawnTrayHost();
     ::Display* dpy = XOpenDisplay(server->name().c_str());
     ASSERT_NE(dpy, nullptr);
-    Atom selection = XInternAtom(dpy, "_NET_SYSTEM_TRAY_S0", False);
-    ASSERT_TRUE(eventually([&] { return XGetSelectionOwner(dpy, selection) != None; }, 10000));
+    ASSERT_TRUE(trayHostReady(dpy));
 
     window_->iconizeToTray();
     EXPECT_TRUE(window_->isInTray());
@@ -324,8 +328,7 @@ TEST_F(X11Window, ARightClickOnTheTrayIconOpensTheTrayMenu) {
     pid_t tray = kn::test::spawnTrayHost();
     ::Display* dpy = XOpenDisplay(server->name().c_str());
     ASSERT_NE(dpy, nullptr);
-    Atom selection = XInternAtom(dpy, "_NET_SYSTEM_TRAY_S0", False);
-    ASSERT_TRUE(eventually([&] { return XGetSelectionOwner(dpy, selection) != None; }, 10000));
+    ASSERT_TRUE(trayHostReady(dpy));
     window_->iconizeToTray();
     ASSERT_TRUE(window_->isInTray());
     ::Window icon = 0;
