@@ -3,10 +3,6 @@
 // its Close button answer clicks, and screenshots in English and Korean are written for a
 // look at the layout.
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <signal.h>
-#include <sys/prctl.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>

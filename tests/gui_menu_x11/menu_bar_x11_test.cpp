@@ -4,10 +4,6 @@
 // takes the skin's look, its menu opens over the window (screenshot menu_open_skinned.png)
 // and a language chosen on another thread relabels the caption, the bar and its menu.
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <signal.h>
-#include <sys/prctl.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>

@@ -2,10 +2,6 @@
 // would: a click switches tabs, dragging the scroll bar's thumb scrolls the content. The test
 // program starts its own Xvfb.
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <signal.h>
-#include <sys/prctl.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>

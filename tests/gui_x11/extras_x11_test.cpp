@@ -2,9 +2,7 @@
 // passes, a hot key fires on a chord typed with xdotool, and a chord the window manager holds
 // is refused with the message naming it. The test program starts its own Xvfb and openbox.
 #include <gtest/gtest.h>
-#include <poll.h>
 #include <signal.h>
-#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 

@@ -2,10 +2,6 @@
 // own Xvfb, makes it the display of the process, clicks and types into the gallery and
 // checks what the controls and their listeners saw.
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <signal.h>
-#include <sys/prctl.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>

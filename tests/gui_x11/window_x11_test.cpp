@@ -2,10 +2,6 @@
 // program starts its own Xvfb (and openbox where a window manager is wanted), drags and
 // clicks with xdotool and reads positions and hints back with xwininfo and xprop.
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <signal.h>
-#include <sys/prctl.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>

@@ -2,12 +2,7 @@
 // copies and pastes, a small XDND source written here drops files and addresses, and a
 // tray host (trayer) embeds the notification-area icon. The test program starts its own
 // Xvfb and makes it the display of the process.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <signal.h>
-#include <sys/prctl.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
