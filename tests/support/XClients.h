@@ -89,6 +89,10 @@ inline Ran runFor(const std::vector<std::string>& args, int ms, Errors errors = 
     if (pipe(fds) != 0) return ran;
     pid_t pid = spawn(args, fds[1], errors);
     close(fds[1]);
+    if (pid < 0) {
+        close(fds[0]);
+        return ran;
+    }
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
     bool eof = false, exited = false;
     while (!(eof && exited) && std::chrono::steady_clock::now() < end) {
