@@ -11,9 +11,9 @@
 #include <filesystem>
 #include <fstream>
 #include <mutex>
+#include <optional>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
@@ -21,7 +21,7 @@
 #include <unistd.h>
 #include <vector>
 
-extern char** environ;
+#include "tests/support/Processes.h"
 
 namespace kn::bench {
 
@@ -75,42 +75,21 @@ inline pid_t spawnProgram(const std::vector<std::string>& args, const std::vecto
                           int outFd) {
     std::vector<std::string> strings{KN_PROGRAM};
     strings.insert(strings.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (auto& a : strings)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    std::vector<std::string> envStrings = env;
-    std::vector<char*> envp;
-    for (auto& e : envStrings)
-        envp.push_back(e.data());
-    envp.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    if (outFd >= 0)
-        posix_spawn_file_actions_adddup2(&actions, outFd, 1);
-    else
-        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    pid_t pid = -1;
-    if (posix_spawn(&pid, KN_PROGRAM, &actions, nullptr, argv.data(), envp.data()) != 0) pid = -1;
-    posix_spawn_file_actions_destroy(&actions);
-    return pid;
+    using kn::test::Stream;
+    return kn::test::spawnWithEnvironment(strings, env, Stream::nowhere(),
+                                          outFd >= 0 ? Stream::descriptor(outFd) : Stream::nowhere(),
+                                          Stream::nowhere());
 }
 
 // The exit status, or -1 when the program still runs after `ms` (it is then killed).
 inline int waitProgram(pid_t pid, int ms) {
-    const auto end = Clock::now() + std::chrono::milliseconds(ms);
-    int status = 0;
-    while (::waitpid(pid, &status, WNOHANG) != pid) {
-        if (Clock::now() >= end) {
-            ::kill(pid, SIGKILL);
-            ::waitpid(pid, &status, 0);
-            return -1;
-        }
-        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    std::optional<int> status = kn::test::waitStatus(pid, ms, std::chrono::microseconds(200));
+    if (!status) {
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, nullptr, 0);
+        return -1;
     }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return WIFEXITED(*status) ? WEXITSTATUS(*status) : -1;
 }
 
 // The first instance of the program, kept running; files reach it as a later start hands

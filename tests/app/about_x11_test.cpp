@@ -3,10 +3,6 @@
 // its Close button answer clicks, and screenshots in English and Korean are written for a
 // look at the layout.
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <signal.h>
-#include <sys/prctl.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -32,7 +28,8 @@
 #include "platform/gdi/Gdi.h"
 #include "platform/window/Window.h"
 #include "settings/xml/MappedData.h"
-#include "tests/support/Xvfb.h"
+#include "tests/support/XClients.h"
+#include "tests/support/XServer.h"
 
 using s::gui::dialogs::About3;
 using TkWindow = s::gui::win::Window;
@@ -41,113 +38,14 @@ namespace fs = std::filesystem;
 
 namespace {
 
-pid_t spawn(const std::vector<std::string>& args, int outFd = -1) {
-    pid_t pid = fork();
-    if (pid == 0) {
-        prctl(PR_SET_PDEATHSIG, SIGKILL);
-        if (outFd >= 0) {
-            dup2(outFd, 1);
-            dup2(outFd, 2);
-        }
-        std::vector<char*> argv;
-        for (auto& a : args)
-            argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        execvp(argv[0], argv.data());
-        _exit(127);
-    }
-    return pid;
-}
+using kn::test::eventually;
+using kn::test::run;
 
-int waitChild(pid_t pid, int ms) {
-    for (int waited = 0; waited <= ms; waited += 10) {
-        int status = 0;
-        if (waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : 128;
-        usleep(10000);
-    }
-    return -1;
-}
-
-void stopChild(pid_t pid) {
-    if (pid <= 0) return;
-    kill(pid, SIGTERM);
-    if (waitChild(pid, 5000) < 0) {
-        kill(pid, SIGKILL);
-        waitpid(pid, nullptr, 0);
-    }
-}
-
-// Runs a client to its end (10 seconds at most) and returns what it printed.
-std::string run(const std::vector<std::string>& args) {
-    int fds[2];
-    if (pipe(fds) != 0) return {};
-    pid_t pid = spawn(args, fds[1]);
-    close(fds[1]);
-    std::string out;
-    char buf[4096];
-    for (int rounds = 0; rounds < 1000; ++rounds) {
-        pollfd p{fds[0], POLLIN, 0};
-        if (poll(&p, 1, 10) <= 0) {
-            if (waitChild(pid, 0) >= 0) break;
-            continue;
-        }
-        ssize_t n = read(fds[0], buf, sizeof buf);
-        if (n <= 0) break;
-        out.append(buf, size_t(n));
-    }
-    close(fds[0]);
-    if (waitChild(pid, 1000) < 0) {
-        kill(pid, SIGKILL);
-        waitpid(pid, nullptr, 0);
-    }
-    return out;
-}
-
-std::string serverName;
-pid_t serverPid = 0;
-pid_t wmPid = 0;
-
-class ServerEnvironment : public ::testing::Environment {
-  public:
-    void SetUp() override {
-        serverName = kn::test::startXvfb(&serverPid, "1280x1024x24");
-        ASSERT_FALSE(serverName.empty()) << "Xvfb did not start";
-        ::setenv("DISPLAY", serverName.c_str(), 1);
-        ::setenv("KINOPTIC_DISPLAY", "x11", 1);
-        ASSERT_NE(plat::display::current(), nullptr);
-        ASSERT_STREQ(plat::display::current()->name(), "x11");
-        wmPid = spawn({"openbox", "--sm-disable"});
-        // openbox is ready once it lists itself on the root window.
-        bool ready = false;
-        for (int tries = 0; tries < 100 && !ready; ++tries) {
-            ready =
-                run({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"}).find("window id") != std::string::npos;
-            if (!ready) usleep(100000);
-        }
-        ASSERT_TRUE(ready) << "openbox did not start";
-    }
-    void TearDown() override {
-        stopChild(wmPid);
-        stopChild(serverPid);
-    }
-};
-
-const auto* const registered = ::testing::AddGlobalTestEnvironment(new ServerEnvironment);
-
-bool eventually(const std::function<bool()>& done, int ms = 5000) {
-    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return true;
-}
+const auto* const server = kn::test::XServerEnvironment::add("1280x1024x24", true);
 
 std::string xidOf(TkWindow* window) {
     auto* x11 = dynamic_cast<plat::display::X11Display*>(plat::display::current());
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "0x%lx", x11 ? x11->windowOf(w::surfaceOf(window->handle())) : 0);
-    return buf;
+    return kn::test::hexId(x11 ? x11->windowOf(w::surfaceOf(window->handle())) : 0);
 }
 
 bool viewable(TkWindow* window) {
@@ -211,7 +109,7 @@ class AboutOnX11 : public ::testing::Test {
     std::string shoot(const char* name) {
         std::string path = std::string(KN_SCREENSHOT_DIR) + "/" + name;
         fs::remove(path);
-        run({"import", "-window", xidOf(about_->window()), path});
+        kn::test::screenshot(xidOf(about_->window()), path);
         return path;
     }
 

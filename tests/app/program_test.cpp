@@ -11,7 +11,6 @@
 #include <map>
 #include <optional>
 #include <poll.h>
-#include <spawn.h>
 #include <sstream>
 #include <string>
 #include <sys/socket.h>
@@ -21,6 +20,9 @@
 #include <thread>
 #include <unistd.h>
 #include <vector>
+
+#include "tests/support/Processes.h"
+#include "tests/support/Xvfb.h"
 
 extern char** environ;
 
@@ -41,26 +43,11 @@ std::optional<std::string> capture(const std::vector<std::string>& args,
                                    const std::vector<std::string>& env) {
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) != 0) return std::nullopt;
-    std::vector<std::string> strings = args;
-    std::vector<char*> argv;
-    for (auto& a : strings)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    std::vector<std::string> envStrings = env;
-    std::vector<char*> envp;
-    for (auto& e : envStrings)
-        envp.push_back(e.data());
-    envp.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    pid_t pid = -1;
-    int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
+    pid_t pid = kn::test::spawnWithEnvironment(args, env, {}, kn::test::Stream::descriptor(fds[1]),
+                                               kn::test::Stream::nowhere());
     ::close(fds[1]);
     std::string out;
-    if (spawned == 0) {
+    if (pid > 0) {
         pollfd p{fds[0], POLLIN, 0};
         char buf[512];
         auto end = Clock::now() + std::chrono::seconds(10);
@@ -72,17 +59,14 @@ std::optional<std::string> capture(const std::vector<std::string>& args,
         }
     }
     ::close(fds[0]);
-    if (spawned != 0) return std::nullopt;
-    int status = 0;
-    for (int waited = 0; ::waitpid(pid, &status, WNOHANG) != pid; waited += 10) {
-        if (waited > 10000) {
-            ::kill(pid, SIGKILL);
-            ::waitpid(pid, &status, 0);
-            return std::nullopt;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    if (pid <= 0) return std::nullopt;
+    std::optional<int> status = kn::test::waitStatus(pid, 10000);
+    if (!status) {
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, nullptr, 0);
+        return std::nullopt;
     }
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return std::nullopt;
+    if (!WIFEXITED(*status) || WEXITSTATUS(*status) != 0) return std::nullopt;
     return out;
 }
 
@@ -136,39 +120,19 @@ class ProgramTest : public ::testing::Test {
         s.errFile = dir_ + "/stderr-" + std::to_string(++count_);
         std::vector<std::string> strings{KN_PROGRAM};
         strings.insert(strings.end(), args.begin(), args.end());
-        std::vector<char*> argv;
-        for (auto& a : strings)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
-        std::vector<std::string> envStrings;
-        for (auto& [k, v] : env_)
-            envStrings.push_back(k + "=" + v);
-        std::vector<char*> envp;
-        for (auto& e : envStrings)
-            envp.push_back(e.data());
-        envp.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 2, s.errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        EXPECT_EQ(posix_spawn(&s.pid, KN_PROGRAM, &actions, nullptr, argv.data(), envp.data()), 0);
-        posix_spawn_file_actions_destroy(&actions);
+        s.pid = kn::test::spawnWithEnvironment(strings, environment(), {}, kn::test::Stream::nowhere(),
+                                               kn::test::Stream::file(s.errFile));
+        EXPECT_GT(s.pid, 0);
         running_.push_back(s.pid);
         return s;
     }
 
     // The exit status, or nothing when the program still runs after `ms`.
     std::optional<int> waitExit(pid_t pid, int ms) {
-        auto end = Clock::now() + std::chrono::milliseconds(ms);
-        for (;;) {
-            int status = 0;
-            if (::waitpid(pid, &status, WNOHANG) == pid) {
-                std::erase(running_, pid);
-                return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-            }
-            if (Clock::now() >= end) return std::nullopt;
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
+        std::optional<int> status = kn::test::waitStatus(pid, ms);
+        if (!status) return std::nullopt;
+        std::erase(running_, pid);
+        return WIFEXITED(*status) ? WEXITSTATUS(*status) : 128 + WTERMSIG(*status);
     }
 
     void killHard(pid_t pid) {
@@ -262,41 +226,19 @@ TEST_F(ProgramTest, OnAnXServerTheWindowShowsHandsOverAndCloses) {
     // Display numbers are shared with whatever else runs on the machine: a server that
     // reports a number nobody can reach is replaced (three tries).
     for (int attempt = 0; attempt < 3; ++attempt) {
-        int fds[2];
-        ASSERT_EQ(::pipe(fds), 0);
-        std::string fdText = std::to_string(fds[1]);
         pid_t server = -1;
-        const char* argv[] = {"Xvfb",        "-displayfd", fdText.c_str(), "-screen", "0",
-                              "1024x768x24", "-nolisten",  "tcp",          "-noreset", nullptr};
-        ASSERT_EQ(posix_spawnp(&server, "Xvfb", nullptr, nullptr, const_cast<char* const*>(argv), environ),
-                  0);
-        running_.push_back(server);
-        ::close(fds[1]);
-        std::string number;
-        pollfd p{fds[0], POLLIN, 0};
-        char c;
-        while (::poll(&p, 1, 10000) > 0 && ::read(fds[0], &c, 1) == 1 && c != '\n')
-            number += c;
-        ::close(fds[0]);
-        env_["DISPLAY"] = ":" + number;
-        if (!number.empty() && capture({"xdotool", "getdisplaygeometry"}, environment())) break;
+        std::string name = kn::test::startXvfb(&server, "1024x768x24");
+        if (server > 0) running_.push_back(server);
+        env_["DISPLAY"] = name;
+        if (!name.empty() && capture({"xdotool", "getdisplaygeometry"}, environment())) break;
         env_.erase("DISPLAY");
-        killHard(server);
+        if (server > 0) killHard(server);
     }
     ASSERT_TRUE(env_.count("DISPLAY")) << "no X server could be started";
     std::vector<std::string> env = environment();
-    std::vector<char*> envp;
-    for (auto& e : env)
-        envp.push_back(e.data());
-    envp.push_back(nullptr);
-    pid_t manager = -1;
-    {
-        const char* argv[] = {"openbox", nullptr};
-        ASSERT_EQ(
-            posix_spawnp(&manager, "openbox", nullptr, nullptr, const_cast<char* const*>(argv), envp.data()),
-            0);
-        running_.push_back(manager);
-    }
+    pid_t manager = kn::test::spawnWithEnvironment({"openbox"}, env);
+    ASSERT_GT(manager, 0);
+    running_.push_back(manager);
 
     Started first = start({});
     std::string window;

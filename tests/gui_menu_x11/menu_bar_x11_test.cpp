@@ -4,10 +4,6 @@
 // takes the skin's look, its menu opens over the window (screenshot menu_open_skinned.png)
 // and a language chosen on another thread relabels the caption, the bar and its menu.
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <signal.h>
-#include <sys/prctl.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -33,7 +29,8 @@
 #include "platform/thread/Thread.h"
 #include "platform/window/Find.h"
 #include "platform/window/Window.h"
-#include "tests/support/Xvfb.h"
+#include "tests/support/XClients.h"
+#include "tests/support/XServer.h"
 #include "xml/Node.h"
 
 using s::gui::menuitem::MenuItem;
@@ -44,56 +41,12 @@ namespace w = plat::window;
 
 namespace {
 
-pid_t spawn(const std::vector<std::string>& args, int outFd = -1) {
-    pid_t pid = fork();
-    if (pid == 0) {
-        prctl(PR_SET_PDEATHSIG, SIGKILL);
-        if (outFd >= 0) {
-            dup2(outFd, 1);
-            dup2(outFd, 2);
-        }
-        std::vector<char*> argv;
-        for (auto& a : args)
-            argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        execvp(argv[0], argv.data());
-        _exit(127);
-    }
-    return pid;
-}
-
 // Runs a client to its end, 5 seconds at most.
 void run(const std::vector<std::string>& args) {
-    pid_t pid = spawn(args);
-    for (int waited = 0; waited < 5000; waited += 10) {
-        if (waitpid(pid, nullptr, WNOHANG) == pid) return;
-        usleep(10000);
-    }
-    kill(pid, SIGKILL);
-    waitpid(pid, nullptr, 0);
+    kn::test::runFor(args, 5000);
 }
 
-pid_t serverPid = 0;
-
-class ServerEnvironment : public ::testing::Environment {
-  public:
-    void SetUp() override {
-        std::string name = kn::test::startXvfb(&serverPid, "1024x768x24");
-        ASSERT_FALSE(name.empty()) << "Xvfb did not start";
-        ::setenv("DISPLAY", name.c_str(), 1);
-        ::setenv("KINOPTIC_DISPLAY", "x11", 1);
-        ASSERT_NE(plat::display::current(), nullptr);
-        ASSERT_STREQ(plat::display::current()->name(), "x11");
-    }
-    void TearDown() override {
-        if (serverPid > 0) {
-            kill(serverPid, SIGTERM);
-            waitpid(serverPid, nullptr, 0);
-        }
-    }
-};
-
-const auto* const registered = ::testing::AddGlobalTestEnvironment(new ServerEnvironment);
+const auto* const server = kn::test::XServerEnvironment::add("1024x768x24");
 
 // What the window's thread publishes for the driving thread: the entry whose pop-up is
 // shown below it (-1: none) and the commands chosen.
@@ -123,11 +76,7 @@ void publish(w::Hwnd, uint32_t, uintptr_t, uint32_t) {
 }
 
 bool waitFor(const std::function<bool()>& done, int ms = 5000) {
-    for (int waited = 0; waited <= ms; waited += 10) {
-        if (done()) return true;
-        usleep(10000);
-    }
-    return false;
+    return kn::test::eventually(done, ms, 10);
 }
 
 TEST(MenuBarOnX11, ClickHoverArrowsAndChoice) {

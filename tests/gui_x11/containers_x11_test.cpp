@@ -2,10 +2,6 @@
 // would: a click switches tabs, dragging the scroll bar's thumb scrolls the content. The test
 // program starts its own Xvfb.
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <signal.h>
-#include <sys/prctl.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -23,7 +19,8 @@
 #include "platform/display/Display.h"
 #include "platform/thread/Thread.h"
 #include "platform/window/Window.h"
-#include "tests/support/Xvfb.h"
+#include "tests/support/XClients.h"
+#include "tests/support/XServer.h"
 
 using s::gui::win::Box;
 using s::gui::win::ScrollBox;
@@ -32,93 +29,27 @@ namespace w = plat::window;
 
 namespace {
 
-pid_t spawn(const std::vector<std::string>& args, int outFd = -1) {
-    pid_t pid = fork();
-    if (pid == 0) {
-        prctl(PR_SET_PDEATHSIG, SIGKILL);
-        if (outFd >= 0) {
-            dup2(outFd, 1);
-            dup2(outFd, 2);
-        }
-        std::vector<char*> argv;
-        for (auto& a : args)
-            argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        execvp(argv[0], argv.data());
-        _exit(127);
-    }
-    return pid;
-}
+using kn::test::pumpUntil;
 
-// Runs a client to its end (10 seconds at most); false when it failed or hung.
+// Runs a client to its end (10 seconds at most) while the window's messages keep flowing;
+// false when it failed or hung.
 bool run(const std::vector<std::string>& args) {
-    pid_t pid = spawn(args);
-    for (int waited = 0; waited <= 10000; waited += 10) {
-        int status = 0;
-        if (waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-        // The window's messages keep flowing while the client works.
-        w::pumpPending();
-        usleep(10000);
-    }
-    kill(pid, SIGKILL);
-    waitpid(pid, nullptr, 0);
-    return false;
+    return kn::test::runFor(args, 10000, kn::test::Errors::WithOutput, [] { w::pumpPending(); }).ok();
 }
 
 // The colour of a screen pixel as the server has it, "#RRGGBB".
 std::string pixelAt(int32_t x, int32_t y) {
-    int fds[2];
-    if (pipe(fds) != 0) return {};
-    pid_t pid = spawn({"import", "-window", "root", "-crop",
-                       "1x1+" + std::to_string(x) + "+" + std::to_string(y), "-depth", "8", "txt:-"},
-                      fds[1]);
-    close(fds[1]);
-    std::string out;
-    char buf[512];
-    pollfd p{fds[0], POLLIN, 0};
-    while (poll(&p, 1, 10000) > 0) {
-        ssize_t n = read(fds[0], buf, sizeof buf);
-        if (n <= 0) break;
-        out.append(buf, size_t(n));
-    }
-    close(fds[0]);
-    waitpid(pid, nullptr, 0);
+    std::string out =
+        kn::test::runFor({"import", "-window", "root", "-crop",
+                          "1x1+" + std::to_string(x) + "+" + std::to_string(y), "-depth", "8", "txt:-"},
+                         10000)
+            .out;
     size_t hash = out.find("  #"); // after the header line, the pixel's hex colour
     if (hash != std::string::npos) hash += 2;
     return hash == std::string::npos ? out : out.substr(hash, 7);
 }
 
-template <typename F> bool pumpUntil(F done, int ms = 5000) {
-    uint64_t end = plat::thread::tickMs64() + uint64_t(ms);
-    for (;;) {
-        w::pumpPending();
-        if (done()) return true;
-        if (plat::thread::tickMs64() > end) return false;
-        plat::thread::sleepMs(5);
-    }
-}
-
-pid_t serverPid = 0;
-
-class ServerEnvironment : public ::testing::Environment {
-  public:
-    void SetUp() override {
-        std::string name = kn::test::startXvfb(&serverPid, "800x600x24");
-        ASSERT_FALSE(name.empty()) << "Xvfb did not start";
-        ::setenv("DISPLAY", name.c_str(), 1);
-        ::setenv("KINOPTIC_DISPLAY", "x11", 1);
-        ASSERT_NE(plat::display::current(), nullptr);
-        ASSERT_STREQ(plat::display::current()->name(), "x11");
-    }
-    void TearDown() override {
-        if (serverPid > 0) {
-            kill(serverPid, SIGTERM);
-            waitpid(serverPid, nullptr, 0);
-        }
-    }
-};
-
-const auto* const registered = ::testing::AddGlobalTestEnvironment(new ServerEnvironment);
+const auto* const server = kn::test::XServerEnvironment::add("800x600x24");
 
 Box* swatch(uint8_t r, uint8_t g, uint8_t b, int32_t width, int32_t height) {
     Box* box = s::thread::take<Box>();
@@ -200,7 +131,7 @@ TEST(ContainersOnX11, AClickSwitchesTabsAndTheThumbDragsTheContent) {
     int32_t expected = 50 * (info->getTotal() - info->getPage()) / std::max(track - thumb.height(), 1);
     EXPECT_NEAR(info->getPosition(), expected, expected / 5 + 2);
     std::filesystem::create_directories(KN_SCREENSHOT_DIR);
-    ASSERT_TRUE(run({"import", "-window", "root", std::string(KN_SCREENSHOT_DIR) + "/containers_x11.png"}));
+    ASSERT_TRUE(kn::test::screenshot("root", std::string(KN_SCREENSHOT_DIR) + "/containers_x11.png"));
     root->release();
     w::pumpPending();
 }

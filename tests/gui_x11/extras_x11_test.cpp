@@ -2,9 +2,7 @@
 // passes, a hot key fires on a chord typed with xdotool, and a chord the window manager holds
 // is refused with the message naming it. The test program starts its own Xvfb and openbox.
 #include <gtest/gtest.h>
-#include <poll.h>
 #include <signal.h>
-#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -23,62 +21,23 @@
 #include "platform/display/Display.h"
 #include "platform/thread/Thread.h"
 #include "platform/window/Window.h"
-#include "tests/support/Xvfb.h"
+#include "tests/support/XClients.h"
+#include "tests/support/XServer.h"
 
 using s::gui::win::Window;
 namespace w = plat::window;
 
 namespace {
 
-pid_t spawn(const std::vector<std::string>& args, int outFd = -1) {
-    pid_t pid = fork();
-    if (pid == 0) {
-        prctl(PR_SET_PDEATHSIG, SIGKILL);
-        if (outFd >= 0) dup2(outFd, 1);
-        std::vector<char*> argv;
-        for (auto& a : args)
-            argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        execvp(argv[0], argv.data());
-        _exit(127);
-    }
-    return pid;
-}
+using kn::test::pumpUntil;
+using kn::test::spawn;
 
 // Runs a client to its end (10 seconds at most) while the window's messages keep flowing;
 // its standard output, or "" when it failed or hung.
 std::string capture(const std::vector<std::string>& args, bool* ok = nullptr) {
-    int fds[2];
-    if (pipe(fds) != 0) return {};
-    pid_t pid = spawn(args, fds[1]);
-    close(fds[1]);
-    std::string out;
-    bool exited = false, success = false, eof = false;
-    uint64_t end = plat::thread::tickMs64() + 10000;
-    while (!(exited && eof) && plat::thread::tickMs64() < end) {
-        pollfd p{fds[0], POLLIN, 0};
-        if (!eof && poll(&p, 1, 2) > 0) {
-            char buf[512];
-            ssize_t n = read(fds[0], buf, sizeof buf);
-            if (n > 0)
-                out.append(buf, size_t(n));
-            else
-                eof = true;
-        }
-        int status = 0;
-        if (!exited && waitpid(pid, &status, WNOHANG) == pid) {
-            exited = true;
-            success = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-        }
-        w::pumpPending();
-    }
-    if (!exited) {
-        kill(pid, SIGKILL);
-        waitpid(pid, nullptr, 0);
-    }
-    close(fds[0]);
-    if (ok) *ok = success;
-    return success ? out : std::string();
+    kn::test::Ran ran = kn::test::runFor(args, 10000, kn::test::Errors::Kept, [] { w::pumpPending(); });
+    if (ok) *ok = ran.ok();
+    return ran.ok() ? ran.out : std::string();
 }
 
 bool run(const std::vector<std::string>& args) {
@@ -87,37 +46,7 @@ bool run(const std::vector<std::string>& args) {
     return ok;
 }
 
-template <typename F> bool pumpUntil(F done, int ms = 5000) {
-    uint64_t end = plat::thread::tickMs64() + uint64_t(ms);
-    for (;;) {
-        w::pumpPending();
-        if (done()) return true;
-        if (plat::thread::tickMs64() > end) return false;
-        plat::thread::sleepMs(5);
-    }
-}
-
-pid_t serverPid = 0;
-
-class ServerEnvironment : public ::testing::Environment {
-  public:
-    void SetUp() override {
-        std::string name = kn::test::startXvfb(&serverPid, "800x600x24");
-        ASSERT_FALSE(name.empty()) << "Xvfb did not start";
-        ::setenv("DISPLAY", name.c_str(), 1);
-        ::setenv("KINOPTIC_DISPLAY", "x11", 1);
-        ASSERT_NE(plat::display::current(), nullptr);
-        ASSERT_STREQ(plat::display::current()->name(), "x11");
-    }
-    void TearDown() override {
-        if (serverPid > 0) {
-            kill(serverPid, SIGTERM);
-            waitpid(serverPid, nullptr, 0);
-        }
-    }
-};
-
-const auto* const registered = ::testing::AddGlobalTestEnvironment(new ServerEnvironment);
+const auto* const server = kn::test::XServerEnvironment::add("800x600x24");
 
 struct Listener : s::gui::events::IEventListener {
     std::function<void(int32_t)> onEvent;

@@ -2,10 +2,6 @@
 // own Xvfb, makes it the display of the process, clicks and types into the gallery and
 // checks what the controls and their listeners saw.
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <signal.h>
-#include <sys/prctl.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -17,79 +13,23 @@
 #include "platform/display/Display.h"
 #include "platform/thread/Thread.h"
 #include "platform/window/Window.h"
-#include "tests/support/Xvfb.h"
 #include "tests/gui/Gallery.h"
+#include "tests/support/XClients.h"
+#include "tests/support/XServer.h"
 
 namespace w = plat::window;
 using guitest::Gallery;
 
 namespace {
 
-// Starts a program (no shell), ended with the test program at the latest.
-pid_t spawn(const std::vector<std::string>& args, int outFd = -1) {
-    pid_t pid = fork();
-    if (pid == 0) {
-        prctl(PR_SET_PDEATHSIG, SIGKILL);
-        if (outFd >= 0) dup2(outFd, 1);
-        std::vector<char*> argv;
-        for (auto& a : args)
-            argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        execvp(argv[0], argv.data());
-        _exit(127);
-    }
-    return pid;
-}
+using kn::test::pumpUntil;
 
 // Runs a client to its end (5 seconds at most).
 void run(const std::vector<std::string>& args) {
-    pid_t pid = spawn(args);
-    for (int waited = 0; waited < 5000; waited += 10) {
-        if (waitpid(pid, nullptr, WNOHANG) == pid) return;
-        usleep(10000);
-    }
-    kill(pid, SIGKILL);
-    waitpid(pid, nullptr, 0);
+    kn::test::runFor(args, 5000);
 }
 
-// An Xvfb on a free display number; empty when none could be started.
-std::string startServer(pid_t* pid) {
-    return kn::test::startXvfb(pid, "1024x768x24");
-}
-
-class ServerEnvironment : public ::testing::Environment {
-  public:
-    void SetUp() override {
-        std::string name = startServer(&pid_);
-        ASSERT_FALSE(name.empty()) << "Xvfb did not start";
-        ::setenv("DISPLAY", name.c_str(), 1);
-        ::setenv("KINOPTIC_DISPLAY", "x11", 1);
-        ASSERT_NE(plat::display::current(), nullptr);
-        ASSERT_STREQ(plat::display::current()->name(), "x11");
-    }
-    void TearDown() override {
-        if (pid_ > 0) {
-            kill(pid_, SIGTERM);
-            waitpid(pid_, nullptr, 0);
-        }
-    }
-
-  private:
-    pid_t pid_ = 0;
-};
-
-const auto* const registered = ::testing::AddGlobalTestEnvironment(new ServerEnvironment);
-
-// Runs this thread's messages until `done` holds (at most `ms`).
-template <typename F> bool pumpUntil(F done, int ms = 5000) {
-    uint64_t end = plat::thread::tickMs64() + uint64_t(ms);
-    for (;;) {
-        w::pumpPending();
-        if (done()) return true;
-        if (plat::thread::tickMs64() > end) return false;
-        plat::thread::sleepMs(5);
-    }
-}
+const auto* const server = kn::test::XServerEnvironment::add("1024x768x24");
 
 struct Counter : s::gui::events::IEventListener {
     int calls = 0;

@@ -2,10 +2,6 @@
 // program starts its own Xvfb (and openbox where a window manager is wanted), drags and
 // clicks with xdotool and reads positions and hints back with xwininfo and xprop.
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <signal.h>
-#include <sys/prctl.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -28,105 +24,25 @@
 #include "platform/display/X11Display.h"
 #include "platform/window/Find.h"
 #include "platform/window/Window.h"
-#include "tests/support/Xvfb.h"
+#include "tests/support/XClients.h"
+#include "tests/support/XServer.h"
 
 // Xlib last: its macros would clash with the names above.
 #include <X11/Xlib.h>
+
+#include "tests/support/WindowManager.h"
 
 using TkWindow = s::gui::win::Window;
 
 namespace {
 
-pid_t spawn(const std::vector<std::string>& args, int outFd = -1) {
-    pid_t pid = fork();
-    if (pid == 0) {
-        prctl(PR_SET_PDEATHSIG, SIGKILL);
-        if (outFd >= 0) {
-            dup2(outFd, 1);
-            dup2(outFd, 2);
-        }
-        std::vector<char*> argv;
-        for (auto& a : args)
-            argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        execvp(argv[0], argv.data());
-        _exit(127);
-    }
-    return pid;
-}
+using kn::test::eventually;
+using kn::test::hexId;
+using kn::test::run;
+using kn::test::spawn;
+using kn::test::stopChild;
 
-int waitChild(pid_t pid, int ms) {
-    for (int waited = 0; waited <= ms; waited += 10) {
-        int status = 0;
-        if (waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : 128;
-        usleep(10000);
-    }
-    return -1;
-}
-
-void stopChild(pid_t pid) {
-    if (pid <= 0) return;
-    kill(pid, SIGTERM);
-    if (waitChild(pid, 5000) < 0) {
-        kill(pid, SIGKILL);
-        waitpid(pid, nullptr, 0);
-    }
-}
-
-// Runs a client to its end (10 seconds at most) and returns what it printed.
-std::string run(const std::vector<std::string>& args) {
-    int fds[2];
-    if (pipe(fds) != 0) return {};
-    pid_t pid = spawn(args, fds[1]);
-    close(fds[1]);
-    std::string out;
-    char buf[4096];
-    for (int rounds = 0; rounds < 1000; ++rounds) {
-        pollfd p{fds[0], POLLIN, 0};
-        if (poll(&p, 1, 10) <= 0) continue;
-        ssize_t n = read(fds[0], buf, sizeof buf);
-        if (n <= 0) break;
-        out.append(buf, size_t(n));
-    }
-    close(fds[0]);
-    if (waitChild(pid, 1000) < 0) {
-        kill(pid, SIGKILL);
-        waitpid(pid, nullptr, 0);
-    }
-    return out;
-}
-
-// An Xvfb on a free display number; empty when none could be started.
-std::string startServer(pid_t* pid) {
-    return kn::test::startXvfb(pid, "1280x1024x24");
-}
-
-std::string serverName;
-pid_t serverPid = 0;
-
-class ServerEnvironment : public ::testing::Environment {
-  public:
-    void SetUp() override {
-        serverName = startServer(&serverPid);
-        ASSERT_FALSE(serverName.empty()) << "Xvfb did not start";
-        ::setenv("DISPLAY", serverName.c_str(), 1);
-        ::setenv("KINOPTIC_DISPLAY", "x11", 1);
-        ASSERT_NE(plat::display::current(), nullptr);
-        ASSERT_STREQ(plat::display::current()->name(), "x11");
-    }
-    void TearDown() override { stopChild(serverPid); }
-};
-
-const auto* const registered = ::testing::AddGlobalTestEnvironment(new ServerEnvironment);
-
-bool eventually(const std::function<bool()>& done, int ms = 5000) {
-    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return true;
-}
+kn::test::XServerEnvironment* const server = kn::test::XServerEnvironment::add("1280x1024x24");
 
 struct Geometry {
     int x = -1, y = -1, width = -1, height = -1;
@@ -160,36 +76,14 @@ class X11Window : public ::testing::Test {
     virtual bool withWindowManager() const { return true; }
 
     void startWindowManager() {
-        wm_ = spawn({"openbox", "--sm-disable"});
-        // Ready once it manages a window: a probe of a client of our own gets its WM_STATE.
-        ::Display* dpy = XOpenDisplay(serverName.c_str());
-        ASSERT_NE(dpy, nullptr);
-        ::Window probe = XCreateSimpleWindow(dpy, DefaultRootWindow(dpy), 0, 0, 10, 10, 0, 0, 0);
-        Atom wmState = XInternAtom(dpy, "WM_STATE", False);
         bool managed = false;
-        for (int tries = 0; tries < 100 && !managed; ++tries) {
-            if (tries % 10 == 0) XMapWindow(dpy, probe);
-            XSync(dpy, False);
-            Atom type = 0;
-            int format;
-            unsigned long n = 0, after;
-            unsigned char* data = nullptr;
-            XGetWindowProperty(dpy, probe, wmState, 0, 2, False, wmState, &type, &format, &n, &after, &data);
-            if (data) XFree(data);
-            managed = type == wmState;
-            if (!managed) usleep(100000);
-        }
-        XDestroyWindow(dpy, probe);
-        XCloseDisplay(dpy);
+        wm_ = kn::test::startWindowManager(server->name(), &managed);
         ASSERT_TRUE(managed) << "openbox did not start";
     }
 
     std::string xid() const {
         auto* x11 = dynamic_cast<plat::display::X11Display*>(plat::display::current());
-        char buf[32];
-        std::snprintf(buf, sizeof buf, "0x%lx",
-                      x11 ? x11->windowOf(plat::window::surfaceOf(window_->handle())) : 0);
-        return buf;
+        return hexId(x11 ? x11->windowOf(plat::window::surfaceOf(window_->handle())) : 0);
     }
     Geometry geometry() const {
         std::string out = run({"xwininfo", "-id", xid()});
@@ -200,6 +94,22 @@ class X11Window : public ::testing::Test {
         g.height = field(out, "Height:");
         g.viewable = out.find("IsViewable") != std::string::npos;
         return g;
+    }
+    // Whether a tray host owns the notification area (awaited 10 seconds at most).
+    static bool trayHostReady(::Display* dpy) {
+        Atom selection = XInternAtom(dpy, "_NET_SYSTEM_TRAY_S0", False);
+        return eventually([&] { return XGetSelectionOwner(dpy, selection) != None; }, 10000);
+    }
+    // The shown window named by `pattern` that is not the window's frame (which has the same
+    // name): the icon a tray host embedded; 0 when there is none.
+    ::Window trayIcon(::Display* dpy, const char* pattern) const {
+        for (unsigned long id : kn::test::findWindows(pattern)) {
+            XWindowAttributes wa{};
+            if (hexId(id) != xid() && XGetWindowAttributes(dpy, ::Window(id), &wa) &&
+                wa.map_state == IsViewable)
+                return ::Window(id);
+        }
+        return 0;
     }
     // Presses the left button at (x, y), moves it by (dx, dy) and lets go, with pauses a
     // user would make.
@@ -275,7 +185,7 @@ TEST_F(X11Window, ASkinnedFrameIsResizedByEachEdgeAndMovedByEasyDrag) {
     // The window manager's decorations are off: the window is where it says it is.
     EXPECT_EQ(geometry().x, 200);
     std::filesystem::create_directories(KN_SCREENSHOT_DIR);
-    run({"import", "-window", xid(), std::string(KN_SCREENSHOT_DIR) + "/window_skinned_x11.png"});
+    kn::test::screenshot(xid(), std::string(KN_SCREENSHOT_DIR) + "/window_skinned_x11.png");
     resizeByEachEdge(
         this, [&] { return geometry(); }, [&](int x, int y, int dx, int dy) { drag(x, y, dx, dy); });
     window_->setEasyDrag(true);
@@ -365,35 +275,17 @@ TEST_F(X11Window, TrayModeHidesTheWindowToTheTrayHostAndAClickBringsItBack) {
     window_->restore();
     ASSERT_TRUE(eventually([&] { return !window_->isMinimized() && geometry().viewable; }));
 
-    pid_t tray =
-        spawn({"trayer", "--edge", "bottom", "--align", "left", "--widthtype", "request", "--height", "32"});
-    ::Display* dpy = XOpenDisplay(serverName.c_str());
+    pid_t tray = kn::test::spawnTrayHost();
+    ::Display* dpy = XOpenDisplay(server->name().c_str());
     ASSERT_NE(dpy, nullptr);
-    Atom selection = XInternAtom(dpy, "_NET_SYSTEM_TRAY_S0", False);
-    ASSERT_TRUE(eventually([&] { return XGetSelectionOwner(dpy, selection) != None; }, 10000));
+    ASSERT_TRUE(trayHostReady(dpy));
 
     window_->iconizeToTray();
     EXPECT_TRUE(window_->isInTray());
     EXPECT_TRUE(eventually([&] { return !geometry().viewable; })) << "hidden to the tray";
     // The host embeds the icon window, named after the window's title.
     ::Window icon = 0;
-    // (The frame has the same name: the icon is the one shown inside the host.)
-    std::string frame = xid();
-    auto docked = [&] {
-        std::string found = run({"xdotool", "search", "--name", "^Kinoptic tray window$"});
-        const char* p = found.c_str();
-        char* end = nullptr;
-        for (unsigned long id; (id = std::strtoul(p, &end, 10)) != 0; p = end) {
-            char buf[32];
-            std::snprintf(buf, sizeof buf, "0x%lx", id);
-            XWindowAttributes wa{};
-            if (buf != frame && XGetWindowAttributes(dpy, ::Window(id), &wa) && wa.map_state == IsViewable) {
-                icon = ::Window(id);
-                return true;
-            }
-        }
-        return false;
-    };
+    auto docked = [&] { return (icon = trayIcon(dpy, "^Kinoptic tray window$")) != 0; };
     ASSERT_TRUE(eventually(docked, 10000));
     int x = 0, y = 0;
     ::Window child;
@@ -429,31 +321,14 @@ TEST_F(X11Window, ARightClickOnTheTrayIconOpensTheTrayMenu) {
     counter.n = &rightClicks;
     window_->addListener(s::gui::IWindow::kTrayRightClick, &counter);
 
-    pid_t tray =
-        spawn({"trayer", "--edge", "bottom", "--align", "left", "--widthtype", "request", "--height", "32"});
-    ::Display* dpy = XOpenDisplay(serverName.c_str());
+    pid_t tray = kn::test::spawnTrayHost();
+    ::Display* dpy = XOpenDisplay(server->name().c_str());
     ASSERT_NE(dpy, nullptr);
-    Atom selection = XInternAtom(dpy, "_NET_SYSTEM_TRAY_S0", False);
-    ASSERT_TRUE(eventually([&] { return XGetSelectionOwner(dpy, selection) != None; }, 10000));
+    ASSERT_TRUE(trayHostReady(dpy));
     window_->iconizeToTray();
     ASSERT_TRUE(window_->isInTray());
     ::Window icon = 0;
-    std::string frame = xid();
-    auto docked = [&] {
-        std::string found = run({"xdotool", "search", "--name", "^Kinoptic tray menu$"});
-        const char* p = found.c_str();
-        char* end = nullptr;
-        for (unsigned long id; (id = std::strtoul(p, &end, 10)) != 0; p = end) {
-            char buf[32];
-            std::snprintf(buf, sizeof buf, "0x%lx", id);
-            XWindowAttributes wa{};
-            if (buf != frame && XGetWindowAttributes(dpy, ::Window(id), &wa) && wa.map_state == IsViewable) {
-                icon = ::Window(id);
-                return true;
-            }
-        }
-        return false;
-    };
+    auto docked = [&] { return (icon = trayIcon(dpy, "^Kinoptic tray menu$")) != 0; };
     ASSERT_TRUE(eventually(docked, 10000));
     int x = 0, y = 0;
     ::Window child;
@@ -471,10 +346,10 @@ TEST_F(X11Window, ARightClickOnTheTrayIconOpensTheTrayMenu) {
     EXPECT_TRUE(window_->isInTray()) << "the window stays in the tray while its menu is open";
     usleep(200000);
     std::filesystem::create_directories(KN_SCREENSHOT_DIR);
-    run({"import", "-window", "root", "-crop",
-         std::to_string(std::max(r.width(), 200) + 20) + "x" + std::to_string(r.height() + 60) + "+" +
-             std::to_string(std::max(r.left - 10, 0)) + "+" + std::to_string(std::max(r.top - 10, 0)),
-         std::string(KN_SCREENSHOT_DIR) + "/tray_menu_x11.png"});
+    kn::test::screenshot(
+        "root", std::string(KN_SCREENSHOT_DIR) + "/tray_menu_x11.png",
+        std::to_string(std::max(r.width(), 200) + 20) + "x" + std::to_string(r.height() + 60) + "+" +
+            std::to_string(std::max(r.left - 10, 0)) + "+" + std::to_string(std::max(r.top - 10, 0)));
     run({"xdotool", "mousemove", std::to_string(r.left + 12), std::to_string(r.top + 8), "sleep", "0.1",
          "click", "1"});
     EXPECT_TRUE(eventually([&] { return chosen.id == 51; })) << chosen.id.load();

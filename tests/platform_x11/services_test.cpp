@@ -2,12 +2,7 @@
 // copies and pastes, a small XDND source written here drops files and addresses, and a
 // tray host (trayer) embeds the notification-area icon. The test program starts its own
 // Xvfb and makes it the display of the process.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <signal.h>
-#include <sys/prctl.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -27,11 +22,14 @@
 #include "platform/text/Text.h"
 #include "platform/thread/Thread.h"
 #include "platform/window/Window.h"
-#include "tests/support/Xvfb.h"
+#include "tests/support/XClients.h"
+#include "tests/support/XServer.h"
 
 // Xlib last: its macros would clash with the names above.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+
+#include "tests/support/XdndSource.h"
 
 using namespace plat;
 using namespace plat::shell;
@@ -39,89 +37,26 @@ using plat::window::Hwnd;
 
 namespace {
 
-// ---- Processes ----------------------------------------------------------------------
+using kn::test::pumpUntil;
 
 // Starts a program (no shell); `inFd`/`outFd` become its standard input and output.
 pid_t spawn(const std::vector<std::string>& args, int inFd = -1, int outFd = -1) {
-    pid_t pid = fork();
-    if (pid == 0) {
-        prctl(PR_SET_PDEATHSIG, SIGKILL);
-        if (inFd >= 0) dup2(inFd, 0);
-        if (outFd >= 0) dup2(outFd, 1);
-        int null = open("/dev/null", O_WRONLY);
-        dup2(null, 2);
-        std::vector<char*> argv;
-        for (auto& a : args)
-            argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        execvp(argv[0], argv.data());
-        _exit(127);
-    }
-    return pid;
+    return kn::test::spawn(args, outFd, kn::test::Errors::Dropped, inFd);
 }
 
 void stop(pid_t pid) {
-    if (pid <= 0) return;
-    kill(pid, SIGKILL);
-    waitpid(pid, nullptr, 0);
+    kn::test::killChild(pid);
 }
 
 // Runs a client to its end (ten seconds at most) and returns what it printed.
 std::string run(const std::vector<std::string>& args) {
-    int fds[2];
-    if (pipe(fds) != 0) return {};
-    pid_t pid = spawn(args, -1, fds[1]);
-    close(fds[1]);
-    std::string out;
-    char buf[65536];
-    uint64_t end = thread::tickMs64() + 10000;
-    while (thread::tickMs64() < end) {
-        pollfd p{fds[0], POLLIN, 0};
-        if (poll(&p, 1, 50) <= 0) continue;
-        ssize_t n = read(fds[0], buf, sizeof buf);
-        if (n <= 0) break;
-        out.append(buf, size_t(n));
-    }
-    close(fds[0]);
-    stop(pid);
-    return out;
+    return kn::test::runFor(args, 10000, kn::test::Errors::Dropped).out;
 }
 
-// An Xvfb on a free display number; empty when none could be started.
-std::string startServer(pid_t* pid) {
-    return kn::test::startXvfb(pid, "1280x1024x24");
-}
-
-std::string serverName;
-
-class ServerEnvironment : public ::testing::Environment {
-  public:
-    void SetUp() override {
-        pid_t pid = 0;
-        serverName = startServer(&pid);
-        ASSERT_FALSE(serverName.empty()) << "Xvfb did not start";
-        ::setenv("DISPLAY", serverName.c_str(), 1);
-        ::setenv("KINOPTIC_DISPLAY", "x11", 1);
-        ASSERT_NE(display::current(), nullptr);
-        ASSERT_STREQ(display::current()->name(), "x11");
-    }
-};
-
-const auto* const registered = ::testing::AddGlobalTestEnvironment(new ServerEnvironment);
+kn::test::XServerEnvironment* const server = kn::test::XServerEnvironment::add("1280x1024x24");
 
 [[maybe_unused]] display::X11Display* x11() {
     return dynamic_cast<display::X11Display*>(display::current());
-}
-
-// Runs this thread's messages until `done` holds (at most `ms`).
-template <typename F> bool pumpUntil(F done, int ms = 5000) {
-    uint64_t end = thread::tickMs64() + uint64_t(ms);
-    for (;;) {
-        window::pumpPending();
-        if (done()) return true;
-        if (thread::tickMs64() > end) return false;
-        thread::sleepMs(5);
-    }
 }
 
 std::string utf8(const std::u16string& s) {
@@ -271,7 +206,7 @@ TEST_F(Services, OtherProgramsReadTheCopiedTextExactly) {
 class FakeManager {
   public:
     FakeManager() {
-        dpy_ = XOpenDisplay(serverName.c_str());
+        dpy_ = XOpenDisplay(server->name().c_str());
         window_ = XCreateSimpleWindow(dpy_, DefaultRootWindow(dpy_), 0, 0, 1, 1, 0, 0, 0);
         XSetSelectionOwner(dpy_, atom("CLIPBOARD_MANAGER"), window_, CurrentTime);
         XSync(dpy_, False);
@@ -348,7 +283,7 @@ TEST_F(Services, TheCopyIsHandedToAClipboardManager) {
     // A program that copies and ends hands its text over on the way out.
     {
         FakeManager manager;
-        std::string env = "DISPLAY=" + serverName;
+        std::string env = "DISPLAY=" + server->name();
         EXPECT_EQ(run({"env", env, "KINOPTIC_DISPLAY=x11", KN_CLIPBOARD_EXIT, "left behind"}), "copied\n");
         saved = manager.saved;
     }
@@ -417,134 +352,27 @@ TEST_F(Services, TextFromAnotherProgramReachesThePasteAndTheViewers) {
 
 // ---- Drops ---------------------------------------------------------------------------
 
-// Another program dragging something onto ours: an XDND source on a connection of its own.
+// Another program dragging something onto ours, while the test thread's windows answer.
 class DndSource {
   public:
-    struct Result {
-        bool status = false;   // an XdndStatus came back
-        bool accepted = false; // its accept bit
-        bool finished = false; // an XdndFinished came back
-        bool success = false;  // its success bit
-    };
-    using Offer = std::pair<std::string, std::string>; // type, data
+    using Offer = kn::test::XdndSource::Offer;
 
-    DndSource() {
-        dpy_ = XOpenDisplay(serverName.c_str());
-        window_ = XCreateSimpleWindow(dpy_, DefaultRootWindow(dpy_), 0, 0, 10, 10, 0, 0, 0);
-    }
-    ~DndSource() { XCloseDisplay(dpy_); }
+    DndSource() : source_(server->name()) {}
 
-    // Drags `offers` to the screen point (x, y) over `target` and drops them there.
-    Result drop(unsigned long target, int x, int y, const std::vector<Offer>& offers, bool typeList = false) {
-        Result r;
-        // The server orders the requests of different clients as it likes: a window
-        // created a moment ago may not exist for this client yet.
-        XWindowAttributes wa;
-        if (!pumpUntil([&] { return XGetWindowAttributes(dpy_, target, &wa) && wa.map_state == IsViewable; }))
-            return r;
-        XSetSelectionOwner(dpy_, atom("XdndSelection"), window_, CurrentTime);
-        std::vector<Atom> types;
-        for (auto& o : offers)
-            types.push_back(atom(o.first.c_str()));
-        typeList |= types.size() > 3;
-        if (typeList)
-            XChangeProperty(dpy_, window_, atom("XdndTypeList"), XA_ATOM, 32, PropModeReplace,
-                            reinterpret_cast<unsigned char*>(types.data()), int(types.size()));
-        long enter[5] = {long(window_), (5L << 24) | (typeList ? 1 : 0), 0, 0, 0};
-        for (size_t i = 0; !typeList && i < types.size(); ++i)
-            enter[2 + i] = long(types[i]);
-        send(target, "XdndEnter", enter);
-        long position[5] = {long(window_), 0, (long(x) << 16) | y, CurrentTime, long(atom("XdndActionCopy"))};
-        send(target, "XdndPosition", position);
-        serve(offers, [&](const XClientMessageEvent& m) {
-            if (m.message_type != atom("XdndStatus")) return false;
-            r.status = true;
-            r.accepted = m.data.l[1] & 1;
-            return true;
-        });
-        long drop[5] = {long(window_), 0, CurrentTime, 0, 0};
-        send(target, "XdndDrop", drop);
-        serve(offers, [&](const XClientMessageEvent& m) {
-            if (m.message_type != atom("XdndFinished")) return false;
-            r.finished = true;
-            r.success = m.data.l[1] & 1;
-            return true;
-        });
-        return r;
+    // Drags `offers` to the screen point (x, y) over `target` and drops them there, also
+    // where the drag was refused.
+    kn::test::XdndSource::Result drop(unsigned long target, int x, int y, const std::vector<Offer>& offers,
+                                      bool typeList = false) {
+        kn::test::XdndSource::Options options;
+        options.typeList = typeList;
+        options.dropWhenRefused = true;
+        options.awaitViewable = true;
+        options.idle = [] { window::pumpPending(); };
+        return source_.drop(target, x, y, offers, options);
     }
 
   private:
-    Atom atom(const char* name) { return XInternAtom(dpy_, name, False); }
-    void send(unsigned long target, const char* type, const long* l) {
-        XEvent ev{};
-        ev.xclient.type = ClientMessage;
-        ev.xclient.window = target;
-        ev.xclient.message_type = atom(type);
-        ev.xclient.format = 32;
-        for (int i = 0; i < 5; ++i)
-            ev.xclient.data.l[i] = l[i];
-        XSendEvent(dpy_, target, False, NoEventMask, &ev);
-        XFlush(dpy_);
-    }
-    // Answers requests for the data, and runs the test thread's messages, until `done`
-    // accepts a client message (five seconds at most).
-    // Data over 64 kB goes in pieces (INCR), each after the requestor deleted the last.
-    static constexpr size_t kPiece = 65536;
-    struct Pieces {
-        ::Window requestor = 0;
-        Atom property = None, type = None;
-        std::string data;
-        size_t offset = 0;
-        bool done = true;
-    };
-    template <typename F> void serve(const std::vector<Offer>& offers, F done) {
-        pumpUntil([&] {
-            while (XPending(dpy_)) {
-                XEvent ev;
-                XNextEvent(dpy_, &ev);
-                if (ev.type == ClientMessage && done(ev.xclient)) return true;
-                if (ev.type == PropertyNotify && !pieces_.done && ev.xproperty.state == PropertyDelete &&
-                    ev.xproperty.window == pieces_.requestor && ev.xproperty.atom == pieces_.property) {
-                    size_t n = std::min(kPiece, pieces_.data.size() - pieces_.offset);
-                    XChangeProperty(
-                        dpy_, pieces_.requestor, pieces_.property, pieces_.type, 8, PropModeReplace,
-                        reinterpret_cast<const unsigned char*>(pieces_.data.data() + pieces_.offset), int(n));
-                    pieces_.offset += n;
-                    pieces_.done = n == 0;
-                    XFlush(dpy_);
-                }
-                if (ev.type != SelectionRequest) continue;
-                XSelectionRequestEvent& q = ev.xselectionrequest;
-                XEvent reply{};
-                reply.xselection.type = SelectionNotify;
-                reply.xselection.requestor = q.requestor;
-                reply.xselection.selection = q.selection;
-                reply.xselection.target = q.target;
-                reply.xselection.time = q.time;
-                for (auto& o : offers) {
-                    if (atom(o.first.c_str()) != q.target) continue;
-                    reply.xselection.property = q.property;
-                    if (o.second.size() <= kPiece) {
-                        XChangeProperty(dpy_, q.requestor, q.property, q.target, 8, PropModeReplace,
-                                        reinterpret_cast<const unsigned char*>(o.second.data()),
-                                        int(o.second.size()));
-                        continue;
-                    }
-                    pieces_ = Pieces{q.requestor, q.property, q.target, o.second, 0, false};
-                    XSelectInput(dpy_, q.requestor, PropertyChangeMask);
-                    long size = long(o.second.size());
-                    XChangeProperty(dpy_, q.requestor, q.property, atom("INCR"), 32, PropModeReplace,
-                                    reinterpret_cast<unsigned char*>(&size), 1);
-                }
-                XSendEvent(dpy_, q.requestor, False, NoEventMask, &reply);
-                XFlush(dpy_);
-            }
-            return false;
-        });
-    }
-    Pieces pieces_;
-    ::Display* dpy_;
-    ::Window window_;
+    kn::test::XdndSource source_;
 };
 
 std::u16string ascii(const std::string& s) {
@@ -738,9 +566,8 @@ TEST_F(Services, TheTrayIconDocksWithATrayHostAndReportsClicks) {
     d.tip = u"Kinoptic tray test";
     EXPECT_FALSE(shellNotifyIcon(NIM_ADD, d)) << "no tray host runs yet";
 
-    pid_t tray =
-        spawn({"trayer", "--edge", "bottom", "--align", "left", "--widthtype", "request", "--height", "32"});
-    ::Display* dpy = XOpenDisplay(serverName.c_str());
+    pid_t tray = kn::test::spawnTrayHost();
+    ::Display* dpy = XOpenDisplay(server->name().c_str());
     ASSERT_NE(dpy, nullptr);
     Atom selection = XInternAtom(dpy, "_NET_SYSTEM_TRAY_S0", False);
     ASSERT_TRUE(pumpUntil([&] { return XGetSelectionOwner(dpy, selection) != None; }, 10000));
@@ -749,8 +576,8 @@ TEST_F(Services, TheTrayIconDocksWithATrayHostAndReportsClicks) {
     // The host embeds our icon window: found by its name, inside the host and shown.
     ::Window icon = 0;
     auto docked = [&](const char* name) {
-        std::string found = run({"xdotool", "search", "--name", name});
-        icon = ::Window(std::strtoul(found.c_str(), nullptr, 10));
+        std::vector<unsigned long> found = kn::test::findWindows(name);
+        icon = found.empty() ? 0 : ::Window(found[0]);
         if (!icon) return false;
         ::Window root = 0, parent = 0, *children = nullptr;
         unsigned n = 0;
@@ -780,7 +607,7 @@ TEST_F(Services, TheTrayIconDocksWithATrayHostAndReportsClicks) {
     EXPECT_TRUE(click("2", 0x0203)) << "a double click";
     std::string dir = KN_SCREENSHOTS;
     std::filesystem::create_directories(dir);
-    run({"import", "-window", "root", "-crop", "120x40+0+984", dir + "/tray_icon_x11.png"});
+    kn::test::screenshot("root", dir + "/tray_icon_x11.png", "120x40+0+984");
 
     // A new tip names the window anew.
     d.flags = NIF_TIP;
@@ -790,12 +617,11 @@ TEST_F(Services, TheTrayIconDocksWithATrayHostAndReportsClicks) {
 
     // The host dies and another one starts: the icon docks there.
     stop(tray);
-    tray =
-        spawn({"trayer", "--edge", "bottom", "--align", "left", "--widthtype", "request", "--height", "32"});
+    tray = kn::test::spawnTrayHost();
     EXPECT_TRUE(pumpUntil([&] { return docked("^Kinoptic second tip$"); }, 10000));
     EXPECT_TRUE(click());
 
-    auto gone = [&] { return run({"xdotool", "search", "--name", "^Kinoptic"}).empty(); };
+    auto gone = [&] { return kn::test::findWindows("^Kinoptic").empty(); };
     EXPECT_TRUE(shellNotifyIcon(NIM_DELETE, d));
     EXPECT_TRUE(pumpUntil(gone));
 

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
-#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -31,107 +30,36 @@
 #include "platform/window/Find.h"
 #include "platform/window/Window.h"
 #include "resources/Resources.h"
+#include "tests/support/XClients.h"
+#include "tests/support/XServer.h"
 #include "tests/support/Xvfb.h"
 
 // Xlib last: its macros would clash with the names above.
 #include <X11/Xlib.h>
+
+#include "tests/support/WindowManager.h"
 
 using namespace plat;
 using plat::window::Hwnd;
 
 namespace {
 
-// ---- Processes ----------------------------------------------------------------------
-
-// Starts a program (no shell); its output goes to `outFd` when given. It is ended with
-// the test program at the latest.
-pid_t spawn(const std::vector<std::string>& args, int outFd = -1) {
-    pid_t pid = fork();
-    if (pid == 0) {
-        prctl(PR_SET_PDEATHSIG, SIGKILL);
-        if (outFd >= 0) {
-            dup2(outFd, 1);
-            dup2(outFd, 2);
-        }
-        std::vector<char*> argv;
-        for (auto& a : args)
-            argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        execvp(argv[0], argv.data());
-        _exit(127);
-    }
-    return pid;
-}
-
-// Waits up to `ms` for a child; its exit status, or -1 when it is still running.
-int waitChild(pid_t pid, int ms) {
-    for (int waited = 0; waited <= ms; waited += 10) {
-        int status = 0;
-        if (waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : 128;
-        usleep(10000);
-    }
-    return -1;
-}
-
-// Runs a client to its end (10 seconds at most) and returns what it printed.
-std::string run(const std::vector<std::string>& args) {
-    int fds[2];
-    if (pipe(fds) != 0) return {};
-    pid_t pid = spawn(args, fds[1]);
-    close(fds[1]);
-    std::string out;
-    char buf[4096];
-    for (int rounds = 0; rounds < 1000; ++rounds) {
-        pollfd p{fds[0], POLLIN, 0};
-        if (poll(&p, 1, 10) <= 0) continue;
-        ssize_t n = read(fds[0], buf, sizeof buf);
-        if (n <= 0) break;
-        out.append(buf, size_t(n));
-    }
-    close(fds[0]);
-    if (waitChild(pid, 1000) < 0) {
-        kill(pid, SIGKILL);
-        waitpid(pid, nullptr, 0);
-    }
-    return out;
-}
-
-// An Xvfb on a free display number; empty when none could be started.
-std::string startServer(pid_t* pid) {
-    return kn::test::startXvfb(pid, "1280x1024x24");
-}
-
-std::string hex(unsigned long window) {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "0x%lx", window);
-    return buf;
-}
+using kn::test::hexId;
+using kn::test::pumpUntil;
+using kn::test::run;
+using kn::test::spawn;
+using kn::test::waitChild;
 
 // ---- The display of the test program -----------------------------------------------
 
-std::string serverName;
-pid_t serverPid = 0;
-
-class ServerEnvironment : public ::testing::Environment {
-  public:
-    void SetUp() override {
-        serverName = startServer(&serverPid);
-        ASSERT_FALSE(serverName.empty()) << "Xvfb did not start";
-        ::setenv("DISPLAY", serverName.c_str(), 1);
-        ::setenv("KINOPTIC_DISPLAY", "x11", 1);
-        ASSERT_NE(display::current(), nullptr);
-        ASSERT_STREQ(display::current()->name(), "x11");
-    }
-};
-
-const auto* const registered = ::testing::AddGlobalTestEnvironment(new ServerEnvironment);
+kn::test::XServerEnvironment* const server = kn::test::XServerEnvironment::add("1280x1024x24");
 
 display::X11Display* x11() {
     return dynamic_cast<display::X11Display*>(display::current());
 }
 
 std::string xid(Hwnd top) {
-    return hex(x11()->windowOf(window::surfaceOf(top)));
+    return hexId(x11()->windowOf(window::surfaceOf(top)));
 }
 
 // ---- A recording window class ---------------------------------------------------------
@@ -202,17 +130,6 @@ std::vector<Seen> seenNow() {
     return seen;
 }
 
-// Runs this thread's messages until `done` holds (at most `ms`).
-template <typename F> bool pumpUntil(F done, int ms = 5000) {
-    uint64_t end = thread::tickMs64() + uint64_t(ms);
-    for (;;) {
-        window::pumpPending();
-        if (done()) return true;
-        if (thread::tickMs64() > end) return false;
-        thread::sleepMs(5);
-    }
-}
-
 bool sawMessage(Hwnd h, uint32_t m) {
     for (const Seen& s : seenNow())
         if (s.hwnd == h && s.message == m) return true;
@@ -253,7 +170,7 @@ class X11Windows : public ::testing::Test {
 
 // Sends a client message from a client of its own, as another program would.
 void sendClientMessage(unsigned long target, const char* type, long l0) {
-    ::Display* dpy = XOpenDisplay(serverName.c_str());
+    ::Display* dpy = XOpenDisplay(server->name().c_str());
     ASSERT_NE(dpy, nullptr);
     XEvent ev{};
     ev.xclient.type = ClientMessage;
@@ -268,7 +185,7 @@ void sendClientMessage(unsigned long target, const char* type, long l0) {
 }
 
 long atomOf(const char* name) {
-    ::Display* dpy = XOpenDisplay(serverName.c_str());
+    ::Display* dpy = XOpenDisplay(server->name().c_str());
     long a = long(XInternAtom(dpy, name, False));
     XCloseDisplay(dpy);
     return a;
@@ -462,7 +379,7 @@ TEST_F(X11Windows, HotKeysArriveFromAnywhereAndATakenChordFails) {
     EXPECT_TRUE(window::unregisterHotKey(top, 8));
 
     // Another program holds Ctrl+Shift+J: registering it fails with "already registered".
-    ::Display* other = XOpenDisplay(serverName.c_str());
+    ::Display* other = XOpenDisplay(server->name().c_str());
     ASSERT_NE(other, nullptr);
     XGrabKey(other, XKeysymToKeycode(other, 'j'), ControlMask | ShiftMask, DefaultRootWindow(other), False,
              GrabModeAsync, GrabModeAsync);
@@ -530,7 +447,7 @@ TEST_F(X11Windows, TheWindowManagersPingIsAnswered) {
     ASSERT_NE(top, nullptr);
     unsigned long w = x11()->windowOf(window::surfaceOf(top));
     // Played by a client of our own: it listens on the root window as a window manager does.
-    ::Display* wm = XOpenDisplay(serverName.c_str());
+    ::Display* wm = XOpenDisplay(server->name().c_str());
     ASSERT_NE(wm, nullptr);
     XSelectInput(wm, DefaultRootWindow(wm), SubstructureNotifyMask);
     Atom protocols = XInternAtom(wm, "WM_PROTOCOLS", False), ping = XInternAtom(wm, "_NET_WM_PING", False);
@@ -817,41 +734,18 @@ class X11WithWindowManager : public X11Windows {
   protected:
     void SetUp() override {
         X11Windows::SetUp();
-        wm = spawn({"openbox", "--sm-disable"});
-        // Ready once it manages a window: a probe of a client of our own gets its WM_STATE.
-        ::Display* dpy = XOpenDisplay(serverName.c_str());
-        ASSERT_NE(dpy, nullptr);
-        ::Window probe = XCreateSimpleWindow(dpy, DefaultRootWindow(dpy), 0, 0, 10, 10, 0, 0, 0);
-        Atom wmState = XInternAtom(dpy, "WM_STATE", False);
         bool managed = false;
-        for (int tries = 0; tries < 100 && !managed; ++tries) {
-            if (tries % 10 == 0) XMapWindow(dpy, probe); // a request sent too early is asked again
-            XSync(dpy, False);
-            Atom type = 0;
-            int format;
-            unsigned long n = 0, after;
-            unsigned char* data = nullptr;
-            XGetWindowProperty(dpy, probe, wmState, 0, 2, False, wmState, &type, &format, &n, &after, &data);
-            if (data) XFree(data);
-            managed = type == wmState;
-            if (!managed) usleep(100000);
-        }
-        XDestroyWindow(dpy, probe);
-        XCloseDisplay(dpy);
+        wm = kn::test::startWindowManager(server->name(), &managed);
         ASSERT_TRUE(managed) << "openbox did not start";
     }
     void TearDown() override {
         X11Windows::TearDown();
-        kill(wm, SIGTERM);
-        if (waitChild(wm, 5000) < 0) {
-            kill(wm, SIGKILL);
-            waitpid(wm, nullptr, 0);
-        }
+        kn::test::stopChild(wm);
     }
     std::string activeWindow() {
         std::string out = run({"xdotool", "getactivewindow"});
         unsigned long id = std::strtoul(out.c_str(), nullptr, 10);
-        return hex(id);
+        return hexId(id);
     }
     pid_t wm = 0;
 };
@@ -972,7 +866,7 @@ TEST(X11Demo, LooksLikeItsHeadlessPictureAfterRealClicks) {
     ASSERT_NE(run({"env", "KINOPTIC_DISPLAY=headless", KN_PLAT_DEMO, headless}).find("clicks: 2 0 1"),
               std::string::npos);
     Demo demo;
-    ASSERT_TRUE(demo.start(serverName)) << demo.text;
+    ASSERT_TRUE(demo.start(server->name())) << demo.text;
     // The same clicks with the pointer of the X server (buttons at 120.., 420.. on y 600..650).
     run({"xdotool", "mousemove", "140", "620", "click", "1"});
     ASSERT_TRUE(demo.readUntil("click 300 1")) << demo.text;
@@ -997,7 +891,7 @@ TEST(X11Demo, LooksLikeItsHeadlessPictureAfterRealClicks) {
 
 TEST(X11Demo, EndsCleanlyWhenTheServerGoesAway) {
     pid_t server = 0;
-    std::string name = startServer(&server);
+    std::string name = kn::test::startXvfb(&server, "1280x1024x24");
     ASSERT_FALSE(name.empty());
     Demo demo;
     ASSERT_TRUE(demo.start(name)) << demo.text;

@@ -5,11 +5,17 @@
 //   kn::test::XdndSource source(":7");
 //   auto r = source.drop(window, x, y, {{"text/uri-list", "file:///tmp/clip.mp4\r\n"}});
 //   EXPECT_TRUE(r.finished && r.success);
+// A test that uses Xlib itself includes it before this header and keeps its macros.
+#ifdef None
+#define KN_XDND_SOURCE_KEEPS_XLIB_MACROS
+#endif
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
+#include <algorithm>
 #include <cctype>
 #include <chrono>
+#include <functional>
 #include <string>
 #include <thread>
 #include <utility>
@@ -27,6 +33,17 @@ class XdndSource {
     };
     using Offer = std::pair<std::string, std::string>; // type, data
 
+    // How a drop goes, where a test wants it other than a file manager's usual way.
+    struct Options {
+        int waitMs = 5000;            // each answer is awaited this long at most
+        bool typeList = false;        // the types go in XdndTypeList even when three or fewer
+        bool dropWhenRefused = false; // dropped even when the target refused the drag
+        bool awaitViewable = false;   // the target is awaited until this connection sees it shown
+        // Runs in every round of each wait: the test thread's own windows answer the drop
+        // when the target lives in the test program.
+        std::function<void()> idle;
+    };
+
     explicit XdndSource(const std::string& display) {
         dpy_ = XOpenDisplay(display.c_str());
         if (dpy_) window_ = XCreateSimpleWindow(dpy_, DefaultRootWindow(dpy_), 0, 0, 10, 10, 0, 0, 0);
@@ -42,15 +59,24 @@ class XdndSource {
     // Drags `offers` to the root-window point (x, y) over the top-level window `target` and
     // drops them there; each answer is awaited `waitMs` at most.
     Result drop(unsigned long target, int x, int y, const std::vector<Offer>& offers, int waitMs = 5000) {
+        Options options;
+        options.waitMs = waitMs;
+        return drop(target, x, y, offers, options);
+    }
+
+    Result drop(unsigned long target, int x, int y, const std::vector<Offer>& offers,
+                const Options& options) {
         Result r;
         if (!dpy_) return r;
+        options_ = &options;
+        if (options.awaitViewable && !targetShown(target)) return r;
         // XDND messages go to the window the pointer is over: with a window manager that is
         // the client window itself, which the caller names.
         XSetSelectionOwner(dpy_, atom("XdndSelection"), window_, CurrentTime);
         std::vector<Atom> types;
         for (const Offer& o : offers)
             types.push_back(atom(o.first.c_str()));
-        const bool typeList = types.size() > 3;
+        const bool typeList = options.typeList || types.size() > 3;
         if (typeList)
             XChangeProperty(dpy_, window_, atom("XdndTypeList"), XA_ATOM, 32, PropModeReplace,
                             reinterpret_cast<unsigned char*>(types.data()), int(types.size()));
@@ -60,20 +86,20 @@ class XdndSource {
         send(target, "XdndEnter", enter);
         long position[5] = {long(window_), 0, (long(x) << 16) | y, CurrentTime, long(atom("XdndActionCopy"))};
         send(target, "XdndPosition", position);
-        serve(offers, waitMs, [&](const XClientMessageEvent& m) {
+        serve(offers, [&](const XClientMessageEvent& m) {
             if (m.message_type != atom("XdndStatus")) return false;
             r.status = true;
             r.accepted = m.data.l[1] & 1;
             return true;
         });
-        if (!r.accepted) {
+        if (!r.accepted && !options.dropWhenRefused) {
             long leave[5] = {long(window_), 0, 0, 0, 0};
             send(target, "XdndLeave", leave);
             return r;
         }
         long drop[5] = {long(window_), 0, CurrentTime, 0, 0};
         send(target, "XdndDrop", drop);
-        serve(offers, waitMs, [&](const XClientMessageEvent& m) {
+        serve(offers, [&](const XClientMessageEvent& m) {
             if (m.message_type != atom("XdndFinished")) return false;
             r.finished = true;
             r.success = m.data.l[1] & 1;
@@ -117,14 +143,53 @@ class XdndSource {
         XFlush(dpy_);
     }
 
-    // Answers requests for the data until `done` accepts a client message or `waitMs` pass.
-    template <typename F> void serve(const std::vector<Offer>& offers, int waitMs, F done) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
-        while (std::chrono::steady_clock::now() < end) {
+    // The server orders the requests of different clients as it likes: a window created a
+    // moment ago may not exist for this connection yet.
+    bool targetShown(unsigned long target) {
+        return await([&] {
+            XWindowAttributes wa;
+            return XGetWindowAttributes(dpy_, target, &wa) && wa.map_state == IsViewable;
+        });
+    }
+
+    // Polls `done` until it holds or the wait of the options passes.
+    template <typename F> bool await(F done) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(options_->waitMs);
+        for (;;) {
+            if (options_->idle) options_->idle();
+            if (done()) return true;
+            if (std::chrono::steady_clock::now() > end) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    }
+
+    // Data over 64 kB goes in pieces (INCR), each after the requestor deleted the last.
+    static constexpr size_t kPiece = 65536;
+    struct Pieces {
+        ::Window requestor = 0;
+        Atom property = 0, type = 0;
+        std::string data;
+        size_t offset = 0;
+        bool done = true;
+    };
+
+    // Answers requests for the data until `done` accepts a client message or the wait passes.
+    template <typename F> void serve(const std::vector<Offer>& offers, F done) {
+        await([&] {
             while (XPending(dpy_)) {
                 XEvent ev;
                 XNextEvent(dpy_, &ev);
-                if (ev.type == ClientMessage && done(ev.xclient)) return;
+                if (ev.type == ClientMessage && done(ev.xclient)) return true;
+                if (ev.type == PropertyNotify && !pieces_.done && ev.xproperty.state == PropertyDelete &&
+                    ev.xproperty.window == pieces_.requestor && ev.xproperty.atom == pieces_.property) {
+                    size_t n = std::min(kPiece, pieces_.data.size() - pieces_.offset);
+                    XChangeProperty(
+                        dpy_, pieces_.requestor, pieces_.property, pieces_.type, 8, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(pieces_.data.data() + pieces_.offset), int(n));
+                    pieces_.offset += n;
+                    pieces_.done = n == 0;
+                    XFlush(dpy_);
+                }
                 if (ev.type != SelectionRequest) continue;
                 XSelectionRequestEvent& q = ev.xselectionrequest;
                 XEvent reply{};
@@ -137,23 +202,34 @@ class XdndSource {
                 for (const Offer& o : offers) {
                     if (atom(o.first.c_str()) != q.target) continue;
                     reply.xselection.property = q.property;
-                    XChangeProperty(dpy_, q.requestor, q.property, q.target, 8, PropModeReplace,
-                                    reinterpret_cast<const unsigned char*>(o.second.data()),
-                                    int(o.second.size()));
+                    if (o.second.size() <= kPiece) {
+                        XChangeProperty(dpy_, q.requestor, q.property, q.target, 8, PropModeReplace,
+                                        reinterpret_cast<const unsigned char*>(o.second.data()),
+                                        int(o.second.size()));
+                        continue;
+                    }
+                    pieces_ = Pieces{q.requestor, q.property, q.target, o.second, 0, false};
+                    XSelectInput(dpy_, q.requestor, PropertyChangeMask);
+                    long size = long(o.second.size());
+                    XChangeProperty(dpy_, q.requestor, q.property, atom("INCR"), 32, PropModeReplace,
+                                    reinterpret_cast<unsigned char*>(&size), 1);
                 }
                 XSendEvent(dpy_, q.requestor, False, NoEventMask, &reply);
                 XFlush(dpy_);
             }
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
+            return false;
+        });
     }
 
+    const Options* options_ = nullptr;
+    Pieces pieces_;
     ::Display* dpy_ = nullptr;
     ::Window window_ = 0;
 };
 
 } // namespace kn::test
 
+#ifndef KN_XDND_SOURCE_KEEPS_XLIB_MACROS
 // Xlib's macros would clash with names of the including test (GoogleTest's None, for one).
 #undef None
 #undef Bool
@@ -162,3 +238,5 @@ class XdndSource {
 #undef False
 #undef Always
 #undef Success
+#endif
+#undef KN_XDND_SOURCE_KEEPS_XLIB_MACROS
