@@ -244,7 +244,7 @@ TEST_F(ProgramTest, OnAnXServerTheWindowShowsHandsOverAndCloses) {
     std::string window;
     for (auto end = Clock::now() + std::chrono::seconds(20); window.empty() && Clock::now() < end;) {
         ASSERT_EQ(waitExit(first.pid, 0), std::nullopt) << slurp(first.errFile);
-        auto found = capture({"xdotool", "search", "--name", "^Quilvane Kinoptic v"}, env);
+        auto found = capture({"xdotool", "search", "--onlyvisible", "--name", "^Quilvane Kinoptic v"}, env);
         if (found && !found->empty())
             window = found->substr(0, found->find('\n'));
         else
@@ -255,6 +255,8 @@ TEST_F(ProgramTest, OnAnXServerTheWindowShowsHandsOverAndCloses) {
     ASSERT_TRUE(caption);
     EXPECT_EQ(caption->substr(0, 20), "Quilvane Kinoptic v1");
     fs::create_directories(KN_SCREENSHOT_DIR);
+    // Shown is not yet painted: give the window's thread a moment before the picture.
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));
     EXPECT_TRUE(
         capture({"import", "-window", "root", std::string(KN_SCREENSHOT_DIR) + "/kinoptic_start.png"}, env));
 
