@@ -25,6 +25,7 @@ constexpr InputEvent::Kind kExposeKind = InputEvent::Kind::Expose;
 #include <chrono>
 #include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <thread>
 
@@ -262,6 +263,10 @@ X11Display* X11Display::open() {
         return nullptr;
     }
     instance = d;
+    // Whatever way the program ends, it waits for the closes its readers are running.
+    std::atexit([] {
+        if (instance) instance->finish(kFinishWaitMs);
+    });
     // Other programs' clipboard changes are watched from the start.
     d->services();
     return d;
@@ -392,6 +397,9 @@ void X11Display::releaseConnection(Connection* c) {
         std::lock_guard<std::mutex> lock(mutex_);
         auto it = std::find(connections_.begin(), connections_.end(), c);
         if (it == connections_.end()) return;
+        // Once the program ends, the connection stays as it is: its reader goes on
+        // waiting, and the server drops the connection with the process.
+        if (finished_) return;
         connections_.erase(it);
         closing_.push_back(c);
     }
@@ -414,11 +422,20 @@ void X11Display::closeConnection(Connection* c) {
     if (c->im) XCloseIM(c->im);
     XCloseDisplay(c->dpy);
     if (c->poke >= 0) close(c->poke);
+    delete c;
     {
         std::lock_guard<std::mutex> lock(mutex_);
         closing_.erase(std::remove(closing_.begin(), closing_.end(), c), closing_.end());
     }
-    delete c;
+    closed_.notify_all();
+}
+
+bool X11Display::finish(uint32_t waitMs) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    finished_ = true;
+    // A reader of a lost connection returns without closing it: nothing to wait for then.
+    return closed_.wait_for(lock, std::chrono::milliseconds(waitMs),
+                            [this] { return closing_.empty() || lost_.load(); });
 }
 
 bool X11Display::readEvents(Connection* c) {
@@ -538,6 +555,11 @@ int32_t X11Display::surfaceCount() const {
 int32_t X11Display::connectionCount() const {
     std::lock_guard<std::mutex> lock(mutex_);
     return int32_t(connections_.size());
+}
+
+int32_t X11Display::closingCount() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return int32_t(closing_.size());
 }
 
 Rect X11Display::screenRect() const {

@@ -580,6 +580,25 @@ TEST_F(X11Windows, AThreadThatEndsTakesItsWindowsAndConnectionAlong) {
     EXPECT_EQ(x11()->connectionCount(), connections);
 }
 
+// A program whose window thread ended just before main returns ends only after that
+// thread's connection is closed: a close still inside the X library while the process
+// unloads it crashed about one exit in ten. The helper says at its very end whether a close
+// was still running; run enough times that the race shows.
+TEST_F(X11Windows, TheProcessEndsOnlyAfterItsConnectionsAreClosed) {
+    std::string env = std::string("DISPLAY=") + std::getenv("DISPLAY");
+    for (int round = 0; round < 20; ++round) {
+        SCOPED_TRACE(round);
+        EXPECT_EQ(run({"env", env, "KINOPTIC_DISPLAY=x11", KN_DISPLAY_EXIT}), "shown\nclosed\n");
+    }
+    // Finished on purpose first (as the window program does), then a window thread that
+    // ends: its connection stays open for the server to drop, no close begins.
+    for (int round = 0; round < 5; ++round) {
+        SCOPED_TRACE(round);
+        EXPECT_EQ(run({"env", env, "KINOPTIC_DISPLAY=x11", KN_DISPLAY_EXIT, "--finish-first"}),
+                  "shown\nfinished\nshown\nclosed\n");
+    }
+}
+
 TEST_F(X11Windows, LeavingTheWindowEndsHoverTracking) {
     Hwnd top = make(WS_POPUP | WS_VISIBLE, 0, Rect{600, 600, 700, 700});
     ASSERT_NE(top, nullptr);
