@@ -94,6 +94,8 @@ class X11Display : public Display {
     bool connectService();
     Connection* myConnection();
     Connection* connect();
+    // Makes every event another thread's call queues wake the connection's reader.
+    void hookEventQueue(Connection* c);
     void startReader(Connection* c);
     // Reads until the connection is released (true) or lost (false).
     bool readEvents(Connection* c);

@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -597,6 +598,43 @@ TEST_F(X11Windows, TheProcessEndsOnlyAfterItsConnectionsAreClosed) {
         EXPECT_EQ(run({"env", env, "KINOPTIC_DISPLAY=x11", KN_DISPLAY_EXIT, "--finish-first"}),
                   "shown\nfinished\nshown\nclosed\n");
     }
+}
+
+// The times the process's threads gave up or lost the processor so far (wake-ups).
+long long processSwitches() {
+    long long sum = 0;
+    std::error_code error;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task", error)) {
+        std::ifstream in(task.path() / "status");
+        std::string line;
+        while (std::getline(in, line))
+            if (line.rfind("voluntary_ctxt_switches:", 0) == 0 ||
+                line.rfind("nonvoluntary_ctxt_switches:", 0) == 0)
+                sum += std::atoll(line.c_str() + line.find(':') + 1);
+    }
+    return sum;
+}
+
+// With a window open and nothing happening, the threads that read the server's events sleep
+// until there is something to read: no thread of the process wakes up to look.
+TEST_F(X11Windows, NothingWakesUpWhileNothingHappens) {
+    std::atomic<bool> done{false};
+    std::thread t([&] {
+        Hwnd w = window::createWindowEx(0, kClass, u"", WS_POPUP | WS_VISIBLE, 20, 20, 50, 50, nullptr, 0,
+                                        nullptr);
+        window::pumpPending();
+        while (!done)
+            std::this_thread::sleep_for(std::chrono::milliseconds(700));
+        window::destroyWindow(w);
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    long long before = processSwitches();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    long long after = processSwitches();
+    done = true;
+    t.join();
+    // This thread's sleep and the window thread's own (at most two) are all.
+    EXPECT_LE(after - before, 5);
 }
 
 TEST_F(X11Windows, LeavingTheWindowEndsHoverTracking) {
