@@ -183,10 +183,13 @@ int Startup::run(int argc, const char* const* argv) {
         std::fprintf(stderr, "kinoptic: the file being read did not let go; ending without cleanup\n");
         app.saveSettings();
         std::fflush(nullptr);
+        plat::display::finish();
         std::_Exit(0);
     }
     dialog->release();
     if (ffmpeg) video::unloadFfmpegLibraries();
+    // The window's connection to the display may still be closing on a thread of its own.
+    plat::display::finish();
     return 0;
 }
 

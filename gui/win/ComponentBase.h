@@ -187,14 +187,12 @@ template <class Interface> class ComponentBase : public Interface, public plat::
         plat::window::Hwnd hw = this->handle();
         if (!this->isShown() || !hw) return;
         plat::Rect r{x, y, x + w, y + h};
-        plat::window::redrawWindow(hw, &r, nullptr,
-                                   plat::RDW_INVALIDATE | plat::RDW_ERASE | plat::RDW_UPDATENOW);
+        plat::window::redrawWindow(hw, &r, nullptr, repaintFlags());
     }
     void repaint() override {
         plat::window::Hwnd hw = this->handle();
         if (!this->isShown() || !hw) return;
-        plat::window::redrawWindow(hw, nullptr, nullptr,
-                                   plat::RDW_INVALIDATE | plat::RDW_ERASE | plat::RDW_UPDATENOW);
+        plat::window::redrawWindow(hw, nullptr, nullptr, repaintFlags());
     }
     void setSizeClamped(int32_t w, int32_t h) override {
         int32_t cw = std::max(this->getMinimumWidth(), std::min(w, this->getPreferredWidth()));
@@ -316,6 +314,14 @@ template <class Interface> class ComponentBase : public Interface, public plat::
     }
     bool nativeVisible() const {
         return (plat::window::getWindowLong(this->handle(), plat::GWL_STYLE) & plat::WS_VISIBLE) != 0;
+    }
+    // A component's native window does not clip its children: what it paints covers theirs,
+    // so a container that repaints has its children paint again after it (a group box that
+    // draws a new title would otherwise leave its rows painted over until the next resize).
+    uint32_t repaintFlags() const {
+        uint32_t flags = plat::RDW_INVALIDATE | plat::RDW_ERASE | plat::RDW_UPDATENOW;
+        if (this->isContainer()) flags |= plat::RDW_ALLCHILDREN;
+        return flags;
     }
     void repaintIf(bool repaint) {
         if (repaint && this->isShown()) this->repaint();

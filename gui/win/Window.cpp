@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <mutex>
 #include <set>
 #include <thread>
@@ -252,7 +253,7 @@ void Window::resetWindow() {
     titleTextId_ = versionTextId_ = -1;
     resizable_ = maximizeBox_ = minimizeBox_ = true;
     shown_ = false;
-    closed_ = false;
+    setClosed(false);
     closeVetoed_ = maximized_ = false;
     active_ = false;
     deactivatedAt_ = 0;
@@ -903,16 +904,25 @@ void Window::close() {
     if (handle())
         w::sendMessage(handle(), plat::WM_CLOSE, 0, 0);
     else
-        closed_ = true;
+        setClosed(true);
 }
 
 bool Window::waitUntilClosed(uint32_t timeoutMs) {
-    uint64_t end = plat::thread::tickMs64() + timeoutMs;
-    while (!closed_.load()) {
-        if (timeoutMs && plat::thread::tickMs64() >= end) return false;
-        plat::thread::sleepMs(10);
+    std::unique_lock<std::mutex> lock(closedMutex_);
+    auto closed = [this] { return closed_.load(); };
+    if (timeoutMs == 0) {
+        closedChanged_.wait(lock, closed);
+        return true;
     }
-    return true;
+    return closedChanged_.wait_for(lock, std::chrono::milliseconds(timeoutMs), closed);
+}
+
+void Window::setClosed(bool closed) {
+    {
+        std::lock_guard<std::mutex> lock(closedMutex_);
+        closed_ = closed;
+    }
+    if (closed) closedChanged_.notify_all();
 }
 
 void Window::onClose(plat::LResult& result) {
@@ -925,7 +935,7 @@ void Window::onClose(plat::LResult& result) {
     leaveClipboardChain();
     pinTrayIcon_ = false;
     removeTrayIcon();
-    closed_ = true;
+    setClosed(true);
 }
 
 // ---- Icons ----------------------------------------------------------------------------

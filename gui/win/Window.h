@@ -11,7 +11,9 @@
 //
 // Windows are pooled with capacity 0: release() stops the thread and destroys the window.
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -261,6 +263,8 @@ class Window : public Box, public IWindow, public lang::ILangListener, private I
     void removeTrayIcon();
     plat::display::IconImage trayPictureOrDefault() const;
     void onClose(plat::LResult& result);
+    // Records the state and wakes the threads waiting for the close.
+    void setClosed(bool closed);
     plat::LResult hitTest(plat::WParam wParam, plat::LParam lParam);
     void sizingRules(plat::WParam edge, plat::Rect* rect);
     void onTrayMessage(plat::LParam mouseMessage);
@@ -291,6 +295,9 @@ class Window : public Box, public IWindow, public lang::ILangListener, private I
     // States the window's thread changes and any thread may ask about.
     std::atomic<bool> shown_{false};
     std::atomic<bool> closed_{false};
+    // Waiters of waitUntilClosed sleep until the window closes.
+    std::mutex closedMutex_;
+    std::condition_variable closedChanged_;
     bool closeVetoed_ = false;
     std::atomic<bool> active_{false};
     std::atomic<uint64_t> deactivatedAt_{0};

@@ -42,6 +42,15 @@ Display* current() {
     return chosen();
 }
 
+bool finish(uint32_t waitMs) {
+    Display* d = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(choiceMutex());
+        d = chosen();
+    }
+    return !d || d->finish(waitMs);
+}
+
 HeadlessDisplay* useHeadless(int32_t width, int32_t height) {
     std::lock_guard<std::mutex> lock(choiceMutex());
     if (chosenYet && chosen()) {

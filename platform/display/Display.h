@@ -122,6 +122,13 @@ class Display {
     virtual ~Display() = default;
 
     virtual const char* name() const = 0;
+    // Called when the program ends: waits, at most `waitMs`, until work the display still
+    // does on threads of its own (closing connections) has finished, so that the process
+    // never unloads the libraries that work runs in under it. True when nothing is left.
+    virtual bool finish(uint32_t waitMs) {
+        (void)waitMs;
+        return true;
+    }
     // The whole screen and the part of it not taken by panels.
     virtual Rect screenRect() const = 0;
     virtual Rect workArea() const = 0;
@@ -260,5 +267,12 @@ Display* current();
 // surface yet gives way to it, so tests stay headless when run under an X server.
 class HeadlessDisplay;
 HeadlessDisplay* useHeadless(int32_t width = 1280, int32_t height = 1024);
+
+// How long the end of the program waits for the display's own threads (see finish).
+constexpr uint32_t kFinishWaitMs = 500;
+
+// Finishes the current display (see Display::finish); nothing when none was chosen. The
+// program calls it as it ends; the X server's display also does at exit.
+bool finish(uint32_t waitMs = kFinishWaitMs);
 
 } // namespace plat::display

@@ -9,6 +9,7 @@ constexpr InputEvent::Kind kExposeKind = InputEvent::Kind::Expose;
 #include <X11/XKBlib.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xproto.h>
 #include <X11/Xutil.h>
 #include <X11/cursorfont.h>
 #include <X11/extensions/XShm.h>
@@ -22,9 +23,12 @@ constexpr InputEvent::Kind kExposeKind = InputEvent::Kind::Expose;
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
+#include <atomic>
 #include <chrono>
 #include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <thread>
 
@@ -190,6 +194,14 @@ std::u16string fromUtf8(const char* s, int32_t n) {
 
 } // namespace
 
+// Xlib's interface for extensions: the function that turns an event as it came over the
+// wire into an XEvent, one per event number. Declared here: its header also defines
+// macros that clash with ordinary names.
+extern "C" {
+using WireToEvent = Bool (*)(::Display*, XEvent*, xEvent*);
+WireToEvent XESetWireToEvent(::Display*, int, WireToEvent);
+}
+
 struct X11Display::Connection {
     ::Display* dpy = nullptr;
     ::Window root = 0;
@@ -203,7 +215,38 @@ struct X11Display::Connection {
     bool detectableRepeat = false;
     std::atomic<unsigned long> lastTime{0}; // of the last input event: activation needs it
     Cursor cursors[int(Shape::Hidden) + 1] = {};
+    // Xlib's own converters, called by ours (see hookEventQueue); set before the reader runs.
+    std::array<WireToEvent, 128> converters{};
+    bool hooked = false; // every event queued by another thread pokes the reader
 };
+
+namespace {
+
+// The connections whose queued events poke their reader, by socket number (the converter
+// learns only the display; it runs under Xlib's lock, where no lock of ours may be taken).
+constexpr int kHookedSockets = 4096;
+std::array<std::atomic<X11Display::Connection*>, kHookedSockets> hookedConnections{};
+
+X11Display::Connection* hookedConnection(::Display* dpy) {
+    int fd = ConnectionNumber(dpy);
+    return fd >= 0 && fd < kHookedSockets ? hookedConnections[size_t(fd)].load() : nullptr;
+}
+
+// Each event Xlib queues passes here. An event that another thread's call brought along
+// (with its reply) waits in the queue, not on the socket the reader sleeps on: wake it.
+Bool convertAndPoke(::Display* dpy, XEvent* out, xEvent* wire) {
+    X11Display::Connection* c = hookedConnection(dpy);
+    int number = wire->u.u.type & 0x7F;
+    WireToEvent own = c ? c->converters[size_t(number)] : nullptr;
+    Bool queued = own ? own(dpy, out, wire) : False;
+    if (queued && c && !tlsReader) {
+        uint64_t one = 1;
+        if (write(c->poke, &one, sizeof one) < 0) return queued; // a poke is already due
+    }
+    return queued;
+}
+
+} // namespace
 
 struct X11Display::Surface {
     SurfaceId id = 0;
@@ -262,6 +305,10 @@ X11Display* X11Display::open() {
         return nullptr;
     }
     instance = d;
+    // Whatever way the program ends, it waits for the closes its readers are running.
+    std::atexit([] {
+        if (instance) instance->finish(kFinishWaitMs);
+    });
     // Other programs' clipboard changes are watched from the start.
     d->services();
     return d;
@@ -360,7 +407,18 @@ X11Display::Connection* X11Display::connect() {
     return c;
 }
 
+void X11Display::hookEventQueue(Connection* c) {
+    // Once every extension of the connection is set up: each installs its own converters.
+    int fd = ConnectionNumber(c->dpy);
+    if (c->poke < 0 || fd < 0 || fd >= kHookedSockets) return;
+    hookedConnections[size_t(fd)].store(c);
+    for (int number = KeyPress; number < int(c->converters.size()); ++number)
+        c->converters[size_t(number)] = XESetWireToEvent(c->dpy, number, &convertAndPoke);
+    c->hooked = true;
+}
+
 void X11Display::startReader(Connection* c) {
+    hookEventQueue(c);
     c->reader = std::thread([this, c] {
         tlsReader = true;
         if (readEvents(c)) closeConnection(c);
@@ -392,6 +450,9 @@ void X11Display::releaseConnection(Connection* c) {
         std::lock_guard<std::mutex> lock(mutex_);
         auto it = std::find(connections_.begin(), connections_.end(), c);
         if (it == connections_.end()) return;
+        // Once the program ends, the connection stays as it is: its reader goes on
+        // waiting, and the server drops the connection with the process.
+        if (finished_) return;
         connections_.erase(it);
         closing_.push_back(c);
     }
@@ -412,22 +473,39 @@ void X11Display::releaseConnection(Connection* c) {
 void X11Display::closeConnection(Connection* c) {
     if (c->ic) XDestroyIC(c->ic);
     if (c->im) XCloseIM(c->im);
+    int fd = ConnectionNumber(c->dpy);
     XCloseDisplay(c->dpy);
+    if (c->hooked) {
+        // A later connection may already have the same socket number: only ours goes.
+        Connection* mine = c;
+        hookedConnections[size_t(fd)].compare_exchange_strong(mine, nullptr);
+    }
     if (c->poke >= 0) close(c->poke);
+    delete c;
     {
         std::lock_guard<std::mutex> lock(mutex_);
         closing_.erase(std::remove(closing_.begin(), closing_.end(), c), closing_.end());
     }
-    delete c;
+    closed_.notify_all();
+}
+
+bool X11Display::finish(uint32_t waitMs) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    finished_ = true;
+    // A reader of a lost connection returns without closing it: nothing to wait for then.
+    return closed_.wait_for(lock, std::chrono::milliseconds(waitMs),
+                            [this] { return closing_.empty() || lost_.load(); });
 }
 
 bool X11Display::readEvents(Connection* c) {
     // The reader never blocks inside Xlib: other threads wait for replies on the same
     // connection, which Xlib does not allow while one thread waits for events there. It
     // waits on the socket instead, and takes only the events already there. Events that
-    // another thread's reply brought along wake it through `poke`; the timeout catches any
-    // that slipped past.
+    // another thread's call brought along wake it through `poke` (see convertAndPoke), so
+    // an idle reader sleeps until something happens; a connection that could not be hooked
+    // looks again every 100 ms.
     pollfd fds[2] = {{ConnectionNumber(c->dpy), POLLIN, 0}, {c->poke, POLLIN, 0}};
+    const int timeoutMs = c->hooked ? -1 : 100;
     for (;;) {
         while (!lost_ && XPending(c->dpy) > 0) {
             XEvent ev;
@@ -441,7 +519,7 @@ bool X11Display::readEvents(Connection* c) {
             handleEvent(c, &ev);
         }
         if (lost_) return false;
-        if (poll(fds, 2, 100) > 0 && (fds[1].revents & POLLIN)) {
+        if (poll(fds, 2, timeoutMs) > 0 && (fds[1].revents & POLLIN)) {
             uint64_t count;
             if (read(c->poke, &count, sizeof count) < 0) continue; // nothing to take: go on
         }
@@ -538,6 +616,11 @@ int32_t X11Display::surfaceCount() const {
 int32_t X11Display::connectionCount() const {
     std::lock_guard<std::mutex> lock(mutex_);
     return int32_t(connections_.size());
+}
+
+int32_t X11Display::closingCount() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return int32_t(closing_.size());
 }
 
 Rect X11Display::screenRect() const {

@@ -9,6 +9,7 @@
 // No client message from another program ever becomes input: only the window manager's
 // protocols (delete, ping) are read from them.
 #include <atomic>
+#include <condition_variable>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -30,6 +31,10 @@ class X11Display : public Display {
     ~X11Display() override;
 
     const char* name() const override { return "x11"; }
+    // Waits until every connection handed to its reader for closing is closed; from then on
+    // a released connection stays open until the process ends (the server drops it then),
+    // so no close can still be running inside the X libraries while the process unloads them.
+    bool finish(uint32_t waitMs) override;
     Rect screenRect() const override;
     Rect workArea() const override;
     std::vector<Monitor> monitors() const override;
@@ -68,6 +73,8 @@ class X11Display : public Display {
     int32_t surfaceCount() const;
     // The open connections: the service connection and one per thread with surfaces.
     int32_t connectionCount() const;
+    // The connections handed to their readers and not closed yet.
+    int32_t closingCount() const;
     // Whether the server went away (the program is ending).
     bool lost() const { return lost_.load(); }
     // Whether back buffers go through shared memory.
@@ -87,6 +94,8 @@ class X11Display : public Display {
     bool connectService();
     Connection* myConnection();
     Connection* connect();
+    // Makes every event another thread's call queues wake the connection's reader.
+    void hookEventQueue(Connection* c);
     void startReader(Connection* c);
     // Reads until the connection is released (true) or lost (false).
     bool readEvents(Connection* c);
@@ -118,6 +127,8 @@ class X11Display : public Display {
     // Connections handed to their readers to close: kept here until the reader has deleted
     // them, so none is lost track of when the process ends first (or the server went away).
     std::vector<Connection*> closing_;
+    std::condition_variable closed_; // a connection of closing_ was closed
+    bool finished_ = false;          // the program ends: no more closes begin
     Connection* service_ = nullptr;
     SurfaceId nextId_ = 1;
     Rect screen_;

@@ -259,8 +259,10 @@ void X11Services::loop() {
                 ++it;
             }
         XFlush(dpy);
+        // Only this thread uses the connection, so nothing waits in Xlib's queue unseen:
+        // without a transfer under way it sleeps until the server or a caller wakes it.
         pollfd p[2] = {{ConnectionNumber(dpy), POLLIN, 0}, {wakeFd_, POLLIN, 0}};
-        poll(p, 2, transfers_.empty() ? 1000 : 100);
+        poll(p, 2, transfers_.empty() ? -1 : 100);
         if (p[1].revents & POLLIN) {
             uint64_t n;
             while (::read(wakeFd_, &n, sizeof n) > 0) {

@@ -46,6 +46,7 @@
 #include <fstream>
 #include <functional>
 #include <mutex>
+#include <set>
 #include <string>
 #include <sys/stat.h>
 #include <thread>
@@ -643,6 +644,66 @@ TEST_F(DialogTest, ChoosingALanguageRelabelsTheWindowAndIsStored) {
         return 0;
     }());
     EXPECT_EQ(u8(dialog_->getKeepOnTopCheck()->getText()), englishDrop);
+}
+
+// After a change of language every row of the Summary page is still laid out where it
+// shows (inside the scroll box's viewport, with a size) and is drawn on the screen: a group
+// box that draws its new title must not leave its rows painted over.
+TEST_F(DialogTest, TheSummaryRowsStayAfterAChangeOfLanguage) {
+    ASSERT_NE(openDialog(), nullptr);
+    auto* pack = app_->langPack();
+    auto indexOf = [&](const char* name) {
+        for (int32_t i = 0; i < pack->packCount(); ++i)
+            if (u8(pack->packAt(i)->engName.cStr()) == name) return i;
+        return -1;
+    };
+    // Drawn: the part's place on the screen holds its frame, face and text, not one colour.
+    auto colours = [&](const plat::Rect& r) {
+        std::set<uint32_t> seen;
+        for (int32_t y = r.top + 1; y < r.bottom && seen.size() < 3; y += 3)
+            for (int32_t x = r.left + 1; x < r.right && seen.size() < 3; x += 3)
+                seen.insert(display_->pixel(x, y));
+        return seen.size();
+    };
+    auto expectRowsShown = [&](const char* when) {
+        SCOPED_TRACE(when);
+        // What the window's thread does after the switch (its posted layouts) has run.
+        dialog_->callOnWindowThread([] {});
+        dialog_->callOnWindowThread([] {});
+        const plat::Rect viewport = guiRect(dialog_->getSummaryScroll()->getViewport());
+        EXPECT_GT(viewport.width(), 300);
+        EXPECT_GT(viewport.height(), 300);
+        for (int32_t row : {int32_t(kRowFileName), int32_t(kRowSize)}) {
+            SCOPED_TRACE(row);
+            for (s::gui::IComponent* part : {static_cast<s::gui::IComponent*>(dialog_->getCheck(row)),
+                                             static_cast<s::gui::IComponent*>(dialog_->getCopy(row))}) {
+                const plat::Rect r = guiRect(part);
+                EXPECT_GT(r.width(), 0);
+                EXPECT_GT(r.height(), 0);
+                EXPECT_TRUE(w::isWindowVisible(s::gui::win::nativeOf(part)));
+                // The first rows show at the top of the page, never scrolled away.
+                EXPECT_GE(r.left, viewport.left);
+                EXPECT_GE(r.top, viewport.top);
+                EXPECT_LE(r.right, viewport.right);
+                EXPECT_LE(r.bottom, viewport.bottom);
+                EXPECT_TRUE(eventually([&] { return colours(r) >= 3; }, 2000))
+                    << "painted over: " << colours(r) << " colour(s)";
+            }
+        }
+    };
+    expectRowsShown("English");
+    // Made taller from outside first, as a user does: the rows no longer need the scroll bar.
+    plat::Rect frame = guiRect(dialog_->getWindow());
+    w::moveWindow(dialog_->getWindow()->handle(), frame.left, frame.top, 650, 900, true);
+    expectRowsShown("taller");
+    command(Frame::kCommandFirstLanguage + indexOf("Korean"));
+    expectRowsShown("Korean");
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    // What the screen shows, without the full redraw the screenshot helper asks for.
+    EXPECT_TRUE(
+        display_->writePng(screenshotPath("dialog_rows_after_language"), guiRect(dialog_->getWindow())));
+    command(Frame::kCommandFirstLanguage + indexOf("English"));
+    expectRowsShown("English again");
 }
 
 // ---- Faults mended ------------------------------------------------------------------------

@@ -481,7 +481,7 @@ TEST_F(UserTest, LanguageFromTheMenuIsKeptForTheNextStart) {
 }
 
 // After a change of language the Summary page still shows its rows.
-TEST_F(UserTest, DISABLED_RowsStayAfterAChangeOfLanguage) {
+TEST_F(UserTest, RowsStayAfterAChangeOfLanguage) {
     std::string window = startWindow();
     ASSERT_FALSE(window.empty()) << s().lastStderr();
     chooseKorean(window);

@@ -4,11 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <optional>
 #include <thread>
@@ -307,6 +310,47 @@ TEST_F(WindowTest, AClickOnAButtonGivenToCloseOnClosesTheWindow) {
     EXPECT_FALSE(window_->isClosed());
     w::sendMessage(closer->handle(), plat::WM_APP + 4, 0, 0);
     EXPECT_TRUE(window_->waitUntilClosed(2000));
+    closeWindow();
+}
+
+// The times a thread gave up the processor while it waited (each a wake-up); -1 unknown.
+long voluntarySwitches(pid_t tid) {
+    std::ifstream status("/proc/self/task/" + std::to_string(tid) + "/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("voluntary_ctxt_switches:", 0) == 0) return std::stol(line.substr(24));
+    return -1;
+}
+
+// A thread waiting for the close sleeps until the window closes, without waking up to look
+// in between; with a time limit it gives up after that time.
+TEST_F(WindowTest, WaitingForTheCloseSleepsUntilTheWindowCloses) {
+    window_->show(true, false);
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(window_->waitUntilClosed(120));
+    auto waited = std::chrono::steady_clock::now() - start;
+    EXPECT_GE(waited, std::chrono::milliseconds(120));
+    EXPECT_LT(waited, std::chrono::milliseconds(1000));
+
+    std::atomic<pid_t> waiter{0};
+    std::atomic<bool> closed{false};
+    std::thread t([&] {
+        waiter = pid_t(::syscall(SYS_gettid));
+        closed = window_->waitUntilClosed(0);
+    });
+    ASSERT_TRUE(eventually([&] { return waiter.load() != 0; }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    long before = voluntarySwitches(waiter);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    long after = voluntarySwitches(waiter);
+    ASSERT_GE(before, 0);
+    EXPECT_LE(after - before, 2) << "the waiting thread woke up while the window stayed open";
+    EXPECT_FALSE(closed);
+    window_->close();
+    t.join();
+    EXPECT_TRUE(closed);
+    EXPECT_TRUE(window_->waitUntilClosed(0));
+    EXPECT_TRUE(window_->waitUntilClosed(10));
     closeWindow();
 }
 

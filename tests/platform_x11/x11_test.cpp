@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -495,6 +496,62 @@ TEST_F(X11Windows, AThreadThatEndsTakesItsWindowsAndConnectionAlong) {
     }
     // Each thread had a connection of its own: none is left behind.
     EXPECT_EQ(x11()->connectionCount(), connections);
+}
+
+// A program whose window thread ended just before main returns ends only after that
+// thread's connection is closed: a close still inside the X library while the process
+// unloads it crashed about one exit in ten. The helper says at its very end whether a close
+// was still running; run enough times that the race shows.
+TEST_F(X11Windows, TheProcessEndsOnlyAfterItsConnectionsAreClosed) {
+    std::string env = std::string("DISPLAY=") + std::getenv("DISPLAY");
+    for (int round = 0; round < 20; ++round) {
+        SCOPED_TRACE(round);
+        EXPECT_EQ(run({"env", env, "KINOPTIC_DISPLAY=x11", KN_DISPLAY_EXIT}), "shown\nclosed\n");
+    }
+    // Finished on purpose first (as the window program does), then a window thread that
+    // ends: its connection stays open for the server to drop, no close begins.
+    for (int round = 0; round < 5; ++round) {
+        SCOPED_TRACE(round);
+        EXPECT_EQ(run({"env", env, "KINOPTIC_DISPLAY=x11", KN_DISPLAY_EXIT, "--finish-first"}),
+                  "shown\nfinished\nshown\nclosed\n");
+    }
+}
+
+// The times the process's threads gave up or lost the processor so far (wake-ups).
+long long processSwitches() {
+    long long sum = 0;
+    std::error_code error;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task", error)) {
+        std::ifstream in(task.path() / "status");
+        std::string line;
+        while (std::getline(in, line))
+            if (line.rfind("voluntary_ctxt_switches:", 0) == 0 ||
+                line.rfind("nonvoluntary_ctxt_switches:", 0) == 0)
+                sum += std::atoll(line.c_str() + line.find(':') + 1);
+    }
+    return sum;
+}
+
+// With a window open and nothing happening, the threads that read the server's events sleep
+// until there is something to read: no thread of the process wakes up to look.
+TEST_F(X11Windows, NothingWakesUpWhileNothingHappens) {
+    std::atomic<bool> done{false};
+    std::thread t([&] {
+        Hwnd w = window::createWindowEx(0, kClass, u"", WS_POPUP | WS_VISIBLE, 20, 20, 50, 50, nullptr, 0,
+                                        nullptr);
+        window::pumpPending();
+        while (!done)
+            std::this_thread::sleep_for(std::chrono::milliseconds(700));
+        window::destroyWindow(w);
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    long long before = processSwitches();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    long long after = processSwitches();
+    done = true;
+    t.join();
+    // This thread's sleep and the window thread's own (at most two) are all.
+    EXPECT_LE(after - before, 5);
 }
 
 TEST_F(X11Windows, LeavingTheWindowEndsHoverTracking) {
