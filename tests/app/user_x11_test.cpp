@@ -205,8 +205,10 @@ class UserTest : public ::testing::Test {
     bool dropFile(const std::string& window, const std::string& path) {
         XdndSource source(s().display());
         Geometry g = origin(window);
+        XdndSource::Options options;
+        options.positionRetries = 10;
         auto r = source.drop(std::stoul(window), g.x + kDropBox.x, g.y + kDropBox.y,
-                             {XdndSource::uriList({path})});
+                             {XdndSource::uriList({path})}, options);
         EXPECT_TRUE(r.status && r.accepted && r.finished)
             << "status " << r.status << ", accepted " << r.accepted << ", finished " << r.finished
             << ", success " << r.success;

@@ -39,6 +39,10 @@ class XdndSource {
         bool typeList = false;        // the types go in XdndTypeList even when three or fewer
         bool dropWhenRefused = false; // dropped even when the target refused the drag
         bool awaitViewable = false;   // the target is awaited until this connection sees it shown
+        // A refused position is offered again this many times, 100 ms apart, as a pointer
+        // that goes on moving over the target would (a window that has just been moved may
+        // answer the first position before it has heard where it now is).
+        int positionRetries = 0;
         // Runs in every round of each wait: the test thread's own windows answer the drop
         // when the target lives in the test program.
         std::function<void()> idle;
@@ -86,12 +90,17 @@ class XdndSource {
         send(target, "XdndEnter", enter);
         long position[5] = {long(window_), 0, (long(x) << 16) | y, CurrentTime, long(atom("XdndActionCopy"))};
         send(target, "XdndPosition", position);
-        serve(offers, [&](const XClientMessageEvent& m) {
-            if (m.message_type != atom("XdndStatus")) return false;
-            r.status = true;
-            r.accepted = m.data.l[1] & 1;
-            return true;
-        });
+        for (int attempt = 0;; ++attempt) {
+            serve(offers, [&](const XClientMessageEvent& m) {
+                if (m.message_type != atom("XdndStatus")) return false;
+                r.status = true;
+                r.accepted = m.data.l[1] & 1;
+                return true;
+            });
+            if (r.accepted || !r.status || attempt >= options.positionRetries) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            send(target, "XdndPosition", position);
+        }
         if (!r.accepted && !options.dropWhenRefused) {
             long leave[5] = {long(window_), 0, 0, 0, 0};
             send(target, "XdndLeave", leave);
