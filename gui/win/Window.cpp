@@ -161,6 +161,7 @@ Window::Window() {
 Window::~Window() {
     leaveSession(this);
     releaseStatusBar();
+    releasePopupMenu(); // an owned pop-up menu goes with the window on every path
     if (smallIcon_ && ownsSmallIcon_) w::destroyIcon(smallIcon_);
     if (largeIcon_ && ownsLargeIcon_ && largeIcon_ != smallIcon_) w::destroyIcon(largeIcon_);
     if (thread_) {

@@ -206,7 +206,10 @@ class UserTest : public ::testing::Test {
         XdndSource source(s().display());
         Geometry g = origin(window);
         XdndSource::Options options;
-        options.positionRetries = 10;
+        // A window busy laying itself out after a resize (slow under the sanitizers) may
+        // answer the first positions before it knows its place: a pointer moving for up to
+        // five seconds over it.
+        options.positionRetries = 50;
         auto r = source.drop(std::stoul(window), g.x + kDropBox.x, g.y + kDropBox.y,
                              {XdndSource::uriList({path})}, options);
         EXPECT_TRUE(r.status && r.accepted && r.finished)
