@@ -88,6 +88,17 @@ sw::Box* newBox(bool row) {
     return box;
 }
 
+// A tab page: a column filling the page, one pixel from its top and bottom.
+sw::Box* newPage() {
+    sw::Box* page = newBox(false);
+    page->setFullSize();
+    page->alignLeft();
+    page->alignTop();
+    page->setMarginTop(1);
+    page->setMarginBottom(1);
+    return page;
+}
+
 sw::Spacer* newSpacer(int32_t width, int32_t height) {
     sw::Spacer* spacer = s::thread::take<sw::Spacer>();
     spacer->setFixedWidth(width);
@@ -268,12 +279,7 @@ sg::IComponent* Dialog::buildRow(int32_t index) {
 }
 
 sg::IComponent* Dialog::buildSummaryPage() {
-    sw::Box* page = newBox(false);
-    page->setFullSize();
-    page->alignLeft();
-    page->alignTop();
-    page->setMarginTop(1);
-    page->setMarginBottom(1);
+    sw::Box* page = newPage();
 
     summaryScroll_ = sw::ScrollBox::newScrollBox(100, 100);
     sw::Box* column = newBox(false);
@@ -340,12 +346,7 @@ sg::IComponent* Dialog::buildSummaryPage() {
 }
 
 sg::IComponent* Dialog::buildDetailedPage() {
-    sw::Box* page = newBox(false);
-    page->setFullSize();
-    page->alignLeft();
-    page->alignTop();
-    page->setMarginTop(1);
-    page->setMarginBottom(1);
+    sw::Box* page = newPage();
     detailedText_ = newTextArea();
     detailedText_->setPercentWidth(100);
     detailedText_->setPercentHeight(100);
