@@ -1194,7 +1194,15 @@ bool X11Display::grabHotKey(uint32_t modifiers, uint32_t virtualKey) {
     ::Display* dpy = service_->dpy;
     KeyCode code = sym ? XKeysymToKeycode(dpy, sym) : 0;
     if (!code) return false;
-    // A key another client grabbed answers BadAccess: wait for the server's verdict.
+    // A key another client grabbed answers BadAccess: wait for the server's verdict. Xlib
+    // lets go of the connection while it calls the error handler, so a reader thread that
+    // took the error off the wire could still be reporting it when XSync here returns: the
+    // connection stays ours until the verdict has been read (the handler runs on this thread).
+    XLockDisplay(dpy);
+    struct Unlock {
+        ::Display* dpy;
+        ~Unlock() { XUnlockDisplay(dpy); }
+    } unlock{dpy};
     XSync(dpy, False);
     takeError(dpy);
     for (unsigned int lock : kLockVariants)
