@@ -436,10 +436,16 @@ TEST_F(UserTest, TheVersionWindowKeepsTheMainWindowFromInputUntilItCloses) {
     std::string window = startWindow();
     ASSERT_FALSE(window.empty()) << s().lastStderr();
     const bool wasAbove = above(window);
-    ASSERT_TRUE(click(window, kMenuAbout));
-    std::this_thread::sleep_for(std::chrono::milliseconds(400));
-    ASSERT_TRUE(click(window, kAboutVersion));
-    const std::string about = s().findWindow("Version Information", 10000);
+    // The menu opens on the window's own time (slowly under the sanitizers): a click that
+    // came before it is tried again, after Escape closes whatever opened.
+    std::string about;
+    for (int attempt = 0; attempt < 4 && about.empty(); ++attempt) {
+        ASSERT_TRUE(click(window, kMenuAbout));
+        std::this_thread::sleep_for(std::chrono::milliseconds(400 + 400 * attempt));
+        ASSERT_TRUE(click(window, kAboutVersion));
+        about = s().findWindow("Version Information", 3000);
+        if (about.empty()) s().key(window, "Escape");
+    }
     ASSERT_FALSE(about.empty());
     std::this_thread::sleep_for(std::chrono::milliseconds(400));
     EXPECT_FALSE(s().screenshot("version_window").empty());
