@@ -259,8 +259,11 @@ void X11Services::loop() {
                 ++it;
             }
         XFlush(dpy);
-        // Only this thread uses the connection, so nothing waits in Xlib's queue unseen:
-        // without a transfer under way it sleeps until the server or a caller wakes it.
+        // Only this thread uses the connection; what its own calls since the drain took off
+        // the wire (a flush that had to read to write) waits in Xlib's queue, not on the
+        // socket: that is handled before sleeping. Without a transfer under way it then sleeps
+        // until the server or a caller wakes it.
+        if (XEventsQueued(dpy, QueuedAlready) > 0) continue;
         pollfd p[2] = {{ConnectionNumber(dpy), POLLIN, 0}, {wakeFd_, POLLIN, 0}};
         poll(p, 2, transfers_.empty() ? -1 : 100);
         if (p[1].revents & POLLIN) {
