@@ -22,6 +22,12 @@ namespace fs = std::filesystem;
 
 constexpr const char* kCaption = "Quilvane Kinoptic v1.10";
 
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+
 // The window is given this size so that every Summary row and the Summary text fit without
 // scrolling; the points below are where the controls are then (English texts), relative to
 // the top left corner of the window's client area.
@@ -90,6 +96,12 @@ class UserTest : public ::testing::Test {
     }
     void SetUp() override {
         if (!missing_.empty()) GTEST_SKIP() << missing_ << " is not available";
+        // Under the sanitizers the program runs many times slower and clicks that come while
+        // it is still laying itself out race with it; there only the test that is about
+        // memory (closing in the middle of a probe) runs. The plain build runs them all.
+        if (kSanitized && std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) !=
+                              "ClosingWhileALargeFileIsReadEndsCleanly")
+            GTEST_SKIP() << "timing-driven user test: run in the build without sanitizers";
         session_->newUser();
     }
     void TearDown() override {
@@ -146,6 +158,8 @@ class UserTest : public ::testing::Test {
             !s().run({"xdotool", "windowmove", "--sync", window, "60", "40"}))
             return {};
         if (!waitSettled(window)) return {};
+        // The window lays its 150 controls out again for the new size.
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
         return window;
     }
 
