@@ -60,8 +60,8 @@ void clickOn(const s::gui::IComponent* c) {
 
 // The colour of one pixel of a screenshot, as ImageMagick names it ("srgb(116,116,116)").
 std::string pixelOf(const std::string& png, int x, int y) {
-    std::string spec = "%[pixel:p{" + std::to_string(x) + "," + std::to_string(y) + "}]";
-    return run({"convert", png, "-format", spec, "info:"});
+    std::string format = "%[pixel:p{" + std::to_string(x) + "," + std::to_string(y) + "}]";
+    return run({"convert", png, "-format", format, "info:"});
 }
 
 struct Counter : s::gui::events::IEventListener {
