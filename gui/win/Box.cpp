@@ -11,6 +11,7 @@
 #include "gui/drawer/IWindow.h"
 #include "gui/layout/FlowH.h"
 #include "platform/controls/Controls.h"
+#include "platform/shell/Drop.h"
 
 namespace s::gui::win {
 
@@ -402,8 +403,8 @@ bool Box::setParent(IComponent* parent) {
     window_ = parent->getWindow();
     if (!createNative(parent)) return false;
     uint32_t ex = uint32_t(w::getWindowLong(handle(), plat::GWL_EXSTYLE)) | plat::WS_EX_CONTROLPARENT;
-    if (acceptFiles_) ex |= plat::WS_EX_ACCEPTFILES;
     w::setWindowLong(handle(), plat::GWL_EXSTYLE, intptr_t(ex));
+    if (acceptFiles_) plat::shell::dragAcceptFiles(handle(), true);
     if (acceptUrls_) createUrlTarget();
     // The children that were added before the window existed, laid out once afterwards.
     creating_ = true;
@@ -446,10 +447,8 @@ void Box::setVisible(bool show, bool recursive) {
 
 void Box::setAcceptFiles(bool accept) {
     acceptFiles_ = accept;
-    if (!handle()) return;
-    uint32_t ex = uint32_t(w::getWindowLong(handle(), plat::GWL_EXSTYLE));
-    ex = accept ? ex | plat::WS_EX_ACCEPTFILES : ex & ~plat::WS_EX_ACCEPTFILES;
-    w::setWindowLong(handle(), plat::GWL_EXSTYLE, intptr_t(ex));
+    // Through the shell's drop service, which also takes the desktop's drags to the box.
+    if (handle()) plat::shell::dragAcceptFiles(handle(), accept);
 }
 
 void Box::setBackgroundDrawer(drawer::IWindow* drawer, bool owned) {

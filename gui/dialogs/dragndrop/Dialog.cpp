@@ -253,12 +253,6 @@ bool Dialog::build() {
     }
     if (action >= 0 && action < actionCombo_->getItemCount()) actionCombo_->setSelectedIndex(action);
 
-    // The desktop's drags reach the window through the shell's drop service: registering
-    // the two boxes with it (as well as marking them) lets files dragged from a file manager
-    // land on them.
-    plat::shell::dragAcceptFiles(dropContent_->handle(), true);
-    plat::shell::dragAcceptFiles(mainBox_->handle(), true);
-
     bool compact =
         supportsCompactView() && store_ && windowSettings_
             ? store_->getBool(windowSettings_->sectionPath(u"View").c_str(), kCompactView, compactByDefault())
