@@ -1328,6 +1328,12 @@ bool X11Display::deleteTrayIcon(uint32_t key) {
 void X11Display::handleEvent(Connection* c, void* xevent) {
     XEvent& ev = *static_cast<XEvent*>(xevent);
     using K = InputEvent::Kind;
+    if (ev.type == MappingNotify) {
+        // Keys or modifiers were remapped (a new layout, xmodmap): Xlib's copy of the map is
+        // stale until it is told.
+        XRefreshKeyboardMapping(&ev.xmapping);
+        return;
+    }
     InputEvent e;
     {
         std::lock_guard<std::mutex> lock(mutex_);

@@ -63,6 +63,44 @@ std::string xid(Hwnd top) {
     return hexId(x11()->windowOf(window::surfaceOf(top)));
 }
 
+// A symbol given to the last key that has none, for as long as the object lives, through a
+// connection of its own (as xmodmap would).
+class KeptKey {
+  public:
+    explicit KeptKey(unsigned long symbol) : dpy_(XOpenDisplay(nullptr)) {
+        if (!dpy_) return;
+        int first = 0, last = 0, perCode = 0;
+        XDisplayKeycodes(dpy_, &first, &last);
+        KeySym* map = XGetKeyboardMapping(dpy_, KeyCode(first), last - first + 1, &perCode);
+        if (!map) return;
+        for (int code = last; code >= first && !code_; --code) {
+            bool empty = true;
+            for (int i = 0; i < perCode; ++i) empty &= map[(code - first) * perCode + i] == NoSymbol;
+            if (empty) code_ = code;
+        }
+        XFree(map);
+        if (!code_) return;
+        KeySym sym = symbol;
+        XChangeKeyboardMapping(dpy_, code_, 1, &sym, 1);
+        XSync(dpy_, False);
+    }
+    ~KeptKey() {
+        if (!dpy_) return;
+        if (code_) {
+            KeySym none = NoSymbol;
+            XChangeKeyboardMapping(dpy_, code_, 1, &none, 1);
+        }
+        XCloseDisplay(dpy_);
+    }
+    KeptKey(const KeptKey&) = delete;
+    KeptKey& operator=(const KeptKey&) = delete;
+    bool made() const { return code_ != 0; }
+
+  private:
+    Display* dpy_;
+    int code_ = 0;
+};
+
 // ---- A recording window class ---------------------------------------------------------
 
 struct Seen {
@@ -304,7 +342,12 @@ TEST_F(X11Windows, ClicksWheelAndTypingReachTheRightChildWindows) {
             EXPECT_EQ(int16_t(s.wParam >> 16), 120) << "away from the user, and to the right";
         }
 
-    // Typing goes to the window with the focus, as characters and as keys.
+    // Typing goes to the window with the focus, as characters and as keys. The server's map
+    // has no key for é; xdotool would lend one for the moment of the press and take it back
+    // at once, and a client that reads the map after that sees nothing there. A key that keeps
+    // é, as a real layout has, takes the race out.
+    KeptKey eacute(0xe9); // XK_eacute
+    ASSERT_TRUE(eacute.made());
     window::setFocus(left);
     run({"xdotool", "windowfocus", xid(top)});
     run({"xdotool", "type", "--delay", "20", "Hé1"});
@@ -314,7 +357,11 @@ TEST_F(X11Windows, ClicksWheelAndTypingReachTheRightChildWindows) {
             if (s.hwnd == left && s.message == WM_CHAR) t += char16_t(s.wParam);
         return t;
     };
-    EXPECT_TRUE(pumpUntil([&] { return typed() == u"Hé1"; })) << typed().size();
+    EXPECT_TRUE(pumpUntil([&] { return typed() == u"Hé1"; })) << [&] {
+        std::string codes;
+        for (char16_t ch : typed()) codes += " U+" + std::to_string(unsigned(ch));
+        return "typed:" + codes;
+    }();
     EXPECT_FALSE(sawMessage(right, WM_CHAR));
     // Letters come as their upper-case virtual key whatever the shift state.
     bool sawH = false;
