@@ -268,6 +268,27 @@ std::u16string stripPrefixes(const char16_t* text, int32_t length, int32_t& unde
     return out;
 }
 
+// A wrapped text may break wherever a space is followed by something else, as a reader of
+// a list like "(.avi, .flv, .mkv)" expects. The Unicode rules that Pango follows keep a space
+// with a following "." or ")" (for " .5" and the like), so without help such a list breaks
+// inside a word. A zero-width space after the space marks the break; it draws nothing.
+// `mark16`, an index into `text`, follows the insertions.
+void allowBreaksAfterSpaces(std::u16string& text, int32_t& mark16) {
+    constexpr char16_t kZeroWidthSpace = 0x200B;
+    std::u16string out;
+    out.reserve(text.size() + text.size() / 4);
+    int32_t mark = mark16;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (int32_t(i) == mark16) mark = int32_t(out.size());
+        out += text[i];
+        if (text[i] == u' ' && i + 1 < text.size() && text[i + 1] != u' ' && text[i + 1] != u'\r' &&
+            text[i + 1] != u'\n' && text[i + 1] != kZeroWidthSpace)
+            out += kZeroWidthSpace;
+    }
+    text.swap(out);
+    mark16 = mark;
+}
+
 int32_t utf8Offset(const std::u16string& s, int32_t index16) {
     std::string prefix;
     toUtf8(s.data(), index16, prefix);
@@ -303,6 +324,7 @@ int32_t drawText(Hdc dc, const char16_t* text, int32_t length, Rect* rect, uint3
     if (single)
         for (auto& c : shown)
             if (c == u'\r' || c == u'\n') c = u' ';
+    if ((format & DT_WORDBREAK) && !single) allowBreaksAfterSpaces(shown, underline16);
     std::string utf8;
     toUtf8(shown.data(), int32_t(shown.size()), utf8);
 

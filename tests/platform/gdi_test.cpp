@@ -5,6 +5,7 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <vector>
 
 using namespace plat;
 using namespace plat::gdi;
@@ -320,6 +321,38 @@ TEST(PlatformGdi, PrefixMarksLineBreaksAndMeasuring) {
     Rect wrapped = calc(u"one two three four five six", DT_WORDBREAK, 60);
     EXPECT_LE(wrapped.width(), 60);
     EXPECT_GE(wrapped.height(), 3 * one);
+    // A list of file name endings breaks after a space, never inside ".mkv" (Pango on its
+    // own keeps " ." together and so broke the word where the line was full): wrapped, it
+    // looks exactly like the list with the line end put in by hand.
+    {
+        int32_t width = calc(u"(.avi, .flv, .mk", DT_SINGLELINE | DT_NOPREFIX).width() + 1;
+        auto picture = [&](const char16_t* s, uint32_t flags) {
+            Canvas p(200, 60);
+            selectFont(p.dc, f);
+            Rect r{0, 0, width, 60};
+            drawText(p.dc, s, -1, &r, flags);
+            std::vector<uint32_t> pixels;
+            for (int32_t y = 0; y < 60; ++y)
+                for (int32_t x = 0; x < 200; ++x) pixels.push_back(getPixel(p.dc, x, y));
+            return pixels;
+        };
+        EXPECT_TRUE(picture(u"(.avi, .flv, .mkv, mov)", DT_WORDBREAK) == picture(u"(.avi, .flv,\n.mkv, mov)", 0));
+        EXPECT_EQ(calc(u"(.avi, .flv, .mkv, mov)", DT_WORDBREAK, width).height(), 2 * one);
+    }
+    // The mark of a shortcut letter stays on its letter behind the break marks.
+    Rect a{0, 0, 200, 60};
+    fillSolidRect(c.dc, a, kWhite);
+    drawText(c.dc, u"a b &c", -1, &a, DT_WORDBREAK);
+    Rect markedWrapped = c.ink();
+    fillSolidRect(c.dc, a, kWhite);
+    drawText(c.dc, u"a b c", -1, &a, DT_WORDBREAK | DT_NOPREFIX);
+    EXPECT_GT(markedWrapped.bottom, c.ink().bottom);
+    fillSolidRect(c.dc, a, kWhite);
+    drawText(c.dc, u"a b &c", -1, &a, DT_WORDBREAK);
+    int32_t underlineLeft = 200;
+    for (int32_t x = 0; x < 200; ++x)
+        if (getPixel(c.dc, x, markedWrapped.bottom - 1) != kWhite) underlineLeft = std::min(underlineLeft, x);
+    EXPECT_GE(underlineLeft, calc(u"a b ", DT_SINGLELINE).width() - 1) << "under the c, not the space";
     Size sz;
     EXPECT_TRUE(getTextExtentPoint(c.dc, u"Hello", -1, &sz));
     EXPECT_EQ(sz.cx, calc(u"Hello", DT_SINGLELINE | DT_NOPREFIX).width());
