@@ -1,9 +1,6 @@
 #include "gui/dialogs/About3.h"
 
-#include <csetjmp>
 #include <cstdio>
-
-#include <jpeglib.h>
 
 #include "app/win/AppWindow.h"
 #include "gui/IFontSetting.h"
@@ -105,74 +102,40 @@ class LinkLabel : public win::Label {
 
 // ---- Pictures ------------------------------------------------------------------------
 
-struct JpegError {
-    jpeg_error_mgr base;
-    std::jmp_buf jump;
-};
-
-[[noreturn]] void onJpegError(j_common_ptr info) {
-    std::longjmp(reinterpret_cast<JpegError*>(info->err)->jump, 1);
-}
-
-void quietJpeg(j_common_ptr) {}
-
-// A JPEG picture of the program's resources as an image; null when it is missing, damaged or
-// of an unreasonable size. Only plain data lives across the jump of the error handler.
-BufferedImage* decodeJpeg(const unsigned char* data, size_t size) {
-    if (!data || size == 0) return nullptr;
-    jpeg_decompress_struct info;
-    JpegError error;
-    info.err = jpeg_std_error(&error.base);
-    error.base.error_exit = &onJpegError;
-    error.base.output_message = &quietJpeg;
-    BufferedImage* volatile image = nullptr;
-    if (setjmp(error.jump)) {
-        jpeg_destroy_decompress(&info);
-        if (image) image->release();
+// An image of straight ARGB pixels (top row first) laid on the card's white; null when
+// there are none or the image cannot be made.
+BufferedImage* imageOnWhite(plat::Size extent, const std::vector<uint32_t>& argb) {
+    if (extent.cx <= 0 || extent.cy <= 0 || argb.size() < size_t(extent.cx) * size_t(extent.cy))
+        return nullptr;
+    BufferedImage* image = take<BufferedImage>();
+    if (!image) return nullptr;
+    if (!image->create(extent.cx, extent.cy)) {
+        image->release();
         return nullptr;
     }
-    jpeg_create_decompress(&info);
-    jpeg_mem_src(&info, data, static_cast<unsigned long>(size));
-    if (jpeg_read_header(&info, TRUE) != JPEG_HEADER_OK) {
-        jpeg_destroy_decompress(&info);
-        return nullptr;
-    }
-    info.out_color_space = JCS_RGB;
-    jpeg_start_decompress(&info);
-    const int32_t width = int32_t(info.output_width), height = int32_t(info.output_height);
-    if (width <= 0 || height <= 0 || width > 4096 || height > 4096 || info.output_components != 3) {
-        jpeg_destroy_decompress(&info);
-        return nullptr;
-    }
-    image = take<BufferedImage>();
-    if (!image || !image->create(width, height)) {
-        jpeg_destroy_decompress(&info);
-        if (image) image->release();
-        return nullptr;
-    }
-    JSAMPARRAY row = (*info.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&info), JPOOL_IMAGE,
-                                               JDIMENSION(width) * 3, 1);
-    while (info.output_scanline < info.output_height) {
-        int32_t y = int32_t(info.output_scanline);
-        jpeg_read_scanlines(&info, row, 1);
+    for (int32_t y = 0; y < extent.cy; ++y) {
         uint8_t* out = image->rowPointer(y);
-        const JSAMPLE* in = row[0];
-        for (int32_t x = 0; x < width; ++x) {
-            out[4 * x] = in[3 * x + 2];
-            out[4 * x + 1] = in[3 * x + 1];
-            out[4 * x + 2] = in[3 * x];
+        for (int32_t x = 0; x < extent.cx; ++x) {
+            uint32_t p = argb[size_t(y) * size_t(extent.cx) + size_t(x)];
+            uint32_t a = p >> 24;
+            auto over = [a](uint32_t c) { return uint8_t((c * a + 255 * (255 - a) + 127) / 255); };
+            out[4 * x] = over(p & 0xFF);
+            out[4 * x + 1] = over((p >> 8) & 0xFF);
+            out[4 * x + 2] = over((p >> 16) & 0xFF);
             out[4 * x + 3] = 255;
         }
     }
-    jpeg_finish_decompress(&info);
-    jpeg_destroy_decompress(&info);
     return image;
 }
 
+// The banner picture of the program's resources, or null when it is missing or damaged.
 BufferedImage* bannerPicture() {
     size_t size = 0;
     const unsigned char* data = res::Resources::find(u"IDR_JPG", 131, &size);
-    return decodeJpeg(data, size);
+    plat::Size extent;
+    std::vector<uint32_t> argb;
+    if (!plat::gdi::decodeJpeg(data, size, &extent, &argb)) return nullptr;
+    return imageOnWhite(extent, argb);
 }
 
 // The program's 16-pixel icon laid on the card's white, or null.
@@ -186,27 +149,8 @@ BufferedImage* iconPicture() {
     BufferedImage* image = nullptr;
     if (w::getIconSize(icon, &extent) && extent.cx > 0 && extent.cy > 0) {
         argb.resize(size_t(extent.cx) * size_t(extent.cy));
-        if (w::getIconPixels(icon, argb.data(), argb.size())) {
-            image = take<BufferedImage>();
-            if (image && !image->create(extent.cx, extent.cy)) {
-                image->release();
-                image = nullptr;
-            }
-        }
+        if (w::getIconPixels(icon, argb.data(), argb.size())) image = imageOnWhite(extent, argb);
     }
-    if (image)
-        for (int32_t y = 0; y < extent.cy; ++y) {
-            uint8_t* out = image->rowPointer(y);
-            for (int32_t x = 0; x < extent.cx; ++x) {
-                uint32_t p = argb[size_t(y) * size_t(extent.cx) + size_t(x)];
-                uint32_t a = p >> 24;
-                auto over = [a](uint32_t c) { return uint8_t((c * a + 255 * (255 - a) + 127) / 255); };
-                out[4 * x] = over(p & 0xFF);
-                out[4 * x + 1] = over((p >> 8) & 0xFF);
-                out[4 * x + 2] = over((p >> 16) & 0xFF);
-                out[4 * x + 3] = 255;
-            }
-        }
     w::destroyIcon(icon);
     return image;
 }
@@ -506,7 +450,8 @@ void About3::build(gui::win::Window* owner) {
 
     window_->add(outer);
     // Either button asks the window to close, as its caption's close box would.
-    for (win::Button* b : {closeButton_, closeGlyphButton_}) window_->closeOn(b);
+    for (win::Button* b : {closeButton_, closeGlyphButton_})
+        window_->closeOn(b);
     window_->addListener(IWindow::kClosing, this);
     window_->addListener(IWindow::kRequest, this);
     if (pack) pack->addListener(follower_.get());

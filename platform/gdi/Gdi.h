@@ -8,7 +8,9 @@
 // to the context's clip region. Text is laid out and shaped by Pango, so every script
 // shows, right-to-left ones included. Numbers of flags, modes and colour indexes are
 // those of the original platform, because the toolkit's tables use them.
+#include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "platform/gdi/Types.h"
 
@@ -113,6 +115,12 @@ Hbitmap createCompatibleBitmap(Hdc dc, int32_t width, int32_t height);
 bool getBitmapSize(Hbitmap bitmap, Size* out);
 void* getBitmapBits(Hbitmap bitmap);
 void deleteBitmap(Hbitmap bitmap);
+
+// Decodes a JPEG picture held in memory into opaque pixels 0xFFRRGGBB, top row first.
+// False, with `out` emptied, for data that is no JPEG, is damaged beyond its header or is
+// larger than `maxSide` pixels on a side (a picture of the program's own, not a photo).
+bool decodeJpeg(const uint8_t* data, size_t size, Size* extent, std::vector<uint32_t>* out,
+                int32_t maxSide = 4096);
 
 // ---- Device contexts ----------------------------------------------------------------
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -333,10 +334,12 @@ TEST(PlatformGdi, PrefixMarksLineBreaksAndMeasuring) {
             drawText(p.dc, s, -1, &r, flags);
             std::vector<uint32_t> pixels;
             for (int32_t y = 0; y < 60; ++y)
-                for (int32_t x = 0; x < 200; ++x) pixels.push_back(getPixel(p.dc, x, y));
+                for (int32_t x = 0; x < 200; ++x)
+                    pixels.push_back(getPixel(p.dc, x, y));
             return pixels;
         };
-        EXPECT_TRUE(picture(u"(.avi, .flv, .mkv, mov)", DT_WORDBREAK) == picture(u"(.avi, .flv,\n.mkv, mov)", 0));
+        EXPECT_TRUE(picture(u"(.avi, .flv, .mkv, mov)", DT_WORDBREAK) ==
+                    picture(u"(.avi, .flv,\n.mkv, mov)", 0));
         EXPECT_EQ(calc(u"(.avi, .flv, .mkv, mov)", DT_WORDBREAK, width).height(), 2 * one);
     }
     // The mark of a shortcut letter stays on its letter behind the break marks.
@@ -522,4 +525,72 @@ TEST(PlatformGdi, EndEllipsisEndsInTheEllipsisGlyph) {
         for (int32_t x = 0; x < W; ++x)
             ASSERT_EQ(getPixel(shortWith.dc, x, y), getPixel(shortWithout.dc, x, y)) << x << "," << y;
     deleteFont(f);
+}
+
+namespace {
+std::vector<uint8_t> fileBytes(const std::string& path) {
+    std::vector<uint8_t> bytes;
+    if (FILE* f = std::fopen(path.c_str(), "rb")) {
+        uint8_t buf[4096];
+        size_t n;
+        while ((n = std::fread(buf, 1, sizeof buf, f)) > 0)
+            bytes.insert(bytes.end(), buf, buf + n);
+        std::fclose(f);
+    }
+    return bytes;
+}
+} // namespace
+
+TEST(PlatformGdi, JpegPicturesDecodeAndBadDataIsRefused) {
+    std::vector<uint8_t> banner = fileBytes(KN_IMAGES_DIR "/banner.jpg");
+    ASSERT_FALSE(banner.empty());
+    Size extent;
+    std::vector<uint32_t> argb;
+    ASSERT_TRUE(decodeJpeg(banner.data(), banner.size(), &extent, &argb));
+    EXPECT_EQ(extent.cx, 336);
+    EXPECT_EQ(extent.cy, 72);
+    ASSERT_EQ(argb.size(), size_t(336 * 72));
+    bool opaque = true, varied = false;
+    for (uint32_t p : argb) {
+        opaque &= (p >> 24) == 0xFF;
+        varied |= p != argb[0];
+    }
+    EXPECT_TRUE(opaque);
+    EXPECT_TRUE(varied) << "a picture, not a flat fill";
+
+    // Cut short inside its pixels, a picture still shows (the rest grey); cut inside its
+    // header, or not a JPEG at all, or too large for the caller, it is refused.
+    std::vector<uint8_t> png = fileBytes(KN_IMAGES_DIR "/icon16.png");
+    std::vector<uint8_t> noise(2000);
+    for (size_t i = 0; i < noise.size(); ++i)
+        noise[i] = uint8_t(i * 37 + 11);
+    std::vector<uint8_t> startOnly(banner.begin(), banner.begin() + 2);
+    std::vector<uint8_t> headerCut(banner.begin(), banner.begin() + 100);
+    std::vector<uint8_t> pixelsCut(banner.begin(), banner.begin() + std::ptrdiff_t(banner.size() * 2 / 3));
+    struct Case {
+        const char* what;
+        const std::vector<uint8_t>* bytes;
+        int32_t maxSide;
+        bool decodes;
+    } cases[] = {
+        {"pixels cut short", &pixelsCut, 4096, true},
+        {"larger than allowed", &banner, 100, false},
+        {"header cut short", &headerCut, 4096, false},
+        {"only the start marker", &startOnly, 4096, false},
+        {"a PNG", &png, 4096, false},
+        {"noise", &noise, 4096, false},
+    };
+    for (const Case& c : cases) {
+        argb.assign(5, 1);
+        bool decoded = decodeJpeg(c.bytes->data(), c.bytes->size(), &extent, &argb, c.maxSide);
+        EXPECT_EQ(decoded, c.decodes) << c.what;
+        if (decoded) {
+            EXPECT_EQ(argb.size(), size_t(336 * 72)) << c.what;
+        } else {
+            EXPECT_TRUE(argb.empty()) << c.what;
+            EXPECT_EQ(extent.cx, 0) << c.what;
+        }
+    }
+    EXPECT_FALSE(decodeJpeg(nullptr, 0, &extent, &argb));
+    EXPECT_FALSE(decodeJpeg(banner.data(), banner.size(), &extent, nullptr));
 }

@@ -75,7 +75,8 @@ class KeptKey {
         if (!map) return;
         for (int code = last; code >= first && !code_; --code) {
             bool empty = true;
-            for (int i = 0; i < perCode; ++i) empty &= map[(code - first) * perCode + i] == NoSymbol;
+            for (int i = 0; i < perCode; ++i)
+                empty &= map[(code - first) * perCode + i] == NoSymbol;
             if (empty) code_ = code;
         }
         XFree(map);
@@ -359,7 +360,8 @@ TEST_F(X11Windows, ClicksWheelAndTypingReachTheRightChildWindows) {
     };
     EXPECT_TRUE(pumpUntil([&] { return typed() == u"Hé1"; })) << [&] {
         std::string codes;
-        for (char16_t ch : typed()) codes += " U+" + std::to_string(unsigned(ch));
+        for (char16_t ch : typed())
+            codes += " U+" + std::to_string(unsigned(ch));
         return "typed:" + codes;
     }();
     EXPECT_FALSE(sawMessage(right, WM_CHAR));
