@@ -20,7 +20,7 @@
 #   good/timecode.mov      H.264 with time code 01:02:03:04: a "tmcd" data stream (no decoder)
 #                          and a "timecode" tag on the video stream
 #   bad/truncated.mp4      the first 2000 bytes of good/h264_aac.mp4 (moov box at the end is cut)
-#   bad/random.bin         4096 random bytes
+#   bad/random.bin         4096 bytes of fixed noise
 #   bad/empty.mp4          an empty file
 #   bad/folder.mkv/        a directory
 #   bad/pipe.mkv           a FIFO (named pipe) nobody writes to
@@ -69,7 +69,10 @@ ff -f lavfi -i "$v" -c:v libx264 -preset ultrafast -pix_fmt yuv420p -timecode 01
    "$out/good/timecode.mov"
 
 head -c 2000 "$out/good/h264_aac.mp4" > "$out/bad/truncated.mp4"
-head -c 4096 /dev/urandom > "$out/bad/random.bin"
+# Noise, the same every time: bytes drawn afresh could, now and then, begin like a text
+# format ("[" starts LRC lyrics) that FFmpeg then opens.
+LC_ALL=C awk 'BEGIN { x = 1; for (i = 0; i < 4096; i++) { x = (x * 16807) % 2147483647; printf "%c", 1 + x % 255 } }' \
+    > "$out/bad/random.bin"
 : > "$out/bad/empty.mp4"
 mkdir -p "$out/bad/folder.mkv"
 rm -f "$out/bad/pipe.mkv"
