@@ -263,7 +263,10 @@ struct X11Display::Surface {
     bool stateSent = false; // _NET_WM_STATE changes go to the window manager now
     SurfaceHints hints;
     unsigned long configureSerial = 0; // the last move or size we asked for
-    Rect exposed;                      // the exposed area gathered so far
+    // Whether a window manager's frame holds the window, as of the events read so far: a
+    // window's own configure events then give its place in the frame, not on the screen.
+    bool framed = false;
+    Rect exposed; // the exposed area gathered so far
     // The shared image the back buffer goes through.
     XShmSegmentInfo shmInfo{};
     XImage* shmImage = nullptr;
@@ -1478,8 +1481,16 @@ void X11Display::handleEvent(Connection* c, void* xevent) {
             // A move or size of ours that a later one replaces is old news.
             if (!s || long(ev.xconfigure.serial - s->configureSerial) < 0) return;
         }
-        if (!ev.xconfigure.send_event) {
+        bool framed = false;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            if (Surface* s = find(e.surface)) framed = s->framed;
+        }
+        if (!ev.xconfigure.send_event && framed) {
             // A framed window reports its place in the frame: ask where that is on the screen.
+            // A window still on the root reports its place on the screen. Asking then would
+            // give where it is now, and a window manager taking it in at that moment has it
+            // in a frame not yet moved into place (at 0,0), with no event to follow.
             ::Window child;
             XTranslateCoordinates(c->dpy, ev.xconfigure.window, c->root, 0, 0, &x, &y, &child);
         }
@@ -1493,6 +1504,11 @@ void X11Display::handleEvent(Connection* c, void* xevent) {
         e.kind = K::Configured;
         e.rect = r;
         deliver(e);
+        return;
+    }
+    case ReparentNotify: {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (Surface* s = find(e.surface)) s->framed = ev.xreparent.parent != c->root;
         return;
     }
     case FocusIn:

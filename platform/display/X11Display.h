@@ -44,6 +44,9 @@ class X11Display : public Display {
     void setSurfaceState(SurfaceId id, SurfaceState state) override;
     bool beginSystemResize(SurfaceId id, int32_t hit, int32_t screenX, int32_t screenY) override;
     Rect frameExtents(SurfaceId id) const override;
+    // Whether a window manager runs (its check window names itself): it then moves and sizes
+    // windows on request.
+    bool hasWindowManager() const { return wm_.load(); }
     void setIcons(SurfaceId id, const std::vector<IconImage>& icons) override;
     bool grabHotKey(uint32_t modifiers, uint32_t virtualKey) override;
     void ungrabHotKey(uint32_t modifiers, uint32_t virtualKey) override;
@@ -116,7 +119,6 @@ class X11Display : public Display {
     // Reads the window manager's view of a surface: its state and its frame.
     void readSurfaceState(Connection* c, SurfaceId id);
     bool sendMoveResize(SurfaceId id, long direction, int32_t x, int32_t y);
-    bool hasWindowManager() const { return wm_.load(); }
     bool putShared(Surface* s, const uint8_t* pixels, int32_t stride, int32_t width, int32_t height,
                    const Rect* rects, int32_t count);
 

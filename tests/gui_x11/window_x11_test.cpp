@@ -140,6 +140,10 @@ class X11Window : public ::testing::Test {
              "0.2"});
     }
 
+  public:
+    TkWindow* window() const { return window_; }
+
+  protected:
     s::gui::drawer::Skinner* skinner_ = nullptr;
     TkWindow* window_ = nullptr;
     pid_t wm_ = 0;
@@ -164,7 +168,14 @@ void resizeByEachEdge(X11Window* t, const std::function<Geometry()>& geometry,
         {"left", 1, 150, -40, 0, -40, 0, 40, 0},        {"top", 200, 1, 0, -40, 0, -40, 0, 40},
         {"bottom-right", -2, -2, 30, 30, 0, 0, 30, 30},
     };
-    (void)t;
+    // What the program believes, for a failure's message.
+    auto believed = [t] {
+        auto* x11 = dynamic_cast<plat::display::X11Display*>(plat::display::current());
+        TkWindow* w = t->window();
+        return " (the window thinks " + std::to_string(w->getX()) + "," + std::to_string(w->getY()) + " " +
+               std::to_string(w->getWidth()) + "x" + std::to_string(w->getHeight()) +
+               (x11 && x11->hasWindowManager() ? ", managed)" : ", unmanaged)");
+    };
     for (const Case& c : cases) {
         Geometry before = geometry();
         int px = before.x + (c.px < 0 ? before.width + c.px : c.px);
@@ -175,7 +186,8 @@ void resizeByEachEdge(X11Window* t, const std::function<Geometry()>& geometry,
             after = geometry();
             return after.width == before.width + c.gw && after.height == before.height + c.gh;
         })) << c.edge
-            << ": " << after.width << "x" << after.height << " from " << before.width << "x" << before.height;
+            << ": " << after.width << "x" << after.height << " from " << before.width << "x" << before.height
+            << believed();
         EXPECT_EQ(after.x, before.x + c.gx) << c.edge;
         EXPECT_EQ(after.y, before.y + c.gy) << c.edge;
     }

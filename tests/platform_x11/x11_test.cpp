@@ -310,6 +310,42 @@ TEST_F(X11Windows, OwnedWindowsToolWindowsAndModality) {
     EXPECT_EQ(prop(owner, "_NET_WM_STATE").find("_NET_WM_STATE_SKIP_TASKBAR"), std::string::npos);
 }
 
+TEST_F(X11Windows, AWindowTakenIntoAFrameKnowsWhereItIsOnTheScreen) {
+    // What a window manager does with a new window, played slowly by a client of the test's
+    // own: the window is moved on the root, taken into a frame that starts at 0,0, and the
+    // frame is moved into place a moment later. Nothing tells the window of that last move:
+    // its place comes from the move it saw while still on the root.
+    Hwnd top = make(WS_POPUP | WS_VISIBLE, 0, Rect{100, 100, 300, 250});
+    ASSERT_NE(top, nullptr);
+    ASSERT_TRUE(viewable(top));
+    ::Display* wm = XOpenDisplay(nullptr);
+    ASSERT_NE(wm, nullptr);
+    ::Window root = DefaultRootWindow(wm);
+    ::Window w = x11()->windowOf(window::surfaceOf(top));
+    ::Window frame = XCreateSimpleWindow(wm, root, 0, 0, 200, 150, 0, 0, 0);
+    XMapWindow(wm, frame);
+    XMoveWindow(wm, w, 250, 260);
+    XReparentWindow(wm, w, frame, 0, 0);
+    XSync(wm, False);
+    plat::thread::sleepMs(300); // the window reads its move meanwhile
+    XMoveWindow(wm, frame, 250, 260);
+    XSync(wm, False);
+    Rect r;
+    EXPECT_TRUE(pumpUntil([&] { return window::getWindowRect(top, &r) && r.left == 250 && r.top == 260; }))
+        << r.left << "," << r.top;
+    // The frame moving on: the window's configure events now give its place in the frame.
+    XMoveWindow(wm, frame, 300, 320);
+    XResizeWindow(wm, w, 210, 140);
+    XSync(wm, False);
+    EXPECT_TRUE(pumpUntil([&] {
+        return window::getWindowRect(top, &r) && r.left == 300 && r.top == 320 && r.width() == 210;
+    })) << r.left
+        << "," << r.top << " " << r.width();
+    XReparentWindow(wm, w, root, 300, 320);
+    XDestroyWindow(wm, frame);
+    XCloseDisplay(wm);
+}
+
 TEST_F(X11Windows, AWindowRegionShapesTheXWindow) {
     Hwnd top = make(WS_POPUP | WS_VISIBLE, 0, Rect{200, 200, 400, 300});
     ASSERT_NE(top, nullptr);
