@@ -37,6 +37,7 @@ struct X11Tray::Icon {
     Display::TrayIcon shown;
     unsigned lastButton = 0;
     Time lastPress = 0;
+    ::Window dockedTo = 0; // the manager asked to embed the window, until it gives it back
 };
 
 X11Tray::X11Tray(X11Services& services) : services_(services) {
@@ -113,6 +114,7 @@ void X11Tray::dock(Icon& icon, unsigned long managerWindow) {
     ev.xclient.data.l[2] = long(icon.window);
     XSendEvent(dpy, managerWindow, False, NoEventMask, &ev);
     XFlush(dpy);
+    icon.dockedTo = managerWindow;
 }
 
 bool X11Tray::add(uint32_t key, const Display::TrayIcon& shown) {
@@ -200,10 +202,14 @@ bool X11Tray::handle(void* xevent) {
     if (ev.type == ClientMessage && ev.xclient.window == DefaultRootWindow(dpy)) {
         if (ev.xclient.message_type != atomOf(dpy, "MANAGER") || Atom(ev.xclient.data.l[1]) != selection_)
             return false;
-        // A new tray: every icon docks there, with a fresh window if the old one went.
+        // A new tray: every icon docks there, with a fresh window if the old one went. An
+        // icon that asked this manager already (it announces itself after it took the
+        // selection, so an icon added in between asked first) does not ask again: a second
+        // request makes a tray embed the window anew, and it may lose it on the way.
         ::Window m = manager();
         if (m == None) return true;
         for (auto& [key, icon] : icons_) {
+            if (icon->window && icon->dockedTo == m) continue;
             icon->lastButton = 0; // a click before the move makes no double click after it
             if (icon->window || createWindow(*icon)) dock(*icon, m);
         }
@@ -211,6 +217,8 @@ bool X11Tray::handle(void* xevent) {
     }
     if (ev.type == DestroyNotify && ev.xdestroywindow.window == watched_ && watched_) {
         watched_ = 0;
+        for (auto& [key, icon] : icons_)
+            icon->dockedTo = 0;
         return true;
     }
     Icon* icon = nullptr;
@@ -228,7 +236,10 @@ bool X11Tray::handle(void* xevent) {
         return true;
     case ReparentNotify:
         // Back on the root window, the tray gone: out of sight until the next tray.
-        if (ev.xreparent.parent == DefaultRootWindow(dpy)) XUnmapWindow(dpy, icon->window);
+        if (ev.xreparent.parent == DefaultRootWindow(dpy)) {
+            XUnmapWindow(dpy, icon->window);
+            icon->dockedTo = 0;
+        }
         return true;
     case MotionNotify:
         message = kMouseMove;

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -635,6 +636,83 @@ TEST_F(Services, TheTrayIconDocksWithATrayHostAndReportsClicks) {
     EXPECT_TRUE(pumpUntil(gone, 2000));
     XCloseDisplay(dpy);
     stop(tray);
+}
+
+// A tray host of the test's own: it owns the tray selection with a window and counts the
+// requests to dock that reach it; it embeds nothing.
+class FakeTray {
+  public:
+    explicit FakeTray(const std::string& display) : dpy_(XOpenDisplay(display.c_str())) {}
+    ~FakeTray() {
+        if (dpy_) XCloseDisplay(dpy_);
+    }
+    FakeTray(const FakeTray&) = delete;
+    FakeTray& operator=(const FakeTray&) = delete;
+    bool ok() const { return dpy_ != nullptr; }
+    // Takes the selection with a new window.
+    void takeSelection() {
+        manager_ = XCreateSimpleWindow(dpy_, DefaultRootWindow(dpy_), -100, -100, 1, 1, 0, 0, 0);
+        XSetSelectionOwner(dpy_, selection(), manager_, CurrentTime);
+        XSync(dpy_, False);
+    }
+    // Says on the root window that it manages the tray, as a tray does once it is ready.
+    void announce() {
+        XEvent ev{};
+        ev.xclient.type = ClientMessage;
+        ev.xclient.window = DefaultRootWindow(dpy_);
+        ev.xclient.message_type = XInternAtom(dpy_, "MANAGER", False);
+        ev.xclient.format = 32;
+        ev.xclient.data.l[0] = CurrentTime;
+        ev.xclient.data.l[1] = long(selection());
+        ev.xclient.data.l[2] = long(manager_);
+        XSendEvent(dpy_, DefaultRootWindow(dpy_), False, StructureNotifyMask, &ev);
+        XSync(dpy_, False);
+    }
+    // The requests to dock that reached the current manager window so far.
+    int dockRequests() {
+        Atom opcode = XInternAtom(dpy_, "_NET_SYSTEM_TRAY_OPCODE", False);
+        while (XPending(dpy_) > 0) {
+            XEvent ev;
+            XNextEvent(dpy_, &ev);
+            if (ev.type == ClientMessage && ev.xclient.message_type == opcode && ev.xclient.data.l[1] == 0)
+                ++requests_[ev.xclient.window];
+        }
+        return requests_[manager_];
+    }
+
+  private:
+    Atom selection() { return XInternAtom(dpy_, "_NET_SYSTEM_TRAY_S0", False); }
+
+    ::Display* dpy_;
+    ::Window manager_ = 0;
+    std::map<::Window, int> requests_;
+};
+
+// A tray announces itself after it took the selection; an icon added in between has asked
+// it already and does not ask again (a second request made a real tray embed the icon anew
+// and, now and then, lose it). A new tray gets a request of its own.
+TEST_F(Services, AnIconAsksEachTrayOnceToDockIt) {
+    Hwnd top = make(0, Rect{10, 10, 110, 110});
+    ASSERT_NE(top, nullptr);
+    FakeTray tray(server->name());
+    ASSERT_TRUE(tray.ok());
+    tray.takeSelection();
+    NotifyIconData d;
+    d.hwnd = top;
+    d.id = 9;
+    d.flags = NIF_MESSAGE | NIF_TIP;
+    d.callbackMessage = 1027;
+    d.tip = u"Kinoptic asks once";
+    ASSERT_TRUE(shellNotifyIcon(NIM_ADD, d));
+    ASSERT_TRUE(pumpUntil([&] { return tray.dockRequests() == 1; }));
+    tray.announce();
+    plat::thread::sleepMs(500); // the announcement is read meanwhile
+    EXPECT_EQ(tray.dockRequests(), 1) << "asked again after the announcement";
+    // Another tray takes over and announces itself: the icon asks it.
+    tray.takeSelection();
+    tray.announce();
+    EXPECT_TRUE(pumpUntil([&] { return tray.dockRequests() == 1; }));
+    EXPECT_TRUE(shellNotifyIcon(NIM_DELETE, d));
 }
 
 // The decoding of the dragged formats, case by case.
