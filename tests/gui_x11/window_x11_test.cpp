@@ -142,6 +142,11 @@ class X11Window : public ::testing::Test {
 
   public:
     TkWindow* window() const { return window_; }
+    // Whether the program sees a window manager.
+    static bool managed() {
+        auto* x11 = dynamic_cast<plat::display::X11Display*>(plat::display::current());
+        return x11 && x11->hasWindowManager();
+    }
 
   protected:
     s::gui::drawer::Skinner* skinner_ = nullptr;
@@ -170,11 +175,10 @@ void resizeByEachEdge(X11Window* t, const std::function<Geometry()>& geometry,
     };
     // What the program believes, for a failure's message.
     auto believed = [t] {
-        auto* x11 = dynamic_cast<plat::display::X11Display*>(plat::display::current());
         TkWindow* w = t->window();
         return " (the window thinks " + std::to_string(w->getX()) + "," + std::to_string(w->getY()) + " " +
                std::to_string(w->getWidth()) + "x" + std::to_string(w->getHeight()) +
-               (x11 && x11->hasWindowManager() ? ", managed)" : ", unmanaged)");
+               (X11Window::managed() ? ", managed)" : ", unmanaged)");
     };
     for (const Case& c : cases) {
         Geometry before = geometry();
@@ -283,7 +287,9 @@ TEST_F(X11Window, TrayModeHidesTheWindowToTheTrayHostAndAClickBringsItBack) {
     // Without a tray host the window only minimises: it must stay reachable.
     window_->iconizeToTray();
     EXPECT_FALSE(window_->isInTray());
-    EXPECT_TRUE(eventually([&] { return window_->isMinimized(); }));
+    EXPECT_TRUE(eventually([&] { return window_->isMinimized(); }))
+        << (managed() ? "managed, " : "unmanaged, ")
+        << run({"xprop", "-id", xid(), "WM_STATE", "_NET_WM_STATE"}) << "viewable " << geometry().viewable;
     window_->restore();
     ASSERT_TRUE(eventually([&] { return !window_->isMinimized() && geometry().viewable; }));
 
