@@ -201,20 +201,7 @@ inline long long cpuTicks(pid_t pid) {
     return utime + stime;
 }
 
-// Context switches of all threads of a process: every wake-up of a sleeping thread is one.
-inline long long wakeUps(pid_t pid) {
-    long long sum = 0;
-    std::error_code error;
-    for (const auto& task : fs::directory_iterator("/proc/" + std::to_string(pid) + "/task", error)) {
-        std::ifstream in(task.path() / "status");
-        std::string line;
-        while (std::getline(in, line))
-            if (line.rfind("voluntary_ctxt_switches:", 0) == 0 ||
-                line.rfind("nonvoluntary_ctxt_switches:", 0) == 0)
-                sum += std::atoll(line.c_str() + line.find(':') + 1);
-    }
-    return sum;
-}
+using kn::test::wakeUps;
 
 // Resident memory of a process in KiB (VmRSS of /proc/PID/status), -1 when unknown.
 inline long long residentKiB(pid_t pid) {

@@ -1475,16 +1475,13 @@ void X11Display::handleEvent(Connection* c, void* xevent) {
     }
     case ConfigureNotify: {
         int x = ev.xconfigure.x, y = ev.xconfigure.y;
+        bool framed = false;
         {
             std::lock_guard<std::mutex> lock(mutex_);
             Surface* s = find(e.surface);
             // A move or size of ours that a later one replaces is old news.
             if (!s || long(ev.xconfigure.serial - s->configureSerial) < 0) return;
-        }
-        bool framed = false;
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            if (Surface* s = find(e.surface)) framed = s->framed;
+            framed = s->framed;
         }
         if (!ev.xconfigure.send_event && framed) {
             // A framed window reports its place in the frame: ask where that is on the screen.

@@ -3,6 +3,7 @@
 // test program's own with openbox managing it, the program started with clean settings and
 // runtime folders, and the X clients a user's desktop offers (xdotool, xprop, xwininfo,
 // xclip, import, tesseract for reading text off the screen). Every wait is bounded.
+#include "tests/support/Processes.h"
 #include "tests/support/Xvfb.h"
 
 #include <chrono>
@@ -177,14 +178,8 @@ class UserSession {
             ::close(out[1]);
             return std::nullopt;
         }
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, in[0], 0);
-        posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-        std::vector<std::string> env = baseEnvironment();
-        pid_t pid = spawnWith(args, env, &actions);
-        posix_spawn_file_actions_destroy(&actions);
+        pid_t pid = spawnWithEnvironment(args, baseEnvironment(), Stream::descriptor(in[0]),
+                                         Stream::descriptor(out[1]), Stream::nowhere());
         ::close(out[1]);
         ::close(in[0]);
         if (pid > 0 && !input.empty()) {
@@ -321,33 +316,10 @@ class UserSession {
     }
 
   private:
-    pid_t spawn(const std::vector<std::string>& args, const std::vector<std::string>& env,
-                const std::string& out, const std::string& err) {
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        pid_t pid = spawnWith(args, env, &actions);
-        posix_spawn_file_actions_destroy(&actions);
-        return pid;
-    }
-
-    static pid_t spawnWith(const std::vector<std::string>& args, const std::vector<std::string>& env,
-                           posix_spawn_file_actions_t* actions) {
-        std::vector<std::string> strings = args;
-        std::vector<char*> argv;
-        for (auto& a : strings)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
-        std::vector<std::string> envStrings = env;
-        std::vector<char*> envp;
-        for (auto& e : envStrings)
-            envp.push_back(e.data());
-        envp.push_back(nullptr);
-        pid_t pid = -1;
-        if (posix_spawnp(&pid, argv[0], actions, nullptr, argv.data(), envp.data()) != 0) return -1;
-        return pid;
+    // Standard input from nowhere, output and errors into the files named.
+    static pid_t spawn(const std::vector<std::string>& args, const std::vector<std::string>& env,
+                       const std::string& out, const std::string& err) {
+        return spawnWithEnvironment(args, env, Stream::nowhere(), Stream::file(out), Stream::file(err));
     }
 
     std::string display_;

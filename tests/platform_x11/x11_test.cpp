@@ -31,6 +31,7 @@
 #include "platform/window/Find.h"
 #include "platform/window/Window.h"
 #include "resources/Resources.h"
+#include "tests/support/Processes.h"
 #include "tests/support/XClients.h"
 #include "tests/support/XServer.h"
 #include "tests/support/Xvfb.h"
@@ -602,21 +603,6 @@ TEST_F(X11Windows, TheProcessEndsOnlyAfterItsConnectionsAreClosed) {
     }
 }
 
-// The times the process's threads gave up or lost the processor so far (wake-ups).
-long long processSwitches() {
-    long long sum = 0;
-    std::error_code error;
-    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task", error)) {
-        std::ifstream in(task.path() / "status");
-        std::string line;
-        while (std::getline(in, line))
-            if (line.rfind("voluntary_ctxt_switches:", 0) == 0 ||
-                line.rfind("nonvoluntary_ctxt_switches:", 0) == 0)
-                sum += std::atoll(line.c_str() + line.find(':') + 1);
-    }
-    return sum;
-}
-
 // With a window open and nothing happening, the threads that read the server's events sleep
 // until there is something to read: no thread of the process wakes up to look.
 TEST_F(X11Windows, NothingWakesUpWhileNothingHappens) {
@@ -630,9 +616,9 @@ TEST_F(X11Windows, NothingWakesUpWhileNothingHappens) {
         window::destroyWindow(w);
     });
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    long long before = processSwitches();
+    long long before = kn::test::wakeUps(getpid());
     std::this_thread::sleep_for(std::chrono::milliseconds(1000));
-    long long after = processSwitches();
+    long long after = kn::test::wakeUps(getpid());
     done = true;
     t.join();
     // This thread's sleep and the window thread's own (at most two) are all.

@@ -6,6 +6,9 @@
 #include <sys/wait.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <thread>
@@ -66,6 +69,23 @@ inline std::optional<int> waitStatus(pid_t pid, int ms,
         if (std::chrono::steady_clock::now() >= end) return std::nullopt;
         std::this_thread::sleep_for(step);
     }
+}
+
+// Context switches of all threads of a process so far: every wake-up of a sleeping thread
+// is one.
+inline long long wakeUps(pid_t pid) {
+    long long sum = 0;
+    std::error_code error;
+    for (const auto& task :
+         std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", error)) {
+        std::ifstream in(task.path() / "status");
+        std::string line;
+        while (std::getline(in, line))
+            if (line.rfind("voluntary_ctxt_switches:", 0) == 0 ||
+                line.rfind("nonvoluntary_ctxt_switches:", 0) == 0)
+                sum += std::atoll(line.c_str() + line.find(':') + 1);
+    }
+    return sum;
 }
 
 } // namespace kn::test
