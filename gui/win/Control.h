@@ -380,13 +380,25 @@ template <class Interface> class Control : public ComponentBase<Interface>, publ
     }
     plat::Size measure(const char16_t* text) {
         plat::Size out{0, 0};
+        withFont([&](plat::gdi::Hdc dc) { plat::gdi::getTextExtentPoint(dc, text, -1, &out); });
+        return out;
+    }
+    // The height of `text` drawn with `format` (drawText flags) within `width`.
+    int32_t measureHeight(const char16_t* text, int32_t width, uint32_t format) {
+        plat::Rect r{0, 0, width, 0};
+        withFont([&](plat::gdi::Hdc dc) {
+            plat::gdi::drawText(dc, text, -1, &r, format | plat::gdi::DT_CALCRECT);
+        });
+        return r.height();
+    }
+    // Runs `f` with a memory context that has the control's font selected.
+    template <typename F> void withFont(F f) {
         plat::gdi::Hdc dc = plat::gdi::createCompatibleDc(nullptr);
-        if (!dc) return out;
+        if (!dc) return;
         plat::gdi::Hfont previous = font() ? plat::gdi::selectFont(dc, font_->handle()) : nullptr;
-        plat::gdi::getTextExtentPoint(dc, text, -1, &out);
+        f(dc);
         if (previous) plat::gdi::selectFont(dc, previous);
         plat::gdi::deleteDc(dc);
-        return out;
     }
 
     // Back to the state after construction: no native control, text, listeners or font.

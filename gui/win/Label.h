@@ -17,6 +17,10 @@ class Label : public Control<ILabel> {
         clickListeners_.clear();
     }
     void addClickListener(events::IEventListener* l) override { clickListeners_.add(l); }
+    // The height the text takes wrapped within `width`, as the native label draws it.
+    int32_t wrappedHeight(int32_t width) {
+        return measureHeight(getText(), width, plat::gdi::DT_WORDBREAK | plat::gdi::DT_NOPREFIX);
+    }
 
     bool handleMessage(plat::LResult& result, uint32_t message, plat::WParam wParam,
                        plat::LParam lParam) override {

@@ -646,6 +646,29 @@ TEST_F(DialogTest, ChoosingALanguageRelabelsTheWindowAndIsStored) {
     EXPECT_EQ(u8(dialog_->getKeepOnTopCheck()->getText()), englishDrop);
 }
 
+// In every language the drop box's two texts are whole: each label is as high as its text
+// takes wrapped within its width (the Korean list of file types once lost its last line).
+TEST_F(DialogTest, TheDropBoxTextsShowWholeInEveryLanguage) {
+    ASSERT_NE(openDialog(), nullptr);
+    auto* pack = app_->langPack();
+    for (int32_t i = 0; i < pack->packCount(); ++i) {
+        command(Frame::kCommandFirstLanguage + i);
+        for (s::gui::win::Label* label : {dialog_->getDropHereLabel(), dialog_->getDropTypesLabel()}) {
+            plat::Rect r{0, 0, label->getWidth(), 0};
+            s::gui::IFont* font = label->getFontSetting()->createFont();
+            plat::gdi::Hdc dc = plat::gdi::createCompatibleDc(nullptr);
+            plat::gdi::Hfont old = plat::gdi::selectFont(dc, font->handle());
+            plat::gdi::drawText(dc, label->getText(), -1, &r,
+                                plat::gdi::DT_WORDBREAK | plat::gdi::DT_NOPREFIX | plat::gdi::DT_CALCRECT);
+            plat::gdi::selectFont(dc, old);
+            plat::gdi::deleteDc(dc);
+            font->release();
+            EXPECT_GE(label->getHeight(), r.height())
+                << u8(pack->packAt(i)->engName.cStr()) << ": " << u8(label->getText());
+        }
+    }
+}
+
 // After a change of language every row of the Summary page is still laid out where it
 // shows (inside the scroll box's viewport, with a size) and is drawn on the screen: a group
 // box that draws its new title must not leave its rows painted over.

@@ -558,20 +558,10 @@ void Dialog::fitLeftColumn() {
     int32_t width = std::max(largeLeftColumnWidth(), keepOnTopCheck_->getPreferredWidth() + 4);
     leftColumn_->setFixedWidth(width, false);
     int32_t room = std::max(width - 2 * win::GroupBox::kInset - 20, 20);
+    // Each text as high as it wraps in that width.
     for (win::Label* label : {dropHere_, dropExtensions_}) {
-        label->setFixedWidth(-1);
-        label->setFixedHeight(-1);
-    }
-    // One line of the text (which has no line break of its own).
-    int32_t line = std::max(dropHere_->getPreferredHeight(), 1);
-    for (win::Label* label : {dropHere_, dropExtensions_}) {
-        std::u16string text = label->getText();
-        int32_t breaks = int32_t(std::count(text.begin(), text.end(), u'\n'));
-        int32_t wide = label->getPreferredWidth();
-        // Words do not break where the width runs out: one line more than the mere ratio.
-        int32_t lines = breaks + (wide + room - 1) / room + 1;
         label->setFixedWidth(room);
-        label->setFixedHeight(line * lines);
+        label->setFixedHeight(std::max(label->wrappedHeight(room), 1));
     }
 }
 

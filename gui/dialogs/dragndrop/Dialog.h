@@ -140,6 +140,9 @@ class Dialog : public events::IEventListener,
     win::PopupMenu* getAboutMenu() const { return aboutMenu_; }
     win::CheckBox* getKeepOnTopCheck() const { return keepOnTopCheck_; }
     win::Box* getDropTarget() const { return dropContent_; }
+    // The drop box's two texts: the request and the list of file types.
+    win::Label* getDropHereLabel() const { return dropHere_; }
+    win::Label* getDropTypesLabel() const { return dropExtensions_; }
     win::Label* getStatusLabel() const { return statusLabel_; }
     win::Button* getCancelButton() const { return cancelButton_; }
     win::Label* getLinkLabel() const { return linkLabel_; }
