@@ -184,13 +184,14 @@ int Startup::run(int argc, const char* const* argv) {
         app.saveSettings();
         std::fflush(nullptr);
         plat::display::finish();
-        std::_Exit(0);
+        std::_Exit(plat::display::lost() ? 1 : 0);
     }
     dialog->release();
     if (ffmpeg) video::unloadFfmpegLibraries();
     // The window's connection to the display may still be closing on a thread of its own.
     plat::display::finish();
-    return 0;
+    // A display that went away ended the program: the status says so, as other programs' do.
+    return plat::display::lost() ? 1 : 0;
 }
 
 } // namespace s::app::win

@@ -271,7 +271,7 @@ int runOnX11(DemoThread& ui, Scene& scene, Hwnd top, display::X11Display* x11) {
     std::printf("clicks: %d %d %d\n", scene.buttons[0]->clicks.load(), scene.buttons[1]->clicks.load(),
                 scene.buttons[2]->clicks.load());
     if (!closed) ui.stop(5000);
-    return closed ? 0 : 1;
+    return closed && !display::lost() ? 0 : 1;
 }
 
 } // namespace

@@ -51,6 +51,15 @@ bool finish(uint32_t waitMs) {
     return !d || d->finish(waitMs);
 }
 
+bool lost() {
+    Display* d = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(choiceMutex());
+        d = chosen();
+    }
+    return d && d->lost();
+}
+
 HeadlessDisplay* useHeadless(int32_t width, int32_t height) {
     std::lock_guard<std::mutex> lock(choiceMutex());
     if (chosenYet && chosen()) {

@@ -129,6 +129,9 @@ class Display {
         (void)waitMs;
         return true;
     }
+    // Whether the display went away under the program (its server ended): the program
+    // then ends as a program whose display broke does, with a status that says so.
+    virtual bool lost() const { return false; }
     // The whole screen and the part of it not taken by panels.
     virtual Rect screenRect() const = 0;
     virtual Rect workArea() const = 0;
@@ -274,5 +277,8 @@ constexpr uint32_t kFinishWaitMs = 500;
 // Finishes the current display (see Display::finish); nothing when none was chosen. The
 // program calls it as it ends; the X server's display also does at exit.
 bool finish(uint32_t waitMs = kFinishWaitMs);
+
+// Whether the current display went away (see Display::lost); false when none was chosen.
+bool lost();
 
 } // namespace plat::display

@@ -30,6 +30,7 @@ constexpr InputEvent::Kind kExposeKind = InputEvent::Kind::Expose;
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <thread>
 
 #include "platform/display/X11Dnd.h"
@@ -71,7 +72,6 @@ enum AtomIndex {
     A_NET_WM_WINDOW_TYPE_POPUP_MENU,
     A_NET_WM_WINDOW_TYPE_DROPDOWN_MENU,
     A_NET_WM_ICON,
-    A_WAKE,
     A_COUNT
 };
 
@@ -104,7 +104,6 @@ const char* const kAtomNames[A_COUNT] = {
     "_NET_WM_WINDOW_TYPE_POPUP_MENU",
     "_NET_WM_WINDOW_TYPE_DROPDOWN_MENU",
     "_NET_WM_ICON",
-    "_KINOPTIC_WAKE",
 };
 
 Atom atoms[A_COUNT] = {};
@@ -116,27 +115,107 @@ constexpr long kEventMask = ExposureMask | StructureNotifyMask | FocusChangeMask
 // The display whose connections the process-wide Xlib handlers report to.
 X11Display* instance = nullptr;
 
-// Xlib reports protocol errors to one handler for the whole process: remember the last
-// error of each connection instead of ending the process.
+// Xlib reports protocol errors to one handler for the whole process: remember the recent
+// errors of each connection, with the request each answers, instead of ending the process.
+// A caller that needs a verdict asks for the errors of its own requests only, so a round
+// trip of another thread on the same connection can neither hide nor fake one.
+struct RecordedError {
+    unsigned long serial;
+    unsigned char code;
+};
+constexpr size_t kRecordedErrors = 64; // per connection; older ones are of no use to anyone
 std::mutex errorMutex;
-std::map<::Display*, unsigned char> lastErrors;
+std::map<::Display*, std::deque<RecordedError>> recordedErrors;
 
 int onError(::Display* dpy, XErrorEvent* e) {
     std::lock_guard<std::mutex> lock(errorMutex);
-    lastErrors[dpy] = e->error_code;
+    auto& list = recordedErrors[dpy];
+    list.push_back(RecordedError{e->serial, e->error_code});
+    if (list.size() > kRecordedErrors) list.pop_front();
     return 0;
 }
 
-unsigned char takeError(::Display* dpy) {
+// The code of the first error answering a request numbered `first` or later (0: none), and
+// forgets those errors. Serial numbers wrap: compared as a signed distance.
+unsigned char takeErrorSince(::Display* dpy, unsigned long first) {
     std::lock_guard<std::mutex> lock(errorMutex);
-    auto it = lastErrors.find(dpy);
-    if (it == lastErrors.end()) return 0;
-    unsigned char code = it->second;
-    lastErrors.erase(it);
+    auto it = recordedErrors.find(dpy);
+    if (it == recordedErrors.end()) return 0;
+    unsigned char code = 0;
+    auto& list = it->second;
+    for (auto e = list.begin(); e != list.end();) {
+        if (long(e->serial - first) >= 0) {
+            if (!code) code = e->code;
+            e = list.erase(e);
+        } else {
+            ++e;
+        }
+    }
     return code;
 }
 
+// Whether a request numbered `first` or later was answered with `code`; forgets those errors.
+bool refusedSince(::Display* dpy, unsigned long first, unsigned char code) {
+    std::lock_guard<std::mutex> lock(errorMutex);
+    auto it = recordedErrors.find(dpy);
+    if (it == recordedErrors.end()) return false;
+    bool found = false;
+    auto& list = it->second;
+    for (auto e = list.begin(); e != list.end();) {
+        if (long(e->serial - first) >= 0) {
+            found |= e->code == code;
+            e = list.erase(e);
+        } else {
+            ++e;
+        }
+    }
+    return found;
+}
+
+void forgetErrors(::Display* dpy) {
+    std::lock_guard<std::mutex> lock(errorMutex);
+    recordedErrors.erase(dpy);
+}
+
+// The 32-bit values of a property when it has the type asked for and 32-bit items; empty
+// otherwise. Any client can write any type and format on our windows and the root: only
+// what checks out is read, and never past what the server sent.
+std::vector<long> readLongs(::Display* dpy, ::Window window, Atom property, Atom type, long max) {
+    std::vector<long> out;
+    Atom actual = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(dpy, window, property, 0, max, False, type, &actual, &format, &count, &after,
+                           &data) == Success &&
+        data) {
+        if (actual == type && format == 32)
+            out.assign(reinterpret_cast<long*>(data), reinterpret_cast<long*>(data) + count);
+        XFree(data);
+    }
+    return out;
+}
+
 int onIoError(::Display*);
+
+// Input that another client sent with XSendEvent rather than the server made from a device:
+// any program could click or type into our windows that way, so it is not obeyed. The
+// pointer moved and keys typed by a user (or through XTEST) are real; so are the keys an
+// input method hands back (Xlib puts those back as its own, not as sent events).
+bool isForgedInput(const XEvent& ev) {
+    switch (ev.type) {
+    case KeyPress:
+    case KeyRelease:
+    case ButtonPress:
+    case ButtonRelease:
+    case MotionNotify:
+    case EnterNotify:
+    case LeaveNotify:
+        return ev.xany.send_event;
+    default:
+        return false;
+    }
+}
 
 // Set on the threads that read a connection's events.
 thread_local bool tlsReader = false;
@@ -152,6 +231,8 @@ void onIoExit(::Display*, void*) {
 // Motif window-manager hints: flags, functions, decorations, input mode, status.
 constexpr long kMwmFunctions = 1, kMwmDecorations = 2;
 constexpr long kFuncResize = 2, kFuncMove = 4, kFuncMinimize = 8, kFuncMaximize = 16, kFuncClose = 32;
+// The direction of _NET_WM_MOVERESIZE that calls off a move or size begun before.
+constexpr long kMoveResizeCancel = 11;
 constexpr long kDecorBorder = 2, kDecorResizeH = 4, kDecorTitle = 8, kDecorMenu = 16, kDecorMinimize = 32,
                kDecorMaximize = 64;
 
@@ -205,8 +286,12 @@ WireToEvent XESetWireToEvent(::Display*, int, WireToEvent);
 struct X11Display::Connection {
     ::Display* dpy = nullptr;
     ::Window root = 0;
-    ::Window wake = 0; // unmapped: receives the message that stops the reader
+    ::Window wake = 0; // unmapped: the input context's window
     int poke = -1;     // an event counter that wakes the reader
+    // Set (under the display's lock, with a poke) when the program lets the connection go:
+    // the reader then closes it. Only the program can set it; nothing another client
+    // sends over the wire stops a reader.
+    std::atomic<bool> released{false};
     XIM im = nullptr;
     XIC ic = nullptr;
     std::thread reader;
@@ -266,6 +351,9 @@ struct X11Display::Surface {
     // Whether a window manager's frame holds the window, as of the events read so far: a
     // window's own configure events then give its place in the frame, not on the screen.
     bool framed = false;
+    // A move or size was handed to the window manager and the button is not up yet as far as
+    // we know: a release that reaches us first means the manager never took the pointer.
+    bool moveResizeSent = false;
     Rect exposed; // the exposed area gathered so far
     // The shared image the back buffer goes through.
     XShmSegmentInfo shmInfo{};
@@ -345,10 +433,10 @@ bool X11Display::connectService() {
         if (info.shmid >= 0) {
             info.shmaddr = static_cast<char*>(shmat(info.shmid, nullptr, 0));
             if (info.shmaddr != reinterpret_cast<char*>(-1)) {
-                takeError(dpy);
+                unsigned long first = NextRequest(dpy);
                 XShmAttach(dpy, &info);
                 XSync(dpy, False);
-                shm_ = takeError(dpy) == 0;
+                shm_ = takeErrorSince(dpy, first) == 0;
                 if (shm_) XShmDetach(dpy, &info);
                 XSync(dpy, False);
                 shmdt(info.shmaddr);
@@ -459,35 +547,33 @@ void X11Display::releaseConnection(Connection* c) {
         connections_.erase(it);
         closing_.push_back(c);
     }
-    // The reader closes the connection itself once it sees our message: nobody waits
-    // for it (the caller may hold the window system's lock that the reader needs).
+    // The reader closes the connection itself once it sees the flag: nobody waits for it
+    // (the caller may hold the window system's lock that the reader needs).
     if (c->reader.joinable()) c->reader.detach();
     if (lost_) return; // a dead connection is left alone: its memory stays with the process
-    XEvent ev{};
-    ev.xclient.type = ClientMessage;
-    ev.xclient.window = c->wake;
-    ev.xclient.message_type = atoms[A_WAKE];
-    ev.xclient.format = 32;
-    ev.xclient.data.l[0] = 1;
-    XSendEvent(c->dpy, c->wake, False, 0, &ev);
-    XFlush(c->dpy); // the last use of `c` here
+    std::lock_guard<std::mutex> lock(mutex_);
+    // Under the lock: the reader deletes `c` and closes its counter under it too.
+    c->released = true;
+    uint64_t one = 1;
+    if (c->poke >= 0 && write(c->poke, &one, sizeof one) < 0) return; // a poke is already due
 }
 
 void X11Display::closeConnection(Connection* c) {
     if (c->ic) XDestroyIC(c->ic);
     if (c->im) XCloseIM(c->im);
     int fd = ConnectionNumber(c->dpy);
+    forgetErrors(c->dpy); // before the address can be another connection's
     XCloseDisplay(c->dpy);
     if (c->hooked) {
         // A later connection may already have the same socket number: only ours goes.
         Connection* mine = c;
         hookedConnections[size_t(fd)].compare_exchange_strong(mine, nullptr);
     }
-    if (c->poke >= 0) close(c->poke);
-    delete c;
     {
         std::lock_guard<std::mutex> lock(mutex_);
+        if (c->poke >= 0) close(c->poke);
         closing_.erase(std::remove(closing_.begin(), closing_.end(), c), closing_.end());
+        delete c;
     }
     closed_.notify_all();
 }
@@ -510,13 +596,13 @@ bool X11Display::readEvents(Connection* c) {
     pollfd fds[2] = {{ConnectionNumber(c->dpy), POLLIN, 0}, {c->poke, POLLIN, 0}};
     const int timeoutMs = c->hooked ? -1 : 100;
     for (;;) {
+        if (c->released) return true;
         while (!lost_ && XPending(c->dpy) > 0) {
             XEvent ev;
             XNextEvent(c->dpy, &ev);
             if (lost_) return false;
-            if (ev.type == ClientMessage && ev.xclient.window == c->wake &&
-                ev.xclient.message_type == atoms[A_WAKE])
-                return true;
+            if (c->released) return true;
+            if (isForgedInput(ev)) continue;
             // The input method sees every event first and may keep it.
             if (XFilterEvent(&ev, None)) continue;
             handleEvent(c, &ev);
@@ -668,51 +754,31 @@ void X11Display::readMonitors() {
 }
 
 void X11Display::readWindowManager() {
-    // Under the lock: the errors this check provokes and clears are recorded per connection,
-    // and a hot-key grab on the same connection must see its own refusal, not lose it here.
-    std::lock_guard<std::mutex> lock(mutex_);
+    // No lock of ours is held across these round trips: this runs on the service
+    // connection's reader, which stays inside Xlib for good if the server goes away here.
+    // The errors they provoke (a check window that is gone) are of their own requests and
+    // are never mistaken for another call's verdict (see refusedSince).
     ::Display* dpy = service_->dpy;
     auto checkOf = [&](::Window w) {
-        Atom type;
-        int format;
-        unsigned long count = 0, after = 0;
-        unsigned char* data = nullptr;
-        ::Window found = 0;
-        if (XGetWindowProperty(dpy, w, atoms[A_NET_SUPPORTING_WM_CHECK], 0, 1, False, XA_WINDOW, &type,
-                               &format, &count, &after, &data) == Success &&
-            data) {
-            if (count == 1) found = ::Window(*reinterpret_cast<long*>(data));
-            XFree(data);
-        }
-        return found;
+        std::vector<long> v = readLongs(dpy, w, atoms[A_NET_SUPPORTING_WM_CHECK], XA_WINDOW, 1);
+        return v.size() == 1 ? ::Window(v[0]) : ::Window(0);
     };
     // A window manager that left keeps its property on the root window: only a check
     // window that still names itself counts. Its end is watched.
     ::Window check = checkOf(service_->root);
     bool managed = check && checkOf(check) == check;
-    takeError(dpy);
     if (managed) XSelectInput(dpy, check, StructureNotifyMask);
     wm_ = managed;
 }
 
 void X11Display::readWorkArea() {
-    ::Display* dpy = service_->dpy;
-    Atom type;
-    int format;
-    unsigned long count = 0, after = 0;
-    unsigned char* data = nullptr;
-    Rect area = screen_;
-    if (XGetWindowProperty(dpy, service_->root, atoms[A_NET_WORKAREA], 0, 4, False, XA_CARDINAL, &type,
-                           &format, &count, &after, &data) == Success &&
-        data) {
-        if (format == 32 && count >= 4) {
-            auto* v = reinterpret_cast<long*>(data);
-            Rect r{int32_t(v[0]), int32_t(v[1]), int32_t(v[0] + v[2]), int32_t(v[1] + v[3])};
-            if (!r.isEmpty()) area = r;
-        }
-        XFree(data);
-    }
+    std::vector<long> v = readLongs(service_->dpy, service_->root, atoms[A_NET_WORKAREA], XA_CARDINAL, 4);
     std::lock_guard<std::mutex> lock(mutex_);
+    Rect area = screen_;
+    if (v.size() >= 4) {
+        Rect r{int32_t(v[0]), int32_t(v[1]), int32_t(v[0] + v[2]), int32_t(v[1] + v[3])};
+        if (!r.isEmpty()) area = r;
+    }
     workArea_ = area;
 }
 
@@ -1146,7 +1212,23 @@ bool X11Display::sendMoveResize(SurfaceId id, long direction, int32_t screenX, i
     ev.xclient.data.l[4] = 1; // from an application
     XSendEvent(dpy, s->conn->root, False, SubstructureRedirectMask | SubstructureNotifyMask, &ev);
     XFlush(dpy);
+    s->moveResizeSent = true;
     return true;
+}
+
+void X11Display::cancelMoveResize(Connection* c, unsigned long window) {
+    // The button came up before the window manager took the pointer: some managers would
+    // otherwise go on moving the window with no button held.
+    XEvent ev{};
+    ev.xclient.type = ClientMessage;
+    ev.xclient.window = window;
+    ev.xclient.message_type = atoms[A_NET_WM_MOVERESIZE];
+    ev.xclient.format = 32;
+    ev.xclient.data.l[2] = kMoveResizeCancel;
+    ev.xclient.data.l[3] = Button1;
+    ev.xclient.data.l[4] = 1; // from an application
+    XSendEvent(c->dpy, c->root, False, SubstructureRedirectMask | SubstructureNotifyMask, &ev);
+    XFlush(c->dpy);
 }
 
 Rect X11Display::frameExtents(SurfaceId id) const {
@@ -1206,16 +1288,14 @@ bool X11Display::grabHotKey(uint32_t modifiers, uint32_t virtualKey) {
         ::Display* dpy;
         ~Unlock() { XUnlockDisplay(dpy); }
     } unlock{dpy};
-    XSync(dpy, False);
-    takeError(dpy);
+    unsigned long first = NextRequest(dpy);
     for (unsigned int lock : kLockVariants)
         XGrabKey(dpy, code, maskOf(modifiers) | lock, service_->root, False, GrabModeAsync, GrabModeAsync);
     XSync(dpy, False);
-    if (takeError(dpy) == BadAccess) {
+    if (refusedSince(dpy, first, BadAccess)) {
         for (unsigned int lock : kLockVariants)
             XUngrabKey(dpy, code, maskOf(modifiers) | lock, service_->root);
-        XSync(dpy, False);
-        takeError(dpy);
+        XFlush(dpy);
         pokeIfQueued(service_);
         return false;
     }
@@ -1432,6 +1512,19 @@ void X11Display::handleEvent(Connection* c, void* xevent) {
         } else if (b >= 1 && b <= 3) {
             e.kind = down ? K::ButtonDown : K::ButtonUp;
             e.button = b == 1 ? 0 : (b == 3 ? 1 : 2);
+            if (b == 1) {
+                bool cancel = false;
+                unsigned long window = 0;
+                {
+                    std::lock_guard<std::mutex> lock(mutex_);
+                    if (Surface* s = find(e.surface)) {
+                        cancel = !down && s->moveResizeSent;
+                        s->moveResizeSent = false;
+                        window = s->window;
+                    }
+                }
+                if (cancel) cancelMoveResize(c, window);
+            }
         } else {
             return;
         }
@@ -1544,24 +1637,9 @@ void X11Display::handleEvent(Connection* c, void* xevent) {
 void X11Display::readSurfaceState(Connection* c, SurfaceId id) {
     ::Window window = windowOf(id);
     if (!window) return;
-    auto readLongs = [&](Atom property, Atom type, long max) {
-        std::vector<long> out;
-        Atom actual;
-        int format;
-        unsigned long count = 0, after = 0;
-        unsigned char* data = nullptr;
-        if (XGetWindowProperty(c->dpy, window, property, 0, max, False, type, &actual, &format, &count,
-                               &after, &data) == Success &&
-            data) {
-            if (format == 32)
-                out.assign(reinterpret_cast<long*>(data), reinterpret_cast<long*>(data) + count);
-            XFree(data);
-        }
-        return out;
-    };
-    std::vector<long> wmState = readLongs(atoms[A_WM_STATE], atoms[A_WM_STATE], 2);
-    std::vector<long> net = readLongs(atoms[A_NET_WM_STATE], XA_ATOM, 32);
-    std::vector<long> frame = readLongs(atoms[A_NET_FRAME_EXTENTS], XA_CARDINAL, 4);
+    std::vector<long> wmState = readLongs(c->dpy, window, atoms[A_WM_STATE], atoms[A_WM_STATE], 2);
+    std::vector<long> net = readLongs(c->dpy, window, atoms[A_NET_WM_STATE], XA_ATOM, 32);
+    std::vector<long> frame = readLongs(c->dpy, window, atoms[A_NET_FRAME_EXTENTS], XA_CARDINAL, 4);
     auto has = [&](int atom) { return std::find(net.begin(), net.end(), long(atoms[atom])) != net.end(); };
     bool iconic = (!wmState.empty() && wmState[0] == IconicState) || has(A_NET_WM_STATE_HIDDEN);
     bool maximized = has(A_NET_WM_STATE_MAXIMIZED_VERT) && has(A_NET_WM_STATE_MAXIMIZED_HORZ);

@@ -79,7 +79,7 @@ class X11Display : public Display {
     // The connections handed to their readers and not closed yet.
     int32_t closingCount() const;
     // Whether the server went away (the program is ending).
-    bool lost() const { return lost_.load(); }
+    bool lost() const override { return lost_.load(); }
     // Whether back buffers go through shared memory.
     bool sharedMemory() const { return shm_; }
 
@@ -119,6 +119,7 @@ class X11Display : public Display {
     // Reads the window manager's view of a surface: its state and its frame.
     void readSurfaceState(Connection* c, SurfaceId id);
     bool sendMoveResize(SurfaceId id, long direction, int32_t x, int32_t y);
+    void cancelMoveResize(Connection* c, unsigned long window);
     bool putShared(Surface* s, const uint8_t* pixels, int32_t stride, int32_t width, int32_t height,
                    const Rect* rects, int32_t count);
 

@@ -151,8 +151,12 @@ uint32_t X11Keymap::sideKey(unsigned long keysym) {
 char32_t X11Keymap::character(unsigned long keysym) {
     // Latin-1 symbols are their own code points; newer symbols carry theirs in the low bits.
     if ((keysym >= 0x20 && keysym <= 0x7E) || (keysym >= 0xA0 && keysym <= 0xFF)) return char32_t(keysym);
-    if ((keysym & 0xFF000000) == 0x01000000) return char32_t(keysym & 0x00FFFFFF);
-    return 0;
+    if ((keysym & 0xFF000000) != 0x01000000) return 0;
+    // Only code points that are characters: any client can send any symbol, and one past
+    // the last plane or in the surrogate range has no UTF-16 form.
+    char32_t code = char32_t(keysym & 0x00FFFFFF);
+    if (code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return 0;
+    return code;
 }
 
 } // namespace plat::display

@@ -87,8 +87,9 @@ Hwnd keyTarget() {
 }
 
 // The display went away: every top-level window hears the end of the session, then every
-// thread with a queue is asked to quit so the program leaves through its usual path. A
-// program that still runs long after that is ended, so a lost display never hangs it.
+// thread with a queue is asked to quit so the program leaves through its usual path (and
+// ends with status 1, as a program whose display broke does). A program that still runs
+// long after that is ended with that status, so a lost display never hangs it.
 void endSession() {
     std::vector<Hwnd> tops;
     {
@@ -109,7 +110,7 @@ void endSession() {
     }
     thread::sleepMs(10000);
     std::fflush(nullptr);
-    std::_Exit(0);
+    std::_Exit(1);
 }
 
 // Posts WM_HOTKEY for a registered key (lock held); false when none is registered. A key
@@ -508,8 +509,45 @@ void installSink(display::Display* d) {
     d->setInputSink(&sink());
 }
 
+namespace {
+
+// Waits, with the pointer captured, until the pointer held down at `start` has gone past
+// the drag distance (true) or the button came up first (false: the press stays a click).
+// Messages for other windows go on being handled meanwhile.
+bool waitForDrag(Hwnd hwnd, Point start) {
+    const int32_t slopX = getSystemMetrics(SM_CXDRAG), slopY = getSystemMetrics(SM_CYDRAG);
+    setCapture(hwnd);
+    bool dragged = false;
+    Msg m;
+    for (;;) {
+        if (!getMessage(&m, nullptr, 0, 0)) {
+            postQuitMessage(int32_t(m.wParam));
+            break;
+        }
+        if (m.hwnd == hwnd && m.message == WM_MOUSEMOVE) {
+            if (std::abs(m.pt.x - start.x) > slopX || std::abs(m.pt.y - start.y) > slopY) {
+                dragged = true;
+                break;
+            }
+            continue;
+        }
+        if (m.hwnd == hwnd && m.message == WM_LBUTTONUP) break;
+        translateMessage(&m);
+        dispatchMessage(&m);
+        if (getCapture() != hwnd || !isWindow(hwnd)) return false;
+    }
+    if (getCapture() == hwnd) releaseCapture();
+    return dragged && isWindow(hwnd) && (getKeyState(VK_LBUTTON) & 0x8000);
+}
+
+} // namespace
+
 void runMoveLoop(Hwnd hwnd, Point start, int32_t hit) {
     if (!(getKeyState(VK_LBUTTON) & 0x8000)) return;
+    // A press on the caption moves the window only once the pointer has moved past the
+    // drag distance with the button held: a window manager handed a move on a plain click
+    // may keep moving the window after the button is already up.
+    if (hit == HTCAPTION && !waitForDrag(hwnd, start)) return;
     Rect r0;
     getWindowRect(hwnd, &r0);
     display::SurfaceId surface = 0;

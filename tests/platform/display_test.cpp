@@ -1,4 +1,5 @@
 #include "platform/display/HeadlessDisplay.h"
+#include "platform/display/X11Keymap.h"
 
 #include <gtest/gtest.h>
 
@@ -172,4 +173,28 @@ TEST(PlatformDisplayDeathTest, TheEnvironmentChoosesTheDisplay) {
             },
             ::testing::ExitedWithCode(0), "");
     }
+}
+
+// Any client can put any key symbol in a key event: only code points that are characters
+// come out, so the two halves made of one are always a valid pair.
+TEST(X11Keymap, KeySymbolsGiveOnlyCharacters) {
+    struct Case {
+        unsigned long keysym;
+        char32_t expected;
+    };
+    const Case cases[] = {
+        {0x61, U'a'},
+        {0xE9, U'\u00E9'},
+        {0x7F, 0},
+        {0x1000E9, 0},
+        {0x01000416, U'\u0416'},
+        {0x0101F600, U'\U0001F600'},
+        {0x0110FFFF, U'\U0010FFFF'},
+        {0x01110000, 0},
+        {0x01FFFFFF, 0},
+        {0x0100D800, 0},
+        {0x0100DFFF, 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(plat::display::X11Keymap::character(c.keysym), c.expected) << std::hex << c.keysym;
 }

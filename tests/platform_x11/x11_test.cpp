@@ -37,6 +37,7 @@
 #include "tests/support/Xvfb.h"
 
 // Xlib last: its macros would clash with the names above.
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
 #include "tests/support/WindowManager.h"
@@ -146,6 +147,16 @@ LResult recordingProc(Hwnd h, uint32_t m, WParam w, LParam l) {
         break;
     }
     return window::defWindowProc(h, m, w, l);
+}
+
+// A window that is moved by any point, as easy drag makes it: the whole window is caption.
+LResult captionEverywhereProc(Hwnd h, uint32_t m, WParam w, LParam l) {
+    if (m == WM_NCHITTEST) return HTCAPTION;
+    if (m == WM_NCLBUTTONDOWN) {
+        std::lock_guard<std::mutex> lock(seenMutex);
+        seen.push_back(Seen{h, m, w});
+    }
+    return recordingProc(h, m, w, l);
 }
 
 constexpr const char16_t* kClass = u"X11TestWindow";
@@ -426,6 +437,140 @@ TEST_F(X11Windows, OnlyTheWindowManagersCloseReachesTheWindowAndNotWhenItIsDisab
     window::enableWindow(top, true);
     sendClientMessage(w, "WM_PROTOCOLS", atomOf("WM_DELETE_WINDOW"));
     EXPECT_TRUE(pumpUntil([&] { return sawMessage(top, WM_CLOSE); }));
+}
+
+// Every window of the root, the program's own unmapped ones among them (any client can list
+// them), sent client messages of every kind the program uses itself, and the message type a
+// reader once stopped on: no reader stops and nothing ends.
+TEST_F(X11Windows, NoMessageFromAnotherClientStopsAReader) {
+    Hwnd top = make(WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, Rect{100, 100, 300, 200});
+    ASSERT_NE(top, nullptr);
+    ASSERT_TRUE(viewable(top));
+    const int32_t connections = x11()->connectionCount();
+    ::Display* dpy = XOpenDisplay(server->name().c_str());
+    ASSERT_NE(dpy, nullptr);
+    ::Window root = DefaultRootWindow(dpy), parent = 0, *children = nullptr;
+    unsigned int count = 0;
+    ASSERT_TRUE(XQueryTree(dpy, root, &root, &parent, &children, &count));
+    for (const char* type : {"_KINOPTIC_WAKE", "_KINOPTIC_MESSAGE", "WM_PROTOCOLS", "XdndLeave"}) {
+        for (long l0 : {0L, 1L}) {
+            for (unsigned int i = 0; i < count; ++i) {
+                XEvent ev{};
+                ev.xclient.type = ClientMessage;
+                ev.xclient.window = children[i];
+                ev.xclient.message_type = XInternAtom(dpy, type, False);
+                ev.xclient.format = 32;
+                ev.xclient.data.l[0] = l0;
+                XSendEvent(dpy, children[i], False, NoEventMask, &ev);
+            }
+        }
+    }
+    if (children) XFree(children);
+    XSync(dpy, False);
+    XCloseDisplay(dpy);
+    // The window still hears the window manager's close, so its reader still reads; the
+    // service connection still answers.
+    unsigned long w = x11()->windowOf(window::surfaceOf(top));
+    sendClientMessage(w, "WM_PROTOCOLS", atomOf("WM_DELETE_WINDOW"));
+    EXPECT_TRUE(pumpUntil([&] { return sawMessage(top, WM_CLOSE); }));
+    int32_t x = -1;
+    EXPECT_TRUE(x11()->queryPointer(&x, nullptr, nullptr));
+    EXPECT_EQ(x11()->connectionCount(), connections);
+}
+
+// Clicks, moves and keys another client sends with XSendEvent are not obeyed; the user's
+// own, made by the server from the devices, are.
+TEST_F(X11Windows, InputSentByAnotherClientIsNotObeyed) {
+    Hwnd top = make(WS_POPUP | WS_VISIBLE, 0, Rect{300, 300, 600, 500});
+    ASSERT_NE(top, nullptr);
+    ASSERT_TRUE(viewable(top));
+    window::setFocus(top);
+    run({"xdotool", "windowfocus", xid(top)});
+    ::Display* dpy = XOpenDisplay(server->name().c_str());
+    ASSERT_NE(dpy, nullptr);
+    ::Window w = x11()->windowOf(window::surfaceOf(top));
+    const int types[] = {MotionNotify, ButtonPress, ButtonRelease, KeyPress, KeyRelease};
+    for (int type : types) {
+        XEvent ev{};
+        ev.type = type;
+        if (type == KeyPress || type == KeyRelease) {
+            ev.xkey.window = w;
+            ev.xkey.root = DefaultRootWindow(dpy);
+            ev.xkey.keycode = XKeysymToKeycode(dpy, 'a');
+            ev.xkey.same_screen = True;
+            XSendEvent(dpy, w, True, KeyPressMask | KeyReleaseMask, &ev);
+        } else {
+            // Button and motion events share their first fields.
+            ev.xbutton.window = w;
+            ev.xbutton.root = DefaultRootWindow(dpy);
+            ev.xbutton.x = 50;
+            ev.xbutton.y = 50;
+            ev.xbutton.x_root = 350;
+            ev.xbutton.y_root = 350;
+            ev.xbutton.button = Button1;
+            ev.xbutton.same_screen = True;
+            XSendEvent(dpy, w, True, ButtonPressMask | ButtonReleaseMask | PointerMotionMask, &ev);
+        }
+    }
+    XSync(dpy, False);
+    XCloseDisplay(dpy);
+    // The real click and key come after the forged ones: once they are here, the forged ones
+    // have been read.
+    run({"xdotool", "mousemove", "450", "400", "click", "1"});
+    ASSERT_TRUE(pumpUntil([&] { return sawMessage(top, WM_LBUTTONDOWN); }));
+    run({"xdotool", "type", "b"});
+    ASSERT_TRUE(pumpUntil([&] { return sawMessage(top, WM_CHAR); }));
+    int clicks = 0;
+    std::u16string typed;
+    for (const Seen& s : seenNow()) {
+        clicks += s.hwnd == top && s.message == WM_LBUTTONDOWN;
+        if (s.message == WM_CHAR) typed += char16_t(s.wParam);
+    }
+    EXPECT_EQ(clicks, 1) << "only the real click";
+    EXPECT_EQ(typed, u"b") << "only the real key";
+}
+
+// A window manager check that another client wrote with the wrong type or item size is not
+// read (it was read as a C long from a shorter block); a well-formed one is.
+TEST_F(X11Windows, AWindowManagerCheckOfTheWrongShapeIsNotRead) {
+    ::Display* dpy = XOpenDisplay(server->name().c_str());
+    ASSERT_NE(dpy, nullptr);
+    ::Window root = DefaultRootWindow(dpy);
+    ::Window check = XCreateSimpleWindow(dpy, root, 0, 0, 1, 1, 0, 0, 0);
+    Atom property = XInternAtom(dpy, "_NET_SUPPORTING_WM_CHECK", False);
+    long id = long(check);
+    XChangeProperty(dpy, check, property, XA_WINDOW, 32, PropModeReplace,
+                    reinterpret_cast<unsigned char*>(&id), 1);
+    auto wellFormed = [&] {
+        XChangeProperty(dpy, root, property, XA_WINDOW, 32, PropModeReplace,
+                        reinterpret_cast<unsigned char*>(&id), 1);
+        XSync(dpy, False);
+        return pumpUntil([&] { return x11()->hasWindowManager(); });
+    };
+    ASSERT_TRUE(wellFormed()) << "a well-formed check names a window manager";
+    struct Case {
+        const char* what;
+        Atom type;
+        int format;
+    };
+    const Case cases[] = {
+        {"one byte", XA_WINDOW, 8},
+        {"one 16-bit item", XA_WINDOW, 16},
+        {"a number, not a window", XA_CARDINAL, 32},
+    };
+    for (const Case& c : cases) {
+        // The low bytes of the window's number, in whatever item size the case has.
+        XChangeProperty(dpy, root, property, c.type, c.format, PropModeReplace,
+                        reinterpret_cast<unsigned char*>(&id), 1);
+        XSync(dpy, False);
+        EXPECT_TRUE(pumpUntil([&] { return !x11()->hasWindowManager(); })) << c.what;
+        ASSERT_TRUE(wellFormed()) << c.what;
+    }
+    XDeleteProperty(dpy, root, property);
+    XDestroyWindow(dpy, check);
+    XSync(dpy, False);
+    EXPECT_TRUE(pumpUntil([&] { return !x11()->hasWindowManager(); }));
+    XCloseDisplay(dpy);
 }
 
 TEST_F(X11Windows, TheIconGroupBecomesTheWindowManagersIcon) {
@@ -857,14 +1002,16 @@ TEST_F(X11Controls, AMessageBoxAnswersReturnAndEscape) {
     }
 }
 
-// The same windows with a window manager (openbox) that the fixture starts and stops.
-class X11WithWindowManager : public X11Windows {
+// The same windows under each window manager (openbox, icewm, fluxbox), which the fixture
+// starts and stops.
+class X11WithWindowManager : public X11Windows, public ::testing::WithParamInterface<std::string> {
   protected:
     void SetUp() override {
         X11Windows::SetUp();
         bool managed = false;
-        wm = kn::test::startWindowManager(server->name(), &managed);
-        ASSERT_TRUE(managed) << "openbox did not start";
+        wm = kn::test::startWindowManager(server->name(), &managed, GetParam());
+        ASSERT_TRUE(managed) << GetParam() << " did not start";
+        ASSERT_TRUE(pumpUntil([] { return x11()->hasWindowManager(); })) << GetParam();
     }
     void TearDown() override {
         X11Windows::TearDown();
@@ -878,7 +1025,7 @@ class X11WithWindowManager : public X11Windows {
     pid_t wm = 0;
 };
 
-TEST_F(X11WithWindowManager, ActivationMinimiseAndRestoreRoundTrip) {
+TEST_P(X11WithWindowManager, ActivationMinimiseAndRestoreRoundTrip) {
     Hwnd a = make(WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, Rect{100, 100, 400, 300}, u"A");
     Hwnd b = make(WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, Rect{500, 100, 800, 300}, u"B");
     ASSERT_TRUE(a && b);
@@ -921,6 +1068,53 @@ TEST_F(X11WithWindowManager, ActivationMinimiseAndRestoreRoundTrip) {
     Rect r;
     EXPECT_TRUE(pumpUntil([&] { return window::getWindowRect(b, &r) && r.left != 500; })) << r.left;
 }
+
+// A press and release on a point that moves the window (its caption, or any free point with
+// easy drag) without moving in between is a click: no window manager is left moving the
+// window after the button is up. A drag past the drag distance moves it.
+TEST_P(X11WithWindowManager, APlainClickOnAFreePointLeavesTheWindowInPlace) {
+    Hwnd top = make(WS_POPUP | WS_VISIBLE, 0, Rect{200, 200, 500, 400});
+    ASSERT_NE(top, nullptr);
+    window::setWindowProc(top, &captionEverywhereProc);
+    ASSERT_TRUE(viewable(top));
+    Rect before{};
+    ASSERT_TRUE(pumpUntil([&] { return window::getWindowRect(top, &before) && before.left == 200; }))
+        << before.left;
+    run({"xdotool", "mousemove", "300", "300", "click", "1"});
+    ASSERT_TRUE(pumpUntil([&] { return sawMessage(top, WM_NCLBUTTONDOWN); }));
+    run({"xdotool", "mousemove", "420", "360", "sleep", "0.1", "mousemove", "440", "380"});
+    // The window manager reads the moves before a request sent after them: once it has
+    // answered that one, a manager still moving the window would have moved it.
+    window::setWindowPos(top, window::HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    EXPECT_TRUE(pumpUntil([&] {
+        return prop(top, "_NET_WM_STATE").find("_NET_WM_STATE_ABOVE") != std::string::npos;
+    })) << GetParam()
+        << " did not answer";
+    Rect after{};
+    window::getWindowRect(top, &after);
+    EXPECT_EQ(after.left, before.left) << GetParam() << " moved the window after a click";
+    EXPECT_EQ(after.top, before.top) << GetParam();
+    // A real drag (away from the click: a second press there would be a double click) moves
+    // it by as much as the pointer went. The test's windows answer while
+    // the user drags: a window manager takes a move only while the button is held.
+    std::atomic<bool> dragged{false};
+    std::thread user([&] {
+        run({"xdotool", "mousemove", "260",       "260", "sleep",   "0.2",   "mousedown", "1",
+             "sleep",   "0.2",       "mousemove", "290", "280",     "sleep", "0.2",       "mousemove",
+             "320",     "300",       "sleep",     "0.3", "mouseup", "1"});
+        dragged = true;
+    });
+    pumpUntil([&] { return dragged.load(); }, 10000);
+    user.join();
+    EXPECT_TRUE(pumpUntil([&] {
+        return window::getWindowRect(top, &after) && after.left == before.left + 60 &&
+               after.top == before.top + 40;
+    })) << GetParam()
+        << ": " << after.left << "," << after.top;
+}
+
+INSTANTIATE_TEST_SUITE_P(Managers, X11WithWindowManager, ::testing::ValuesIn(kn::test::windowManagers()),
+                         [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });
 
 namespace {
 
@@ -1017,15 +1211,47 @@ TEST(X11Demo, LooksLikeItsHeadlessPictureAfterRealClicks) {
     EXPECT_LT(differ, w * h / 100) << "pixels that differ: " << differ;
 }
 
-TEST(X11Demo, EndsCleanlyWhenTheServerGoesAway) {
-    pid_t server = 0;
-    std::string name = kn::test::startXvfb(&server, "1280x1024x24");
-    ASSERT_FALSE(name.empty());
-    Demo demo;
-    ASSERT_TRUE(demo.start(name)) << demo.text;
-    kill(server, SIGTERM);
-    waitpid(server, nullptr, 0);
-    int status = waitChild(demo.pid, 5000);
-    EXPECT_EQ(status, 0) << "-1: still running after 5 seconds";
-    demo.pid = 0;
+// The server going away ends the program through its usual path, at once and with status
+// 1 (as X programs whose display broke do), every time: twenty times, under each window
+// manager and without one. (A reader that made a round trip while holding the display's
+// lock used to leave the end to a ten-second watchdog in about half the runs.)
+TEST(X11Demo, EndsWithStatusOneWhenTheServerGoesAway) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    constexpr int kBoundMs = 3000; // the sanitizers slow the end down
+#else
+    constexpr int kBoundMs = 1000;
+#endif
+    std::vector<std::string> managers{""};
+    managers.insert(managers.end(), kn::test::windowManagers().begin(), kn::test::windowManagers().end());
+    int slowest = 0;
+    for (int round = 0; round < 5; ++round) {
+        for (const std::string& manager : managers) {
+            const std::string what =
+                (manager.empty() ? "no window manager" : manager) + ", round " + std::to_string(round + 1);
+            pid_t server = 0;
+            std::string name = kn::test::startXvfb(&server, "1280x1024x24");
+            ASSERT_FALSE(name.empty()) << what;
+            pid_t wm = 0;
+            if (!manager.empty()) {
+                bool managed = false;
+                wm = kn::test::startWindowManager(name, &managed, manager);
+                ASSERT_TRUE(managed) << what;
+            }
+            Demo demo;
+            ASSERT_TRUE(demo.start(name)) << what << ": " << demo.text;
+            // Ended as a system ends it; it takes its socket along, which the next round's
+            // server needs free.
+            kill(server, SIGTERM);
+            waitpid(server, nullptr, 0);
+            const uint64_t killed = thread::tickMs64();
+            int status = waitChild(demo.pid, 15000);
+            const int took = int(thread::tickMs64() - killed);
+            demo.pid = 0;
+            slowest = std::max(slowest, took);
+            EXPECT_EQ(status, 1) << what << " (-1: still running after 15 seconds)";
+            EXPECT_LE(took, kBoundMs) << what;
+            kn::test::killChild(wm);
+        }
+    }
+    std::printf("slowest end after the server went away: %d ms\n", slowest);
 }

@@ -1,9 +1,13 @@
 #pragma once
-// openbox started for one test, awaited until it manages windows. Include it last: it brings
-// Xlib, whose macros would clash with names included after it.
+// A window manager started for one test, awaited until it manages windows: openbox, icewm
+// or fluxbox. Include it last: it brings Xlib, whose macros would clash with names included
+// after it.
 #include <unistd.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <string>
+#include <vector>
 
 #include "tests/support/XClients.h"
 
@@ -11,11 +15,43 @@
 
 namespace kn::test {
 
-// Starts openbox on `display` and waits (ten seconds at most) until it manages a window;
+// The window managers the window tests run under, in the order they are tried.
+inline const std::vector<std::string>& windowManagers() {
+    static const std::vector<std::string> names{"openbox", "icewm", "fluxbox"};
+    return names;
+}
+
+// A home folder for the window managers of this test program (fluxbox writes its settings
+// there on its first start), never the user's; removed when the program ends.
+inline const std::string& windowManagerHome() {
+    struct Home {
+        std::string path;
+        Home() {
+            char tmpl[] = "/tmp/kn_wm_home_XXXXXX";
+            if (::mkdtemp(tmpl)) path = tmpl;
+        }
+        ~Home() {
+            std::error_code ignored;
+            if (!path.empty()) std::filesystem::remove_all(path, ignored);
+        }
+    };
+    static Home home;
+    return home.path;
+}
+
+// How `name` is started on `display`: without a session manager and with a home of its own.
+inline std::vector<std::string> windowManagerCommand(const std::string& name, const std::string& display) {
+    std::vector<std::string> args{"env", "HOME=" + windowManagerHome(), "DISPLAY=" + display, name};
+    if (name == "openbox") args.push_back("--sm-disable");
+    return args;
+}
+
+// Starts `name` on `display` and waits (ten seconds at most) until it manages a window;
 // its process id, with `managed` false when it never did.
-inline pid_t startWindowManager(const std::string& display, bool* managed) {
+inline pid_t startWindowManager(const std::string& display, bool* managed,
+                                const std::string& name = "openbox") {
     *managed = false;
-    pid_t wm = spawn({"openbox", "--sm-disable"});
+    pid_t wm = spawn(windowManagerCommand(name, display), -1, Errors::Dropped);
     // Ready once it manages a window: a probe of a client of our own gets its WM_STATE.
     ::Display* dpy = XOpenDisplay(display.c_str());
     if (!dpy) return wm;
@@ -34,6 +70,7 @@ inline pid_t startWindowManager(const std::string& display, bool* managed) {
         if (!*managed) usleep(100000);
     }
     XDestroyWindow(dpy, probe);
+    XSync(dpy, False);
     XCloseDisplay(dpy);
     return wm;
 }
