@@ -1,5 +1,6 @@
 #include "platform/shell/SingleInstance.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -25,8 +26,12 @@ constexpr char kGreeting[] = "kinoptic-raise-1";
 constexpr char kAnswer[] = "ok";
 // A request larger than this is refused: a command line cannot carry more.
 constexpr size_t kMaxRequest = 4u << 20;
-// How long the first instance waits for a connected start to finish sending.
+// How long the first instance waits for a connected start to finish sending, counted for each
+// start from the moment it is taken.
 constexpr int kReadTimeoutMs = 2000;
+// How long the listener stops taking connections when it has no descriptor left for them, so
+// a waiting connection does not keep it busy.
+constexpr int kAcceptPauseMs = 100;
 
 // A folder the user alone can enter: it exists, is not a symbolic link, belongs to the user
 // and keeps others out (tightened when the user's own folder is too open).
@@ -51,13 +56,22 @@ std::string resolved(const std::string& path) {
     return ::realpath(path.c_str(), buffer) ? std::string(buffer) : path;
 }
 
-bool writeAll(int fd, const char* data, size_t size) {
+// Sends everything before the deadline on a socket that does not block: a first instance that
+// has stopped reading cannot hold a later start up.
+bool sendAll(int fd, const char* data, size_t size, uint64_t deadline) {
     while (size > 0) {
-        ssize_t n = ::send(fd, data, size, MSG_NOSIGNAL);
+        ssize_t n = ::send(fd, data, size, MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (n > 0) {
+            data += n;
+            size -= size_t(n);
+            continue;
+        }
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        data += n;
-        size -= size_t(n);
+        if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) return false;
+        uint64_t now = thread::tickMs64();
+        if (now >= deadline) return false;
+        pollfd p{fd, POLLOUT, 0};
+        if (::poll(&p, 1, int(deadline - now)) < 0 && errno != EINTR) return false;
     }
     return true;
 }
@@ -73,8 +87,8 @@ bool readAll(int fd, std::string& out, size_t limit, uint64_t deadline) {
         int r = ::poll(&p, 1, int(deadline - now));
         if (r < 0 && errno == EINTR) continue;
         if (r <= 0) return false;
-        ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
-        if (n < 0 && errno == EINTR) continue;
+        ssize_t n = ::recv(fd, buffer, sizeof buffer, MSG_DONTWAIT);
+        if (n < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) continue;
         if (n < 0) return false;
         if (n == 0) return true;
         if (out.size() + size_t(n) > limit) return false;
@@ -89,11 +103,15 @@ sockaddr_un addressOf(const std::string& path) {
     return a;
 }
 
+// NoListener: nobody takes connections on the socket yet, or its queue is full (a first
+// instance on its way to listening or about to end); worth another try until the deadline.
 enum class Handover { Answered, NoListener, NoAnswer };
 
 // Sends the paths to the instance listening on `socketPath` and waits for its answer.
 Handover handOver(const std::string& socketPath, const std::vector<std::string>& paths, uint64_t deadline) {
-    int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    // Not blocking: a connection to a listener whose queue is full would otherwise wait for
+    // as long as that listener takes none.
+    int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (fd < 0) return Handover::NoAnswer;
     sockaddr_un a = addressOf(socketPath);
     if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
@@ -106,10 +124,15 @@ Handover handOver(const std::string& socketPath, const std::vector<std::string>&
         request.push_back('\0');
     }
     std::string reply;
-    bool ok = writeAll(fd, request.data(), request.size()) && ::shutdown(fd, SHUT_WR) == 0 &&
+    bool ok = sendAll(fd, request.data(), request.size(), deadline) && ::shutdown(fd, SHUT_WR) == 0 &&
               readAll(fd, reply, 64, deadline) && reply == kAnswer;
     ::close(fd);
     return ok ? Handover::Answered : Handover::NoAnswer;
+}
+
+// False when `request` cannot be the start of a request: it does not begin as one does.
+bool mayBecomeRequest(const std::string& request) {
+    return request.compare(0, sizeof kGreeting, kGreeting, std::min(request.size(), sizeof kGreeting)) == 0;
 }
 
 // The paths of a request; false when it is not one.
@@ -183,9 +206,18 @@ SingleInstance::Role SingleInstance::start(const std::vector<std::string>& paths
     return Role::Failed;
 }
 
+// A connected start: what it has sent so far and until when it may send the rest.
+struct SingleInstance::Client {
+    int fd = -1;
+    uint64_t deadline = 0;
+    std::string request;
+};
+
 bool SingleInstance::listen(const std::string& socketPath) {
     ::unlink(socketPath.c_str());
-    listenFd_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    // Not blocking: a start that gives up between the listener's poll and its accept must not
+    // leave the listener waiting in accept.
+    listenFd_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (listenFd_ < 0) return false;
     sockaddr_un a = addressOf(socketPath);
     mode_t old = ::umask(077);
@@ -198,31 +230,98 @@ bool SingleInstance::listen(const std::string& socketPath) {
     return true;
 }
 
+// One loop serves every connected start at once, each against its own deadline, so a start
+// that connects and sends nothing (or half a request) delays nobody else.
 void SingleInstance::serve() {
+    std::vector<Client> clients; // in the order they were taken
+    std::vector<pollfd> polled;
+    uint64_t acceptPausedUntil = 0;
     for (;;) {
-        pollfd p[2] = {{listenFd_, POLLIN, 0}, {wakeFds_[0], POLLIN, 0}};
-        int r = ::poll(p, 2, -1);
+        uint64_t now = thread::tickMs64();
+        std::erase_if(clients, [now](const Client& c) {
+            if (c.deadline > now) return false;
+            ::close(c.fd);
+            return true;
+        });
+        uint64_t wakeAt = UINT64_MAX;
+        for (const Client& c : clients)
+            wakeAt = std::min(wakeAt, c.deadline);
+        bool accepting = now >= acceptPausedUntil;
+        if (!accepting) wakeAt = std::min(wakeAt, acceptPausedUntil);
+
+        polled.assign({{wakeFds_[0], POLLIN, 0}, {listenFd_, short(accepting ? POLLIN : 0), 0}});
+        for (const Client& c : clients)
+            polled.push_back({c.fd, POLLIN, 0});
+        int timeout = wakeAt == UINT64_MAX ? -1 : int(std::min<uint64_t>(wakeAt - now, INT_MAX));
+        int r = ::poll(polled.data(), polled.size(), timeout);
         if (r < 0 && errno == EINTR) continue;
-        if (r < 0 || (p[1].revents & (POLLIN | POLLHUP))) return;
-        if (!(p[0].revents & POLLIN)) continue;
-        int client = ::accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC);
-        if (client < 0) continue;
-        answer(client);
-        ::close(client);
+        if (r < 0 || (polled[0].revents & (POLLIN | POLLHUP))) break;
+        if (r == 0) continue;
+
+        // The clients polled are the first polled.size() - 2; those taken below come after.
+        size_t kept = 0;
+        for (size_t i = 0; i < clients.size(); ++i) {
+            if (polled[i + 2].revents && !receive(clients[i])) {
+                ::close(clients[i].fd);
+                continue;
+            }
+            if (kept != i) clients[kept] = std::move(clients[i]);
+            ++kept;
+        }
+        clients.resize(kept);
+        if (polled[1].revents & POLLIN) accept(clients, thread::tickMs64(), acceptPausedUntil);
+    }
+    for (const Client& c : clients)
+        ::close(c.fd);
+}
+
+// Takes the connections waiting (at most kMaxClients at a time, so a flood of them does not
+// keep the listener from reading those it has).
+void SingleInstance::accept(std::vector<Client>& clients, uint64_t now, uint64_t& acceptPausedUntil) {
+    for (size_t taken = 0; taken < kMaxClients;) {
+        int fd = ::accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+        if (fd < 0) {
+            if (errno == EINTR || errno == ECONNABORTED) continue;
+            if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM)
+                acceptPausedUntil = now + kAcceptPauseMs;
+            return;
+        }
+        ++taken;
+        // Only the user's own programs may ask (the folder is private too).
+        ucred peer{};
+        socklen_t size = sizeof peer;
+        if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) != 0 || peer.uid != ::getuid()) {
+            ::close(fd);
+            continue;
+        }
+        if (clients.size() >= kMaxClients) {
+            auto idle = std::find_if(clients.begin(), clients.end(),
+                                     [](const Client& c) { return c.request.empty(); });
+            auto dropped = idle != clients.end() ? idle : clients.begin();
+            ::close(dropped->fd);
+            clients.erase(dropped);
+        }
+        clients.push_back({fd, now + kReadTimeoutMs, std::string()});
     }
 }
 
-void SingleInstance::answer(int client) {
-    // Only the user's own programs may ask (the folder is private too).
-    ucred peer{};
-    socklen_t size = sizeof peer;
-    if (::getsockopt(client, SOL_SOCKET, SO_PEERCRED, &peer, &size) != 0 || peer.uid != ::getuid()) return;
-    std::string request;
+// Reads what the client has sent; once it has ended its side, hands the request on and
+// answers. False when the client is done with: answered, refused or gone.
+bool SingleInstance::receive(Client& client) {
+    char buffer[64 * 1024];
+    ssize_t n = ::recv(client.fd, buffer, sizeof buffer, 0);
+    if (n < 0) return errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK;
+    if (n > 0) {
+        if (client.request.size() + size_t(n) > kMaxRequest) return false;
+        client.request.append(buffer, size_t(n));
+        return mayBecomeRequest(client.request);
+    }
     std::vector<std::string> paths;
-    if (!readAll(client, request, kMaxRequest, thread::tickMs64() + kReadTimeoutMs)) return;
-    if (!parseRequest(request, paths)) return;
+    if (!parseRequest(client.request, paths)) return false;
     if (onRequest_) onRequest_(paths);
-    writeAll(client, kAnswer, sizeof kAnswer - 1);
+    // The start waits for these few bytes with its socket's buffer empty: they fit at once.
+    sendAll(client.fd, kAnswer, sizeof kAnswer - 1, 0);
+    return false;
 }
 
 void SingleInstance::stop() {

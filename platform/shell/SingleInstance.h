@@ -28,6 +28,12 @@ class SingleInstance {
         Failed,     // no lock, no answer in time or no usable folder: run on your own
     };
 
+    // How many connected starts the first instance serves at once. When one more connects,
+    // the longest-connected one that has sent nothing yet is dropped (else the longest-connected
+    // one): a start sends its request as soon as it is connected, so idle connections cannot
+    // keep it out.
+    static constexpr size_t kMaxClients = 32;
+
     SingleInstance() = default;
     SingleInstance(const SingleInstance&) = delete;
     SingleInstance& operator=(const SingleInstance&) = delete;
@@ -46,9 +52,11 @@ class SingleInstance {
     static std::string folder();
 
   private:
+    struct Client;
     bool listen(const std::string& socketPath);
     void serve();
-    void answer(int client);
+    void accept(std::vector<Client>& clients, uint64_t now, uint64_t& acceptPausedUntil);
+    bool receive(Client& client);
 
     int lockFd_ = -1;
     int listenFd_ = -1;

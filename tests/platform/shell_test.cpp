@@ -3,14 +3,22 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <future>
+#include <memory>
+#include <mutex>
 #include <poll.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -666,10 +674,13 @@ class ShellSingleInstance : public ::testing::Test {
         std::string cmd = "rm -rf '" + root + "'";
         ASSERT_EQ(std::system(cmd.c_str()), 0);
     }
-    // The names in the runtime folder that end with `suffix`.
+    // The names in `folder` (the runtime folder unless given) that end with `suffix`.
     std::vector<std::string> filesEnding(const std::string& suffix) const {
+        return filesEnding(suffix, runtime);
+    }
+    std::vector<std::string> filesEnding(const std::string& suffix, const std::string& folder) const {
         std::vector<std::string> out;
-        if (DIR* d = ::opendir(runtime.c_str())) {
+        if (DIR* d = ::opendir(folder.c_str())) {
             while (dirent* e = ::readdir(d)) {
                 std::string n = e->d_name;
                 if (n.size() > suffix.size() &&
@@ -680,6 +691,12 @@ class ShellSingleInstance : public ::testing::Test {
         }
         return out;
     }
+    // The socket of the instance running with `folder` as its runtime folder.
+    std::string socketPath(const std::string& folder) const {
+        auto names = filesEnding(".socket", folder);
+        return names.size() == 1 ? folder + "/" + names[0] : std::string();
+    }
+    std::string socketPath() const { return socketPath(runtime); }
     std::string root, runtime, program;
 };
 
@@ -707,6 +724,77 @@ int readByte(int fd, int ms) {
     return c;
 }
 
+// Connections of the test's own to an instance's socket, closed when the test ends.
+struct Connections {
+    std::vector<int> fds;
+    ~Connections() {
+        for (int fd : fds)
+            ::close(fd);
+    }
+};
+
+// Connects without blocking (the listener's queue may be full); with `retryMs`, tries again
+// until then. -1 when no connection was made.
+int connectTo(const std::string& socketPath, int retryMs) {
+    sockaddr_un a{};
+    a.sun_family = AF_UNIX;
+    std::snprintf(a.sun_path, sizeof a.sun_path, "%s", socketPath.c_str());
+    uint64_t until = plat::thread::tickMs64() + uint64_t(retryMs);
+    for (;;) {
+        int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+        if (fd < 0) return -1;
+        if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0) {
+            ::fcntl(fd, F_SETFL, 0); // the test's reads and writes wait
+            return fd;
+        }
+        ::close(fd);
+        if (errno != EAGAIN || plat::thread::tickMs64() >= until) return -1;
+        plat::thread::sleepMs(5);
+    }
+}
+
+bool sendRaw(int fd, const std::string& data) {
+    for (size_t at = 0; at < data.size();) {
+        ssize_t n = ::send(fd, data.data() + at, data.size() - at, MSG_NOSIGNAL);
+        if (n <= 0) return false;
+        at += size_t(n);
+    }
+    return true;
+}
+
+// What the instance sends on `fd` until it closes the connection (at most `ms`); `closed`
+// says whether it did.
+std::string readUntilClosed(int fd, int ms, bool* closed) {
+    std::string out;
+    uint64_t until = plat::thread::tickMs64() + uint64_t(ms);
+    *closed = false;
+    for (;;) {
+        uint64_t now = plat::thread::tickMs64();
+        pollfd p{fd, POLLIN, 0};
+        if (now >= until || ::poll(&p, 1, int(until - now)) != 1) return out;
+        char buffer[256];
+        ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+        if (n <= 0) {
+            *closed = true; // an orderly end, or a reset of a connection dropped unread
+            return out;
+        }
+        out.append(buffer, size_t(n));
+    }
+}
+
+// The start of a request as a later start sends it, without the end.
+const std::string kHalfRequest = std::string("kinoptic-raise-1", 17) + "/media/half";
+
+// A later start on a thread of its own: a listener that keeps it waiting fails the test
+// instead of hanging it.
+std::future<Role> startLater(const std::vector<std::string>& paths, uint32_t waitMs,
+                             const std::string& program) {
+    return std::async(std::launch::async, [=] {
+        SingleInstance later;
+        return later.start(paths, nullptr, waitMs, program);
+    });
+}
+
 TEST_F(ShellSingleInstance, ALaterStartHandsItsPathsToTheFirstAndGetsAnAnswer) {
     Requests requests;
     SingleInstance first;
@@ -730,6 +818,122 @@ TEST_F(ShellSingleInstance, ALaterStartHandsItsPathsToTheFirstAndGetsAnAnswer) {
         ASSERT_EQ(got.size(), i + 1);
         EXPECT_EQ(got.back(), cases[i]);
     }
+}
+
+TEST_F(ShellSingleInstance, IdleAndStalledConnectionsDoNotKeepALaterStartOut) {
+    constexpr size_t kMore = SingleInstance::kMaxClients + 8;
+    struct Case {
+        const char* what;
+        size_t idle;    // connected, sending nothing
+        size_t stalled; // sent half a request, then nothing
+    } cases[] = {
+        {"six idle connections", 6, 0},
+        {"three that sent half a request", 0, 3},
+        {"more idle connections than are served at once", kMore, 0},
+        {"more half requests than are served at once", 0, kMore},
+        {"idle connections and half requests", SingleInstance::kMaxClients, 8},
+    };
+    struct Running {
+        Requests requests;
+        SingleInstance first;
+        Connections others;
+    };
+    std::vector<std::unique_ptr<Running>> running;
+    for (size_t n = 0; n < std::size(cases); ++n) {
+        auto& c = cases[n];
+        SCOPED_TRACE(c.what);
+        // A runtime folder for each case: the instances of all cases run side by side, and
+        // the time their clients have to send runs out for all at once.
+        std::string folder = runtime + "/" + std::to_string(n);
+        ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
+        ::setenv("XDG_RUNTIME_DIR", folder.c_str(), 1);
+        Running& r = *running.emplace_back(std::make_unique<Running>());
+        ASSERT_EQ(r.first.start({}, r.requests.callback(), 2000, program), Role::First);
+        for (size_t i = 0; i < c.idle + c.stalled; ++i) {
+            int fd = connectTo(socketPath(folder), 5000);
+            ASSERT_GE(fd, 0) << "connection " << i << " was not taken";
+            r.others.fds.push_back(fd);
+            if (i >= c.idle) {
+                ASSERT_TRUE(sendRaw(fd, kHalfRequest));
+            }
+        }
+        // The later start's own wait is the one a user's start has.
+        auto later = startLater({"/media/a.mkv", "/media/b.mkv"}, 5000, program);
+        ASSERT_EQ(later.wait_for(std::chrono::seconds(15)), std::future_status::ready);
+        EXPECT_EQ(later.get(), Role::HandedOver);
+        EXPECT_EQ(r.requests.all(),
+                  (std::vector<std::vector<std::string>>{{"/media/a.mkv", "/media/b.mkv"}}));
+    }
+    for (size_t n = 0; n < running.size(); ++n) {
+        SCOPED_TRACE(cases[n].what);
+        // Every other connection ends unanswered: dropped, or out of its time to send.
+        for (int fd : running[n]->others.fds) {
+            bool closed = false;
+            EXPECT_EQ(readUntilClosed(fd, 10000, &closed), "");
+            EXPECT_TRUE(closed);
+        }
+        EXPECT_EQ(running[n]->requests.all().size(), 1u) << "no half request is taken for a whole one";
+    }
+}
+
+TEST_F(ShellSingleInstance, RequestsThatAreNotWholeOrAreTooLargeAreRefused) {
+    const std::string greeting("kinoptic-raise-1", 17);
+    struct Case {
+        const char* what;
+        std::string request; // sent whole, then the sender ends its side
+    } cases[] = {
+        {"nothing", ""},
+        {"another greeting", std::string("kinoptic-raise-2", 17) + "/a" + '\0'},
+        {"a greeting cut short", greeting.substr(0, 8)},
+        {"a path without its ending zero", greeting + "/a" + '\0' + "/b"},
+        {"more than a command line can carry", greeting + std::string(5u << 20, 'a') + '\0'},
+    };
+    Requests requests;
+    SingleInstance first;
+    ASSERT_EQ(first.start({}, requests.callback(), 2000, program), Role::First);
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Connections sender;
+        sender.fds.push_back(connectTo(socketPath(), 5000));
+        ASSERT_GE(sender.fds[0], 0);
+        // The listener may close before it has read everything: sending can fail.
+        if (sendRaw(sender.fds[0], c.request)) ::shutdown(sender.fds[0], SHUT_WR);
+        bool closed = false;
+        EXPECT_EQ(readUntilClosed(sender.fds[0], 10000, &closed), "") << "refused without an answer";
+        EXPECT_TRUE(closed);
+    }
+    EXPECT_TRUE(requests.all().empty());
+    SingleInstance later;
+    EXPECT_EQ(later.start({"/a"}, nullptr, 2000, program), Role::HandedOver);
+    EXPECT_EQ(requests.all(), (std::vector<std::vector<std::string>>{{"/a"}}));
+}
+
+TEST_F(ShellSingleInstance, StoppingDoesNotWaitForConnectedClients) {
+    SingleInstance first;
+    ASSERT_EQ(first.start({}, nullptr, 2000, program), Role::First);
+    Connections others;
+    for (int i = 0; i < 8; ++i) {
+        others.fds.push_back(connectTo(socketPath(), 5000));
+        ASSERT_GE(others.fds.back(), 0);
+        if (i % 2) {
+            ASSERT_TRUE(sendRaw(others.fds.back(), kHalfRequest));
+        }
+    }
+    // Answered after the listener has taken every connection made before it.
+    SingleInstance later;
+    EXPECT_EQ(later.start({"/a"}, nullptr, 2000, program), Role::HandedOver);
+    uint64_t before = plat::thread::tickMs64();
+    first.stop();
+    // Well inside the two seconds a client is given to send its request.
+    EXPECT_LT(plat::thread::tickMs64() - before, 1000u) << "the listener waited for a client";
+    for (int fd : others.fds) {
+        bool closed = false;
+        readUntilClosed(fd, 10000, &closed);
+        EXPECT_TRUE(closed) << "a client was left connected";
+    }
+    EXPECT_TRUE(filesEnding(".socket").empty());
+    SingleInstance next;
+    EXPECT_EQ(next.start({}, nullptr, 2000, program), Role::First);
 }
 
 TEST_F(ShellSingleInstance, InstancesAreKeyedByTheResolvedProgramPath) {
@@ -782,11 +986,13 @@ TEST_F(ShellSingleInstance, AKilledFirstLeavesAStaleSocketThatIsReplaced) {
     EXPECT_EQ(requests.all().size(), 1u);
 }
 
-TEST_F(ShellSingleInstance, AFirstThatDoesNotAnswerMakesALaterStartFailInTime) {
+// A first instance that holds the lock and its socket and answers nothing, in a process of
+// its own; 0 when it could not be had.
+pid_t startHungFirst(const std::string& program) {
     int ready[2];
-    ASSERT_EQ(::pipe(ready), 0);
+    if (::pipe(ready) != 0) return 0;
     pid_t pid = ::fork();
-    ASSERT_GE(pid, 0);
+    if (pid < 0) return 0;
     if (pid == 0) {
         SingleInstance first;
         char c = first.start({}, nullptr, 2000, program) == Role::First ? 'F' : 'X';
@@ -795,24 +1001,55 @@ TEST_F(ShellSingleInstance, AFirstThatDoesNotAnswerMakesALaterStartFailInTime) {
             ::pause();
     }
     ::close(ready[1]);
-    EXPECT_EQ(readByte(ready[0], 10000), 'F');
+    bool first = readByte(ready[0], 10000) == 'F';
     ::close(ready[0]);
     ::kill(pid, SIGSTOP); // hung: it holds the lock and its socket, and answers nothing
     int status = 0;
     // Stopped for sure, not on its way there with its listener still answering.
-    if (::waitpid(pid, &status, WUNTRACED) != pid || !WIFSTOPPED(status)) {
-        ::kill(pid, SIGKILL);
-        ::waitpid(pid, nullptr, 0);
-        FAIL() << "the first instance did not stop";
-    }
-    SingleInstance later;
-    uint64_t before = plat::thread::tickMs64();
-    EXPECT_EQ(later.start({"/a"}, nullptr, 300, program), Role::Failed);
-    uint64_t waited = plat::thread::tickMs64() - before;
-    EXPECT_GE(waited, 250u);
-    EXPECT_LT(waited, 3000u);
+    if (first && ::waitpid(pid, &status, WUNTRACED) == pid && WIFSTOPPED(status)) return pid;
     ::kill(pid, SIGKILL);
     ::waitpid(pid, nullptr, 0);
+    return 0;
+}
+
+TEST_F(ShellSingleInstance, AFirstThatDoesNotAnswerMakesALaterStartFailInTime) {
+    // More than the socket takes before its reader reads: the later start waits to send.
+    std::vector<std::string> large(64, "/media/" + std::string(32 * 1024, 'x'));
+    struct Case {
+        const char* what;
+        std::vector<std::string> paths;
+        bool fillQueue; // first fill the socket's queue of connections not yet taken
+    } cases[] = {
+        {"a few paths", {"/a"}, false},
+        {"more paths than the socket takes at once", large, false},
+        {"a full queue of connections", {"/a"}, true},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        pid_t pid = startHungFirst(program);
+        ASSERT_NE(pid, 0) << "the first instance did not start and stop";
+        Connections queued;
+        bool full = false;
+        while (c.fillQueue && !full && queued.fds.size() < 1000) {
+            int fd = connectTo(socketPath(), 0);
+            if (fd < 0)
+                full = true;
+            else
+                queued.fds.push_back(fd);
+        }
+        EXPECT_EQ(full, c.fillQueue);
+        uint64_t before = plat::thread::tickMs64();
+        auto later = startLater(c.paths, 300, program);
+        bool inTime = later.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+        ::kill(pid, SIGKILL); // also frees a start still waiting on it
+        ::waitpid(pid, nullptr, 0);
+        Role role = later.get();
+        uint64_t waited = plat::thread::tickMs64() - before;
+        EXPECT_TRUE(inTime) << "the later start waited on";
+        EXPECT_EQ(role, Role::Failed);
+        EXPECT_GE(waited, 250u);
+        EXPECT_LT(waited, 3000u);
+    }
 }
 
 TEST_F(ShellSingleInstance, InstancesStartedAtOnceLeaveExactlyOneFirst) {
