@@ -357,19 +357,21 @@ TEST_F(Services, TextFromAnotherProgramReachesThePasteAndTheViewers) {
 
 // A clipboard owner of the test's own: it answers a request for text with INCR and sends
 // `total` bytes in pieces of `piece`, each `gapMs` after the requestor took the one before,
-// then the empty piece that ends the text. It counts the bytes the requestor took.
-class IncrOwner {
+// then the empty piece that ends the text; with `incr` false, the `total` bytes at once. The
+// text is UTF8_STRING in `format`. It counts the bytes the requestor took.
+class TextOwner {
   public:
-    IncrOwner(size_t piece, int gapMs, size_t total) : piece_(piece), gapMs_(gapMs), total_(total) {
+    TextOwner(size_t piece, int gapMs, size_t total, int format = 8, bool incr = true)
+        : piece_(piece), gapMs_(gapMs), total_(total), format_(format), incr_(incr) {
         dpy_ = XOpenDisplay(server->name().c_str());
         utf8_ = XInternAtom(dpy_, "UTF8_STRING", False);
-        incr_ = XInternAtom(dpy_, "INCR", False);
+        incrAtom_ = XInternAtom(dpy_, "INCR", False);
         window_ = XCreateSimpleWindow(dpy_, DefaultRootWindow(dpy_), 0, 0, 1, 1, 0, 0, 0);
         XSetSelectionOwner(dpy_, XInternAtom(dpy_, "CLIPBOARD", False), window_, CurrentTime);
         XSync(dpy_, False);
         thread_ = std::thread([this] { serve(); });
     }
-    ~IncrOwner() {
+    ~TextOwner() {
         stop_ = true;
         thread_.join();
         XCloseDisplay(dpy_);
@@ -377,8 +379,20 @@ class IncrOwner {
     size_t taken() const { return taken_; }
 
   private:
+    // Writes `n` bytes of text in the owner's format.
+    void put(::Window w, Atom property, size_t n) {
+        static const std::vector<long> longs(1 << 20, 0x78787878);
+        static const std::vector<short> shorts(1 << 20, 0x7878);
+        static const std::string bytes(1 << 20, 'x');
+        int items = int(n / size_t(format_ / 8));
+        const void* data = format_ == 32   ? static_cast<const void*>(longs.data())
+                           : format_ == 16 ? static_cast<const void*>(shorts.data())
+                                           : static_cast<const void*>(bytes.data());
+        XChangeProperty(dpy_, w, property, utf8_, format_, PropModeReplace,
+                        static_cast<const unsigned char*>(data), items);
+    }
+
     void serve() {
-        const std::string bytes(piece_, 'x');
         ::Window requestor = 0;
         Atom property = None;
         size_t sent = 0, lying = 0; // written, and written but not taken yet
@@ -397,12 +411,16 @@ class IncrOwner {
                     reply.xselection.target = q.target;
                     reply.xselection.time = q.time;
                     reply.xselection.property = None;
-                    if (q.target == utf8_ && requestor == 0) {
+                    if (q.target == utf8_ && !incr_) {
+                        put(q.requestor, q.property, total_);
+                        taken_ = total_;
+                        reply.xselection.property = q.property;
+                    } else if (q.target == utf8_ && requestor == 0) {
                         requestor = q.requestor;
                         property = q.property;
                         XSelectInput(dpy_, requestor, PropertyChangeMask);
                         long size = long(total_);
-                        XChangeProperty(dpy_, requestor, property, incr_, 32, PropModeReplace,
+                        XChangeProperty(dpy_, requestor, property, incrAtom_, 32, PropModeReplace,
                                         reinterpret_cast<unsigned char*>(&size), 1);
                         reply.xselection.property = property;
                     }
@@ -419,8 +437,7 @@ class IncrOwner {
             if (!ended && plat::thread::tickMs64() >= due) {
                 due = UINT64_MAX;
                 size_t n = std::min(piece_, total_ - sent);
-                XChangeProperty(dpy_, requestor, property, utf8_, 8, PropModeReplace,
-                                reinterpret_cast<const unsigned char*>(bytes.data()), int(n));
+                put(requestor, property, n);
                 XFlush(dpy_);
                 sent += n;
                 lying = n;
@@ -434,8 +451,10 @@ class IncrOwner {
     size_t piece_;
     int gapMs_;
     size_t total_;
+    int format_;
+    bool incr_;
     ::Display* dpy_;
-    Atom utf8_, incr_;
+    Atom utf8_, incrAtom_;
     ::Window window_;
     std::atomic<bool> stop_{false};
     std::atomic<size_t> taken_{0};
@@ -459,7 +478,7 @@ TEST_F(Services, APasteStopsAt64MiBAndAfterTenSecondsInAll) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        IncrOwner owner(c.piece, c.gapMs, c.total);
+        TextOwner owner(c.piece, c.gapMs, c.total);
         std::u16string text;
         uint64_t start = thread::tickMs64();
         EXPECT_FALSE(x11()->services()->read(&text));
@@ -468,6 +487,27 @@ TEST_F(Services, APasteStopsAt64MiBAndAfterTenSecondsInAll) {
         EXPECT_LT(owner.taken(), c.total) << "the paste read the whole text";
         EXPECT_LE(owner.taken(), size_t(64) << 20) << "the paste read past 64 MiB";
         EXPECT_LT(took, 15000u) << "the paste went on past 10 s";
+    }
+}
+
+// Text is bytes: a value of the text's type in items of 16 or 32 bits is no text, whole or in
+// pieces, and nothing is pasted (Xlib gives 32-bit items as C longs, with padding).
+TEST_F(Services, APasteTakesTextOnlyInBytes) {
+    struct Case {
+        const char* what;
+        int format;
+        bool incr;
+    } cases[] = {
+        {"32-bit items at once", 32, false},
+        {"16-bit items at once", 16, false},
+        {"32-bit items in pieces", 32, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TextOwner owner(4096, 0, 64 * 1024, c.format, c.incr);
+        std::u16string text;
+        EXPECT_FALSE(x11()->services()->read(&text));
+        EXPECT_TRUE(text.empty());
     }
 }
 
