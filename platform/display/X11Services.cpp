@@ -7,7 +7,9 @@
 #include <sys/eventfd.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -42,6 +44,19 @@ Atom atoms[A_COUNT] = {};
 
 // How long one step of another client may take before we give up on it.
 constexpr int kStepMs = 3000;
+// A paste takes at most this long in all, however steadily the owner keeps sending, and
+// reads at most this much: an owner that sends without end is cut off (drops stop at the
+// same size).
+constexpr int kPasteMs = 10000;
+constexpr size_t kMaxPasteBytes = 64u << 20;
+// Large texts go in pieces to this many requestors at once; the others are refused and
+// may ask again.
+constexpr size_t kMaxTransfers = 16;
+
+// The most one property change may carry, with room for the request's own fields.
+size_t pieceLimit(::Display* dpy) {
+    return size_t(XMaxRequestSize(dpy)) * 4 - 100;
+}
 
 uint64_t nowMs() {
     return uint64_t(std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -66,14 +81,16 @@ template <typename Match> bool waitEvent(::Display* dpy, XEvent* out, Match matc
 }
 
 // The server time, by appending nothing to a property of `window` (which must select
-// PropertyChangeMask) and reading the time of the change.
+// PropertyChangeMask) and reading the time of the change. Here and below, property and
+// selection-clear events that another client sent (XSendEvent) are not the server's and
+// are passed over: only selection notices come from other clients by design.
 Time stampOf(::Display* dpy, ::Window window) {
     XChangeProperty(dpy, window, atoms[A_STAMP], XA_STRING, 8, PropModeAppend, nullptr, 0);
     XEvent ev;
     if (!waitEvent(
             dpy, &ev,
             [&](const XEvent& e) {
-                return e.type == PropertyNotify && e.xproperty.window == window &&
+                return e.type == PropertyNotify && !e.xproperty.send_event && e.xproperty.window == window &&
                        e.xproperty.atom == atoms[A_STAMP];
             },
             kStepMs))
@@ -81,31 +98,47 @@ Time stampOf(::Display* dpy, ::Window window) {
     return ev.xproperty.time;
 }
 
-// The whole value of a property (deleting it), its type in `type`.
-bool readProperty(::Display* dpy, ::Window w, Atom property, std::string* out, Atom* type) {
+// A property's value as Xlib gives it: items of format 32 as C longs. The owner chooses
+// type and format, so both are checked before the bytes mean anything.
+struct Value {
+    Atom type = None;
+    int format = 0;
+    std::string bytes;
+};
+
+enum class Read { Value, Gone, TooLarge, Failed };
+
+// Reads the whole value of a property and deletes it. A value over `limit` bytes is not
+// taken (nor deleted): TooLarge.
+Read readProperty(::Display* dpy, ::Window w, Atom property, size_t limit, Value* out) {
     Atom actual = None;
     int format = 0;
     unsigned long count = 0, after = 0;
     unsigned char* data = nullptr;
-    if (XGetWindowProperty(dpy, w, property, 0, 0x1FFFFFFF, True, AnyPropertyType, &actual, &format, &count,
+    long units = long(std::min<size_t>(limit / 4 + 1, 0x1FFFFFFF));
+    if (XGetWindowProperty(dpy, w, property, 0, units, True, AnyPropertyType, &actual, &format, &count,
                            &after, &data) != Success)
-        return false;
-    *type = actual;
-    size_t unit = format == 32 ? sizeof(long) : size_t(format / 8);
-    if (data) {
-        out->append(reinterpret_cast<const char*>(data), count * unit);
-        XFree(data);
+        return Read::Failed;
+    size_t unit = format == 32 ? sizeof(long) : format == 16 ? sizeof(short) : 1;
+    size_t size = size_t(count) * unit;
+    Read result = Read::Value;
+    if (actual == None)
+        result = Read::Gone;
+    else if (format != 8 && format != 16 && format != 32)
+        result = Read::Failed;
+    else if (after > 0 || size > limit)
+        result = Read::TooLarge;
+    else {
+        out->type = actual;
+        out->format = format;
+        out->bytes.assign(reinterpret_cast<const char*>(data), size);
     }
-    return actual != None;
+    if (data) XFree(data);
+    return result;
 }
 
 std::u16string fromUtf8(const std::string& s) {
-    std::u16string out;
-    int32_t need = text::toWide(text::kCodePageUtf8, s.data(), int32_t(s.size()), nullptr, 0);
-    if (need <= 0) return out;
-    out.resize(size_t(need));
-    text::toWide(text::kCodePageUtf8, s.data(), int32_t(s.size()), out.data(), need);
-    return out;
+    return text::fromUtf8(s.data(), s.size());
 }
 
 std::string latin1Of(const std::string& utf8) {
@@ -148,7 +181,7 @@ struct X11Services::Transfer {
     ::Window requestor = 0;
     Atom property = None;
     Atom type = None;
-    std::string data;
+    std::shared_ptr<const std::string> data;
     size_t offset = 0;
     uint64_t deadline = 0;
 };
@@ -251,13 +284,8 @@ void X11Services::loop() {
         }
         // Requestors that stopped taking their pieces are forgotten.
         uint64_t now = nowMs();
-        for (auto it = transfers_.begin(); it != transfers_.end();)
-            if ((*it)->deadline < now) {
-                XSelectInput(dpy, (*it)->requestor, NoEventMask);
-                it = transfers_.erase(it);
-            } else {
-                ++it;
-            }
+        for (size_t i = transfers_.size(); i-- > 0;)
+            if (transfers_[i]->deadline < now) endTransfer(i);
         XFlush(dpy);
         // Only this thread uses the connection; what its own calls since the drain took off
         // the wire (a flush that had to read to write) waits in Xlib's queue, not on the
@@ -287,12 +315,12 @@ void X11Services::dispatch(void* xevent) {
         serveRequest(xevent);
         return;
     case SelectionClear:
-        if (ev.xselectionclear.selection == atoms[A_CLIPBOARD] && ev.xselectionclear.window == window_ &&
-            ev.xselectionclear.time >= ownTime_)
+        if (!ev.xselectionclear.send_event && ev.xselectionclear.selection == atoms[A_CLIPBOARD] &&
+            ev.xselectionclear.window == window_ && ev.xselectionclear.time >= ownTime_)
             owned_ = false;
         return;
     case PropertyNotify:
-        if (ev.xproperty.state == PropertyDelete) continueTransfers(xevent);
+        if (!ev.xproperty.send_event && ev.xproperty.state == PropertyDelete) continueTransfers(xevent);
         return;
     default:
         break;
@@ -310,13 +338,16 @@ void X11Services::dispatch(void* xevent) {
 
 bool X11Services::offer(const std::u16string& text) {
     unsigned long ok = 0;
-    std::string utf8 = text::toUtf8(text.data(), text.size());
+    auto utf8 = std::make_shared<const std::string>(text::toUtf8(text.data(), text.size()));
+    // A text too long to convert is refused, not offered empty.
+    if (utf8->empty() && !text.empty()) return false;
     bool finished = call(
         [this, utf8]() -> unsigned long {
             auto* dpy = static_cast<::Display*>(dpy_);
-            utf8_ = utf8;
             Time t = stampOf(dpy, window_);
             if (t == CurrentTime) return 0;
+            utf8_ = utf8;
+            latin1_.reset();
             XSetSelectionOwner(dpy, atoms[A_CLIPBOARD], window_, t);
             XSetSelectionOwner(dpy, XA_PRIMARY, window_, t);
             owned_ = XGetSelectionOwner(dpy, atoms[A_CLIPBOARD]) == window_;
@@ -345,7 +376,7 @@ void X11Services::serveRequest(void* xevent) {
     n.property = None;
     // Old clients name no property: the target's name serves as one.
     Atom property = r.property != None ? r.property : r.target;
-    bool mine = owned_ && r.owner == window_ &&
+    bool mine = owned_ && utf8_ && r.owner == window_ &&
                 (r.selection == atoms[A_CLIPBOARD] || r.selection == XA_PRIMARY) &&
                 (r.time == CurrentTime || r.time >= ownTime_);
     if (mine) {
@@ -361,26 +392,42 @@ void X11Services::serveRequest(void* xevent) {
                             reinterpret_cast<unsigned char*>(&t), 1);
             n.property = property;
         } else if (r.target == atoms[A_UTF8_STRING] || r.target == atoms[A_TEXT]) {
-            sendData(r.requestor, property, atoms[A_UTF8_STRING], utf8_);
-            n.property = property;
+            if (sendData(r.requestor, property, atoms[A_UTF8_STRING], utf8_)) n.property = property;
         } else if (r.target == XA_STRING) {
-            sendData(r.requestor, property, XA_STRING, latin1Of(utf8_));
-            n.property = property;
+            if (!latin1_) latin1_ = std::make_shared<const std::string>(latin1Of(*utf8_));
+            if (sendData(r.requestor, property, XA_STRING, latin1_)) n.property = property;
         }
     }
     XSendEvent(dpy, r.requestor, False, NoEventMask, &reply);
     XFlush(dpy);
 }
 
-void X11Services::sendData(unsigned long requestor, unsigned long property, unsigned long type,
-                           const std::string& data) {
+bool X11Services::sendData(unsigned long requestor, unsigned long property, unsigned long type,
+                           const std::shared_ptr<const std::string>& data) {
     auto* dpy = static_cast<::Display*>(dpy_);
     // Anything larger than one request allows goes in pieces.
-    size_t limit = size_t(XMaxRequestSize(dpy)) * 4 - 100;
-    if (data.size() <= limit) {
+    if (data->size() <= pieceLimit(dpy)) {
         XChangeProperty(dpy, requestor, property, type, 8, PropModeReplace,
-                        reinterpret_cast<const unsigned char*>(data.data()), int(data.size()));
-        return;
+                        reinterpret_cast<const unsigned char*>(data->data()), int(data->size()));
+        return true;
+    }
+    if (transfers_.size() >= kMaxTransfers) return false;
+    // The pieces follow the requestor's deletions, which we hear of through an event mask of
+    // ours on its window. The requestor names that window, and the mask of this connection
+    // is one per window: a window where we listen already (the root, a window of ours, the
+    // tray's) would lose what we listen to there. Such a request is refused; any other
+    // window gets the mask for as long as its transfers last.
+    bool watched = false;
+    for (const auto& t : transfers_) {
+        if (t->requestor != requestor) continue;
+        if (t->property == property) return false; // the property is still busy with a transfer
+        watched = true;
+    }
+    if (!watched) {
+        XWindowAttributes wa{};
+        if (!XGetWindowAttributes(dpy, requestor, &wa) || requestor == wa.root || wa.your_event_mask != 0)
+            return false;
+        XSelectInput(dpy, requestor, PropertyChangeMask);
     }
     auto t = std::make_unique<Transfer>();
     t->requestor = requestor;
@@ -388,30 +435,41 @@ void X11Services::sendData(unsigned long requestor, unsigned long property, unsi
     t->type = type;
     t->data = data;
     t->deadline = nowMs() + kStepMs;
-    XSelectInput(dpy, requestor, PropertyChangeMask);
-    long size = long(data.size());
+    // The size announced is a lower bound, and goes in 32 bits.
+    long size = long(std::min<size_t>(data->size(), INT32_MAX));
     XChangeProperty(dpy, requestor, property, atoms[A_INCR], 32, PropModeReplace,
                     reinterpret_cast<unsigned char*>(&size), 1);
     transfers_.push_back(std::move(t));
+    return true;
+}
+
+void X11Services::endTransfer(size_t index) {
+    auto* dpy = static_cast<::Display*>(dpy_);
+    ::Window requestor = transfers_[index]->requestor;
+    transfers_.erase(transfers_.begin() + ptrdiff_t(index));
+    for (const auto& t : transfers_)
+        if (t->requestor == requestor) return;
+    // Only what the transfers added goes: the tray may have come to watch the same window
+    // meanwhile (a tray that pastes).
+    XWindowAttributes wa{};
+    if (XGetWindowAttributes(dpy, requestor, &wa))
+        XSelectInput(dpy, requestor, wa.your_event_mask & ~PropertyChangeMask);
 }
 
 void X11Services::continueTransfers(void* xevent) {
     auto* dpy = static_cast<::Display*>(dpy_);
     XPropertyEvent& p = static_cast<XEvent*>(xevent)->xproperty;
-    for (auto it = transfers_.begin(); it != transfers_.end(); ++it) {
-        Transfer& t = **it;
+    for (size_t i = 0; i < transfers_.size(); ++i) {
+        Transfer& t = *transfers_[i];
         if (t.requestor != p.window || t.property != p.atom) continue;
-        size_t limit = size_t(XMaxRequestSize(dpy)) * 4 - 100;
-        size_t n = std::min(limit, t.data.size() - t.offset);
+        size_t n = std::min(pieceLimit(dpy), t.data->size() - t.offset);
         XChangeProperty(dpy, t.requestor, t.property, t.type, 8, PropModeReplace,
-                        reinterpret_cast<const unsigned char*>(t.data.data() + t.offset), int(n));
+                        reinterpret_cast<const unsigned char*>(t.data->data() + t.offset), int(n));
         t.deadline = nowMs() + kStepMs;
-        if (n == 0) {
-            XSelectInput(dpy, t.requestor, NoEventMask);
-            transfers_.erase(it);
-        } else {
+        if (n == 0)
+            endTransfer(i);
+        else
             t.offset += n;
-        }
         XFlush(dpy);
         return;
     }
@@ -441,48 +499,71 @@ bool X11Services::read(std::u16string* text) {
     XDeleteProperty(dpy, w, atoms[A_PASTE]);
     ::Window owner = XGetSelectionOwner(dpy, atoms[A_CLIPBOARD]);
     if (owner == None || owner == window_) return false;
+    // Each step waits its own bound, cut to what is left of the whole paste.
+    uint64_t end = nowMs() + kPasteMs;
+    auto stepMs = [&] {
+        uint64_t now = nowMs();
+        return now >= end ? 0 : int(std::min<uint64_t>(end - now, kStepMs));
+    };
     Time time = stampOf(dpy, w);
+    // An owner that sent too much, or broke off a text in pieces, is not asked for another form.
+    bool givenUp = false;
 
-    auto convert = [&](Atom target, std::string* out, Atom* type) {
+    // The selection as `target`, which must come as `type` in `format`, the pieces of an INCR
+    // transfer joined.
+    auto convert = [&](Atom target, Atom type, int format, std::string* out) {
         XConvertSelection(dpy, atoms[A_CLIPBOARD], target, atoms[A_PASTE], w, time);
         XEvent ev;
         if (!waitEvent(
                 dpy, &ev,
                 [&](const XEvent& e) {
                     return e.type == SelectionNotify && e.xselection.requestor == w &&
-                           e.xselection.selection == atoms[A_CLIPBOARD];
+                           e.xselection.selection == atoms[A_CLIPBOARD] && e.xselection.target == target;
                 },
-                kStepMs))
+                stepMs()))
             return false;
         if (ev.xselection.property == None) return false;
-        if (!readProperty(dpy, w, atoms[A_PASTE], out, type)) return false;
-        if (*type != atoms[A_INCR]) return true;
-        // In pieces: each new value is read and deleted, an empty one ends the text.
+        Value value;
+        Read r = readProperty(dpy, w, atoms[A_PASTE], kMaxPasteBytes, &value);
+        if (r == Read::TooLarge) givenUp = true;
+        if (r != Read::Value) return false;
+        if (value.type != atoms[A_INCR]) {
+            if (value.type != type || value.format != format) return false;
+            *out = std::move(value.bytes);
+            return true;
+        }
+        // In pieces: each new value is read and deleted, an empty one ends the text. The
+        // notices of our own deletions are taken off the queue as well, so that it does not
+        // grow with the pieces.
+        givenUp = true;
         out->clear();
         for (;;) {
             if (!waitEvent(
                     dpy, &ev,
                     [&](const XEvent& e) {
-                        return e.type == PropertyNotify && e.xproperty.window == w &&
-                               e.xproperty.atom == atoms[A_PASTE] && e.xproperty.state == PropertyNewValue;
+                        return e.type == PropertyNotify && !e.xproperty.send_event &&
+                               e.xproperty.window == w && e.xproperty.atom == atoms[A_PASTE];
                     },
-                    kStepMs))
+                    stepMs()))
                 return false;
-            std::string piece;
-            Atom pieceType = None;
+            if (ev.xproperty.state != PropertyNewValue) continue;
+            Value piece;
+            r = readProperty(dpy, w, atoms[A_PASTE], kMaxPasteBytes - out->size(), &piece);
             // The notice of the INCR value itself may still be queued: a value already
             // gone is no piece.
-            if (!readProperty(dpy, w, atoms[A_PASTE], &piece, &pieceType)) continue;
-            if (piece.empty()) return true;
-            *type = pieceType;
-            out->append(piece);
+            if (r == Read::Gone) continue;
+            if (r != Read::Value) return false;
+            if (piece.bytes.empty()) break;
+            if (piece.type != type || piece.format != format) return false;
+            out->append(piece.bytes);
         }
+        givenUp = false;
+        return true;
     };
 
     std::string data;
-    Atom type = None;
     if (!text) {
-        if (!convert(atoms[A_TARGETS], &data, &type) || type != XA_ATOM) return false;
+        if (!convert(atoms[A_TARGETS], XA_ATOM, 32, &data)) return false;
         const auto* list = reinterpret_cast<const long*>(data.data());
         for (size_t i = 0; i < data.size() / sizeof(long); ++i)
             if (Atom(list[i]) == atoms[A_UTF8_STRING] || Atom(list[i]) == XA_STRING ||
@@ -490,12 +571,13 @@ bool X11Services::read(std::u16string* text) {
                 return true;
         return false;
     }
-    if (convert(atoms[A_UTF8_STRING], &data, &type) && type == atoms[A_UTF8_STRING]) {
+    if (convert(atoms[A_UTF8_STRING], atoms[A_UTF8_STRING], 8, &data)) {
         *text = fromUtf8(data);
         return true;
     }
+    if (givenUp || stepMs() == 0) return false;
     data.clear();
-    if (convert(XA_STRING, &data, &type) && type == XA_STRING) {
+    if (convert(XA_STRING, XA_STRING, 8, &data)) {
         *text = fromLatin1(data);
         return true;
     }
@@ -527,7 +609,9 @@ bool X11Services::handOver(int ms) {
                 }
                 XEvent ev;
                 XNextEvent(dpy, &ev);
-                if (ev.type == SelectionNotify && ev.xselection.selection == atoms[A_CLIPBOARD_MANAGER])
+                if (ev.type == SelectionNotify && ev.xselection.requestor == window_ &&
+                    ev.xselection.selection == atoms[A_CLIPBOARD_MANAGER] &&
+                    ev.xselection.target == atoms[A_SAVE_TARGETS])
                     return ev.xselection.property != None;
                 dispatch(&ev);
                 XFlush(dpy);

@@ -32,7 +32,8 @@ class X11Services {
     // Offers UTF-16 text ("\n" line ends) as CLIPBOARD and PRIMARY with a real timestamp.
     bool offer(const std::u16string& text);
     // Another program's clipboard text (UTF8_STRING, STRING when that is all it offers,
-    // INCR included). With a null `text` only says whether text can be read.
+    // INCR included). With a null `text` only says whether text can be read. False, with
+    // nothing pasted, for a text over 64 MiB or one that takes more than 10 s in all.
     bool read(std::u16string* text);
     // Hands the contents to a running clipboard manager, serving its requests, for up to
     // `ms` milliseconds. True when the manager said it saved them.
@@ -63,9 +64,12 @@ class X11Services {
     void loop();
     void dispatch(void* xevent);
     void serveRequest(void* xevent);
-    void sendData(unsigned long requestor, unsigned long property, unsigned long type,
-                  const std::string& data);
+    // False when the text is refused to this requestor (too many transfers under way, or a
+    // window that is no requestor's own).
+    bool sendData(unsigned long requestor, unsigned long property, unsigned long type,
+                  const std::shared_ptr<const std::string>& data);
     void continueTransfers(void* xevent);
+    void endTransfer(size_t index);
 
     Display& display_;
     void* dpy_ = nullptr;
@@ -76,8 +80,10 @@ class X11Services {
     std::mutex mutex_;
     std::deque<std::function<void()>> tasks_;
 
-    // Owned by the service thread.
-    std::string utf8_;
+    // Owned by the service thread. The offered text is shared by every transfer of it: one
+    // copy however many requestors read it; its Latin-1 form is made at the first request.
+    std::shared_ptr<const std::string> utf8_;
+    std::shared_ptr<const std::string> latin1_;
     bool owned_ = false;
     unsigned long ownTime_ = 0;
     std::vector<std::unique_ptr<Transfer>> transfers_;

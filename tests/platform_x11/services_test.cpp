@@ -3,9 +3,11 @@
 // tray host (trayer) embeds the notification-area icon. The test program starts its own
 // Xvfb and makes it the display of the process.
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -349,6 +351,387 @@ TEST_F(Services, TextFromAnotherProgramReachesThePasteAndTheViewers) {
     EXPECT_TRUE(back == bigCrLf);
     stop(clip);
     changeClipboardChain(top, nullptr);
+}
+
+// ---- Clipboard: owners and requestors that misbehave ---------------------------------
+
+// A clipboard owner of the test's own: it answers a request for text with INCR and sends
+// `total` bytes in pieces of `piece`, each `gapMs` after the requestor took the one before,
+// then the empty piece that ends the text; with `incr` false, the `total` bytes at once. The
+// text is UTF8_STRING in `format`. It counts the bytes the requestor took.
+class TextOwner {
+  public:
+    TextOwner(size_t piece, int gapMs, size_t total, int format = 8, bool incr = true)
+        : piece_(piece), gapMs_(gapMs), total_(total), format_(format), incr_(incr) {
+        dpy_ = XOpenDisplay(server->name().c_str());
+        utf8_ = XInternAtom(dpy_, "UTF8_STRING", False);
+        incrAtom_ = XInternAtom(dpy_, "INCR", False);
+        window_ = XCreateSimpleWindow(dpy_, DefaultRootWindow(dpy_), 0, 0, 1, 1, 0, 0, 0);
+        XSetSelectionOwner(dpy_, XInternAtom(dpy_, "CLIPBOARD", False), window_, CurrentTime);
+        XSync(dpy_, False);
+        thread_ = std::thread([this] { serve(); });
+    }
+    ~TextOwner() {
+        stop_ = true;
+        thread_.join();
+        XCloseDisplay(dpy_);
+    }
+    size_t taken() const { return taken_; }
+
+  private:
+    // Writes `n` bytes of text in the owner's format.
+    void put(::Window w, Atom property, size_t n) {
+        static const std::vector<long> longs(1 << 20, 0x78787878);
+        static const std::vector<short> shorts(1 << 20, 0x7878);
+        static const std::string bytes(1 << 20, 'x');
+        int items = int(n / size_t(format_ / 8));
+        const void* data = format_ == 32   ? static_cast<const void*>(longs.data())
+                           : format_ == 16 ? static_cast<const void*>(shorts.data())
+                                           : static_cast<const void*>(bytes.data());
+        XChangeProperty(dpy_, w, property, utf8_, format_, PropModeReplace,
+                        static_cast<const unsigned char*>(data), items);
+    }
+
+    void serve() {
+        ::Window requestor = 0;
+        Atom property = None;
+        size_t sent = 0, lying = 0; // written, and written but not taken yet
+        bool ended = false;
+        uint64_t due = UINT64_MAX;
+        while (!stop_) {
+            while (XPending(dpy_) > 0) {
+                XEvent ev;
+                XNextEvent(dpy_, &ev);
+                if (ev.type == SelectionRequest) {
+                    XSelectionRequestEvent q = ev.xselectionrequest;
+                    XEvent reply{};
+                    reply.xselection.type = SelectionNotify;
+                    reply.xselection.requestor = q.requestor;
+                    reply.xselection.selection = q.selection;
+                    reply.xselection.target = q.target;
+                    reply.xselection.time = q.time;
+                    reply.xselection.property = None;
+                    if (q.target == utf8_ && !incr_) {
+                        put(q.requestor, q.property, total_);
+                        taken_ = total_;
+                        reply.xselection.property = q.property;
+                    } else if (q.target == utf8_ && requestor == 0) {
+                        requestor = q.requestor;
+                        property = q.property;
+                        XSelectInput(dpy_, requestor, PropertyChangeMask);
+                        long size = long(total_);
+                        XChangeProperty(dpy_, requestor, property, incrAtom_, 32, PropModeReplace,
+                                        reinterpret_cast<unsigned char*>(&size), 1);
+                        reply.xselection.property = property;
+                    }
+                    XSendEvent(dpy_, q.requestor, False, NoEventMask, &reply);
+                    XFlush(dpy_);
+                } else if (ev.type == PropertyNotify && ev.xproperty.window == requestor &&
+                           ev.xproperty.atom == property && ev.xproperty.state == PropertyDelete) {
+                    // The INCR value or a piece was taken: the next one follows.
+                    taken_ += lying;
+                    lying = 0;
+                    due = plat::thread::tickMs64() + uint64_t(gapMs_);
+                }
+            }
+            if (!ended && plat::thread::tickMs64() >= due) {
+                due = UINT64_MAX;
+                size_t n = std::min(piece_, total_ - sent);
+                put(requestor, property, n);
+                XFlush(dpy_);
+                sent += n;
+                lying = n;
+                ended = n == 0;
+            }
+            pollfd p{ConnectionNumber(dpy_), POLLIN, 0};
+            poll(&p, 1, 5);
+        }
+    }
+
+    size_t piece_;
+    int gapMs_;
+    size_t total_;
+    int format_;
+    bool incr_;
+    ::Display* dpy_;
+    Atom utf8_, incrAtom_;
+    ::Window window_;
+    std::atomic<bool> stop_{false};
+    std::atomic<size_t> taken_{0};
+    std::thread thread_;
+};
+
+// A paste reads at most 64 MiB and takes at most 10 s in all, however the owner sends; past
+// either it fails with nothing pasted.
+TEST_F(Services, APasteStopsAt64MiBAndAfterTenSecondsInAll) {
+    struct Case {
+        const char* what;
+        size_t piece;
+        int gapMs;
+        size_t total;
+    } cases[] = {
+        // 96 MiB stands for an owner that sends without end, and keeps a paste that took it
+        // all within what the test program can hold.
+        {"96 MiB, each piece sent as soon as the one before was taken", 128u << 10, 0, 96u << 20},
+        // Each piece well within the 3 s one step may take; all of them would take 20 s.
+        {"a small piece every 2.5 s, 20 s in all", 1024, 2500, 8 * 1024},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TextOwner owner(c.piece, c.gapMs, c.total);
+        std::u16string text;
+        uint64_t start = thread::tickMs64();
+        EXPECT_FALSE(x11()->services()->read(&text));
+        uint64_t took = thread::tickMs64() - start;
+        EXPECT_TRUE(text.empty());
+        EXPECT_LT(owner.taken(), c.total) << "the paste read the whole text";
+        EXPECT_LE(owner.taken(), size_t(64) << 20) << "the paste read past 64 MiB";
+        EXPECT_LT(took, 15000u) << "the paste went on past 10 s";
+    }
+}
+
+// Text is bytes: a value of the text's type in items of 16 or 32 bits is no text, whole or in
+// pieces, and nothing is pasted (Xlib gives 32-bit items as C longs, with padding).
+TEST_F(Services, APasteTakesTextOnlyInBytes) {
+    struct Case {
+        const char* what;
+        int format;
+        bool incr;
+    } cases[] = {
+        {"32-bit items at once", 32, false},
+        {"16-bit items at once", 16, false},
+        {"32-bit items in pieces", 32, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TextOwner owner(4096, 0, 64 * 1024, c.format, c.incr);
+        std::u16string text;
+        EXPECT_FALSE(x11()->services()->read(&text));
+        EXPECT_TRUE(text.empty());
+    }
+}
+
+size_t residentBytes() {
+    size_t kb = 0;
+    if (FILE* f = std::fopen("/proc/self/status", "r")) {
+        char line[256];
+        while (std::fgets(line, sizeof line, f))
+            if (std::sscanf(line, "VmRSS: %zu kB", &kb) == 1) break;
+        std::fclose(f);
+    }
+    return kb * 1024;
+}
+
+// The whole value of a property, deleted; None when there is none.
+Atom takeProperty(::Display* dpy, ::Window w, Atom property, std::string* bytes) {
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(dpy, w, property, 0, 1 << 24, True, AnyPropertyType, &type, &format, &count,
+                           &after, &data) != Success)
+        return None;
+    if (data) {
+        if (format == 8) bytes->assign(reinterpret_cast<char*>(data), count);
+        XFree(data);
+    }
+    return type;
+}
+
+// Takes the first event that `match` accepts, dropping the others; false after `ms`.
+template <typename Match> bool nextEvent(::Display* dpy, XEvent* ev, Match match, int ms) {
+    uint64_t end = thread::tickMs64() + uint64_t(ms);
+    while (thread::tickMs64() < end) {
+        if (XPending(dpy) == 0) {
+            thread::sleepMs(1);
+            continue;
+        }
+        XNextEvent(dpy, ev);
+        if (match(*ev)) return true;
+    }
+    return false;
+}
+
+// Returns once the program has handled what this connection sent so far (the answer to a
+// request for the copied selection comes after it); the program must own the selection.
+void awaitTheProgram(::Display* dpy) {
+    ::Window own = XCreateSimpleWindow(dpy, DefaultRootWindow(dpy), 0, 0, 1, 1, 0, 0, 0);
+    XConvertSelection(dpy, XInternAtom(dpy, "CLIPBOARD", False), XInternAtom(dpy, "TIMESTAMP", False),
+                      XInternAtom(dpy, "KN_TEST_TIME", False), own, CurrentTime);
+    XEvent ev;
+    EXPECT_TRUE(nextEvent(
+        dpy, &ev, [&](const XEvent& e) { return e.type == SelectionNotify && e.xselection.requestor == own; },
+        5000));
+    XDestroyWindow(dpy, own);
+}
+
+// The copied text as a requestor of the test's own reads it into `w` (which selects property
+// changes), in pieces when it comes so; `onPiece` runs when a piece came, before it is taken.
+template <typename OnPiece> std::string readCopied(::Display* dpy, ::Window w, OnPiece onPiece) {
+    Atom property = XInternAtom(dpy, "KN_TEST_READ", False);
+    XConvertSelection(dpy, XInternAtom(dpy, "CLIPBOARD", False), XInternAtom(dpy, "UTF8_STRING", False),
+                      property, w, CurrentTime);
+    XEvent ev;
+    if (!nextEvent(
+            dpy, &ev,
+            [&](const XEvent& e) { return e.type == SelectionNotify && e.xselection.requestor == w; },
+            5000) ||
+        ev.xselection.property == None)
+        return "";
+    std::string text;
+    if (takeProperty(dpy, w, property, &text) != XInternAtom(dpy, "INCR", False)) return text;
+    text.clear();
+    for (;;) {
+        if (!nextEvent(
+                dpy, &ev,
+                [&](const XEvent& e) {
+                    return e.type == PropertyNotify && !e.xproperty.send_event && e.xproperty.window == w &&
+                           e.xproperty.atom == property && e.xproperty.state == PropertyNewValue;
+                },
+                5000))
+            return text + " (stalled)";
+        onPiece();
+        std::string piece;
+        if (takeProperty(dpy, w, property, &piece) == None) continue; // taken already
+        if (piece.empty()) return text;
+        text += piece;
+    }
+}
+
+// Another client may send any event to any window (XSendEvent); those only the server sends
+// are not taken from it: a forged selection-clear leaves the copy offered, and a forged
+// deletion of the property a transfer goes to sends no piece over the one not yet taken.
+TEST_F(Services, EventsOnlyTheServerSendsAreNotTakenFromOtherClients) {
+    Hwnd top = make(0, Rect{10, 10, 110, 110});
+    ASSERT_NE(top, nullptr);
+    std::u16string big; // in pieces
+    while (big.size() < 1024 * 1024)
+        big += u"forged events change nothing, 0123456789\r\n";
+    std::string want;
+    for (char16_t c : big)
+        if (c != u'\r') want.push_back(char(c));
+    ::Display* dpy = XOpenDisplay(server->name().c_str());
+    ASSERT_NE(dpy, nullptr);
+    ::Window reader = XCreateSimpleWindow(dpy, DefaultRootWindow(dpy), 0, 0, 1, 1, 0, 0, 0);
+    XSelectInput(dpy, reader, PropertyChangeMask);
+    Atom clipboard = XInternAtom(dpy, "CLIPBOARD", False);
+    struct Case {
+        const char* what;
+        bool clear; // a selection-clear before the read, otherwise deletions during it
+    } cases[] = {{"a selection-clear sent to our window", true},
+                 {"deletions sent to the requestor's window while it reads", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(copyText(top, big));
+        if (c.clear) {
+            XEvent ev{};
+            ev.xselectionclear.type = SelectionClear;
+            ev.xselectionclear.window = XGetSelectionOwner(dpy, clipboard);
+            ev.xselectionclear.selection = clipboard;
+            ev.xselectionclear.time = 0xFFFFFFFF; // later than any copy
+            XSendEvent(dpy, ev.xselectionclear.window, False, NoEventMask, &ev);
+            awaitTheProgram(dpy);
+        }
+        std::string got = readCopied(dpy, reader, [&] {
+            if (c.clear) return;
+            XEvent ev{};
+            ev.xproperty.type = PropertyNotify;
+            ev.xproperty.window = reader;
+            ev.xproperty.atom = XInternAtom(dpy, "KN_TEST_READ", False);
+            ev.xproperty.state = PropertyDelete;
+            XSendEvent(dpy, reader, False, PropertyChangeMask, &ev);
+            awaitTheProgram(dpy);
+        });
+        EXPECT_EQ(got.size(), want.size());
+        EXPECT_TRUE(got == want);
+    }
+    XCloseDisplay(dpy);
+}
+
+// A hundred requestors ask at once for a large copied text: every transfer reads the one copy
+// the program keeps, sixteen go at once and the others are refused (they may ask again).
+TEST_F(Services, ManyRequestorsOfALargeTextShareOneCopySixteenAtOnce) {
+    Hwnd top = make(0, Rect{10, 10, 110, 110});
+    ASSERT_NE(top, nullptr);
+    std::u16string big;
+    while (big.size() < 4 * 1024 * 1024)
+        big += u"a line of the large text, 0123456789\r\n";
+    ASSERT_TRUE(copyText(top, big));
+    std::string want;
+    for (char16_t c : big)
+        if (c != u'\r') want.push_back(char(c));
+
+    ::Display* dpy = XOpenDisplay(server->name().c_str());
+    ASSERT_NE(dpy, nullptr);
+    Atom clipboard = XInternAtom(dpy, "CLIPBOARD", False);
+    Atom utf8Atom = XInternAtom(dpy, "UTF8_STRING", False);
+    Atom incr = XInternAtom(dpy, "INCR", False);
+    Atom property = XInternAtom(dpy, "KN_TEST_TEXT", False);
+    constexpr size_t kRequestors = 100;
+    size_t before = residentBytes();
+    for (size_t i = 0; i < kRequestors; ++i) {
+        ::Window w = XCreateSimpleWindow(dpy, DefaultRootWindow(dpy), 0, 0, 1, 1, 0, 0, 0);
+        XSelectInput(dpy, w, PropertyChangeMask);
+        XConvertSelection(dpy, clipboard, utf8Atom, property, w, CurrentTime);
+    }
+    XFlush(dpy);
+    // Each is answered: with the property (INCR), or refused with None.
+    std::map<::Window, bool> answered;
+    uint64_t end = thread::tickMs64() + 10000;
+    while (answered.size() < kRequestors && thread::tickMs64() < end) {
+        if (XPending(dpy) == 0) {
+            thread::sleepMs(2);
+            continue;
+        }
+        XEvent ev;
+        XNextEvent(dpy, &ev);
+        if (ev.type == SelectionNotify) answered[ev.xselection.requestor] = ev.xselection.property != None;
+    }
+    size_t after = residentBytes();
+    size_t grown = after > before ? after - before : 0;
+    ASSERT_EQ(answered.size(), kRequestors);
+    std::map<::Window, std::string> got;
+    for (auto& [w, served] : answered)
+        if (served) got[w];
+    EXPECT_GE(got.size(), 1u);
+    EXPECT_LE(got.size(), 16u) << "transfers at once";
+    EXPECT_LT(grown, size_t(48) << 20) << "the transfers took copies of the 4 MB text";
+
+    // The transfers under way give the whole text, read side by side.
+    std::map<::Window, bool> ended;
+    for (auto& [w, bytes] : got) {
+        std::string value;
+        EXPECT_EQ(takeProperty(dpy, w, property, &value), incr);
+    }
+    end = thread::tickMs64() + 20000;
+    while (ended.size() < got.size() && thread::tickMs64() < end) {
+        if (XPending(dpy) == 0) {
+            thread::sleepMs(1);
+            continue;
+        }
+        XEvent ev;
+        XNextEvent(dpy, &ev);
+        if (ev.type != PropertyNotify || ev.xproperty.atom != property ||
+            ev.xproperty.state != PropertyNewValue || !got.count(ev.xproperty.window) ||
+            ended.count(ev.xproperty.window))
+            continue;
+        std::string piece;
+        if (takeProperty(dpy, ev.xproperty.window, property, &piece) != utf8Atom) continue;
+        if (piece.empty())
+            ended[ev.xproperty.window] = true;
+        else
+            got[ev.xproperty.window] += piece;
+    }
+    EXPECT_EQ(ended.size(), got.size());
+    for (auto& [w, bytes] : got) {
+        EXPECT_EQ(bytes.size(), want.size());
+        EXPECT_TRUE(bytes == want);
+    }
+    XCloseDisplay(dpy);
+    // With those done, another program reads it too.
+    std::string again = xclipOut("clipboard", "UTF8_STRING");
+    EXPECT_EQ(again.size(), want.size());
+    EXPECT_TRUE(again == want);
 }
 
 // ---- Drops ---------------------------------------------------------------------------
@@ -712,6 +1095,78 @@ TEST_F(Services, AnIconAsksEachTrayOnceToDockIt) {
     tray.takeSelection();
     tray.announce();
     EXPECT_TRUE(pumpUntil([&] { return tray.dockRequests() == 1; }));
+    EXPECT_TRUE(shellNotifyIcon(NIM_DELETE, d));
+}
+
+// A request for the copied text into `window`, as a requestor names its own, taken to its end
+// for as long as the program sends it: each value of the property is deleted as it comes.
+void requestInto(::Display* dpy, ::Window window) {
+    Atom incr = XInternAtom(dpy, "INCR", False);
+    Atom property = XInternAtom(dpy, "KN_TEST_INTO", False);
+    XSelectInput(dpy, window, PropertyChangeMask);
+    XConvertSelection(dpy, XInternAtom(dpy, "CLIPBOARD", False), XInternAtom(dpy, "UTF8_STRING", False),
+                      property, window, CurrentTime);
+    awaitTheProgram(dpy);
+    for (bool first = true;; first = false) {
+        std::string piece;
+        Atom type = takeProperty(dpy, window, property, &piece);
+        if (type == None) {
+            if (first) return; // refused
+            XEvent ev;
+            if (!nextEvent(
+                    dpy, &ev,
+                    [&](const XEvent& e) {
+                        return e.type == PropertyNotify && e.xproperty.window == window &&
+                               e.xproperty.atom == property && e.xproperty.state == PropertyNewValue;
+                    },
+                    3000))
+                return;
+            continue;
+        }
+        if (type != incr && piece.empty()) return; // the end
+    }
+}
+
+// A request that names the root window or the program's own window as the requestor's (no
+// requestor has either): what the program listens to there, a new tray's announcement on the
+// root and its own property changes, which copying needs, still reaches it after.
+TEST_F(Services, ARequestIntoTheRootOrOurWindowLeavesWhatWeListenToThere) {
+    Hwnd top = make(0, Rect{10, 10, 110, 110});
+    ASSERT_NE(top, nullptr);
+    FakeTray tray(server->name());
+    ASSERT_TRUE(tray.ok());
+    tray.takeSelection();
+    NotifyIconData d;
+    d.hwnd = top;
+    d.id = 11;
+    d.flags = NIF_MESSAGE | NIF_TIP;
+    d.callbackMessage = 1027;
+    d.tip = u"Kinoptic requestor test";
+    ASSERT_TRUE(shellNotifyIcon(NIM_ADD, d));
+    ASSERT_TRUE(pumpUntil([&] { return tray.dockRequests() == 1; }));
+    ::Display* dpy = XOpenDisplay(server->name().c_str());
+    ASSERT_NE(dpy, nullptr);
+    std::u16string big; // in pieces
+    while (big.size() < 1024 * 1024)
+        big += u"0123456789 abcdefghij\n";
+    struct Case {
+        const char* what;
+        bool root;
+    } cases[] = {{"the root window", true}, {"the program's own window", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(copyText(top, big));
+        ::Window ours = XGetSelectionOwner(dpy, XInternAtom(dpy, "CLIPBOARD", False));
+        requestInto(dpy, c.root ? DefaultRootWindow(dpy) : ours);
+        // Copying takes the server's time from a property change on our window.
+        std::u16string after = u"after a request into " + ascii(c.what);
+        EXPECT_TRUE(x11()->services()->offer(after)) << "copying stopped working";
+        EXPECT_EQ(xclipOut("clipboard", "UTF8_STRING"), utf8(after));
+        tray.takeSelection();
+        tray.announce();
+        EXPECT_TRUE(pumpUntil([&] { return tray.dockRequests() == 1; })) << "the announcement was not heard";
+    }
+    XCloseDisplay(dpy);
     EXPECT_TRUE(shellNotifyIcon(NIM_DELETE, d));
 }
 
