@@ -220,12 +220,15 @@ bool isForgedInput(const XEvent& ev) {
 // Set on the threads that read a connection's events.
 thread_local bool tlsReader = false;
 
-// Xlib ends the process when this returns nothing else. A reader thread stays here for
-// good (its event queue is gone: returning would crash it); any other thread returns and
-// touches the connection no more, and the program ends through its usual path.
-void onIoExit(::Display*, void*) {
-    while (tlsReader)
-        std::this_thread::sleep_for(std::chrono::hours(1));
+// Xlib would end the process here. Every thread returns instead, the readers too: Xlib has
+// marked the connection broken and answers every later call on it at once. Before calling
+// this, Xlib takes the connection for this thread alone and never gives it back; another
+// thread that is inside a call on the same connection (a window waiting for its present to
+// be done, say) would then wait for it for good. It is given back here, so that thread meets
+// the broken connection too and returns. Nothing touches the connection after that, and the
+// program ends through its usual path.
+void onIoExit(::Display* dpy, void*) {
+    XUnlockDisplay(dpy);
 }
 
 // Motif window-manager hints: flags, functions, decorations, input mode, status.

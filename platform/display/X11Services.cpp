@@ -233,6 +233,9 @@ bool X11Services::connect() {
 }
 
 bool X11Services::call(std::function<unsigned long()> fn, unsigned long* result, int ms) {
+    // After the server went away the service thread never runs a task again: waiting for
+    // one would only hold up the end of the program.
+    if (display_.lost()) return false;
     // The task may finish after the caller stopped waiting: it keeps its own copy of
     // everything it touches and leaves its result in shared state.
     struct Done {

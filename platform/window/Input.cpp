@@ -86,11 +86,20 @@ Hwnd keyTarget() {
     return nullptr;
 }
 
+// How long the program may take to end after its display went away before it is ended.
+constexpr uint32_t kEndSessionBoundMs = 3000;
+
 // The display went away: every top-level window hears the end of the session, then every
 // thread with a queue is asked to quit so the program leaves through its usual path (and
 // ends with status 1, as a program whose display broke does). A program that still runs
-// long after that is ended with that status, so a lost display never hangs it.
+// after the bound is ended with that status, so a lost display never hangs it, even when a
+// window's thread never answers.
 void endSession() {
+    std::thread([] {
+        thread::sleepMs(kEndSessionBoundMs);
+        std::fflush(nullptr);
+        std::_Exit(1);
+    }).detach();
     std::vector<Hwnd> tops;
     {
         std::lock_guard<std::mutex> lock(state().mutex);
@@ -108,9 +117,6 @@ void endSession() {
             wake(q);
         }
     }
-    thread::sleepMs(10000);
-    std::fflush(nullptr);
-    std::_Exit(1);
 }
 
 // Posts WM_HOTKEY for a registered key (lock held); false when none is registered. A key

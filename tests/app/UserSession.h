@@ -66,8 +66,9 @@ struct Geometry {
 
 class UserSession {
   public:
-    // The X server and its window manager: once per test program.
-    bool startDesktop(const char* screen = "1280x1024x24") {
+    // The X server and its window manager (openbox, icewm, fluxbox; none when empty): once
+    // per test program, or once per case for a test that ends the server.
+    bool startDesktop(const char* screen = "1280x1024x24", const std::string& manager = "openbox") {
         for (int attempt = 0; attempt < 3 && display_.empty(); ++attempt) {
             pid_t server = -1;
             std::string name = startXvfb(&server, screen);
@@ -79,7 +80,12 @@ class UserSession {
             display_.clear();
         }
         if (display_.empty()) return false;
-        managerPid_ = spawn({"openbox"}, baseEnvironment(), "/dev/null", "/dev/null");
+        if (manager.empty()) return true;
+        // A manager that writes settings of its own (fluxbox) writes them into the test user's
+        // folder when there is one.
+        std::vector<std::string> env = baseEnvironment();
+        if (!home_.empty()) env.push_back("HOME=" + home_);
+        managerPid_ = spawn({manager}, env, "/dev/null", "/dev/null");
         // The manager is ready once it has announced itself on the root window.
         return waitFor(
             [&] {
@@ -87,6 +93,14 @@ class UserSession {
                 return out && out->find("window id") != std::string::npos;
             },
             10000);
+    }
+
+    // Ends the X server as a system does (SIGTERM), with everything still connected to it.
+    void stopServer() {
+        if (serverPid_ <= 0) return;
+        ::kill(serverPid_, SIGTERM);
+        ::waitpid(serverPid_, nullptr, 0);
+        serverPid_ = -1;
     }
 
     void stopDesktop() {

@@ -38,7 +38,7 @@ struct Point {
 };
 constexpr Point kMenuLanguage{71, 9};
 constexpr Point kMenuAbout{128, 9};
-constexpr Point kAboutVersion{160, 30}; // the first entry of the About menu
+constexpr Point kAboutVersion{160, 30};   // the first entry of the About menu
 constexpr Point kLanguageKorean{80, 195}; // the seventh language of the menu
 constexpr Point kKeepOnTop{20, 42};
 constexpr Point kTabSummary{167, 40};
@@ -144,7 +144,8 @@ class UserTest : public ::testing::Test {
     }
     static std::string media(const char* name) { return *media_ + "/" + name; }
 
-    UserSession& s() { return *session_; }
+    // The desktop of the test: the one shared by the tests, or one of the test's own.
+    UserSession& s() { return own_ ? *own_ : *session_; }
 
     // Starts the program, waits for its window and gives it the size and place the points
     // are measured for. The window's id, empty on failure.
@@ -300,6 +301,7 @@ class UserTest : public ::testing::Test {
     static std::string missing_;
     static std::string* media_;
     pid_t pid_ = -1;
+    UserSession* own_ = nullptr;
 };
 
 UserSession* UserTest::session_ = nullptr;
@@ -471,7 +473,11 @@ TEST_F(UserTest, TheVersionWindowKeepsTheMainWindowFromInputUntilItCloses) {
 
     EXPECT_TRUE(s().key(about, "alt+F4"));
     EXPECT_TRUE(kn::test::waitFor(
-        [&] { return s().firstLine({"xdotool", "search", "--onlyvisible", "--name", "^Version Information"}).empty(); },
+        [&] {
+            return s()
+                .firstLine({"xdotool", "search", "--onlyvisible", "--name", "^Version Information"})
+                .empty();
+        },
         5000));
     // From then on the main window takes its clicks again.
     ASSERT_TRUE(click(window, kKeepOnTop));
@@ -585,6 +591,53 @@ TEST_F(UserTest, FirstDropOnAFreshWindowIsTaken) {
     EXPECT_TRUE(dropFile(window, media("clip.mp4")));
     EXPECT_TRUE(waitFileName(window, "clip.mp4"));
     closeAndExpectExit(window);
+}
+
+// The X server going away under the program ends it through its usual end, within a second
+// and with status 1 (as X programs whose display broke do), every time: twice under each
+// window manager and without one, idle, in the middle of reading a large file and after a
+// Copy (the program then owns the clipboard).
+TEST_F(UserTest, EndsWithStatusOneWhenTheServerGoesAway) {
+    enum class Doing { Idle, Reading, Copied };
+    const struct {
+        Doing doing;
+        const char* name;
+    } situations[] = {
+        {Doing::Idle, "idle"}, {Doing::Reading, "reading a file"}, {Doing::Copied, "after a Copy"}};
+    int slowest = 0;
+    for (int round = 1; round <= 2; ++round) {
+        for (const std::string manager : {"", "openbox", "icewm", "fluxbox"}) {
+            for (const auto& situation : situations) {
+                const std::string what = (manager.empty() ? std::string("no window manager") : manager) +
+                                         ", " + situation.name + ", round " + std::to_string(round);
+                UserSession desktop;
+                desktop.newUser();
+                ASSERT_TRUE(desktop.startDesktop("1280x1100x24", manager)) << what;
+                own_ = &desktop;
+                std::string window = startWindow({}, situation.doing != Doing::Idle);
+                ASSERT_FALSE(window.empty()) << what << ": " << s().lastStderr();
+                if (situation.doing == Doing::Reading) {
+                    ASSERT_TRUE(dropFile(window, media("large.mpg"))) << what;
+                    EXPECT_TRUE(kn::test::waitFor([&] { return busy(window); }, 5000)) << what;
+                } else if (situation.doing == Doing::Copied) {
+                    ASSERT_TRUE(dropFile(window, media("clip.mp4"))) << what;
+                    ASSERT_TRUE(waitFileName(window, "clip.mp4")) << what; // through its Copy button
+                }
+                desktop.stopServer();
+                const auto gone = kn::test::Clock::now();
+                std::optional<int> status = s().waitExit(pid_, 15000);
+                const int took =
+                    int(std::chrono::duration_cast<std::chrono::milliseconds>(kn::test::Clock::now() - gone)
+                            .count());
+                slowest = std::max(slowest, took);
+                EXPECT_EQ(status, std::optional<int>(1)) << what << ": " << s().lastStderr();
+                EXPECT_LE(took, 1000) << what;
+                pid_ = -1;
+                own_ = nullptr;
+            }
+        }
+    }
+    std::printf("slowest end after the server went away: %d ms\n", slowest);
 }
 
 } // namespace
