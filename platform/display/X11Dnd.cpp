@@ -58,6 +58,7 @@ bool unescape(std::string_view s, std::string* out) {
         return -1;
     };
     out->clear();
+    out->reserve(s.size()); // no more than needed: the line may be most of the drag
     for (size_t i = 0; i < s.size(); ++i) {
         if (s[i] != '%') {
             out->push_back(s[i]);
@@ -297,7 +298,9 @@ void X11Dnd::finish(void* dpy, Target& t, unsigned long window, bool taken) {
 void X11Dnd::request(void* dpy, Target& t, unsigned long window, unsigned long time) {
     if (t.requested) return;
     t.requested = true;
-    t.requestTime = ::Time(time);
+    // Times are 32 bits on the wire. Xlib reads the client message's as signed, a selection
+    // notice's as unsigned: both are compared as sent.
+    t.requestTime = ::Time(uint32_t(time));
     auto* d = static_cast<::Display*>(dpy);
     XDeleteProperty(d, window, atoms[A_DROP_DATA]);
     XConvertSelection(d, atoms[A_XdndSelection], t.type, atoms[A_DROP_DATA], window, time);
@@ -410,7 +413,7 @@ bool X11Dnd::handle(void* dpy, void* xevent) {
         if (!t || !t->requested || t->ready || t->incr) return true;
         // Only the answer to our own request counts. Any client may send this event: one that
         // is not about what we asked for must not make us read a property, nor give up.
-        if (answer.target != t->type || answer.time != t->requestTime) return true;
+        if (answer.target != t->type || ::Time(uint32_t(answer.time)) != t->requestTime) return true;
         if (answer.property != None && answer.property != atoms[A_DROP_DATA]) return true;
         if (answer.property == None) {
             dataArrived(dpy, *t, window, {}); // the source has no data of that type

@@ -9,8 +9,8 @@
 // handled there from start to end.
 //
 // A source is trusted with nothing: its data is read only as the answer to our own request
-// (same window, selection, type, property and time), only in the type asked for and in bytes,
-// and no more than kMaxBytes of it; a list of names gives at most kMaxFiles files.
+// (same window, selection, type, property and time), only in the type asked for and as 8-bit
+// data, and no more than kMaxBytes of it; a list of names gives at most kMaxFiles files.
 #include <cstddef>
 #include <cstdint>
 #include <map>
@@ -65,7 +65,10 @@ class X11Dnd {
     // The data is in (`bytes`, empty when there is none to be had): decoded once, then the
     // waiting position or drop is answered.
     void dataArrived(void* dpy, Target& t, unsigned long window, std::string_view bytes);
+    // The source's answer to our request names our property: the data, or the start of
+    // its pieces (INCR).
     void selectionArrived(void* dpy, Target& t, unsigned long window);
+    // A new value of the property while the data comes in pieces.
     void pieceArrived(void* dpy, Target& t, unsigned long window);
     void request(void* dpy, Target& t, unsigned long window, unsigned long time);
 

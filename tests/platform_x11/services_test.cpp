@@ -798,7 +798,11 @@ TEST_F(Services, ASelectionNoticeFromAnotherClientIsNotTheAnswer) {
     struct Case {
         const char* what;
         std::function<void(const Request&)> forge;
+        unsigned long time = CurrentTime; // the time the source asks with
     } cases[] = {
+        // Xlib reads the time of a client message as a signed 32-bit number, the time of a
+        // selection notice as an unsigned one: past 2^31 ms of server time they differ.
+        {"nobody else, at a server time past 2^31 ms", nullptr, 0x80000001ul},
         {"another property, holding other names",
          [&](const Request& q) {
              f.setProperty(q.requestor, f.atom("_FORGED"), uriList, forged);
@@ -843,6 +847,7 @@ TEST_F(Services, ASelectionNoticeFromAnotherClientIsNotTheAnswer) {
         }
         kn::test::XdndSource::Options options;
         options.beforeAnswer = c.forge;
+        options.time = c.time;
         auto r = source.drop(xwin, 200, 200, {{"text/uri-list", "file:///tmp/real.mkv\r\n"}}, options);
         EXPECT_TRUE(r.accepted);
         EXPECT_TRUE(r.finished && r.success);

@@ -64,6 +64,8 @@ class XdndSource {
         // The type and format the data is written with (empty, 0: the type asked for, 8).
         std::string dataType;
         int dataFormat = 0;
+        // The server time the position and drop messages carry.
+        unsigned long time = CurrentTime;
         // Runs when the target asks for the data, before the answer: another client of the
         // test can act in between.
         std::function<void(const XSelectionRequestEvent&)> beforeAnswer;
@@ -114,7 +116,8 @@ class XdndSource {
         for (size_t i = 0; !typeList && i < types.size(); ++i)
             enter[2 + i] = long(types[i]);
         send(target, "XdndEnter", enter);
-        long position[5] = {long(window_), 0, (long(x) << 16) | y, CurrentTime, long(atom("XdndActionCopy"))};
+        long position[5] = {long(window_), 0, (long(x) << 16) | y, long(options.time),
+                            long(atom("XdndActionCopy"))};
         send(target, "XdndPosition", position);
         for (int attempt = 0;; ++attempt) {
             serve(offers, [&](const XClientMessageEvent& m) {
@@ -151,7 +154,7 @@ class XdndSource {
             send(target, "XdndLeave", leave);
             return r;
         }
-        long drop[5] = {long(window_), 0, CurrentTime, 0, 0};
+        long drop[5] = {long(window_), 0, long(options.time), 0, 0};
         send(target, "XdndDrop", drop);
         serve(offers, [&](const XClientMessageEvent& m) {
             if (m.message_type != atom("XdndFinished")) return false;
