@@ -64,6 +64,9 @@ class IBox : public IContainer {
     virtual void setAcceptFiles(bool accept) = 0;
     virtual void addFileDropListener(events::IEventListener* listener) = 0;
     virtual str::strarray::StrArray* getDroppedFiles() const = 0;
+    // True when the last drop held more files than a drop takes: getDroppedFiles() has the
+    // first of them.
+    virtual bool isDropCut() const = 0;
     virtual void setAcceptUrls(bool accept) = 0;
     virtual void addUrlDropListener(events::IEventListener* listener) = 0;
     virtual const char16_t* getDroppedUrl() const = 0;

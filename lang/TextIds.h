@@ -38,6 +38,8 @@ constexpr int32_t kEasyDrag = 609300;
 constexpr int32_t kCloseByMiddleClick = 609350;
 constexpr int32_t kStatusReady = 609450;
 constexpr int32_t kStatusDone = 609460;
+// A drop held more files than a drop takes: only the first were taken.
+constexpr int32_t kStatusDropCut = 609470;
 // The language and about menus.
 constexpr int32_t kLanguageMenu = 700000;
 constexpr int32_t kTranslateCaption = 700001;
@@ -148,7 +150,7 @@ constexpr int32_t kUsedTextIds[] = {
     kSampleFormatDouble, kFileNameAndSize, kContainer, kMetadata, kVideo, kAudio, kData, kSubTitle,
     kAttachment, kUnknownType, kNoValue, kSummaryCheck, kStream, kType, kCodecShortName, kCodecLongName,
     kCodecTag, kCodecTagString, kCodecTimeBase, kTimeBase, kRealFrameRate, kAverageFrameRate, kFrameCount,
-    kWidth, kHeight, kHasBFrames, kYes, kNo,
+    kWidth, kHeight, kHasBFrames, kYes, kNo, kStatusDropCut,
 };
 
 } // namespace s::lang::ids

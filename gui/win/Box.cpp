@@ -79,6 +79,7 @@ void Box::resetBox() {
                       boundsListeners_, paintListeners_, clickListeners_})
         a->clear();
     droppedFiles_->reset();
+    dropCut_ = false;
     droppedUrl_->clear();
     zeroMinWidth_ = zeroMinHeight_ = false;
     if (backgroundDrawer_ && ownsDrawer_) backgroundDrawer_->release();
@@ -620,6 +621,7 @@ void Box::dropFiles(plat::WParam drop) {
     std::lock_guard<std::mutex> lock(dropMutex);
     const Toolkit::DropQueries& q = Toolkit::dropQueries();
     droppedFiles_->reset();
+    dropCut_ = q.cut && q.cut(drop);
     if (q.count && q.length && q.name) {
         uint32_t n = q.count(drop);
         std::vector<char16_t> buffer;

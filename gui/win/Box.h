@@ -92,6 +92,7 @@ class Box : public ComponentBase<IBox> {
     void setAcceptFiles(bool accept) override;
     void addFileDropListener(events::IEventListener* l) override { fileDropListeners_->add(l); }
     str::strarray::StrArray* getDroppedFiles() const override { return droppedFiles_; }
+    bool isDropCut() const override { return dropCut_; }
     void setAcceptUrls(bool accept) override;
     void addUrlDropListener(events::IEventListener* l) override { urlDropListeners_->add(l); }
     const char16_t* getDroppedUrl() const override { return droppedUrl_->cStr(); }
@@ -164,6 +165,7 @@ class Box : public ComponentBase<IBox> {
     int32_t layoutDepth_ = 0;
     bool acceptFiles_ = false, acceptUrls_ = false;
     str::strarray::StrArray* droppedFiles_ = nullptr;
+    bool dropCut_ = false;
     str::strbuffer::StrBuffer* droppedUrl_ = nullptr;
     UrlDropTarget* urlTarget_ = nullptr;
     col::_array::ArrayP* fileDropListeners_ = nullptr;

@@ -47,6 +47,7 @@ Toolkit::DropQueries shellDropQueries() {
     q.name = [](plat::WParam drop, uint32_t index, char16_t* buffer, uint32_t capacity) {
         return plat::shell::dragQueryFile(dropOf(drop), index, buffer, capacity);
     };
+    q.cut = [](plat::WParam drop) { return plat::shell::dragQueryCut(dropOf(drop)); };
     q.finish = [](plat::WParam drop) { plat::shell::dragFinish(dropOf(drop)); };
     return q;
 }

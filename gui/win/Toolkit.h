@@ -59,6 +59,8 @@ class Toolkit {
         uint32_t (*length)(plat::WParam drop, uint32_t index) = nullptr;
         // Copies name `index` (cut to capacity - 1 units, terminated); returns the units copied.
         uint32_t (*name)(plat::WParam drop, uint32_t index, char16_t* buffer, uint32_t capacity) = nullptr;
+        // True when more files were dropped than a drop takes and only the first are named.
+        bool (*cut)(plat::WParam drop) = nullptr;
         void (*finish)(plat::WParam drop) = nullptr;
     };
     static const DropQueries& dropQueries();

@@ -69,6 +69,7 @@ void useShellDropQueries() {
     q.name = [](plat::WParam d, uint32_t i, char16_t* buffer, uint32_t capacity) {
         return plat::shell::dragQueryFile(reinterpret_cast<Hdrop>(d), i, buffer, capacity);
     };
+    q.cut = [](plat::WParam d) { return plat::shell::dragQueryCut(reinterpret_cast<Hdrop>(d)); };
     q.finish = [](plat::WParam d) { plat::shell::dragFinish(reinterpret_cast<Hdrop>(d)); };
     Toolkit::setDropQueries(q);
 }

@@ -8,6 +8,7 @@
 // input to the sink that the window module installs. The window module keeps every
 // piece of state itself and tells the display; it never asks the display back.
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -198,7 +199,12 @@ class Display {
     struct DropData {
         std::vector<std::u16string> files;
         std::u16string url;
+        // More files were dragged than a drop takes: `files` holds the first of them.
+        bool cut = false;
     };
+    // A drag's data is read once and shared by everything that looks at it while the drag
+    // goes on: a long list of names is not copied at every move of the pointer.
+    using SharedDropData = std::shared_ptr<const DropData>;
 
     // What the notification area shows for one icon.
     struct TrayIcon {
@@ -215,11 +221,11 @@ class Display {
         virtual void onClipboardChanged() = 0;
         // Something is dragged over a screen point: the drop effect it would get there
         // (0: refused). Called again whenever the point moves.
-        virtual uint32_t onDragOver(const DropData& data, int32_t x, int32_t y) = 0;
+        virtual uint32_t onDragOver(const SharedDropData& data, int32_t x, int32_t y) = 0;
         // The drag left the program's windows or was cancelled.
         virtual void onDragLeave() = 0;
         // Dropped at a screen point; true when the program took the drop.
-        virtual bool onDrop(const DropData& data, int32_t x, int32_t y) = 0;
+        virtual bool onDrop(const SharedDropData& data, int32_t x, int32_t y) = 0;
         // A mouse message (WM_MOUSEMOVE, WM_LBUTTONDOWN, ...) on the icon named `key`.
         virtual void onTrayInput(uint32_t key, uint32_t mouseMessage) = 0;
     };

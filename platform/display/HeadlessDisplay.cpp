@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cairo.h>
 #include <cstring>
+#include <memory>
 
 namespace plat::display {
 
@@ -331,8 +332,12 @@ bool HeadlessDisplay::systemClipboardIsOffered() const {
 }
 
 uint32_t HeadlessDisplay::injectDragOver(const DropData& data, int32_t x, int32_t y) {
+    return injectDragOver(std::make_shared<const DropData>(data), x, y);
+}
+
+uint32_t HeadlessDisplay::injectDragOver(const SharedDropData& data, int32_t x, int32_t y) {
     IServiceSink* sink = serviceSink();
-    return sink ? sink->onDragOver(data, x, y) : 0;
+    return sink && data ? sink->onDragOver(data, x, y) : 0;
 }
 
 void HeadlessDisplay::injectDragLeave() {
@@ -340,8 +345,12 @@ void HeadlessDisplay::injectDragLeave() {
 }
 
 bool HeadlessDisplay::injectDrop(const DropData& data, int32_t x, int32_t y) {
+    return injectDrop(std::make_shared<const DropData>(data), x, y);
+}
+
+bool HeadlessDisplay::injectDrop(const SharedDropData& data, int32_t x, int32_t y) {
     IServiceSink* sink = serviceSink();
-    if (!sink) return false;
+    if (!sink || !data) return false;
     if (sink->onDragOver(data, x, y) == 0) {
         sink->onDragLeave();
         return false;

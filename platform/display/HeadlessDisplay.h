@@ -100,10 +100,13 @@ class HeadlessDisplay : public Display {
     // would. Returns whether the program took it; a point the program refuses (effect 0)
     // ends the drag without a drop.
     bool injectDrop(const DropData& data, int32_t x, int32_t y);
+    bool injectDrop(const SharedDropData& data, int32_t x, int32_t y);
     bool injectFileDrop(int32_t x, int32_t y, const std::vector<std::u16string>& files);
     bool injectUrlDrop(int32_t x, int32_t y, const std::u16string& url);
     // One step of a drag: the effect the program answers at the point; and the drag leaving.
+    // The shared form hands over the data as a real drag does, read once for all its steps.
     uint32_t injectDragOver(const DropData& data, int32_t x, int32_t y);
+    uint32_t injectDragOver(const SharedDropData& data, int32_t x, int32_t y);
     void injectDragLeave();
 
     // The fake notification area: switched off, adding an icon fails.

@@ -3,6 +3,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
+#include <algorithm>
 #include <cstring>
 #include <mutex>
 #include <vector>
@@ -48,11 +49,8 @@ void internAtoms(::Display* dpy) {
 
 constexpr long kVersion = 5;
 
-// The most a drag's data may take; a source that sends more is refused.
-constexpr size_t kMaxDropBytes = 64u << 20;
-
 // "%XX" escapes decoded; false for a malformed escape or an escaped zero byte.
-bool unescape(const std::string& s, std::string* out) {
+bool unescape(std::string_view s, std::string* out) {
     auto hex = [](char c) -> int {
         if (c >= '0' && c <= '9') return c - '0';
         if (c >= 'a' && c <= 'f') return c - 'a' + 10;
@@ -60,6 +58,7 @@ bool unescape(const std::string& s, std::string* out) {
         return -1;
     };
     out->clear();
+    out->reserve(s.size()); // no more than needed: the line may be most of the drag
     for (size_t i = 0; i < s.size(); ++i) {
         if (s[i] != '%') {
             out->push_back(s[i]);
@@ -74,7 +73,7 @@ bool unescape(const std::string& s, std::string* out) {
     return true;
 }
 
-bool startsWithNoCase(const std::string& s, const char* prefix) {
+bool startsWithNoCase(std::string_view s, const char* prefix) {
     size_t i = 0;
     for (; prefix[i]; ++i) {
         if (i >= s.size()) return false;
@@ -85,14 +84,14 @@ bool startsWithNoCase(const std::string& s, const char* prefix) {
     return true;
 }
 
-bool isWebAddress(const std::string& s) {
+bool isWebAddress(std::string_view s) {
     if (!startsWithNoCase(s, "http://") && !startsWithNoCase(s, "https://")) return false;
     for (char c : s)
         if (static_cast<unsigned char>(c) <= ' ') return false;
     return true;
 }
 
-std::string trim(const std::string& s) {
+std::string_view trim(std::string_view s) {
     size_t b = 0, e = s.size();
     while (b < e && static_cast<unsigned char>(s[b]) <= ' ')
         ++b;
@@ -101,44 +100,93 @@ std::string trim(const std::string& s) {
     return s.substr(b, e - b);
 }
 
+// What a property is, read without its value.
+struct PropertyInfo {
+    Atom type = None; // None: there is no such property
+    int format = 0;
+    unsigned long bytes = 0;
+};
+
+bool peek(::Display* d, ::Window w, Atom property, PropertyInfo* info) {
+    unsigned long count = 0;
+    unsigned char* data = nullptr;
+    int got = XGetWindowProperty(d, w, property, 0, 0, False, AnyPropertyType, &info->type, &info->format,
+                                 &count, &info->bytes, &data);
+    if (data) XFree(data);
+    return got == Success;
+}
+
+// Reads the whole value of a property of `type` in format 8, of at most `limit` bytes, and
+// deletes it. Null when it is of another type or format, larger, or changed while it was
+// read; the property is deleted then too. The caller frees the value with XFree.
+unsigned char* readWhole(::Display* d, ::Window w, Atom property, const PropertyInfo& info, Atom type,
+                         size_t limit, unsigned long* count) {
+    *count = 0;
+    if (info.type != type || info.format != 8 || info.bytes > limit) {
+        XDeleteProperty(d, w, property);
+        return nullptr;
+    }
+    Atom gotType = None;
+    int gotFormat = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    // A request for exactly the size seen: a value grown meanwhile shows as bytes left over.
+    long units = long((info.bytes + 3) / 4);
+    if (XGetWindowProperty(d, w, property, 0, units, True, type, &gotType, &gotFormat, count, &after,
+                           &data) != Success ||
+        !data || gotType != type || gotFormat != 8 || after != 0 || *count > limit) {
+        if (data) XFree(data);
+        XDeleteProperty(d, w, property);
+        *count = 0;
+        return nullptr;
+    }
+    return data;
+}
+
 } // namespace
 
-std::u16string X11Dnd::nameFromBytes(const std::string& bytes) {
+std::u16string X11Dnd::nameFromBytes(std::string_view bytes) {
     // Names that are not UTF-8 keep every byte, so the file they name can still be opened.
     return plat::text::fileNameFromUtf8(bytes.data(), bytes.size());
 }
 
-bool X11Dnd::fromUriList(const std::string& bytes, const std::string& hostName, Display::DropData* out) {
+bool X11Dnd::fromUriList(std::string_view bytes, const std::string& hostName, Display::DropData* out) {
     Display::DropData data;
+    std::string path;
     size_t at = 0;
     while (at < bytes.size()) {
         size_t end = bytes.find('\n', at);
-        if (end == std::string::npos) end = bytes.size();
-        std::string line = bytes.substr(at, end - at);
+        if (end == std::string_view::npos) end = bytes.size();
+        std::string_view line = bytes.substr(at, end - at);
         at = end + 1;
-        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
         // A zero ends what the source meant to send.
-        if (size_t zero = line.find('\0'); zero != std::string::npos) line.resize(zero);
+        if (size_t zero = line.find('\0'); zero != std::string_view::npos) line = line.substr(0, zero);
         if (line.empty() || line[0] == '#') continue;
+        std::string_view name;
         if (line[0] == '/') {
-            data.files.push_back(nameFromBytes(line));
-            continue;
-        }
-        if (startsWithNoCase(line, "file:")) {
-            std::string rest = line.substr(5);
-            if (rest.compare(0, 2, "//") == 0) {
+            name = line;
+        } else if (startsWithNoCase(line, "file:")) {
+            std::string_view rest = line.substr(5);
+            if (rest.substr(0, 2) == "//") {
                 size_t slash = rest.find('/', 2);
-                if (slash == std::string::npos) continue;
-                std::string host = rest.substr(2, slash - 2);
+                if (slash == std::string_view::npos) continue;
+                std::string_view host = rest.substr(2, slash - 2);
                 if (!host.empty() && host != "localhost" && host != hostName) continue; // another machine's
                 rest = rest.substr(slash);
             }
-            std::string path;
             if (rest.empty() || rest[0] != '/' || !unescape(rest, &path)) continue;
-            data.files.push_back(nameFromBytes(path));
+            name = path;
+        } else {
+            if (data.url.empty() && isWebAddress(line)) data.url = nameFromBytes(line);
             continue;
         }
-        if (data.url.empty() && isWebAddress(line)) data.url = nameFromBytes(line);
+        // No one drops that many files by hand: the rest of the list is not even read.
+        if (data.files.size() == kMaxFiles) {
+            data.cut = true;
+            break;
+        }
+        data.files.push_back(nameFromBytes(name));
     }
     if (!data.files.empty()) data.url.clear();
     if (data.files.empty() && data.url.empty()) return false;
@@ -146,20 +194,24 @@ bool X11Dnd::fromUriList(const std::string& bytes, const std::string& hostName, 
     return true;
 }
 
-bool X11Dnd::fromMozUrl(const std::string& bytes, Display::DropData* out) {
-    std::u16string text;
-    for (size_t i = 0; i + 1 < bytes.size(); i += 2) {
-        char16_t c;
-        std::memcpy(&c, bytes.data() + i, 2);
-        if (c == 0xFEFF && text.empty()) continue;
-        if (c == u'\n' || c == 0) break;
-        text.push_back(c);
+bool X11Dnd::fromMozUrl(std::string_view bytes, Display::DropData* out) {
+    std::string utf8;
+    {
+        std::u16string text;
+        for (size_t i = 0; i + 1 < bytes.size(); i += 2) {
+            char16_t c;
+            std::memcpy(&c, bytes.data() + i, 2);
+            if (c == 0xFEFF && text.empty()) continue;
+            if (c == u'\n' || c == 0) break;
+            text.push_back(c);
+        }
+        utf8 = text::toUtf8(text.data(), text.size());
     }
-    return fromText(text::toUtf8(text.data(), text.size()), out);
+    return fromText(utf8, out);
 }
 
-bool X11Dnd::fromText(const std::string& utf8, Display::DropData* out) {
-    std::string s = trim(utf8.substr(0, utf8.find('\0')));
+bool X11Dnd::fromText(std::string_view utf8, Display::DropData* out) {
+    std::string_view s = trim(utf8.substr(0, utf8.find('\0')));
     if (!isWebAddress(s)) return false;
     *out = Display::DropData{};
     out->url = nameFromBytes(s);
@@ -171,11 +223,11 @@ struct X11Dnd::Target {
     ::Window source = 0;
     Atom type = None; // the format asked for
     bool requested = false;
-    bool ready = false; // the data arrived (or could not be had)
-    bool incr = false;
+    ::Time requestTime = CurrentTime; // the time the data was asked for with
+    bool ready = false;               // the data arrived (or could not be had)
+    bool incr = false;                // it comes in pieces, gathered in `bytes`
     std::string bytes;
-    Display::DropData data;
-    bool haveData = false;
+    Display::SharedDropData data; // null: nothing usable arrived
     bool positionPending = false; // a position waits for the data to be answered
     bool dropPending = false;
     bool accepted = false; // the last answer
@@ -209,7 +261,7 @@ void X11Dnd::forget(unsigned long window) {
 void X11Dnd::status(void* dpy, Target& t, unsigned long window) {
     auto* d = static_cast<::Display*>(dpy);
     uint32_t effect = 0;
-    if (t.haveData) {
+    if (t.data) {
         if (Display::IServiceSink* sink = display_.serviceSink()) {
             effect = sink->onDragOver(t.data, t.x, t.y);
             t.told = true;
@@ -246,27 +298,33 @@ void X11Dnd::finish(void* dpy, Target& t, unsigned long window, bool taken) {
 void X11Dnd::request(void* dpy, Target& t, unsigned long window, unsigned long time) {
     if (t.requested) return;
     t.requested = true;
+    // Times are 32 bits on the wire. Xlib reads the client message's as signed, a selection
+    // notice's as unsigned: both are compared as sent.
+    t.requestTime = ::Time(uint32_t(time));
     auto* d = static_cast<::Display*>(dpy);
     XDeleteProperty(d, window, atoms[A_DROP_DATA]);
     XConvertSelection(d, atoms[A_XdndSelection], t.type, atoms[A_DROP_DATA], window, time);
     XFlush(d);
 }
 
-void X11Dnd::dataArrived(void* dpy, Target& t, unsigned long window) {
+void X11Dnd::dataArrived(void* dpy, Target& t, unsigned long window, std::string_view bytes) {
     if (!t.ready) {
         t.ready = true;
         t.incr = false;
+        auto data = std::make_shared<Display::DropData>();
+        bool ok = false;
         if (t.type == atoms[A_URI_LIST])
-            t.haveData = fromUriList(t.bytes, host_, &t.data);
+            ok = fromUriList(bytes, host_, data.get());
         else if (t.type == atoms[A_MOZ_URL])
-            t.haveData = fromMozUrl(t.bytes, &t.data);
+            ok = fromMozUrl(bytes, data.get());
         else
-            t.haveData = fromText(t.bytes, &t.data);
-        t.bytes.clear();
+            ok = fromText(bytes, data.get());
+        if (ok) t.data = std::move(data);
+        std::string().swap(t.bytes); // `bytes` may have been these: read, and no longer needed
     }
     if (t.dropPending) {
         bool taken = false;
-        if (t.haveData)
+        if (t.data)
             if (Display::IServiceSink* sink = display_.serviceSink()) taken = sink->onDrop(t.data, t.x, t.y);
         finish(dpy, t, window, taken);
         forget(window);
@@ -278,66 +336,97 @@ void X11Dnd::dataArrived(void* dpy, Target& t, unsigned long window) {
     }
 }
 
+void X11Dnd::selectionArrived(void* dpy, Target& t, unsigned long window) {
+    auto* d = static_cast<::Display*>(dpy);
+    PropertyInfo info;
+    if (!peek(d, window, atoms[A_DROP_DATA], &info)) info = PropertyInfo{};
+    if (info.type == atoms[A_INCR]) {
+        // The pieces follow as new values of the property, once this one is deleted. Its value
+        // is at most the size to come: one already too large is refused at once.
+        unsigned long announced = 0;
+        Atom type = None;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        if (XGetWindowProperty(d, window, atoms[A_DROP_DATA], 0, 1, False, atoms[A_INCR], &type, &format,
+                               &count, &after, &data) == Success &&
+            data) {
+            if (format == 32 && count == 1) announced = *reinterpret_cast<unsigned long*>(data);
+            XFree(data);
+        }
+        XDeleteProperty(d, window, atoms[A_DROP_DATA]);
+        XFlush(d);
+        if (announced > kMaxBytes) {
+            dataArrived(dpy, t, window, {});
+            return;
+        }
+        t.incr = true;
+        return;
+    }
+    unsigned long count = 0;
+    unsigned char* data = readWhole(d, window, atoms[A_DROP_DATA], info, t.type, kMaxBytes, &count);
+    XFlush(d);
+    // Decoded straight from the reply: a large list is not held twice.
+    dataArrived(dpy, t, window,
+                data ? std::string_view(reinterpret_cast<const char*>(data), count) : std::string_view());
+    if (data) XFree(data);
+}
+
+void X11Dnd::pieceArrived(void* dpy, Target& t, unsigned long window) {
+    auto* d = static_cast<::Display*>(dpy);
+    PropertyInfo info;
+    if (!peek(d, window, atoms[A_DROP_DATA], &info) || info.type == None) return; // a value already read
+    if (info.bytes == 0) {
+        // The empty piece ends the transfer.
+        XDeleteProperty(d, window, atoms[A_DROP_DATA]);
+        XFlush(d);
+        dataArrived(dpy, t, window, t.bytes);
+        return;
+    }
+    unsigned long count = 0;
+    // No list of names is that long: whatever this is, it is not taken.
+    unsigned char* data =
+        readWhole(d, window, atoms[A_DROP_DATA], info, t.type, kMaxBytes - t.bytes.size(), &count);
+    XFlush(d);
+    if (!data) {
+        dataArrived(dpy, t, window, {});
+        return;
+    }
+    // Room grows by doubling, but never beyond the most that is taken.
+    size_t need = t.bytes.size() + count;
+    if (need > t.bytes.capacity())
+        t.bytes.reserve(std::min(kMaxBytes, std::max(need, 2 * t.bytes.capacity())));
+    t.bytes.append(reinterpret_cast<const char*>(data), count);
+    XFree(data);
+}
+
 bool X11Dnd::handle(void* dpy, void* xevent) {
     auto* d = static_cast<::Display*>(dpy);
     internAtoms(d);
     XEvent& ev = *static_cast<XEvent*>(xevent);
     ::Window window = ev.xany.window;
     if (ev.type == SelectionNotify) {
-        if (ev.xselection.selection != atoms[A_XdndSelection]) return false;
-        std::shared_ptr<Target> t = target(ev.xselection.requestor, false);
-        if (!t || t->ready || !t->requested) return true;
-        window = ev.xselection.requestor;
-        if (ev.xselection.property == None) {
-            dataArrived(dpy, *t, window);
+        const XSelectionEvent& answer = ev.xselection;
+        if (answer.selection != atoms[A_XdndSelection]) return false;
+        window = answer.requestor;
+        std::shared_ptr<Target> t = target(window, false);
+        if (!t || !t->requested || t->ready || t->incr) return true;
+        // Only the answer to our own request counts. Any client may send this event: one that
+        // is not about what we asked for must not make us read a property, nor give up.
+        if (answer.target != t->type || ::Time(uint32_t(answer.time)) != t->requestTime) return true;
+        if (answer.property != None && answer.property != atoms[A_DROP_DATA]) return true;
+        if (answer.property == None) {
+            dataArrived(dpy, *t, window, {}); // the source has no data of that type
             return true;
         }
-        Atom type = None;
-        int format = 0;
-        unsigned long count = 0, after = 0;
-        unsigned char* data = nullptr;
-        if (XGetWindowProperty(d, window, atoms[A_DROP_DATA], 0, 0x1FFFFFFF, True, AnyPropertyType, &type,
-                               &format, &count, &after, &data) == Success &&
-            data) {
-            if (type == atoms[A_INCR]) {
-                t->incr = true; // the pieces follow as new values of the property
-            } else if (format == 8) {
-                t->bytes.assign(reinterpret_cast<const char*>(data), count);
-            }
-            XFree(data);
-        }
-        XFlush(d);
-        if (!t->incr) dataArrived(dpy, *t, window);
+        selectionArrived(dpy, *t, window);
         return true;
     }
     if (ev.type == PropertyNotify) {
         if (ev.xproperty.atom != atoms[A_DROP_DATA] || ev.xproperty.state != PropertyNewValue) return false;
         std::shared_ptr<Target> t = target(window, false);
         if (!t || !t->incr) return true;
-        Atom type = None;
-        int format = 0;
-        unsigned long count = 0, after = 0;
-        unsigned char* data = nullptr;
-        bool end = true;
-        if (XGetWindowProperty(d, window, atoms[A_DROP_DATA], 0, 0x1FFFFFFF, True, AnyPropertyType, &type,
-                               &format, &count, &after, &data) == Success &&
-            type == None) {
-            return true; // the notice of a value already read
-        }
-        if (data) {
-            if (format == 8 && count > 0) {
-                t->bytes.append(reinterpret_cast<const char*>(data), count);
-                end = false;
-            }
-            XFree(data);
-        }
-        XFlush(d);
-        if (t->bytes.size() > kMaxDropBytes) {
-            // No list of names is that long: whatever this is, it is not taken.
-            t->bytes.clear();
-            end = true;
-        }
-        if (end) dataArrived(dpy, *t, window);
+        pieceArrived(dpy, *t, window);
         return true;
     }
     if (ev.type != ClientMessage || ev.xclient.format != 32) return false;
@@ -409,7 +498,7 @@ bool X11Dnd::handle(void* dpy, void* xevent) {
     }
     t->dropPending = true;
     if (t->ready) {
-        dataArrived(dpy, *t, window);
+        dataArrived(dpy, *t, window, {});
     } else {
         request(dpy, *t, window, ::Time(l[2]));
     }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <memory>
 #include <mutex>
 
 #include "platform/shell/Clipboard.h"
@@ -12,9 +13,13 @@ namespace plat::shell {
 
 namespace {
 
+using Names = std::vector<std::u16string>;
+
 struct DropBlock {
-    std::vector<std::u16string> names;
+    // Shared with the drag the names came from, which may still be looked at.
+    std::shared_ptr<const Names> names;
     Point point;
+    bool cut = false;
 };
 
 // Drop handles count up and are never reused, so a finished handle finds nothing.
@@ -74,12 +79,19 @@ uint32_t styleEffect(const DataObject& data) {
     return data.files().empty() ? DROPEFFECT_NONE : DROPEFFECT_COPY;
 }
 
-Hdrop newDrop(const std::vector<std::u16string>& names, Point clientPt) {
+Hdrop newDrop(std::shared_ptr<const Names> names, Point clientPt, bool cut) {
     Drops& d = drops();
     std::lock_guard<std::mutex> lock(d.mutex);
     uintptr_t id = d.next++;
-    d.blocks.emplace(id, DropBlock{names, clientPt});
+    d.blocks.emplace(id, DropBlock{std::move(names), clientPt, cut});
     return reinterpret_cast<Hdrop>(id);
+}
+
+bool postDrop(Hwnd target, std::shared_ptr<const Names> names, Point clientPt, bool cut) {
+    Hdrop h = newDrop(std::move(names), clientPt, cut);
+    if (window::postMessage(target, WM_DROPFILES, reinterpret_cast<WParam>(h), 0)) return true;
+    dragFinish(h);
+    return false;
 }
 
 } // namespace
@@ -97,7 +109,7 @@ uint32_t dragQueryFile(Hdrop drop, uint32_t index, char16_t* buffer, uint32_t ca
     std::lock_guard<std::mutex> lock(d.mutex);
     auto it = d.blocks.find(reinterpret_cast<uintptr_t>(drop));
     if (it == d.blocks.end()) return 0;
-    const auto& names = it->second.names;
+    const Names& names = *it->second.names;
     if (index == DRAGQUERY_COUNT) return uint32_t(names.size());
     if (index >= names.size()) return 0;
     const std::u16string& name = names[index];
@@ -118,6 +130,13 @@ bool dragQueryPoint(Hdrop drop, Point* clientPt) {
     return true;
 }
 
+bool dragQueryCut(Hdrop drop) {
+    Drops& d = drops();
+    std::lock_guard<std::mutex> lock(d.mutex);
+    auto it = d.blocks.find(reinterpret_cast<uintptr_t>(drop));
+    return it != d.blocks.end() && it->second.cut;
+}
+
 void dragFinish(Hdrop drop) {
     Drops& d = drops();
     std::lock_guard<std::mutex> lock(d.mutex);
@@ -125,18 +144,18 @@ void dragFinish(Hdrop drop) {
 }
 
 bool postDroppedFiles(Hwnd target, const std::vector<std::u16string>& names, Point clientPt) {
-    Hdrop h = newDrop(names, clientPt);
-    if (window::postMessage(target, WM_DROPFILES, reinterpret_cast<WParam>(h), 0)) return true;
-    dragFinish(h);
-    return false;
+    return postDrop(target, std::make_shared<const Names>(names), clientPt, false);
 }
 
-DataObject::DataObject(const display::Display::DropData& data) : data_(data) {}
+DataObject::DataObject(const display::Display::DropData& data)
+    : data_(std::make_shared<const display::Display::DropData>(data)) {}
+
+DataObject::DataObject(display::Display::SharedDropData data) : data_(std::move(data)) {}
 
 bool DataObject::hasFormat(uint32_t format) const {
     if (format == 0) return false;
-    if (!data_.files.empty()) return format == CF_HDROP;
-    if (data_.url.empty()) return false;
+    if (!data_->files.empty()) return format == CF_HDROP;
+    if (data_->url.empty()) return false;
     return format == CF_UNICODETEXT || format == registerClipboardFormat(u"UniformResourceLocatorW") ||
            format == registerClipboardFormat(u"UniformResourceLocator");
 }
@@ -144,10 +163,10 @@ bool DataObject::hasFormat(uint32_t format) const {
 Hglobal DataObject::getData(uint32_t format) const {
     if (!hasFormat(format) || format == CF_HDROP) return nullptr;
     if (format == registerClipboardFormat(u"UniformResourceLocator")) {
-        std::string utf8 = text::toUtf8(data_.url.c_str(), data_.url.size());
+        std::string utf8 = text::toUtf8(data_->url.c_str(), data_->url.size());
         return globalFromBytes(utf8.c_str(), utf8.size() + 1);
     }
-    return globalFromBytes(data_.url.c_str(), (data_.url.size() + 1) * sizeof(char16_t));
+    return globalFromBytes(data_->url.c_str(), (data_->url.size() + 1) * sizeof(char16_t));
 }
 
 bool registerDragDrop(Hwnd hwnd, IDropTarget* target) {
@@ -180,7 +199,7 @@ bool revokeDragDrop(Hwnd hwnd) {
 
 namespace detail {
 
-uint32_t dragOver(const display::Display::DropData& data, int32_t x, int32_t y) {
+uint32_t dragOver(const display::Display::SharedDropData& data, int32_t x, int32_t y) {
     Point pt{x, y};
     DataObject object(data);
     Decision now = decide(pt);
@@ -213,7 +232,7 @@ void dragLeave() {
     if (left) left->dragLeave();
 }
 
-bool drop(const display::Display::DropData& data, int32_t x, int32_t y) {
+bool drop(const display::Display::SharedDropData& data, int32_t x, int32_t y) {
     Point pt{x, y};
     DataObject object(data);
     Decision now = decide(pt);
@@ -240,7 +259,8 @@ bool drop(const display::Display::DropData& data, int32_t x, int32_t y) {
     if (object.files().empty()) return false;
     Point client = pt;
     window::screenToClient(now.hwnd, &client);
-    return postDroppedFiles(now.hwnd, object.files(), client);
+    // The handle shares the names with the drag instead of copying them.
+    return postDrop(now.hwnd, std::shared_ptr<const Names>(data, &data->files), client, data->cut);
 }
 
 } // namespace detail

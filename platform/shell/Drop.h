@@ -13,6 +13,7 @@
 // takes precedence over the style on the same window. Target objects are called on the
 // thread that delivers the drag (the display delivers it on the window's own thread).
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,9 @@ uint32_t dragQueryFile(Hdrop drop, uint32_t index, char16_t* buffer, uint32_t ca
 // The drop point in the client coordinates of the window that got the drop. False for an
 // unknown handle.
 bool dragQueryPoint(Hdrop drop, Point* clientPt);
+// True when more files were dropped than a drop takes, and the handle holds only the first
+// of them. False for an unknown handle.
+bool dragQueryCut(Hdrop drop);
 // Frees the handle.
 void dragFinish(Hdrop drop);
 
@@ -55,7 +59,10 @@ bool postDroppedFiles(Hwnd target, const std::vector<std::u16string>& names, Poi
 // What is being dragged, offered in formats.
 class DataObject {
   public:
+    // A copy of `data`.
     explicit DataObject(const display::Display::DropData& data);
+    // Shares `data` (not null), as a drag does for every move of the pointer.
+    explicit DataObject(display::Display::SharedDropData data);
 
     // Files offer CF_HDROP; a web address offers the formats registered as
     // "UniformResourceLocatorW" (UTF-16), "UniformResourceLocator" (UTF-8) and CF_UNICODETEXT.
@@ -64,11 +71,13 @@ class DataObject {
     // the data's (globalSize), so a reader can bound its read. The caller frees it. Null for a
     // format not offered (and for CF_HDROP: the names are read with files()).
     Hglobal getData(uint32_t format) const;
-    const std::vector<std::u16string>& files() const { return data_.files; }
-    const std::u16string& url() const { return data_.url; }
+    const std::vector<std::u16string>& files() const { return data_->files; }
+    const std::u16string& url() const { return data_->url; }
+    // More files were dragged than a drop takes: files() holds the first of them.
+    bool cut() const { return data_->cut; }
 
   private:
-    display::Display::DropData data_;
+    display::Display::SharedDropData data_;
 };
 
 class IDropTarget {

@@ -13,9 +13,9 @@ namespace plat::shell::detail {
 display::Display* services();
 
 void clipboardChangedElsewhere();
-uint32_t dragOver(const display::Display::DropData& data, int32_t x, int32_t y);
+uint32_t dragOver(const display::Display::SharedDropData& data, int32_t x, int32_t y);
 void dragLeave();
-bool drop(const display::Display::DropData& data, int32_t x, int32_t y);
+bool drop(const display::Display::SharedDropData& data, int32_t x, int32_t y);
 void trayInput(uint32_t key, uint32_t mouseMessage);
 
 } // namespace plat::shell::detail

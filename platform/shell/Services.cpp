@@ -10,11 +10,11 @@ namespace {
 class Sink : public display::Display::IServiceSink {
   public:
     void onClipboardChanged() override { detail::clipboardChangedElsewhere(); }
-    uint32_t onDragOver(const display::Display::DropData& data, int32_t x, int32_t y) override {
+    uint32_t onDragOver(const display::Display::SharedDropData& data, int32_t x, int32_t y) override {
         return detail::dragOver(data, x, y);
     }
     void onDragLeave() override { detail::dragLeave(); }
-    bool onDrop(const display::Display::DropData& data, int32_t x, int32_t y) override {
+    bool onDrop(const display::Display::SharedDropData& data, int32_t x, int32_t y) override {
         return detail::drop(data, x, y);
     }
     void onTrayInput(uint32_t key, uint32_t mouseMessage) override { detail::trayInput(key, mouseMessage); }

@@ -98,6 +98,7 @@ ENTRIES = [
  (609350, "Close By Mouse-Wheel Click", None),
  (609450, "Ready", None),
  (609460, "Done!", None),
+ (609470, "Too many files dropped: only the first 100,000 were taken.", "Status bar text after a drop of more files than are taken. Keep the number."),
  (700000, "Language", None),
  (700001, "Translate? (online)", None),
  (701000, "About", None),

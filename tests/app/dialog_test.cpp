@@ -45,6 +45,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <string>
@@ -498,6 +499,53 @@ TEST_F(DialogTest, ThreeFilesQueueTheFirstIsShownAndDropsWhileBusyAreIgnored) {
     EXPECT_EQ(valueOf(kRowFileName), "first.mp4");
     EXPECT_EQ(held.calls.load(), 2) << "two probes of the first file";
     EXPECT_TRUE(dialog_->pendingPaths().empty());
+    EXPECT_EQ(status(), "Ready");
+}
+
+// A drop of more files than a drop takes arrives cut to the first 100,000: the status bar says
+// so while the first file is inspected and after, in the language chosen, until the next drop.
+TEST_F(DialogTest, ACutDropIsSaidInTheStatusBarAndItsFirstFileIsShown) {
+    std::string first = home_ + "/first.mp4";
+    std::ofstream(first) << "x";
+    HeldProbe held;
+    ASSERT_NE(openDialog(&held), nullptr);
+    auto* pack = app_->langPack();
+    const std::string cutText = u8(pack->textOf(609470));
+    ASSERT_NE(cutText.find("100,000"), std::string::npos) << cutText;
+    auto dropped = std::make_shared<plat::display::Display::DropData>();
+    dropped->files.push_back(u16(first));
+    for (int i = 1; i < 100000; ++i)
+        dropped->files.push_back(u16(home_ + "/more " + std::to_string(i) + ".mp4"));
+    dropped->cut = true;
+    plat::Rect box = guiRect(dialog_->getDropTarget());
+    const int32_t x = (box.left + box.right) / 2, y = (box.top + box.bottom) / 2;
+    ASSERT_TRUE(display_->injectDrop(plat::display::Display::SharedDropData(dropped), x, y));
+    ASSERT_TRUE(eventually([&] { return held.entered.load(); }));
+    EXPECT_EQ(dialog_->pendingPaths().size(), 100000u);
+    EXPECT_TRUE(eventually([&] { return status() == cutText; })) << status();
+    held.release = true;
+    ASSERT_TRUE(eventually([&] { return dialog_->runsEnded() == 1; }));
+    EXPECT_EQ(valueOf(kRowFileName), "first.mp4");
+    EXPECT_EQ(status(), cutText) << "still said once the file is shown";
+    screenshot("dialog_drop_cut");
+
+    // In another language the status bar says it in that language.
+    int32_t korean = -1, english = -1;
+    for (int32_t i = 0; i < pack->packCount(); ++i) {
+        std::string name = u8(pack->packAt(i)->engName.cStr());
+        if (name == "Korean") korean = i;
+        if (name == "English") english = i;
+    }
+    ASSERT_GE(korean, 0);
+    ASSERT_GE(english, 0);
+    command(Frame::kCommandFirstLanguage + korean);
+    EXPECT_EQ(status(), u8(pack->textOf(609470)));
+    EXPECT_NE(status(), cutText);
+    command(Frame::kCommandFirstLanguage + english);
+
+    // The next drop, whole, ends ready.
+    EXPECT_TRUE(display_->injectFileDrop(x, y, {u16(first)}));
+    ASSERT_TRUE(eventually([&] { return dialog_->runsEnded() == 2; }));
     EXPECT_EQ(status(), "Ready");
 }
 

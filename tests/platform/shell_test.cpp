@@ -539,6 +539,73 @@ TEST_F(Shell, TheDataOfADroppedAddressComesInItsFormats) {
     EXPECT_EQ(fileData.getData(wide), nullptr);
 }
 
+// A drag's list of names is read once: every step of the drag and the drop handle share it.
+struct FileTarget : IDropTarget {
+    std::vector<const std::vector<std::u16string>*> lists; // the list each call was shown
+    uint32_t dragEnter(const DataObject& d, Point) override { return see(d); }
+    uint32_t dragOver(const DataObject& d, Point) override { return see(d); }
+    void dragLeave() override {}
+    uint32_t drop(const DataObject& d, Point) override { return see(d); }
+    uint32_t see(const DataObject& d) {
+        lists.push_back(&d.files());
+        return d.files().empty() ? DROPEFFECT_NONE : DROPEFFECT_COPY;
+    }
+};
+
+TEST_F(Shell, ADragsNamesAreSharedNotCopiedAndADropSaysWhetherItWasCut) {
+    Hwnd box = keep(top(100, 100, 200, 200));
+    Hwnd files = keep(top(400, 100, 200, 200));
+    dragAcceptFiles(files, true);
+    FileTarget target;
+    ASSERT_TRUE(registerDragDrop(box, &target));
+    auto data = std::make_shared<display::Display::DropData>();
+    for (int i = 0; i < 1000; ++i)
+        data->files.push_back(u"/media/clip " + std::u16string(1, char16_t(u'a' + i % 26)) + u".mkv");
+    data->cut = true;
+    display::Display::SharedDropData shared = data;
+    for (int x : {150, 151, 152})
+        EXPECT_EQ(screen()->injectDragOver(shared, x, 150), DROPEFFECT_COPY);
+    EXPECT_TRUE(screen()->injectDrop(shared, 152, 150));
+    ASSERT_EQ(target.lists.size(), 5u); // three steps, the step before the drop, the drop
+    for (auto* list : target.lists)
+        EXPECT_EQ(list, &data->files);
+
+    // The drop handle holds the same names until it is finished, and says they were cut.
+    long sharers = -1;
+    bool cut = false;
+    std::vector<std::u16string> names;
+    handle(files, [&](Hwnd, uint32_t msg, WParam w, LParam, LResult& r) {
+        if (msg != WM_DROPFILES) return false;
+        auto drop = reinterpret_cast<Hdrop>(w);
+        sharers = shared.use_count();
+        cut = dragQueryCut(drop);
+        names = namesOf(drop);
+        dragFinish(drop);
+        r = 0;
+        return true;
+    });
+    long before = shared.use_count();
+    EXPECT_TRUE(screen()->injectDrop(shared, 500, 150));
+    window::pumpPending();
+    EXPECT_EQ(sharers, before + 1);
+    EXPECT_EQ(shared.use_count(), before) << "finished, the handle lets go of the names";
+    EXPECT_TRUE(cut);
+    EXPECT_EQ(names, data->files);
+
+    // A drop that was not cut, a posted one, and a handle that is not (or no longer) one.
+    data->cut = false;
+    EXPECT_TRUE(screen()->injectDrop(shared, 500, 150));
+    window::pumpPending();
+    EXPECT_FALSE(cut);
+    ASSERT_TRUE(postDroppedFiles(files, {u"/posted.mkv"}, Point{1, 1}));
+    cut = true;
+    window::pumpPending();
+    EXPECT_FALSE(cut);
+    EXPECT_EQ(names, std::vector<std::u16string>{u"/posted.mkv"});
+    EXPECT_FALSE(dragQueryCut(reinterpret_cast<Hdrop>(uintptr_t(0x7FFFFFFF))));
+    revokeDragDrop(box);
+}
+
 TEST_F(Shell, TargetsOfDestroyedWindowsAreNeverCalled) {
     Hwnd w = top(100, 100, 200, 200);
     UrlTarget target;

@@ -12,6 +12,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
@@ -78,6 +80,7 @@ struct Seen {
 std::mutex seenMutex;
 std::vector<Seen> seen;
 std::vector<std::vector<std::u16string>> droppedFiles;
+std::vector<bool> droppedCut; // whether each drop was cut to the most files a drop takes
 
 LResult recordingProc(Hwnd h, uint32_t m, WParam w, LParam l) {
     if (m == WM_DROPFILES) {
@@ -90,9 +93,11 @@ LResult recordingProc(Hwnd h, uint32_t m, WParam w, LParam l) {
             dragQueryFile(drop, i, name.data(), uint32_t(name.size() + 1));
             names.push_back(name);
         }
+        bool cut = dragQueryCut(drop);
         dragFinish(drop);
         std::lock_guard<std::mutex> lock(seenMutex);
         droppedFiles.push_back(names);
+        droppedCut.push_back(cut);
         seen.push_back(Seen{h, m, w, l});
         return 0;
     }
@@ -126,6 +131,7 @@ class Services : public ::testing::Test {
         std::lock_guard<std::mutex> lock(seenMutex);
         seen.clear();
         droppedFiles.clear();
+        droppedCut.clear();
     }
     void TearDown() override {
         for (Hwnd h : made)
@@ -749,6 +755,11 @@ class DndSource {
                                       bool typeList = false) {
         kn::test::XdndSource::Options options;
         options.typeList = typeList;
+        return drop(target, x, y, offers, options);
+    }
+    // The same, the way `options` say (a hostile source's ways, for one).
+    kn::test::XdndSource::Result drop(unsigned long target, int x, int y, const std::vector<Offer>& offers,
+                                      kn::test::XdndSource::Options options) {
         options.dropWhenRefused = true;
         options.awaitViewable = true;
         options.idle = [] { window::pumpPending(); };
@@ -933,6 +944,299 @@ TEST_F(Services, TheChildWindowUnderThePointerDecides) {
     std::lock_guard<std::mutex> lock(seenMutex);
     ASSERT_EQ(seen.size(), 1u);
     EXPECT_EQ(seen[0].hwnd, child);
+}
+
+// ---- Drops from hostile sources ---------------------------------------------------------
+
+// The peak of the program's resident memory (VmHWM) over a stretch, from the memory it had
+// at the start of it.
+class PeakMemory {
+  public:
+    PeakMemory() { restart(); }
+    // Starts the stretch anew: the peak is set back to what is resident now.
+    void restart() {
+        std::ofstream("/proc/self/clear_refs") << "5";
+        start_ = kb("VmRSS:");
+    }
+    // How far the peak rose above the start, in bytes.
+    size_t rise() const {
+        size_t peak = kb("VmHWM:");
+        return peak > start_ ? (peak - start_) * 1024 : 0;
+    }
+    static size_t kb(const char* key) {
+        std::ifstream status("/proc/self/status");
+        std::string line;
+        while (std::getline(status, line))
+            if (line.compare(0, std::strlen(key), key) == 0)
+                return std::strtoull(line.c_str() + std::strlen(key), nullptr, 10);
+        return 0;
+    }
+
+  private:
+    size_t start_ = 0;
+};
+
+// A refused or cut drop never holds much more than its data at once.
+constexpr size_t kPeakBound = 4 * display::X11Dnd::kMaxBytes + (size_t(32) << 20);
+
+std::vector<std::u16string> droppedNow() {
+    std::lock_guard<std::mutex> lock(seenMutex);
+    return droppedFiles.empty() ? std::vector<std::u16string>{} : droppedFiles.back();
+}
+
+TEST_F(Services, HugeDropsAreRefusedOrCutWithinBoundedMemory) {
+    Hwnd top = make(WS_EX_ACCEPTFILES, Rect{100, 100, 500, 400});
+    ASSERT_NE(top, nullptr);
+    unsigned long xwin = x11()->windowOf(window::surfaceOf(top));
+    {
+        PeakMemory probe;
+        ASSERT_GT(PeakMemory::kb("VmHWM:"), 0u);
+    }
+    const size_t mb = size_t(1) << 20;
+    const std::string names = "file:///tmp/x\r\n";
+    struct Case {
+        const char* what;
+        std::string pattern;
+        size_t bytes; // the pattern repeated up to this size
+        bool onePiece;
+        long announced;
+        bool taken; // cut to the first names and taken
+    } cases[] = {
+        {"100 MB of names in one property: refused", names, 100 * mb, true, 0, false},
+        {"100 MB announced for pieces: refused at once", names, 100 * mb, false, 0, false},
+        {"endless pieces that announce little: stopped at the limit", "/\n", size_t(1) << 40, false, 1000,
+         false},
+        {"8 MB of one-letter names in one property: cut", "/\n", 8 * mb, true, 0, true},
+        {"24 MB of one-letter names in pieces: cut", "/\n", 24 * mb, false, 0, true},
+    };
+    DndSource source;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        {
+            std::lock_guard<std::mutex> lock(seenMutex);
+            droppedFiles.clear();
+            droppedCut.clear();
+        }
+        kn::test::XdndSource::Options options;
+        options.waitMs = 60000;
+        options.repeat = c.bytes / c.pattern.size();
+        options.onePiece = c.onePiece;
+        options.announcedSize = c.announced;
+        options.pieceBytes = mb;
+        PeakMemory peak;
+        auto r = source.drop(xwin, 200, 200, {{"text/uri-list", c.pattern}}, options);
+        EXPECT_TRUE(r.status);
+        EXPECT_EQ(r.accepted, c.taken);
+        EXPECT_TRUE(r.finished);
+        EXPECT_EQ(r.success, c.taken);
+        if (c.taken) {
+            EXPECT_TRUE(pumpUntil([] { return !droppedNow().empty(); })) << "no drop arrived";
+            std::vector<std::u16string> got = droppedNow();
+            EXPECT_EQ(got.size(), display::X11Dnd::kMaxFiles);
+            EXPECT_EQ(std::count(got.begin(), got.end(), u"/"), ptrdiff_t(got.size()));
+            std::lock_guard<std::mutex> lock(seenMutex);
+            EXPECT_EQ(droppedCut, std::vector<bool>{true});
+        } else {
+            window::pumpPending();
+            EXPECT_TRUE(droppedNow().empty());
+        }
+        EXPECT_LT(peak.rise(), kPeakBound) << "peak rise " << (peak.rise() >> 20) << " MiB";
+    }
+}
+
+// The list read for a drag is shared by every answer to a move of the pointer, not copied
+// for each (a copy of 100,000 long names at every move took memory and time).
+TEST_F(Services, MovesOverTheWindowDoNotCopyTheDraggedList) {
+    Hwnd top = make(WS_EX_ACCEPTFILES, Rect{100, 100, 500, 400});
+    ASSERT_NE(top, nullptr);
+    unsigned long xwin = x11()->windowOf(window::surfaceOf(top));
+    // 100,001 names of 599 bytes: 60 MB, as 100,000 names about 120 MB in UTF-16.
+    const std::string name = "/" + std::string(598, 'n') + "\n";
+    kn::test::XdndSource::Options options;
+    options.waitMs = 60000;
+    options.repeat = display::X11Dnd::kMaxFiles + 1;
+    options.onePiece = true;
+    options.morePositions = 20;
+    PeakMemory peak;
+    size_t rise = 0;
+    options.beforeMorePositions = [&] { peak.restart(); };
+    options.afterMorePositions = [&] { rise = peak.rise(); };
+    DndSource source;
+    auto r = source.drop(xwin, 200, 200, {{"text/uri-list", name}}, options);
+    EXPECT_TRUE(r.accepted && r.finished && r.success);
+    EXPECT_EQ(r.statuses, 1 + options.morePositions);
+    EXPECT_LT(rise, size_t(16) << 20) << "peak rise over the moves " << (rise >> 20) << " MiB";
+    ASSERT_TRUE(pumpUntil([] { return !droppedNow().empty(); }));
+    std::vector<std::u16string> got = droppedNow();
+    ASSERT_EQ(got.size(), display::X11Dnd::kMaxFiles);
+    EXPECT_EQ(utf8(got.back()), name.substr(0, name.size() - 1));
+    std::lock_guard<std::mutex> lock(seenMutex);
+    EXPECT_EQ(droppedCut, std::vector<bool>{true});
+}
+
+TEST_F(Services, DataOfAnotherTypeOrFormatIsRefused) {
+    Hwnd top = make(WS_EX_ACCEPTFILES, Rect{100, 100, 500, 400});
+    ASSERT_NE(top, nullptr);
+    unsigned long xwin = x11()->windowOf(window::surfaceOf(top));
+    const std::string list = "file:///tmp/typed.mkv\r\n/tmp/plain.mkv\r\n";
+    struct Case {
+        const char* what;
+        std::string type;
+        int format;
+        size_t repeat;
+        bool taken;
+    } cases[] = {
+        {"a list written as STRING", "STRING", 8, 1, false},
+        {"a list in pieces written as STRING", "STRING", 8, 4000, false},
+        {"a list of 16-bit items", "", 16, 1, false},
+        {"a list of 32-bit items", "", 32, 1, false},
+        {"the list as asked for", "", 8, 1, true},
+    };
+    DndSource source;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        {
+            std::lock_guard<std::mutex> lock(seenMutex);
+            droppedFiles.clear();
+        }
+        kn::test::XdndSource::Options options;
+        options.dataType = c.type;
+        options.dataFormat = c.format;
+        options.repeat = c.repeat;
+        auto r = source.drop(xwin, 200, 200, {{"text/uri-list", list}}, options);
+        EXPECT_TRUE(r.status);
+        EXPECT_EQ(r.accepted, c.taken);
+        EXPECT_TRUE(r.finished);
+        EXPECT_EQ(r.success, c.taken);
+        if (c.taken) {
+            EXPECT_TRUE(pumpUntil([] { return !droppedNow().empty(); })) << "no drop arrived";
+            EXPECT_EQ(droppedNow(), (std::vector<std::u16string>{u"/tmp/typed.mkv", u"/tmp/plain.mkv"}));
+        } else {
+            window::pumpPending();
+            EXPECT_TRUE(droppedNow().empty());
+        }
+    }
+}
+
+// Another client of the server, sending events in the source's place.
+class Forger {
+  public:
+    Forger() : dpy_(XOpenDisplay(server->name().c_str())) {
+        if (dpy_) window_ = XCreateSimpleWindow(dpy_, DefaultRootWindow(dpy_), 0, 0, 1, 1, 0, 0, 0);
+    }
+    ~Forger() {
+        if (dpy_) XCloseDisplay(dpy_);
+    }
+    Forger(const Forger&) = delete;
+    Forger& operator=(const Forger&) = delete;
+    bool ok() const { return dpy_ != nullptr; }
+    ::Window window() const { return window_; }
+    Atom atom(const char* name) { return XInternAtom(dpy_, name, False); }
+    void setProperty(::Window w, Atom property, Atom type, const std::string& value) {
+        XChangeProperty(dpy_, w, property, type, 8, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(value.data()), int(value.size()));
+    }
+    // A selection notice to `to`, with the fields given; sent before anything the source does
+    // next.
+    void notify(::Window to, ::Window requestor, Atom selection, Atom target, Atom property, ::Time time) {
+        XEvent ev{};
+        ev.xselection.type = SelectionNotify;
+        ev.xselection.requestor = requestor;
+        ev.xselection.selection = selection;
+        ev.xselection.target = target;
+        ev.xselection.property = property;
+        ev.xselection.time = time;
+        XSendEvent(dpy_, to, False, NoEventMask, &ev);
+        XSync(dpy_, False);
+    }
+    void message(::Window to, const char* type, long l0, long l1, long l2) {
+        XEvent ev{};
+        ev.xclient.type = ClientMessage;
+        ev.xclient.window = to;
+        ev.xclient.message_type = atom(type);
+        ev.xclient.format = 32;
+        ev.xclient.data.l[0] = l0;
+        ev.xclient.data.l[1] = l1;
+        ev.xclient.data.l[2] = l2;
+        XSendEvent(dpy_, to, False, NoEventMask, &ev);
+        XSync(dpy_, False);
+    }
+
+  private:
+    ::Display* dpy_;
+    ::Window window_ = 0;
+};
+
+// Between our request for the data and the source's answer, another client sends a notice
+// of its own: none of them is taken for the answer, and the source's data arrives.
+TEST_F(Services, ASelectionNoticeFromAnotherClientIsNotTheAnswer) {
+    Hwnd top = make(WS_EX_ACCEPTFILES, Rect{100, 100, 500, 400});
+    ASSERT_NE(top, nullptr);
+    unsigned long xwin = x11()->windowOf(window::surfaceOf(top));
+    Forger f;
+    ASSERT_TRUE(f.ok());
+    const std::string forged = "file:///tmp/forged.mkv\r\n";
+    const Atom uriList = f.atom("text/uri-list");
+    using Request = XSelectionRequestEvent;
+    struct Case {
+        const char* what;
+        std::function<void(const Request&)> forge;
+        unsigned long time = CurrentTime; // the time the source asks with
+    } cases[] = {
+        // Xlib reads the time of a client message as a signed 32-bit number, the time of a
+        // selection notice as an unsigned one: past 2^31 ms of server time they differ.
+        {"nobody else, at a server time past 2^31 ms", nullptr, 0x80000001ul},
+        {"another property, holding other names",
+         [&](const Request& q) {
+             f.setProperty(q.requestor, f.atom("_FORGED"), uriList, forged);
+             f.notify(q.requestor, q.requestor, q.selection, q.target, f.atom("_FORGED"), q.time);
+         }},
+        {"the property asked for, at another time",
+         [&](const Request& q) {
+             f.setProperty(q.requestor, q.property, uriList, forged);
+             f.notify(q.requestor, q.requestor, q.selection, q.target, q.property, q.time + 1000);
+         }},
+        {"another type",
+         [&](const Request& q) {
+             f.setProperty(q.requestor, q.property, f.atom("UTF8_STRING"), forged);
+             f.notify(q.requestor, q.requestor, q.selection, f.atom("UTF8_STRING"), q.property, q.time);
+         }},
+        {"another selection",
+         [&](const Request& q) {
+             f.setProperty(q.requestor, q.property, uriList, forged);
+             f.notify(q.requestor, q.requestor, f.atom("CLIPBOARD"), q.target, q.property, q.time);
+         }},
+        {"another requestor",
+         [&](const Request& q) {
+             f.setProperty(q.requestor, q.property, uriList, forged);
+             f.notify(q.requestor, f.window(), q.selection, q.target, q.property, q.time);
+         }},
+        {"no data, at another time",
+         [&](const Request& q) {
+             f.notify(q.requestor, q.requestor, q.selection, q.target, 0, q.time + 1000);
+         }},
+        {"a leave and a drop from another source window",
+         [&](const Request& q) {
+             f.message(q.requestor, "XdndLeave", long(f.window()), 0, 0);
+             f.message(q.requestor, "XdndDrop", long(f.window()), 0, 0);
+         }},
+    };
+    DndSource source;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        {
+            std::lock_guard<std::mutex> lock(seenMutex);
+            droppedFiles.clear();
+        }
+        kn::test::XdndSource::Options options;
+        options.beforeAnswer = c.forge;
+        options.time = c.time;
+        auto r = source.drop(xwin, 200, 200, {{"text/uri-list", "file:///tmp/real.mkv\r\n"}}, options);
+        EXPECT_TRUE(r.accepted);
+        EXPECT_TRUE(r.finished && r.success);
+        EXPECT_TRUE(pumpUntil([] { return !droppedNow().empty(); })) << "no drop arrived";
+        EXPECT_EQ(droppedNow(), std::vector<std::u16string>{u"/tmp/real.mkv"});
+    }
 }
 
 // ---- Notification-area icon ------------------------------------------------------------
@@ -1186,7 +1490,8 @@ TEST(X11DropFormats, UriListsKeepOnlyWhatIsLocalAndWellFormed) {
         {"file:/a%41\n", true, {u"/aA"}, u""}, // the short form
         {"FILE:///b\r\n/c\r\n", true, {u"/b", u"/c"}, u""},
         {"http://h/p\r\nhttps://second/\r\n", true, {}, u"http://h/p"},
-        {"/x\xE9y\r\n", true, {u"/x\xDCE9y"}, u""}, // a plain path that is not UTF-8
+        {"/x\xE9y\r\n", true, {u"/x\xDCE9y"}, u""},     // a plain path that is not UTF-8
+        {"/a\r\nfile:///b", true, {u"/a", u"/b"}, u""}, // no line end after the last
     };
     for (const Case& c : cases) {
         display::Display::DropData d;
@@ -1198,6 +1503,36 @@ TEST(X11DropFormats, UriListsKeepOnlyWhatIsLocalAndWellFormed) {
     EXPECT_EQ(display::X11Dnd::nameFromBytes("\xC0\xAF|\xED\xA0\x80|\xF4\x90\x80\x80|\xE2\x82"),
               u"\xDCC0\xDCAF|\xDCED\xDCA0\xDC80|\xDCF4\xDC90\xDC80\xDC80|\xDCE2\xDC82");
     EXPECT_EQ(display::X11Dnd::nameFromBytes("é€😀"), u"é€😀");
+}
+
+// A list of names gives the first kMaxFiles files and says it was cut; one of exactly that
+// many is whole. Lines that give no file do not count.
+TEST(X11DropFormats, AListOfNamesIsCutAtTheMostFilesADropTakes) {
+    const size_t most = display::X11Dnd::kMaxFiles;
+    struct Case {
+        const char* what;
+        size_t names;
+        std::string extra;
+        bool cut;
+    } cases[] = {
+        {"exactly the most", most, "", false},
+        {"the most, and lines that give no file", most, "# note\r\nfile://elsewhere/x\r\nhttps://h/\r\n",
+         false},
+        {"one more", most + 1, "", true},
+        {"four million", size_t(4) << 20, "", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string list = c.extra;
+        for (size_t i = 0; i < c.names; ++i)
+            list += i % 2 ? "/n\r\n" : "file:///f\n";
+        display::Display::DropData d;
+        ASSERT_TRUE(display::X11Dnd::fromUriList(list, "here", &d));
+        EXPECT_EQ(d.files.size(), std::min(c.names, most));
+        EXPECT_EQ(d.cut, c.cut);
+        EXPECT_EQ(d.files.front(), u"/f");
+        EXPECT_TRUE(d.url.empty());
+    }
 }
 
 } // namespace

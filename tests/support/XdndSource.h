@@ -15,6 +15,8 @@
 #include <algorithm>
 #include <cctype>
 #include <chrono>
+#include <cstdint>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <thread>
@@ -30,6 +32,7 @@ class XdndSource {
         bool accepted = false; // its accept bit
         bool finished = false; // an XdndFinished came back
         bool success = false;  // its success bit
+        int statuses = 0;      // the XdndStatus answers that came back
     };
     using Offer = std::pair<std::string, std::string>; // type, data
 
@@ -46,6 +49,31 @@ class XdndSource {
         // Runs in every round of each wait: the test thread's own windows answer the drop
         // when the target lives in the test program.
         std::function<void()> idle;
+
+        // ---- A hostile source ----
+        // Each offer's data is sent this many times over, made slice by slice as it is
+        // written: a test can offer far more than it holds.
+        size_t repeat = 1;
+        // Data of any size goes as one property (written in slices appended on the server)
+        // instead of in pieces (INCR).
+        bool onePiece = false;
+        // The size an INCR transfer announces (0: the true one), and the size of its pieces
+        // (0: 64 kB).
+        long announcedSize = 0;
+        size_t pieceBytes = 0;
+        // The type and format the data is written with (empty, 0: the type asked for, 8).
+        std::string dataType;
+        int dataFormat = 0;
+        // The server time the position and drop messages carry.
+        unsigned long time = CurrentTime;
+        // Runs when the target asks for the data, before the answer: another client of the
+        // test can act in between.
+        std::function<void(const XSelectionRequestEvent&)> beforeAnswer;
+        // Positions sent once the first one was accepted, each awaiting its own answer;
+        // `beforeMorePositions` runs before them and `afterMorePositions` after them.
+        int morePositions = 0;
+        std::function<void()> beforeMorePositions;
+        std::function<void()> afterMorePositions;
     };
 
     explicit XdndSource(const std::string& display) {
@@ -88,25 +116,45 @@ class XdndSource {
         for (size_t i = 0; !typeList && i < types.size(); ++i)
             enter[2 + i] = long(types[i]);
         send(target, "XdndEnter", enter);
-        long position[5] = {long(window_), 0, (long(x) << 16) | y, CurrentTime, long(atom("XdndActionCopy"))};
+        long position[5] = {long(window_), 0, (long(x) << 16) | y, long(options.time),
+                            long(atom("XdndActionCopy"))};
         send(target, "XdndPosition", position);
         for (int attempt = 0;; ++attempt) {
             serve(offers, [&](const XClientMessageEvent& m) {
                 if (m.message_type != atom("XdndStatus")) return false;
                 r.status = true;
                 r.accepted = m.data.l[1] & 1;
+                ++r.statuses;
                 return true;
             });
             if (r.accepted || !r.status || attempt >= options.positionRetries) break;
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
             send(target, "XdndPosition", position);
         }
+        if (r.accepted && options.morePositions > 0) {
+            if (options.beforeMorePositions) options.beforeMorePositions();
+            for (int i = 0; i < options.morePositions; ++i) {
+                // The pointer goes on moving over the target.
+                position[2] = (long(x + i % 2) << 16) | y;
+                send(target, "XdndPosition", position);
+                bool answered = false;
+                serve(offers, [&](const XClientMessageEvent& m) {
+                    if (m.message_type != atom("XdndStatus")) return false;
+                    answered = true;
+                    r.accepted = m.data.l[1] & 1;
+                    ++r.statuses;
+                    return true;
+                });
+                if (!answered) break;
+            }
+            if (options.afterMorePositions) options.afterMorePositions();
+        }
         if (!r.accepted && !options.dropWhenRefused) {
             long leave[5] = {long(window_), 0, 0, 0, 0};
             send(target, "XdndLeave", leave);
             return r;
         }
-        long drop[5] = {long(window_), 0, CurrentTime, 0, 0};
+        long drop[5] = {long(window_), 0, long(options.time), 0, 0};
         send(target, "XdndDrop", drop);
         serve(offers, [&](const XClientMessageEvent& m) {
             if (m.message_type != atom("XdndFinished")) return false;
@@ -177,10 +225,56 @@ class XdndSource {
     struct Pieces {
         ::Window requestor = 0;
         Atom property = 0, type = 0;
-        std::string data;
+        std::string data; // sent options_->repeat times over
+        size_t size = 0;
         size_t offset = 0;
         bool done = true;
     };
+
+    // Bytes [offset, offset + n) of `data` repeated.
+    static std::string sliceOf(const std::string& data, size_t offset, size_t n) {
+        std::string tile = data; // whole copies of `data`, 64 kB at least
+        while (tile.size() < 65536)
+            tile += tile;
+        std::string out;
+        out.reserve(n);
+        while (out.size() < n) {
+            size_t at = (offset + out.size()) % tile.size();
+            out.append(tile, at, std::min(tile.size() - at, n - out.size()));
+        }
+        return out;
+    }
+
+    // Writes bytes [offset, offset + n) of the repeated `data` as the value of `property`
+    // (replacing it) or after it, in slices that each fit one request.
+    void write(::Window w, Atom property, Atom type, const std::string& data, size_t offset, size_t n,
+               bool append) {
+        const int format = options_->dataFormat ? options_->dataFormat : 8;
+        const size_t unit = size_t(format / 8);
+        size_t most = size_t(std::max(XExtendedMaxRequestSize(dpy_), XMaxRequestSize(dpy_))) * 4 - 4096;
+        most = std::min<size_t>(most, 4u << 20) / 4 * 4;
+        size_t done = 0;
+        do {
+            size_t k = std::min(most, n - done);
+            std::string bytes = data.empty() ? std::string() : sliceOf(data, offset + done, k);
+            const int mode = append || done > 0 ? PropModeAppend : PropModeReplace;
+            if (format == 32) {
+                // Xlib takes the items of format 32 as longs.
+                std::vector<long> items(k / 4);
+                for (size_t i = 0; i < items.size(); ++i) {
+                    uint32_t v;
+                    std::memcpy(&v, bytes.data() + 4 * i, 4);
+                    items[i] = long(v);
+                }
+                XChangeProperty(dpy_, w, property, type, 32, mode,
+                                reinterpret_cast<unsigned char*>(items.data()), int(items.size()));
+            } else {
+                XChangeProperty(dpy_, w, property, type, format, mode,
+                                reinterpret_cast<const unsigned char*>(bytes.data()), int(k / unit));
+            }
+            done += k;
+        } while (done < n);
+    }
 
     // Answers requests for the data until `done` accepts a client message or the wait passes.
     template <typename F> void serve(const std::vector<Offer>& offers, F done) {
@@ -191,16 +285,17 @@ class XdndSource {
                 if (ev.type == ClientMessage && done(ev.xclient)) return true;
                 if (ev.type == PropertyNotify && !pieces_.done && ev.xproperty.state == PropertyDelete &&
                     ev.xproperty.window == pieces_.requestor && ev.xproperty.atom == pieces_.property) {
-                    size_t n = std::min(kPiece, pieces_.data.size() - pieces_.offset);
-                    XChangeProperty(
-                        dpy_, pieces_.requestor, pieces_.property, pieces_.type, 8, PropModeReplace,
-                        reinterpret_cast<const unsigned char*>(pieces_.data.data() + pieces_.offset), int(n));
+                    size_t piece = options_->pieceBytes ? options_->pieceBytes : kPiece;
+                    size_t n = std::min(piece, pieces_.size - pieces_.offset);
+                    write(pieces_.requestor, pieces_.property, pieces_.type, pieces_.data, pieces_.offset, n,
+                          false);
                     pieces_.offset += n;
                     pieces_.done = n == 0;
                     XFlush(dpy_);
                 }
                 if (ev.type != SelectionRequest) continue;
                 XSelectionRequestEvent& q = ev.xselectionrequest;
+                if (options_->beforeAnswer) options_->beforeAnswer(q);
                 XEvent reply{};
                 reply.xselection.type = SelectionNotify;
                 reply.xselection.requestor = q.requestor;
@@ -211,17 +306,18 @@ class XdndSource {
                 for (const Offer& o : offers) {
                     if (atom(o.first.c_str()) != q.target) continue;
                     reply.xselection.property = q.property;
-                    if (o.second.size() <= kPiece) {
-                        XChangeProperty(dpy_, q.requestor, q.property, q.target, 8, PropModeReplace,
-                                        reinterpret_cast<const unsigned char*>(o.second.data()),
-                                        int(o.second.size()));
+                    const Atom type =
+                        options_->dataType.empty() ? q.target : atom(options_->dataType.c_str());
+                    const size_t size = o.second.size() * options_->repeat;
+                    if (size <= kPiece || options_->onePiece) {
+                        write(q.requestor, q.property, type, o.second, 0, size, false);
                         continue;
                     }
-                    pieces_ = Pieces{q.requestor, q.property, q.target, o.second, 0, false};
+                    pieces_ = Pieces{q.requestor, q.property, type, o.second, size, 0, false};
                     XSelectInput(dpy_, q.requestor, PropertyChangeMask);
-                    long size = long(o.second.size());
+                    long announced = options_->announcedSize ? options_->announcedSize : long(size);
                     XChangeProperty(dpy_, q.requestor, q.property, atom("INCR"), 32, PropModeReplace,
-                                    reinterpret_cast<unsigned char*>(&size), 1);
+                                    reinterpret_cast<unsigned char*>(&announced), 1);
                 }
                 XSendEvent(dpy_, q.requestor, False, NoEventMask, &reply);
                 XFlush(dpy_);

@@ -704,6 +704,7 @@ void Dialog::onFilesDropped(win::Box* target) {
         const str::strbuffer::StrBuffer* p = dropped->at(i);
         paths.emplace_back(p->data(), p->length());
     }
+    const bool cut = target->isDropCut();
     std::u16string folder;
     bool refused = false;
     {
@@ -713,12 +714,15 @@ void Dialog::onFilesDropped(win::Box* target) {
         if (!checkOutputFolder(paths.front(), &folder)) {
             refused = true;
         } else {
-            pendingFiles_ = paths;
+            pendingFiles_ = std::move(paths);
+            dropCut_ = cut;
             busy_ = true;
             cancelRequested_ = false;
             if (worker_) worker_->runOnce(this);
         }
     }
+    // The files beyond the most a drop takes are not there: the user hears of it at once.
+    if (!refused && cut) statusLabel_->setTextId(lang::ids::kStatusDropCut);
     if (refused) {
         std::u16string text = kFolderUnreadable;
         text += u"\n\"" + folder + u"\"";
@@ -794,25 +798,33 @@ void Dialog::onStatus() {
         if (!cancelRequested_) message(statusEntry_.c_str());
         window_->setRequestResult(1);
         break;
-    case kStatusEnd:
+    case kStatusEnd: {
+        bool cut = false;
+        {
+            thread::ObjLocker::Scope lock(pendingLock_);
+            cut = dropCut_;
+        }
         progressTotal_ = progressCurrent_ = 1;
         progressBar_->setRange(0, 1);
         progressBar_->setPosition(1);
         statusDetail_->setText(u"");
         statusLabel_->setTextId(lang::ids::kStatusDone);
-        statusLabel_->setTextId(lang::ids::kStatusReady);
+        // A cut drop stays said until the next drop.
+        statusLabel_->setTextId(cut ? lang::ids::kStatusDropCut : lang::ids::kStatusReady);
         showProgress(false);
         onRunEnd();
         startTime_ = 0;
         {
             thread::ObjLocker::Scope lock(pendingLock_);
             pendingFiles_.clear();
+            dropCut_ = false;
             busy_ = false;
             cancelRequested_ = false;
         }
         runsEnded_++;
         window_->setRequestResult(1);
         break;
+    }
     case kCallRequest:
         if (call_) {
             (*call_)();

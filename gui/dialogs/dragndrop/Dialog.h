@@ -283,6 +283,8 @@ class Dialog : public events::IEventListener,
     std::atomic<int32_t> dropsSeen_{0};
     std::atomic<int32_t> runsEnded_{0};
     std::vector<std::u16string> pendingFiles_;
+    // The run's drop held more files than a drop takes; said in the status bar until the next.
+    bool dropCut_ = false;
     bool busy_ = false;
     bool minimized_ = false;
     bool compact_ = false;
