@@ -517,6 +517,14 @@ void installSink(display::Display* d) {
 
 namespace {
 
+// The next message of a loop nested in the thread's own; false once the thread was told to
+// quit, which is posted again for the outer loop to see.
+bool nextNestedMessage(Msg* m) {
+    if (getMessage(m, nullptr, 0, 0)) return true;
+    postQuitMessage(int32_t(m->wParam));
+    return false;
+}
+
 // Waits, with the pointer captured, until the pointer held down at `start` has gone past
 // the drag distance (true) or the button came up first (false: the press stays a click).
 // Messages for other windows go on being handled meanwhile.
@@ -526,10 +534,7 @@ bool waitForDrag(Hwnd hwnd, Point start) {
     bool dragged = false;
     Msg m;
     for (;;) {
-        if (!getMessage(&m, nullptr, 0, 0)) {
-            postQuitMessage(int32_t(m.wParam));
-            break;
-        }
+        if (!nextNestedMessage(&m)) break;
         if (m.hwnd == hwnd && m.message == WM_MOUSEMOVE) {
             if (std::abs(m.pt.x - start.x) > slopX || std::abs(m.pt.y - start.y) > slopY) {
                 dragged = true;
@@ -573,10 +578,7 @@ void runMoveLoop(Hwnd hwnd, Point start, int32_t hit) {
     sendMessage(hwnd, WM_ENTERSIZEMOVE, 0, 0);
     Msg m;
     for (;;) {
-        if (!getMessage(&m, nullptr, 0, 0)) {
-            postQuitMessage(int32_t(m.wParam));
-            break;
-        }
+        if (!nextNestedMessage(&m)) break;
         if (m.hwnd == hwnd && m.message == WM_MOUSEMOVE) {
             int32_t dx = m.pt.x - start.x, dy = m.pt.y - start.y;
             if (hit == HTCAPTION) {

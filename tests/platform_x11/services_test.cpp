@@ -1375,6 +1375,19 @@ class FakeTray {
     std::map<::Window, int> requests_;
 };
 
+// An icon of `top` added once `tray` holds the notification area (it then asks to be docked).
+NotifyIconData iconAsking(FakeTray& tray, Hwnd top, uint32_t id, const char16_t* tip) {
+    tray.takeSelection();
+    NotifyIconData d;
+    d.hwnd = top;
+    d.id = id;
+    d.flags = NIF_MESSAGE | NIF_TIP;
+    d.callbackMessage = 1027;
+    d.tip = tip;
+    EXPECT_TRUE(shellNotifyIcon(NIM_ADD, d));
+    return d;
+}
+
 // A tray announces itself after it took the selection; an icon added in between has asked
 // it already and does not ask again (a second request made a real tray embed the icon anew
 // and, now and then, lose it). A new tray gets a request of its own.
@@ -1383,14 +1396,7 @@ TEST_F(Services, AnIconAsksEachTrayOnceToDockIt) {
     ASSERT_NE(top, nullptr);
     FakeTray tray(server->name());
     ASSERT_TRUE(tray.ok());
-    tray.takeSelection();
-    NotifyIconData d;
-    d.hwnd = top;
-    d.id = 9;
-    d.flags = NIF_MESSAGE | NIF_TIP;
-    d.callbackMessage = 1027;
-    d.tip = u"Kinoptic asks once";
-    ASSERT_TRUE(shellNotifyIcon(NIM_ADD, d));
+    NotifyIconData d = iconAsking(tray, top, 9, u"Kinoptic asks once");
     ASSERT_TRUE(pumpUntil([&] { return tray.dockRequests() == 1; }));
     tray.announce();
     plat::thread::sleepMs(500); // the announcement is read meanwhile
@@ -1439,14 +1445,7 @@ TEST_F(Services, ARequestIntoTheRootOrOurWindowLeavesWhatWeListenToThere) {
     ASSERT_NE(top, nullptr);
     FakeTray tray(server->name());
     ASSERT_TRUE(tray.ok());
-    tray.takeSelection();
-    NotifyIconData d;
-    d.hwnd = top;
-    d.id = 11;
-    d.flags = NIF_MESSAGE | NIF_TIP;
-    d.callbackMessage = 1027;
-    d.tip = u"Kinoptic requestor test";
-    ASSERT_TRUE(shellNotifyIcon(NIM_ADD, d));
+    NotifyIconData d = iconAsking(tray, top, 11, u"Kinoptic requestor test");
     ASSERT_TRUE(pumpUntil([&] { return tray.dockRequests() == 1; }));
     ::Display* dpy = XOpenDisplay(server->name().c_str());
     ASSERT_NE(dpy, nullptr);
