@@ -117,6 +117,11 @@ class X11Window : public ::testing::TestWithParam<std::string> {
         g.viewable = out.find("IsViewable") != std::string::npos;
         return g;
     }
+    // The window with the keyboard: the manager's active window, else the input focus.
+    std::string active() const {
+        std::string out = run({"xdotool", withWindowManager() ? "getactivewindow" : "getwindowfocus"});
+        return hexId(std::strtoul(out.c_str(), nullptr, 10));
+    }
     std::string netWmState() const { return run({"xprop", "-id", xid(), "_NET_WM_STATE"}); }
     bool hasState(const char* atom) const { return netWmState().find(atom) != std::string::npos; }
     // The window's WM_STATE ("Normal", "Iconic"), empty when it has none.
@@ -339,11 +344,6 @@ TEST_P(X11Window, KeepOnTopTogglesTheAboveState) {
 // A second start brings a minimised window back and gives it the keyboard. The window
 // manager minimises it, as its button or its taskbar does; without one the program does.
 TEST_P(X11Window, ASecondStartBringsTheMinimisedWindowBackAndActivatesIt) {
-    // The window with the keyboard: the manager's active window, else the input focus.
-    auto active = [&] {
-        std::string out = run({"xdotool", withWindowManager() ? "getactivewindow" : "getwindowfocus"});
-        return hexId(std::strtoul(out.c_str(), nullptr, 10));
-    };
     ASSERT_TRUE(eventually([&] { return active() == xid(); })) << active();
     if (withWindowManager()) {
         run({"xdotool", "windowminimize", xid()});
@@ -374,10 +374,11 @@ TEST_P(X11Window, AWindowHiddenAndShownAgainAtOnceComesBackWithItsState) {
     ASSERT_NE(dpy, nullptr);
     ASSERT_TRUE(trayHostReady(dpy));
     XCloseDisplay(dpy);
-    // Settled: shown as the program has it, and taken by the window manager.
-    auto settled = [&](bool above) {
+    // Settled: shown as the program has it, taken by the window manager, and with the
+    // keyboard when it came back from the tray.
+    auto settled = [&](bool above, bool fromTray) {
         return !window_->isMinimized() && geometry().viewable && hasState("_NET_WM_STATE_ABOVE") == above &&
-               (!withWindowManager() || windowState() == "Normal");
+               (!withWindowManager() || windowState() == "Normal") && (!fromTray || active() == xid());
     };
     bool above = false;
     for (int round = 0; round < 12; ++round) {
@@ -391,10 +392,11 @@ TEST_P(X11Window, AWindowHiddenAndShownAgainAtOnceComesBackWithItsState) {
             window_->setKeepOnTop(above);
             window_->show(true, false);
         }
-        ASSERT_TRUE(eventually([&] { return settled(above); }))
+        ASSERT_TRUE(eventually([&] { return settled(above, round % 2 == 0); }))
             << "round " << round << (round % 2 == 0 ? " (tray)" : " (hidden)") << ": minimised "
             << window_->isMinimized() << ", viewable " << geometry().viewable << ", WM_STATE "
-            << windowState() << ", " << netWmState();
+            << windowState() << ", " << netWmState() << ", active " << active() << " (the window is " << xid()
+            << ")";
     }
 }
 
@@ -501,7 +503,8 @@ TEST_P(X11Window, ARightClickOnTheTrayIconOpensTheTrayMenu) {
 }
 
 // A window manager of the test's own that takes windows in (it maps them and gives them a
-// WM_STATE) but never lets one go: a window it holds keeps its WM_STATE when hidden.
+// WM_STATE) and activates them when asked, but never lets one go: a window it holds keeps its
+// WM_STATE when hidden.
 class ManagerThatNeverLetsGo {
   public:
     bool start(const std::string& display) {
@@ -531,6 +534,7 @@ class ManagerThatNeverLetsGo {
   private:
     void run() {
         Atom wmState = XInternAtom(dpy_, "WM_STATE", False);
+        Atom activate = XInternAtom(dpy_, "_NET_ACTIVE_WINDOW", False);
         while (!stop_) {
             while (XPending(dpy_) > 0) {
                 XEvent ev;
@@ -540,6 +544,8 @@ class ManagerThatNeverLetsGo {
                     XChangeProperty(dpy_, ev.xmaprequest.window, wmState, wmState, 32, PropModeReplace,
                                     reinterpret_cast<unsigned char*>(state), 2);
                     XMapWindow(dpy_, ev.xmaprequest.window);
+                } else if (ev.type == ClientMessage && ev.xclient.message_type == activate) {
+                    XSetInputFocus(dpy_, ev.xclient.window, RevertToParent, CurrentTime);
                 } else if (ev.type == ConfigureRequest) {
                     XWindowChanges wc{};
                     wc.x = ev.xconfigurerequest.x;
@@ -563,7 +569,8 @@ class ManagerThatNeverLetsGo {
 };
 
 // A window shown again under a window manager that never says it let go of the hidden
-// window is still shown, once the program has waited long enough for the manager.
+// window is still shown once the program has waited long enough for the manager, and gets
+// the keyboard when it was shown so.
 TEST(X11WindowUnderAStrangeManager, AWindowHiddenAndShownAgainIsShownEvenIfTheManagerNeverLetsGo) {
     ManagerThatNeverLetsGo manager;
     ASSERT_TRUE(manager.start(server->name()));
@@ -583,8 +590,11 @@ TEST(X11WindowUnderAStrangeManager, AWindowHiddenAndShownAgainIsShownEvenIfTheMa
     ASSERT_TRUE(eventually(shownAndHeld));
     window->show(false, false);
     ASSERT_TRUE(eventually([&] { return !shownAndHeld(); }));
-    window->show(true, false);
+    auto focus = [] { return hexId(std::strtoul(run({"xdotool", "getwindowfocus"}).c_str(), nullptr, 10)); };
+    ASSERT_TRUE(eventually([&] { return focus() != id; })) << "the keyboard left it";
+    window->show(true, true);
     EXPECT_TRUE(eventually(shownAndHeld, 10000));
+    EXPECT_TRUE(eventually([&] { return focus() == id; })) << focus();
     window->release();
 }
 
