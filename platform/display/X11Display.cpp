@@ -238,6 +238,15 @@ constexpr long kFuncResize = 2, kFuncMove = 4, kFuncMinimize = 8, kFuncMaximize 
 constexpr long kMoveResizeCancel = 11;
 constexpr long kDecorBorder = 2, kDecorResizeH = 4, kDecorTitle = 8, kDecorMenu = 16, kDecorMinimize = 32,
                kDecorMaximize = 64;
+// How long a window shown again waits at most for the window manager to let go of it after
+// it was hidden: a manager that never says so still gets the map then.
+constexpr uint64_t kWithdrawWaitMs = 1000;
+
+uint64_t nowMs() {
+    return uint64_t(std::chrono::duration_cast<std::chrono::milliseconds>(
+                        std::chrono::steady_clock::now().time_since_epoch())
+                        .count());
+}
 
 unsigned int cursorGlyph(Shape shape) {
     switch (shape) {
@@ -346,6 +355,15 @@ struct X11Display::Surface {
     bool mapped = false;
     SurfaceState state = SurfaceState::Normal;
     bool minimizing = false; // the next hide is the minimise that just began
+    // Hidden while a window manager held it, and the manager has not let it go yet (the
+    // window still has a WM_STATE). Until then a map reaches the manager as a request about
+    // the window it is withdrawing, which some drop (icewm), and the state written for the
+    // new map is removed with the old window's (EWMH): showing it again waits for the
+    // withdrawal to end (ICCCM 4.1.4), kWithdrawWaitMs at most.
+    bool withdrawing = false;
+    uint64_t withdrawnAtMs = 0;
+    bool mapDeferred = false;      // shown meanwhile: mapped once the manager has let go
+    bool activateDeferred = false; // and activated then
     bool grabbed = false;
     Rect frame;
     bool stateSent = false; // _NET_WM_STATE changes go to the window manager now
@@ -611,7 +629,11 @@ bool X11Display::readEvents(Connection* c) {
             handleEvent(c, &ev);
         }
         if (lost_) return false;
-        if (poll(fds, 2, timeoutMs) > 0 && (fds[1].revents & POLLIN)) {
+        // A window shown again before the window manager let go of it is mapped when the
+        // wait for that is over.
+        int wait = mapOverdue(c);
+        if (wait < 0 || (timeoutMs >= 0 && timeoutMs < wait)) wait = timeoutMs;
+        if (poll(fds, 2, wait) > 0 && (fds[1].revents & POLLIN)) {
             uint64_t count;
             if (read(c->poke, &count, sizeof count) < 0) continue; // nothing to take: go on
         }
@@ -893,26 +915,16 @@ void X11Display::showSurface(SurfaceId id, bool show) {
     if (s->shown == show) return;
     s->shown = show;
     if (show) {
-        writeState(s);
-        s->stateSent = true;
-        bool iconic = s->state == SurfaceState::Minimized;
-        XWMHints wm{};
-        wm.flags = InputHint | StateHint;
-        wm.input = True;
-        wm.initial_state = iconic ? IconicState : NormalState;
-        XSetWMHints(dpy, s->window, &wm);
-        if (!iconic || hasWindowManager()) {
-            XMapWindow(dpy, s->window);
-            s->mapped = true;
+        if (s->withdrawing && nowMs() - s->withdrawnAtMs < kWithdrawWaitMs) {
+            // Mapped once the manager has let go of the hidden window. The reader looks for
+            // that, and maps it anyway when the wait is over: poked, it sets its timeout.
+            s->mapDeferred = true;
+            uint64_t one = 1;
+            if (write(s->conn->poke, &one, sizeof one) < 0) return; // a poke is already due
+            return;
         }
-        if (s->hints.popup && s->mapped) {
-            // A pop-up holds the pointer and the keyboard while it is open: a click elsewhere
-            // still reaches us and closes it.
-            XGrabPointer(dpy, s->window, True, ButtonPressMask | ButtonReleaseMask | PointerMotionMask,
-                         GrabModeAsync, GrabModeAsync, None, None, CurrentTime);
-            XGrabKeyboard(dpy, s->window, True, GrabModeAsync, GrabModeAsync, CurrentTime);
-            s->grabbed = true;
-        }
+        s->withdrawing = false;
+        mapSurface(s);
     } else {
         if (s->grabbed) {
             XUngrabPointer(dpy, CurrentTime);
@@ -920,10 +932,67 @@ void X11Display::showSurface(SurfaceId id, bool show) {
             s->grabbed = false;
         }
         s->stateSent = false;
+        if (s->mapped && !s->hints.popup && hasWindowManager() && !s->withdrawing) {
+            s->withdrawing = true;
+            s->withdrawnAtMs = nowMs();
+        }
         s->mapped = false;
+        s->mapDeferred = false;
+        s->activateDeferred = false;
         XWithdrawWindow(dpy, s->window, DefaultScreen(dpy));
     }
     XFlush(dpy);
+}
+
+void X11Display::mapSurface(Surface* s) {
+    ::Display* dpy = s->conn->dpy;
+    writeState(s);
+    s->stateSent = true;
+    bool iconic = s->state == SurfaceState::Minimized;
+    XWMHints wm{};
+    wm.flags = InputHint | StateHint;
+    wm.input = True;
+    wm.initial_state = iconic ? IconicState : NormalState;
+    XSetWMHints(dpy, s->window, &wm);
+    if (!iconic || hasWindowManager()) {
+        XMapWindow(dpy, s->window);
+        s->mapped = true;
+    }
+    if (s->hints.popup && s->mapped) {
+        // A pop-up holds the pointer and the keyboard while it is open: a click elsewhere
+        // still reaches us and closes it.
+        XGrabPointer(dpy, s->window, True, ButtonPressMask | ButtonReleaseMask | PointerMotionMask,
+                     GrabModeAsync, GrabModeAsync, None, None, CurrentTime);
+        XGrabKeyboard(dpy, s->window, True, GrabModeAsync, GrabModeAsync, CurrentTime);
+        s->grabbed = true;
+    }
+}
+
+void X11Display::endWithdrawal(Surface* s) {
+    s->withdrawing = false;
+    if (!s->mapDeferred) return;
+    s->mapDeferred = false;
+    mapSurface(s);
+    if (s->activateDeferred) requestActivation(s);
+    s->activateDeferred = false;
+    XFlush(s->conn->dpy);
+}
+
+int X11Display::mapOverdue(Connection* c) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (lost_) return -1;
+    int next = -1;
+    uint64_t now = nowMs();
+    for (auto& [id, s] : surfaces_) {
+        if (s->conn != c || !s->mapDeferred) continue;
+        uint64_t due = s->withdrawnAtMs + kWithdrawWaitMs;
+        if (now >= due) {
+            endWithdrawal(s.get());
+        } else if (next < 0 || due - now < uint64_t(next)) {
+            next = int(due - now);
+        }
+    }
+    return next;
 }
 
 void X11Display::setStacking(const SurfaceId* bottomToTop, int32_t count) {
@@ -1322,7 +1391,14 @@ void X11Display::activateSurface(SurfaceId id) {
     if (lost_) return;
     std::lock_guard<std::mutex> lock(mutex_);
     Surface* s = find(id);
-    if (!s || !s->mapped) return;
+    if (!s) return;
+    if (s->mapDeferred) s->activateDeferred = true; // once it is mapped
+    if (!s->mapped) return;
+    requestActivation(s);
+    XFlush(s->conn->dpy);
+}
+
+void X11Display::requestActivation(Surface* s) {
     ::Display* dpy = s->conn->dpy;
     if (hasWindowManager()) {
         XEvent ev{};
@@ -1337,7 +1413,6 @@ void X11Display::activateSurface(SurfaceId id) {
         XRaiseWindow(dpy, s->window);
         XSetInputFocus(dpy, s->window, RevertToParent, CurrentTime);
     }
-    XFlush(dpy);
 }
 
 void X11Display::setSurfaceState(SurfaceId id, SurfaceState state) {
@@ -1360,7 +1435,7 @@ void X11Display::setSurfaceState(SurfaceId id, SurfaceState state) {
                 s->mapped = false;
             }
         }
-    } else if (old == SurfaceState::Minimized && s->shown) {
+    } else if (old == SurfaceState::Minimized && s->shown && !s->mapDeferred) {
         XMapWindow(dpy, s->window); // brings an icon back, or the window without a manager
         s->mapped = true;
     }
@@ -1654,6 +1729,13 @@ void X11Display::readSurfaceState(Connection* c, SurfaceId id) {
         if (!s) return;
         if (frame.size() == 4)
             s->frame = Rect{int32_t(frame[0]), int32_t(frame[2]), int32_t(frame[1]), int32_t(frame[3])};
+        if (s->withdrawing) {
+            // Until the manager has let go of a hidden window, what it says is about the
+            // window it is withdrawing (an icon, say), not about one shown since. Once it has,
+            // a window shown meanwhile is mapped.
+            if (wmState.empty() || wmState[0] == WithdrawnState) endWithdrawal(s);
+            return;
+        }
         // Only a window the manager has taken (it has a WM_STATE) reports a state of its own.
         if (wmState.empty() || now == s->state) return;
         s->state = now;

@@ -112,6 +112,15 @@ class X11Display : public Display {
     Surface* findWindow(unsigned long window);
     void writeHints(Surface* s);
     void writeState(Surface* s);
+    // Maps a shown surface with its state and hints written for the window manager.
+    void mapSurface(Surface* s);
+    // The window manager has let go of a hidden surface (or was waited for long enough):
+    // one shown meanwhile is mapped, and activated when that was asked.
+    void endWithdrawal(Surface* s);
+    // Ends the waits of the connection's surfaces that are over; the milliseconds until the
+    // next one is, -1 when none waits.
+    int mapOverdue(Connection* c);
+    void requestActivation(Surface* s);
     void changeState(Surface* s, unsigned long atom, bool on);
     void readWorkArea();
     void readMonitors();

@@ -1,6 +1,7 @@
 // The toolkit's top-level window on a real X server, driven the way a user does: the test
-// program starts its own Xvfb (and openbox where a window manager is wanted), drags and
-// clicks with xdotool and reads positions and hints back with xwininfo and xprop.
+// program starts its own Xvfb, and each case runs there alone and under openbox, icewm and
+// fluxbox; it drags and clicks with xdotool and reads positions and hints back with xwininfo
+// and xprop. What a window manager does not do is told in the case's output ("left out").
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -28,7 +29,9 @@
 #include "tests/support/XServer.h"
 
 // Xlib last: its macros would clash with the names above.
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 #include "tests/support/WindowManager.h"
 
@@ -54,10 +57,21 @@ int field(const std::string& text, const char* name) {
     return at == std::string::npos ? -1 : std::atoi(text.c_str() + at + std::string(name).size());
 }
 
-class X11Window : public ::testing::Test {
+// The window's cases run on the bare server ("none") and under each window manager, which
+// the fixture starts and stops.
+std::vector<std::string> managersAndNone() {
+    std::vector<std::string> names{"none"};
+    names.insert(names.end(), kn::test::windowManagers().begin(), kn::test::windowManagers().end());
+    return names;
+}
+
+class X11Window : public ::testing::TestWithParam<std::string> {
   protected:
     void SetUp() override {
         if (withWindowManager()) startWindowManager();
+        // The program has seen this case's manager come, or the last case's go.
+        ASSERT_TRUE(eventually([&] { return managed() == withWindowManager(); }, 10000))
+            << GetParam() << (managed() ? ": the program sees a window manager" : ": the program sees none");
         skinner_ = s::gui::drawer::Skinner::newThinWindowSkinner();
         skinner_->selectSkin(u"Khaki");
         window_ = s::thread::take<TkWindow>();
@@ -71,14 +85,22 @@ class X11Window : public ::testing::Test {
     void TearDown() override {
         if (window_) window_->release();
         if (skinner_) skinner_->release();
-        stopChild(wm_);
+        kn::test::stopWindowManager(wm_, GetParam());
     }
-    virtual bool withWindowManager() const { return true; }
+    bool withWindowManager() const { return GetParam() != "none"; }
 
     void startWindowManager() {
         bool managed = false;
-        wm_ = kn::test::startWindowManager(server->name(), &managed);
-        ASSERT_TRUE(managed) << "openbox did not start";
+        wm_ = kn::test::startWindowManager(server->name(), &managed, GetParam());
+        ASSERT_TRUE(managed) << GetParam() << " did not start";
+    }
+
+    // Tells, in the case's output and its XML record, which part of the case was left out
+    // under this window manager (or without one), and why.
+    void leftOut(const std::string& what) {
+        std::printf("[ %-8s ] left out: %s\n", GetParam().c_str(), what.c_str());
+        std::fflush(stdout);
+        RecordProperty("left_out", what);
     }
 
     std::string xid() const {
@@ -95,6 +117,46 @@ class X11Window : public ::testing::Test {
         g.viewable = out.find("IsViewable") != std::string::npos;
         return g;
     }
+    // The window with the keyboard: the manager's active window, else the input focus.
+    std::string active() const {
+        std::string out = run({"xdotool", withWindowManager() ? "getactivewindow" : "getwindowfocus"});
+        return hexId(std::strtoul(out.c_str(), nullptr, 10));
+    }
+    std::string netWmState() const { return run({"xprop", "-id", xid(), "_NET_WM_STATE"}); }
+    bool hasState(const char* atom) const { return netWmState().find(atom) != std::string::npos; }
+    // The window's WM_STATE ("Normal", "Iconic"), empty when it has none.
+    std::string windowState() const {
+        std::string out = run({"xprop", "-id", xid(), "WM_STATE"});
+        size_t at = out.find("window state: ");
+        if (at == std::string::npos) return {};
+        at += 14;
+        return out.substr(at, out.find_first_of("\n ", at) - at);
+    }
+    // Asks the window manager, as another client, to add `atom` to the window's state, and
+    // waits until it has.
+    bool requestAndAwaitState(const char* atom) const {
+        ::Display* dpy = XOpenDisplay(server->name().c_str());
+        if (!dpy) return false;
+        XEvent ev{};
+        ev.xclient.type = ClientMessage;
+        ev.xclient.window = ::Window(std::strtoul(xid().c_str(), nullptr, 16));
+        ev.xclient.message_type = XInternAtom(dpy, "_NET_WM_STATE", False);
+        ev.xclient.format = 32;
+        ev.xclient.data.l[0] = 1; // add
+        ev.xclient.data.l[1] = long(XInternAtom(dpy, atom, False));
+        ev.xclient.data.l[3] = 2; // from a pager
+        XSendEvent(dpy, DefaultRootWindow(dpy), False, SubstructureRedirectMask | SubstructureNotifyMask,
+                   &ev);
+        XFlush(dpy);
+        bool added = eventually([&] { return hasState(atom); });
+        XCloseDisplay(dpy);
+        return added;
+    }
+    // Whether the window manager hosts a notification area of its own: icewm and fluxbox own
+    // it from their panels once started; openbox has no panel.
+    bool managerHostsTray() const { return GetParam() == "icewm" || GetParam() == "fluxbox"; }
+    // Starts a tray host where the window manager has none; 0 when the manager's own serves.
+    pid_t spawnTrayHost() const { return managerHostsTray() ? 0 : kn::test::spawnTrayHost(); }
     // Whether a tray host owns the notification area (awaited 10 seconds at most).
     static bool trayHostReady(::Display* dpy) {
         Atom selection = XInternAtom(dpy, "_NET_SYSTEM_TRAY_S0", False);
@@ -154,11 +216,6 @@ class X11Window : public ::testing::Test {
     pid_t wm_ = 0;
 };
 
-class X11WindowAlone : public X11Window {
-  protected:
-    bool withWindowManager() const override { return false; }
-};
-
 // Each edge of the skinned frame, dragged 40 pixels outwards, grows the window on that side.
 void resizeByEachEdge(X11Window* t, const std::function<Geometry()>& geometry,
                       const std::function<void(int, int, int, int)>& drag) {
@@ -197,7 +254,7 @@ void resizeByEachEdge(X11Window* t, const std::function<Geometry()>& geometry,
     }
 }
 
-TEST_F(X11Window, ASkinnedFrameIsResizedByEachEdgeAndMovedByEasyDrag) {
+TEST_P(X11Window, ASkinnedFrameIsResizedByEachEdgeAndMovedByEasyDrag) {
     // The window manager's decorations are off: the window is where it says it is.
     EXPECT_EQ(geometry().x, 200);
     std::filesystem::create_directories(KN_SCREENSHOT_DIR);
@@ -218,17 +275,12 @@ TEST_F(X11Window, ASkinnedFrameIsResizedByEachEdgeAndMovedByEasyDrag) {
     EXPECT_TRUE(eventually([&] { return window_->getX() == after.x && window_->getY() == after.y; }));
 }
 
-TEST_F(X11WindowAlone, ASkinnedFrameIsResizedWithoutAWindowManager) {
-    resizeByEachEdge(
-        this, [&] { return geometry(); }, [&](int x, int y, int dx, int dy) { drag(x, y, dx, dy); });
-}
-
 struct Clicks : s::gui::events::IEventListener {
     std::atomic<int> count{0};
     void handleEvent(s::base::IObject*, int32_t) override { ++count; }
 };
 
-TEST_F(X11Window, EasyDragMovesFromAFreePointButNotFromAButton) {
+TEST_P(X11Window, EasyDragMovesFromAFreePointButNotFromAButton) {
     auto* button = s::thread::take<s::gui::win::Box>();
     button->setFixedWidth(100, false);
     button->setFixedHeight(60, false);
@@ -246,54 +298,125 @@ TEST_F(X11Window, EasyDragMovesFromAFreePointButNotFromAButton) {
     EXPECT_TRUE(eventually([&] { return geometry().x == before.x + 80; })) << geometry().x;
 }
 
-TEST_F(X11Window, AMiddleClickClosesTheWindowWhenSoSet) {
+TEST_P(X11Window, AMiddleClickClosesTheWindowWhenSoSet) {
     Geometry g = geometry();
-    std::string x = std::to_string(g.x + 150), y = std::to_string(g.y + 150);
-    run({"xdotool", "mousemove", x, y, "sleep", "0.1", "click", "2"});
+    auto middleClick = [](int x, int y) {
+        run({"xdotool", "mousemove", std::to_string(x), std::to_string(y), "sleep", "0.1", "click", "2"});
+    };
+    middleClick(g.x + 150, g.y + 150);
     EXPECT_FALSE(eventually([&] { return window_->isClosed(); }, 500)) << "nothing by default";
     window_->setMiddleClickAction(u"Close");
-    run({"xdotool", "mousemove", x, y, "sleep", "0.1", "click", "2"});
+    // Elsewhere: a second press at the same spot this soon would be a double click.
+    middleClick(g.x + 250, g.y + 150);
     EXPECT_TRUE(eventually([&] { return window_->isClosed(); }));
     EXPECT_TRUE(eventually([&] { return !geometry().viewable; }));
 }
 
-TEST_F(X11Window, KeepOnTopTogglesTheAboveState) {
-    auto state = [&] { return run({"xprop", "-id", xid(), "_NET_WM_STATE"}); };
-    EXPECT_EQ(state().find("_NET_WM_STATE_ABOVE"), std::string::npos);
-    window_->setKeepOnTop(true);
-    EXPECT_TRUE(eventually([&] { return state().find("_NET_WM_STATE_ABOVE") != std::string::npos; }))
-        << state();
-    window_->setKeepOnTop(false);
-    EXPECT_TRUE(eventually([&] { return state().find("_NET_WM_STATE_ABOVE") == std::string::npos; }))
-        << state();
+// Keep on top turned on and off while the window is shown, and turned on while it is hidden
+// (a window in the tray, or one shown first with the setting on) and off once it is shown.
+TEST_P(X11Window, KeepOnTopTogglesTheAboveState) {
+    for (bool whileHidden : {false, true}) {
+        SCOPED_TRACE(whileHidden ? "turned on while hidden" : "turned on while shown");
+        EXPECT_FALSE(hasState("_NET_WM_STATE_ABOVE"));
+        if (whileHidden) {
+            window_->show(false, false);
+            ASSERT_TRUE(eventually([&] { return !geometry().viewable; }));
+        }
+        window_->setKeepOnTop(true);
+        if (whileHidden) window_->show(true, false);
+        EXPECT_TRUE(eventually([&] { return geometry().viewable && hasState("_NET_WM_STATE_ABOVE"); }))
+            << netWmState();
+        window_->setKeepOnTop(false);
+        if (whileHidden && GetParam() == "icewm") {
+            // icewm keeps the state a window was mapped with: it ignores a request to remove
+            // it (a client of plain Xlib gets the same). Once it has answered a later request
+            // of ours, it has read that one.
+            ASSERT_TRUE(requestAndAwaitState("_NET_WM_STATE_SKIP_PAGER"));
+            if (hasState("_NET_WM_STATE_ABOVE")) {
+                leftOut("keep on top turned off: icewm keeps _NET_WM_STATE_ABOVE of a window mapped with it");
+                continue;
+            }
+        }
+        EXPECT_TRUE(eventually([&] { return !hasState("_NET_WM_STATE_ABOVE"); })) << netWmState();
+    }
 }
 
-TEST_F(X11Window, ASecondStartBringsTheMinimisedWindowBackAndActivatesIt) {
-    auto active = [] {
-        unsigned long id = std::strtoul(run({"xdotool", "getactivewindow"}).c_str(), nullptr, 10);
-        char buf[32];
-        std::snprintf(buf, sizeof buf, "0x%lx", id);
-        return std::string(buf);
-    };
-    run({"xdotool", "windowminimize", xid()});
-    ASSERT_TRUE(eventually([&] { return window_->isMinimized(); }));
+// A second start brings a minimised window back and gives it the keyboard. The window
+// manager minimises it, as its button or its taskbar does; without one the program does.
+TEST_P(X11Window, ASecondStartBringsTheMinimisedWindowBackAndActivatesIt) {
+    ASSERT_TRUE(eventually([&] { return active() == xid(); })) << active();
+    if (withWindowManager()) {
+        run({"xdotool", "windowminimize", xid()});
+    } else {
+        leftOut("minimised from outside: without a window manager nobody takes the request");
+        window_->minimize();
+    }
+    ASSERT_TRUE(eventually([&] { return window_->isMinimized() && !geometry().viewable; }));
+    EXPECT_TRUE(eventually([&] { return active() != xid(); })) << "the keyboard left it";
     window_->onSecondInstance({});
     EXPECT_TRUE(eventually([&] { return !window_->isMinimized() && geometry().viewable; }));
     EXPECT_TRUE(eventually([&] { return active() == xid(); })) << active();
 }
 
-TEST_F(X11Window, TrayModeHidesTheWindowToTheTrayHostAndAClickBringsItBack) {
-    window_->setTitle(u"Kinoptic tray window");
-    // Without a tray host the window only minimises: it must stay reachable.
-    window_->iconizeToTray();
-    EXPECT_FALSE(window_->isInTray());
-    EXPECT_TRUE(eventually([&] { return window_->isMinimized(); }))
-        << (managed() ? "managed, " : "unmanaged, ")
-        << run({"xprop", "-id", xid(), "WM_STATE", "_NET_WM_STATE"}) << "viewable " << geometry().viewable;
-    window_->restore();
-    ASSERT_TRUE(eventually([&] { return !window_->isMinimized() && geometry().viewable; }));
+// A window hidden and shown again at once, before the window manager has let go of it,
+// comes back with the state it was shown with: sent to the tray and brought back, and hidden
+// and shown with keep on top changed meanwhile. (icewm took the map that reached it while it
+// was still withdrawing the window as one for that window and dropped it: the window stayed
+// hidden for good while the program had it shown. Every manager removed the state written
+// for the new map with the old window's.)
+TEST_P(X11Window, AWindowHiddenAndShownAgainAtOnceComesBackWithItsState) {
+    window_->setTitle(u"Kinoptic hidden and shown");
+    struct Tray {
+        pid_t pid;
+        ~Tray() { stopChild(pid); }
+    } tray{spawnTrayHost()};
+    ::Display* dpy = XOpenDisplay(server->name().c_str());
+    ASSERT_NE(dpy, nullptr);
+    ASSERT_TRUE(trayHostReady(dpy));
+    XCloseDisplay(dpy);
+    // Settled: shown as the program has it, taken by the window manager, and with the
+    // keyboard when it came back from the tray.
+    auto settled = [&](bool above, bool fromTray) {
+        return !window_->isMinimized() && geometry().viewable && hasState("_NET_WM_STATE_ABOVE") == above &&
+               (!withWindowManager() || windowState() == "Normal") && (!fromTray || active() == xid());
+    };
+    bool above = false;
+    for (int round = 0; round < 12; ++round) {
+        if (round % 2 == 0) {
+            window_->iconizeToTray();
+            ASSERT_TRUE(window_->isInTray());
+            window_->restore();
+        } else {
+            above = round % 4 == 3;
+            window_->show(false, false);
+            window_->setKeepOnTop(above);
+            window_->show(true, false);
+        }
+        ASSERT_TRUE(eventually([&] { return settled(above, round % 2 == 0); }))
+            << "round " << round << (round % 2 == 0 ? " (tray)" : " (hidden)") << ": minimised "
+            << window_->isMinimized() << ", viewable " << geometry().viewable << ", WM_STATE "
+            << windowState() << ", " << netWmState() << ", active " << active() << " (the window is " << xid()
+            << ")";
+    }
+}
 
-    pid_t tray = kn::test::spawnTrayHost();
+TEST_P(X11Window, TrayModeHidesTheWindowToTheTrayHostAndAClickBringsItBack) {
+    window_->setTitle(u"Kinoptic tray window");
+    if (managerHostsTray()) {
+        leftOut("the window without a tray host: " + GetParam() + " hosts one in its panel");
+    } else {
+        // Without a tray host the window only minimises: it must stay reachable.
+        window_->iconizeToTray();
+        EXPECT_FALSE(window_->isInTray());
+        EXPECT_TRUE(eventually([&] { return window_->isMinimized(); }))
+            << (managed() ? "managed, " : "unmanaged, ")
+            << run({"xprop", "-id", xid(), "WM_STATE", "_NET_WM_STATE"}) << "viewable "
+            << geometry().viewable;
+        window_->restore();
+        ASSERT_TRUE(eventually([&] { return !window_->isMinimized() && geometry().viewable; }));
+    }
+
+    pid_t tray = spawnTrayHost();
     ::Display* dpy = XOpenDisplay(server->name().c_str());
     ASSERT_NE(dpy, nullptr);
     ASSERT_TRUE(trayHostReady(dpy));
@@ -318,7 +441,7 @@ TEST_F(X11Window, TrayModeHidesTheWindowToTheTrayHostAndAClickBringsItBack) {
 
 // A right click on the tray icon opens the tray menu above the pointer, also while the
 // window is hidden in the tray; the item clicked arrives as the menu's command.
-TEST_F(X11Window, ARightClickOnTheTrayIconOpensTheTrayMenu) {
+TEST_P(X11Window, ARightClickOnTheTrayIconOpensTheTrayMenu) {
     window_->setTitle(u"Kinoptic tray menu");
     auto* menu = s::thread::take<s::gui::win::PopupMenu>();
     menu->addItem(s::gui::menuitem::MenuItem::newTextItem(u"Restore", 51));
@@ -339,7 +462,7 @@ TEST_F(X11Window, ARightClickOnTheTrayIconOpensTheTrayMenu) {
     counter.n = &rightClicks;
     window_->addListener(s::gui::IWindow::kTrayRightClick, &counter);
 
-    pid_t tray = kn::test::spawnTrayHost();
+    pid_t tray = spawnTrayHost();
     ::Display* dpy = XOpenDisplay(server->name().c_str());
     ASSERT_NE(dpy, nullptr);
     ASSERT_TRUE(trayHostReady(dpy));
@@ -378,5 +501,104 @@ TEST_F(X11Window, ARightClickOnTheTrayIconOpensTheTrayMenu) {
     menu->release();
     stopChild(tray);
 }
+
+// A window manager of the test's own that takes windows in (it maps them and gives them a
+// WM_STATE) and activates them when asked, but never lets one go: a window it holds keeps its
+// WM_STATE when hidden.
+class ManagerThatNeverLetsGo {
+  public:
+    bool start(const std::string& display) {
+        dpy_ = XOpenDisplay(display.c_str());
+        if (!dpy_) return false;
+        ::Window root = DefaultRootWindow(dpy_);
+        check_ = XCreateSimpleWindow(dpy_, root, -10, -10, 1, 1, 0, 0, 0);
+        Atom checkAtom = XInternAtom(dpy_, "_NET_SUPPORTING_WM_CHECK", False);
+        XChangeProperty(dpy_, check_, checkAtom, XA_WINDOW, 32, PropModeReplace,
+                        reinterpret_cast<unsigned char*>(&check_), 1);
+        XChangeProperty(dpy_, root, checkAtom, XA_WINDOW, 32, PropModeReplace,
+                        reinterpret_cast<unsigned char*>(&check_), 1);
+        XSelectInput(dpy_, root, SubstructureRedirectMask | SubstructureNotifyMask);
+        XSync(dpy_, False);
+        loop_ = std::thread([this] { run(); });
+        return true;
+    }
+    ~ManagerThatNeverLetsGo() {
+        stop_ = true;
+        if (loop_.joinable()) loop_.join();
+        if (!dpy_) return;
+        XDeleteProperty(dpy_, DefaultRootWindow(dpy_), XInternAtom(dpy_, "_NET_SUPPORTING_WM_CHECK", False));
+        XDestroyWindow(dpy_, check_);
+        XCloseDisplay(dpy_);
+    }
+
+  private:
+    void run() {
+        Atom wmState = XInternAtom(dpy_, "WM_STATE", False);
+        Atom activate = XInternAtom(dpy_, "_NET_ACTIVE_WINDOW", False);
+        while (!stop_) {
+            while (XPending(dpy_) > 0) {
+                XEvent ev;
+                XNextEvent(dpy_, &ev);
+                if (ev.type == MapRequest) {
+                    long state[2] = {NormalState, None};
+                    XChangeProperty(dpy_, ev.xmaprequest.window, wmState, wmState, 32, PropModeReplace,
+                                    reinterpret_cast<unsigned char*>(state), 2);
+                    XMapWindow(dpy_, ev.xmaprequest.window);
+                } else if (ev.type == ClientMessage && ev.xclient.message_type == activate) {
+                    XSetInputFocus(dpy_, ev.xclient.window, RevertToParent, CurrentTime);
+                } else if (ev.type == ConfigureRequest) {
+                    XWindowChanges wc{};
+                    wc.x = ev.xconfigurerequest.x;
+                    wc.y = ev.xconfigurerequest.y;
+                    wc.width = ev.xconfigurerequest.width;
+                    wc.height = ev.xconfigurerequest.height;
+                    XConfigureWindow(
+                        dpy_, ev.xconfigurerequest.window,
+                        unsigned(ev.xconfigurerequest.value_mask) & (CWX | CWY | CWWidth | CWHeight), &wc);
+                }
+            }
+            XFlush(dpy_);
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    }
+
+    ::Display* dpy_ = nullptr;
+    ::Window check_ = 0;
+    std::atomic<bool> stop_{false};
+    std::thread loop_;
+};
+
+// A window shown again under a window manager that never says it let go of the hidden
+// window is still shown once the program has waited long enough for the manager, and gets
+// the keyboard when it was shown so.
+TEST(X11WindowUnderAStrangeManager, AWindowHiddenAndShownAgainIsShownEvenIfTheManagerNeverLetsGo) {
+    ManagerThatNeverLetsGo manager;
+    ASSERT_TRUE(manager.start(server->name()));
+    ASSERT_TRUE(eventually([] { return X11Window::managed(); }));
+    auto* window = s::thread::take<TkWindow>();
+    ASSERT_NE(window->handle(), nullptr);
+    auto* x11 = dynamic_cast<plat::display::X11Display*>(plat::display::current());
+    ASSERT_NE(x11, nullptr);
+    const std::string id = hexId(x11->windowOf(plat::window::surfaceOf(window->handle())));
+    auto shownAndHeld = [&] {
+        std::string info = run({"xwininfo", "-id", id});
+        return info.find("IsViewable") != std::string::npos &&
+               run({"xprop", "-id", id, "WM_STATE"}).find("Normal") != std::string::npos;
+    };
+    window->setBounds(200, 200, 300, 200);
+    window->show(true, true);
+    ASSERT_TRUE(eventually(shownAndHeld));
+    window->show(false, false);
+    ASSERT_TRUE(eventually([&] { return !shownAndHeld(); }));
+    auto focus = [] { return hexId(std::strtoul(run({"xdotool", "getwindowfocus"}).c_str(), nullptr, 10)); };
+    ASSERT_TRUE(eventually([&] { return focus() != id; })) << "the keyboard left it";
+    window->show(true, true);
+    EXPECT_TRUE(eventually(shownAndHeld, 10000));
+    EXPECT_TRUE(eventually([&] { return focus() == id; })) << focus();
+    window->release();
+}
+
+INSTANTIATE_TEST_SUITE_P(Managers, X11Window, ::testing::ValuesIn(managersAndNone()),
+                         [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });
 
 } // namespace

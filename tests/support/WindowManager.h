@@ -75,4 +75,15 @@ inline pid_t startWindowManager(const std::string& display, bool* managed,
     return wm;
 }
 
+// Ends a window manager started by startWindowManager. fluxbox (1.3.5) is ended at once: its
+// handler of SIGTERM makes Xlib calls, which hang for good when the signal comes while it is
+// inside Xlib itself (it waits for a lock it holds). The server hands the windows it framed
+// back to the root window either way.
+inline void stopWindowManager(pid_t wm, const std::string& name) {
+    if (name == "fluxbox")
+        killChild(wm);
+    else
+        stopChild(wm);
+}
+
 } // namespace kn::test
