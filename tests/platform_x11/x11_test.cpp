@@ -1015,7 +1015,7 @@ class X11WithWindowManager : public X11Windows, public ::testing::WithParamInter
     }
     void TearDown() override {
         X11Windows::TearDown();
-        kn::test::stopChild(wm);
+        kn::test::stopWindowManager(wm, GetParam());
     }
     std::string activeWindow() {
         std::string out = run({"xdotool", "getactivewindow"});
