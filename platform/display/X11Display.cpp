@@ -1646,6 +1646,7 @@ void X11Display::handleEvent(Connection* c, void* xevent) {
     }
     case ConfigureNotify: {
         int x = ev.xconfigure.x, y = ev.xconfigure.y;
+        int width = ev.xconfigure.width, height = ev.xconfigure.height;
         bool framed = false;
         {
             std::lock_guard<std::mutex> lock(mutex_);
@@ -1653,8 +1654,17 @@ void X11Display::handleEvent(Connection* c, void* xevent) {
             // A move or size of ours that a later one replaces is old news.
             if (!s || long(ev.xconfigure.serial - s->configureSerial) < 0) return;
             framed = s->framed;
+            // A sent event may come from any client, not only the window manager that frames
+            // the window: its size is never taken (the server reports every real resize
+            // itself), nor its place, which is asked of the server below. A window on the
+            // root hears every move from the server too.
+            if (ev.xconfigure.send_event) {
+                if (!framed) return;
+                width = s->rect.width();
+                height = s->rect.height();
+            }
         }
-        if (!ev.xconfigure.send_event && framed) {
+        if (framed) {
             // A framed window reports its place in the frame: ask where that is on the screen.
             // A window still on the root reports its place on the screen. Asking then would
             // give where it is now, and a window manager taking it in at that moment has it
@@ -1662,7 +1672,7 @@ void X11Display::handleEvent(Connection* c, void* xevent) {
             ::Window child;
             XTranslateCoordinates(c->dpy, ev.xconfigure.window, c->root, 0, 0, &x, &y, &child);
         }
-        Rect r{x, y, x + ev.xconfigure.width, y + ev.xconfigure.height};
+        Rect r{x, y, x + width, y + height};
         {
             std::lock_guard<std::mutex> lock(mutex_);
             Surface* s = find(e.surface);

@@ -87,7 +87,7 @@ Hwnd keyTarget() {
 }
 
 // How long the program may take to end after its display went away before it is ended.
-constexpr uint32_t kEndSessionBoundMs = 3000;
+constexpr uint32_t kEndSessionBoundMs = 1000;
 
 // The display went away: every top-level window hears the end of the session, then every
 // thread with a queue is asked to quit so the program leaves through its usual path (and

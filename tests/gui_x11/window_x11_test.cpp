@@ -290,7 +290,13 @@ TEST_P(X11Window, EasyDragMovesFromAFreePointButNotFromAButton) {
     window_->setMargins(20);
     window_->add(button);
     window_->setEasyDrag(true);
-    Geometry before = geometry();
+    // Where the window stands once the server and the manager have it settled (under load a
+    // query may come while the manager still handles the window).
+    Geometry before;
+    ASSERT_TRUE(eventually([&] {
+        before = geometry();
+        return before.viewable && before.x >= 0;
+    })) << GetParam();
     drag(before.x + 50, before.y + 40, 80, 0);
     EXPECT_TRUE(eventually([&] { return clicks.count.load() >= 1; }));
     EXPECT_EQ(geometry().x, before.x) << "a drag on a button is the button's";

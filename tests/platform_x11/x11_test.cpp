@@ -530,6 +530,34 @@ TEST_F(X11Windows, InputSentByAnotherClientIsNotObeyed) {
     EXPECT_EQ(typed, u"b") << "only the real key";
 }
 
+// A ConfigureNotify another client sends (one of 30000 x 30000 at the screen's corner) neither
+// resizes the window nor moves where it believes it is: the user's click still lands on it.
+TEST_F(X11Windows, AForgedConfigureNotifyNeitherResizesNorMovesTheWindow) {
+    Hwnd top = make(WS_POPUP | WS_VISIBLE, 0, Rect{300, 300, 600, 500});
+    ASSERT_NE(top, nullptr);
+    ASSERT_TRUE(viewable(top));
+    ::Display* dpy = XOpenDisplay(server->name().c_str());
+    ASSERT_NE(dpy, nullptr);
+    ::Window w = x11()->windowOf(window::surfaceOf(top));
+    XEvent ev{};
+    ev.xconfigure.type = ConfigureNotify;
+    ev.xconfigure.event = w;
+    ev.xconfigure.window = w;
+    ev.xconfigure.width = 30000;
+    ev.xconfigure.height = 30000;
+    XSendEvent(dpy, w, False, StructureNotifyMask, &ev);
+    XSync(dpy, False);
+    XCloseDisplay(dpy);
+    // The click comes after the forged event: once it is here, that was read.
+    run({"xdotool", "mousemove", "450", "400", "click", "1"});
+    EXPECT_TRUE(pumpUntil([&] { return sawMessage(top, WM_LBUTTONDOWN); }));
+    Rect r{};
+    window::getWindowRect(top, &r);
+    EXPECT_EQ(r, (Rect{300, 300, 600, 500}));
+    std::string info = run({"xwininfo", "-id", xid(top)});
+    EXPECT_NE(info.find("Width: 300"), std::string::npos) << info;
+}
+
 // A window manager check that another client wrote with the wrong type or item size is not
 // read (it was read as a C long from a shorter block); a well-formed one is.
 TEST_F(X11Windows, AWindowManagerCheckOfTheWrongShapeIsNotRead) {
