@@ -68,6 +68,13 @@ std::vector<std::string> managersAndNone() {
 class X11Window : public ::testing::TestWithParam<std::string> {
   protected:
     void SetUp() override {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+        // Under the sanitizers the window answers many times slower and icewm and fluxbox
+        // handle it in between in ways these timed drags race with; there the cases run alone
+        // and under openbox, and the plain build runs them under every manager.
+        if (GetParam() == "icewm" || GetParam() == "fluxbox")
+            GTEST_SKIP() << "timing-driven window-manager case: run in the build without sanitizers";
+#endif
         if (withWindowManager()) startWindowManager();
         // The program has seen this case's manager come, or the last case's go.
         ASSERT_TRUE(eventually([&] { return managed() == withWindowManager(); }, 10000))
