@@ -17,6 +17,7 @@ constexpr InputEvent::Kind kExposeKind = InputEvent::Kind::Expose;
 #include <X11/extensions/shape.h>
 #undef CursorShape
 #include <poll.h>
+#include <signal.h>
 #include <sys/eventfd.h>
 #include <sys/ipc.h>
 #include <sys/shm.h>
@@ -27,6 +28,7 @@ constexpr InputEvent::Kind kExposeKind = InputEvent::Kind::Expose;
 #include <atomic>
 #include <chrono>
 #include <climits>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -409,6 +411,11 @@ X11Display* X11Display::open() {
     }
     XSetErrorHandler(&onError);
     XSetIOErrorHandler(&onIoError);
+    // A write to a server that has just gone away must fail as a broken connection, through
+    // the handlers above, not end the process by SIGPIPE: unless the program chose otherwise.
+    struct sigaction pipeAction{};
+    if (sigaction(SIGPIPE, nullptr, &pipeAction) == 0 && pipeAction.sa_handler == SIG_DFL)
+        std::signal(SIGPIPE, SIG_IGN);
     auto* d = new X11Display;
     if (!d->connectService()) {
         const char* name = std::getenv("DISPLAY");
