@@ -634,8 +634,9 @@ void Box::dropFiles(plat::WParam drop) {
             str::strarray::addText(droppedFiles_, buffer.data());
         }
     }
-    notify(fileDropListeners_, kFilesDropped);
+    // The names are ours now: the drop's own list goes before the listeners copy them again.
     if (q.finish) q.finish(drop);
+    notify(fileDropListeners_, kFilesDropped);
 }
 
 // ---- Painting -------------------------------------------------------------------------

@@ -717,6 +717,11 @@ const X11Display::Surface* X11Display::find(SurfaceId id) const {
     return it == surfaces_.end() ? nullptr : it->second.get();
 }
 
+bool X11Display::isSurfaceWindow(unsigned long window) const {
+    std::lock_guard<std::mutex> lock(windowsMutex_);
+    return surfaceWindows_.count(window) > 0;
+}
+
 X11Display::Surface* X11Display::findWindow(unsigned long window) {
     for (auto& [id, s] : surfaces_)
         if (s->window == window) return s.get();
@@ -851,6 +856,10 @@ SurfaceId X11Display::createSurface(const Rect& rect) {
     s->window = win;
     s->gc = gc;
     s->rect = rect;
+    {
+        std::lock_guard<std::mutex> windows(windowsMutex_);
+        surfaceWindows_.insert(win);
+    }
     std::lock_guard<std::mutex> lock(mutex_);
     s->id = nextId_++;
     ++c->surfaces;
@@ -876,6 +885,10 @@ void X11Display::destroySurface(SurfaceId id) {
         s = std::move(it->second);
         surfaces_.erase(it);
         closeConnection = --s->conn->surfaces == 0 && !s->conn->threadAlive;
+    }
+    {
+        std::lock_guard<std::mutex> windows(windowsMutex_);
+        surfaceWindows_.erase(s->window);
     }
     dnd_->forget(s->window);
     if (lost_) {

@@ -13,6 +13,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -73,6 +74,8 @@ class X11Display : public Display {
 
     // The X window of a surface (0 when unknown): tests find windows with it.
     unsigned long windowOf(SurfaceId id) const;
+    // True for the X window of one of our surfaces. Any thread; takes no lock but its own.
+    bool isSurfaceWindow(unsigned long window) const;
     int32_t surfaceCount() const;
     // The open connections: the service connection and one per thread with surfaces.
     int32_t connectionCount() const;
@@ -134,6 +137,10 @@ class X11Display : public Display {
 
     mutable std::mutex mutex_;
     std::map<SurfaceId, std::unique_ptr<Surface>> surfaces_;
+    // The surfaces' X windows, under a lock of their own: the service thread asks while a
+    // caller may hold mutex_ and wait for that thread.
+    mutable std::mutex windowsMutex_;
+    std::set<unsigned long> surfaceWindows_;
     std::vector<std::unique_ptr<Surface>> lostSurfaces_; // destroyed after the server went away
     std::vector<Connection*> connections_;
     // Connections handed to their readers to close: kept here until the reader has deleted

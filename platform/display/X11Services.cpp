@@ -1,4 +1,6 @@
 #include "platform/display/X11Services.h"
+// Before Xlib: its macros would clash with the names there.
+#include "platform/display/X11Display.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -418,8 +420,9 @@ bool X11Services::sendData(unsigned long requestor, unsigned long property, unsi
     // The pieces follow the requestor's deletions, which we hear of through an event mask of
     // ours on its window. The requestor names that window, and the mask of this connection
     // is one per window: a window where we listen already (the root, a window of ours, the
-    // tray's) would lose what we listen to there. Such a request is refused; any other
-    // window gets the mask for as long as its transfers last.
+    // tray's) would lose what we listen to there. Such a request is refused, as is one into
+    // a surface window of the program (no requestor's own, and not ours to listen on); any
+    // other window gets the mask for as long as its transfers last.
     bool watched = false;
     for (const auto& t : transfers_) {
         if (t->requestor != requestor) continue;
@@ -427,6 +430,7 @@ bool X11Services::sendData(unsigned long requestor, unsigned long property, unsi
         watched = true;
     }
     if (!watched) {
+        if (auto* x11 = dynamic_cast<X11Display*>(&display_); x11 && x11->isSurfaceWindow(requestor)) return false;
         XWindowAttributes wa{};
         if (!XGetWindowAttributes(dpy, requestor, &wa) || requestor == wa.root || wa.your_event_mask != 0)
             return false;

@@ -1,6 +1,7 @@
 // The main window on the headless display: the drop frame and the information dialog, built
 // as start-up builds them, driven through the messages a user's actions send.
 #include "TestSupport.h"
+#include "tests/support/PeakMemory.h"
 #include "app/text/InformationText.h"
 #include "app/text/LocalizerTexts.h"
 #include "app/win/AppBase.h"
@@ -547,6 +548,41 @@ TEST_F(DialogTest, ACutDropIsSaidInTheStatusBarAndItsFirstFileIsShown) {
     EXPECT_TRUE(display_->injectFileDrop(x, y, {u16(first)}));
     ASSERT_TRUE(eventually([&] { return dialog_->runsEnded() == 2; }));
     EXPECT_EQ(status(), "Ready");
+}
+
+// A cut drop of long names (the most the platform takes, 64 MB of them) is held once above the
+// platform while its run goes on: the box copies the names and lets the drop's own list go
+// before the window reads them, and the run reads the window's queue without a copy. The
+// peak stays under four times the largest drop plus 32 MiB, as it does in the platform.
+TEST_F(DialogTest, ACutDropOfLongNamesIsNotCopiedOverAndOver) {
+    std::string first = home_ + "/first.mp4";
+    std::ofstream(first) << "x";
+    HeldProbe held;
+    ASSERT_NE(openDialog(&held), nullptr);
+    // From before the drop's list is made, as the platform makes it from what the source sent.
+    kn::test::PeakMemory peak;
+    auto dropped = std::make_shared<plat::display::Display::DropData>();
+    dropped->files.push_back(u16(first));
+    const std::string longName = home_ + "/" + std::string(620, 'n') + " ";
+    for (int i = 1; i < 100000; ++i) dropped->files.push_back(u16(longName + std::to_string(i) + ".mp4"));
+    dropped->cut = true;
+    plat::Rect box = guiRect(dialog_->getDropTarget());
+    const int32_t x = (box.left + box.right) / 2, y = (box.top + box.bottom) / 2;
+    ASSERT_TRUE(display_->injectDrop(plat::display::Display::SharedDropData(dropped), x, y));
+    dropped.reset(); // the drop's own list is the platform's now
+    ASSERT_TRUE(eventually([&] { return held.entered.load(); }, 60000));
+    auto queued = dialog_->pendingList();
+    ASSERT_NE(queued, nullptr);
+    EXPECT_EQ(queued->size(), 100000u);
+    queued.reset();
+    held.release = true;
+    ASSERT_TRUE(eventually([&] { return dialog_->runsEnded() == 1; }, 60000));
+#if !defined(__SANITIZE_ADDRESS__)
+    // (The address sanitizer keeps freed memory aside and adds its own: measured without it.)
+    const size_t bound = 4 * (size_t(64) << 20) + (size_t(32) << 20);
+    EXPECT_LT(peak.rise(), bound) << "peak rise " << (peak.rise() >> 20) << " MiB";
+#endif
+    EXPECT_EQ(valueOf(kRowFileName), "first.mp4");
 }
 
 TEST_F(DialogTest, OddPathsEndReadyWithoutBlocking) {

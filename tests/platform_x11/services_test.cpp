@@ -27,6 +27,7 @@
 #include "platform/text/Text.h"
 #include "platform/thread/Thread.h"
 #include "platform/window/Window.h"
+#include "tests/support/PeakMemory.h"
 #include "tests/support/XClients.h"
 #include "tests/support/XServer.h"
 
@@ -948,33 +949,7 @@ TEST_F(Services, TheChildWindowUnderThePointerDecides) {
 
 // ---- Drops from hostile sources ---------------------------------------------------------
 
-// The peak of the program's resident memory (VmHWM) over a stretch, from the memory it had
-// at the start of it.
-class PeakMemory {
-  public:
-    PeakMemory() { restart(); }
-    // Starts the stretch anew: the peak is set back to what is resident now.
-    void restart() {
-        std::ofstream("/proc/self/clear_refs") << "5";
-        start_ = kb("VmRSS:");
-    }
-    // How far the peak rose above the start, in bytes.
-    size_t rise() const {
-        size_t peak = kb("VmHWM:");
-        return peak > start_ ? (peak - start_) * 1024 : 0;
-    }
-    static size_t kb(const char* key) {
-        std::ifstream status("/proc/self/status");
-        std::string line;
-        while (std::getline(status, line))
-            if (line.compare(0, std::strlen(key), key) == 0)
-                return std::strtoull(line.c_str() + std::strlen(key), nullptr, 10);
-        return 0;
-    }
-
-  private:
-    size_t start_ = 0;
-};
+using kn::test::PeakMemory;
 
 // A refused or cut drop never holds much more than its data at once.
 constexpr size_t kPeakBound = 4 * display::X11Dnd::kMaxBytes + (size_t(32) << 20);
@@ -1410,7 +1385,8 @@ TEST_F(Services, AnIconAsksEachTrayOnceToDockIt) {
 
 // A request for the copied text into `window`, as a requestor names its own, taken to its end
 // for as long as the program sends it: each value of the property is deleted as it comes.
-void requestInto(::Display* dpy, ::Window window) {
+// False when the program refused it.
+bool requestInto(::Display* dpy, ::Window window) {
     Atom incr = XInternAtom(dpy, "INCR", False);
     Atom property = XInternAtom(dpy, "KN_TEST_INTO", False);
     XSelectInput(dpy, window, PropertyChangeMask);
@@ -1421,7 +1397,7 @@ void requestInto(::Display* dpy, ::Window window) {
         std::string piece;
         Atom type = takeProperty(dpy, window, property, &piece);
         if (type == None) {
-            if (first) return; // refused
+            if (first) return false; // refused
             XEvent ev;
             if (!nextEvent(
                     dpy, &ev,
@@ -1430,16 +1406,17 @@ void requestInto(::Display* dpy, ::Window window) {
                                e.xproperty.atom == property && e.xproperty.state == PropertyNewValue;
                     },
                     3000))
-                return;
+                return true;
             continue;
         }
-        if (type != incr && piece.empty()) return; // the end
+        if (type != incr && piece.empty()) return true; // the end
     }
 }
 
-// A request that names the root window or the program's own window as the requestor's (no
-// requestor has either): what the program listens to there, a new tray's announcement on the
-// root and its own property changes, which copying needs, still reaches it after.
+// A request that names the root window or one of the program's own windows as the requestor's
+// (no requestor has any of them) is refused: what the program listens to there, a new tray's
+// announcement on the root and its own property changes, which copying needs, still reaches it
+// after, and no piece of the text goes into a window of the program.
 TEST_F(Services, ARequestIntoTheRootOrOurWindowLeavesWhatWeListenToThere) {
     Hwnd top = make(0, Rect{10, 10, 110, 110});
     ASSERT_NE(top, nullptr);
@@ -1452,15 +1429,22 @@ TEST_F(Services, ARequestIntoTheRootOrOurWindowLeavesWhatWeListenToThere) {
     std::u16string big; // in pieces
     while (big.size() < 1024 * 1024)
         big += u"0123456789 abcdefghij\n";
+    enum class Into { Root, Services, TopLevel };
     struct Case {
         const char* what;
-        bool root;
-    } cases[] = {{"the root window", true}, {"the program's own window", false}};
+        Into into;
+    } cases[] = {{"the root window", Into::Root},
+                 {"the program's own window", Into::Services},
+                 {"the program's top-level window", Into::TopLevel}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         ASSERT_TRUE(copyText(top, big));
         ::Window ours = XGetSelectionOwner(dpy, XInternAtom(dpy, "CLIPBOARD", False));
-        requestInto(dpy, c.root ? DefaultRootWindow(dpy) : ours);
+        ::Window into = c.into == Into::Root       ? DefaultRootWindow(dpy)
+                        : c.into == Into::Services ? ours
+                                                   : ::Window(x11()->windowOf(window::surfaceOf(top)));
+        ASSERT_NE(into, None);
+        EXPECT_FALSE(requestInto(dpy, into)) << "served in pieces";
         // Copying takes the server's time from a property change on our window.
         std::u16string after = u"after a request into " + ascii(c.what);
         EXPECT_TRUE(x11()->services()->offer(after)) << "copying stopped working";
