@@ -133,13 +133,13 @@ int Startup::run(int argc, const char* const* argv) {
     // A later start hands its files and the raise request to the instance that runs: to
     // the window once it is up, else they wait with those of the command line. The pending
     // list's lock also covers publishing the window, so no file slips between the two.
-    std::atomic<gui::win::Window*> mainWindow{nullptr};
+    std::atomic<video::gui::dialogs::kinoptic::Dialog*> mainWindow{nullptr};
     addPendingFiles(commandLine.files());
     plat::shell::SingleInstance instance;
     auto role = instance.start(commandLine.files(), [&mainWindow](const std::vector<std::string>& paths) {
         std::lock_guard<std::mutex> lock(pendingMutex());
-        if (gui::win::Window* window = mainWindow.load())
-            window->onSecondInstance(paths);
+        if (video::gui::dialogs::kinoptic::Dialog* window = mainWindow.load())
+            window->handOver(toFileNames(paths));
         else
             pending().insert(pending().end(), paths.begin(), paths.end());
     });
@@ -160,7 +160,7 @@ int Startup::run(int argc, const char* const* argv) {
     std::vector<std::string> files;
     {
         std::lock_guard<std::mutex> lock(pendingMutex());
-        mainWindow.store(dialog->getWindow());
+        mainWindow.store(dialog);
         files.swap(pending());
     }
     // Files named on the command line go the way of a drop.

@@ -282,7 +282,6 @@ void About3::build(gui::win::Window* owner) {
     window_->setMinimizeBox(false);
     window_->attachSettings(settings_.get(), false);
     window_->setTitleTextIds(lang::ids::kVersionInformation, -1);
-    window_->setKeepInScreen(true);
     // The program's icon for the task bar and the window switcher.
     for (bool large : {false, true}) {
         size_t size = 0;

@@ -205,6 +205,12 @@ bool GroupBox::handleMessage(plat::LResult& result, uint32_t message, plat::WPar
         result = 0;
         return true;
     }
+    if (message == plat::WM_NCHITTEST) {
+        // Its own area is background: the mouse goes through to the window beneath (its
+        // controls answer for themselves).
+        result = plat::HTTRANSPARENT;
+        return true;
+    }
     return ContainerBase::handleMessage(result, message, wParam, lParam);
 }
 

@@ -16,7 +16,16 @@ class Label : public Control<ILabel> {
         transparent_ = true;
         clickListeners_.clear();
     }
-    void addClickListener(events::IEventListener* l) override { clickListeners_.add(l); }
+    // A label takes clicks only once it has a listener for them (the maker's link); any
+    // other lets the mouse through to what lies beneath, so that the window is dragged or
+    // closed by it as by any free point.
+    void addClickListener(events::IEventListener* l) override {
+        clickListeners_.add(l);
+        if (l && handle()) {
+            auto style = plat::window::getWindowLong(handle(), plat::GWL_STYLE);
+            plat::window::setWindowLong(handle(), plat::GWL_STYLE, style | plat::SS_NOTIFY);
+        }
+    }
     // The height the text takes wrapped within `width`, as the native label draws it.
     int32_t wrappedHeight(int32_t width) {
         return measureHeight(getText(), width, plat::gdi::DT_WORDBREAK | plat::gdi::DT_NOPREFIX);
@@ -34,7 +43,9 @@ class Label : public Control<ILabel> {
 
   protected:
     const char16_t* nativeClass() const override { return plat::WC_STATIC; }
-    uint32_t nativeStyle() const override { return plat::SS_LEFT | plat::SS_NOPREFIX | plat::SS_NOTIFY; }
+    uint32_t nativeStyle() const override {
+        return plat::SS_LEFT | plat::SS_NOPREFIX | (clickListeners_.size() > 0 ? plat::SS_NOTIFY : 0);
+    }
     void skinChanged(drawer::ISkin* skin) override {
         takeSkinFont(skin);
         takeSkinTextColour(skin);

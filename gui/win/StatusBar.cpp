@@ -110,6 +110,12 @@ bool StatusBar::handleMessage(plat::LResult& result, uint32_t message, plat::WPa
         result = 0;
         return true;
     }
+    if (message == plat::WM_NCHITTEST) {
+        // Its own area is background: the mouse goes through to the window beneath (its
+        // controls answer for themselves).
+        result = plat::HTTRANSPARENT;
+        return true;
+    }
     return ContainerBase::handleMessage(result, message, wParam, lParam);
 }
 

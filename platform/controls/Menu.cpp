@@ -314,6 +314,7 @@ struct Tracker {
     std::vector<Level> levels;
     bool done = false;
     uintptr_t chosen = 0;
+    bool hasChoice = false; // an item was chosen (its id may be 0)
     bool armed = false; // the mouse has been inside the menu since it opened
     Point pointer;      // where the mouse was last seen (screen)
 };
@@ -521,6 +522,7 @@ void choose(Tracker& t, const Item& it) {
     if (!selectable(it)) return;
     if (it.flags & MF_POPUP) return;
     t.chosen = it.id;
+    t.hasChoice = true;
     t.done = true;
 }
 
@@ -751,9 +753,9 @@ int32_t trackPopupMenu(Hmenu menu, uint32_t flags, int32_t x, int32_t y, Hwnd ow
     if (owner && window::isWindow(owner)) window::sendMessage(owner, WM_EXITMENULOOP, 0, 0);
     if (quit) window::postQuitMessage(quitCode);
     if (flags & TPM_RETURNCMD) return int32_t(t.chosen);
-    if (t.chosen && owner && !(flags & TPM_NONOTIFY))
+    if (t.hasChoice && owner && !(flags & TPM_NONOTIFY))
         window::postMessage(owner, WM_COMMAND, makeWParam(uint32_t(t.chosen), 0), 0);
-    return t.chosen != 0;
+    return t.hasChoice;
 }
 
 } // namespace plat::controls

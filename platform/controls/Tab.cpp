@@ -190,6 +190,15 @@ LResult tabProc(Hwnd hwnd, uint32_t message, WParam wParam, LParam lParam) {
             *r = Rect{r->left + 2, r->top + strip + 1, r->right - 2, r->bottom - 2};
         return 0;
     }
+    case WM_NCHITTEST: {
+        // Only the tabs take the mouse: the rest (the page's frame and free area) lets it
+        // through to the window beneath.
+        Point p{xOfLParam(lParam), yOfLParam(lParam)};
+        window::screenToClient(hwnd, &p);
+        for (int32_t i = 0; i < count(d); ++i)
+            if (tabRect(hwnd, d, i).contains(p.x, p.y)) return HTCLIENT;
+        return HTTRANSPARENT;
+    }
     case WM_LBUTTONDOWN: {
         Point p{xOfLParam(lParam), yOfLParam(lParam)};
         for (int32_t i = 0; i < count(d); ++i)

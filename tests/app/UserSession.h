@@ -155,7 +155,12 @@ class UserSession {
         std::vector<std::string> argv{KN_PROGRAM};
         argv.insert(argv.end(), args.begin(), args.end());
         std::vector<std::string> env = baseEnvironment();
-        env.insert(env.end(), extraEnv.begin(), extraEnv.end());
+        // A variable given again replaces the one of the base environment.
+        for (const std::string& entry : extraEnv) {
+            const std::string name = entry.substr(0, entry.find('=') + 1);
+            std::erase_if(env, [&](const std::string& e) { return e.rfind(name, 0) == 0; });
+            env.push_back(entry);
+        }
         ++started_;
         pid_t pid = spawn(argv, env, stdoutFile(started_), stderrFile(started_));
         if (pid > 0) programs_.push_back(pid);
@@ -283,6 +288,19 @@ class UserSession {
     std::string wmState(const std::string& window) {
         auto out = run({"xprop", "-id", window, "_NET_WM_STATE"});
         return out ? *out : std::string();
+    }
+
+    // A property of 32-bit numbers of a window ("root" for the root window), as xprop prints it.
+    std::vector<int> cardinals(const std::string& window, const std::string& property) {
+        auto out = window == "root" ? run({"xprop", "-root", property}) : run({"xprop", "-id", window, property});
+        std::vector<int> values;
+        if (!out) return values;
+        size_t at = out->find('=');
+        if (at == std::string::npos) return values;
+        std::stringstream list(out->substr(at + 1));
+        for (std::string item; std::getline(list, item, ',');)
+            values.push_back(std::atoi(item.c_str()));
+        return values;
     }
 
     std::optional<std::string> clipboard() { return run({"xclip", "-o", "-selection", "clipboard"}); }

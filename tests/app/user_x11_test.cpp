@@ -11,6 +11,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <string>
 
 namespace {
@@ -40,10 +41,15 @@ constexpr Point kMenuLanguage{71, 9};
 constexpr Point kMenuAbout{128, 9};
 constexpr Point kAboutVersion{160, 30};   // the first entry of the About menu
 constexpr Point kLanguageKorean{80, 195}; // the seventh language of the menu
+constexpr Point kLanguageTranslate{80, 30}; // "Translate? (online)", the menu's first entry
 constexpr Point kKeepOnTop{20, 42};
 constexpr Point kTabSummary{167, 40};
 constexpr Point kTabDetailed{237, 40};
 constexpr Point kDropBox{63, 313};
+constexpr Point kDropBoxText{45, 410};     // "Please drop a video / audio file here!"
+constexpr Point kGroupTitleLine{300, 168}; // the line of the Container group's title
+constexpr Point kStatusText{22, 967};      // "Ready"
+constexpr Point kCancel{595, 967};         // shown while a file is read
 constexpr Point kCopyFileName{559, 100};
 constexpr Point kSizeChoice{410, 133};
 constexpr Point kSizeChoiceKB{395, 178}; // the second entry of its open list
@@ -149,8 +155,9 @@ class UserTest : public ::testing::Test {
 
     // Starts the program, waits for its window and gives it the size and place the points
     // are measured for. The window's id, empty on failure.
-    std::string startWindow(const std::vector<std::string>& args = {}, bool place = true) {
-        pid_ = s().startProgram(args);
+    std::string startWindow(const std::vector<std::string>& args = {}, bool place = true,
+                            const std::vector<std::string>& env = {}) {
+        pid_ = s().startProgram(args, env);
         if (pid_ <= 0) return {};
         std::string window = s().findWindow(kCaption);
         if (window.empty() || !place) return window;
@@ -175,6 +182,16 @@ class UserTest : public ::testing::Test {
                 return still;
             },
             5000);
+    }
+
+    // Waits until the program shows `count` windows (its window and its open menus).
+    bool waitVisibleWindows(size_t count, int ms = 5000) {
+        return kn::test::waitFor(
+            [&] {
+                auto out = s().run({"xdotool", "search", "--onlyvisible", "--classname", "^kinoptic$"});
+                return out && size_t(std::count(out->begin(), out->end(), '\n')) == count;
+            },
+            ms);
     }
 
     Geometry origin(const std::string& window) {
@@ -641,3 +658,124 @@ TEST_F(UserTest, EndsWithStatusOneWhenTheServerGoesAway) {
 }
 
 } // namespace
+
+// ---- Input as a user gives it ---------------------------------------------------------------
+
+// Free points of the window: the drop box, its text, a Summary group's title line and the
+// status text. Each drags the window (further than the platform's drag distance) and closes it
+// on a middle click, as any free point of the window does.
+TEST_F(UserTest, AnyFreePointDragsTheWindowAndClosesItOnAMiddleClick) {
+    struct Case {
+        const char* what;
+        Point at;
+    } cases[] = {
+        {"the drop box", kDropBox},
+        {"the drop box's text", kDropBoxText},
+        {"a Summary group's title line", kGroupTitleLine},
+        {"the status text", kStatusText},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        s().newUser();
+        std::string window = startWindow();
+        ASSERT_FALSE(window.empty()) << s().lastStderr();
+        const Geometry before = origin(window);
+        const int x = before.x + c.at.x, y = before.y + c.at.y;
+        ASSERT_TRUE(s().run({"xdotool", "mousemove", std::to_string(x), std::to_string(y), "mousedown", "1",
+                             "sleep", "0.1", "mousemove", std::to_string(x + 30), std::to_string(y), "sleep",
+                             "0.1", "mousemove", std::to_string(x + 100), std::to_string(y), "sleep", "0.2",
+                             "mouseup", "1"}));
+        EXPECT_TRUE(kn::test::waitFor([&] { return origin(window).x == before.x + 100; }, 5000))
+            << "dragged from " << origin(window).x - before.x << " px";
+        // Elsewhere than the press: a second press at the same spot this soon is a double click.
+        ASSERT_TRUE(s().click(window, c.at.x, c.at.y + 3, 2));
+        std::optional<int> status = s().waitExit(pid_, 5000);
+        EXPECT_EQ(status, std::optional<int>(0)) << "a middle click did not close it";
+        if (status) pid_ = -1;
+        UserSession::stop(pid_);
+    }
+}
+
+// The Language menu's first entry, "Translate? (online)", opens the translation page, chosen
+// with the mouse and with the keyboard (a stand-in for the desktop's opener records it). Each
+// way in a start of its own: a press on the bar within half a second of a pop-up's closing
+// does not open it again.
+TEST_F(UserTest, TheLanguageMenusFirstEntryOpensItsPageByMouseAndByKeyboard) {
+    const std::string bin = s().home() + "/bin", record = s().home() + "/opened";
+    fs::create_directories(bin);
+    std::ofstream(bin + "/xdg-open") << "#!/bin/sh\necho \"$1\" >> '" << record << "'\n";
+    fs::permissions(bin + "/xdg-open", fs::perms::owner_all);
+    const char* path = std::getenv("PATH");
+    auto opened = [&] {
+        std::ifstream in(record);
+        std::vector<std::string> lines;
+        for (std::string line; std::getline(in, line);)
+            lines.push_back(line);
+        return lines;
+    };
+    for (bool byKeyboard : {false, true}) {
+        SCOPED_TRACE(byKeyboard ? "by keyboard" : "by mouse");
+        std::string window = startWindow({}, true, {"PATH=" + bin + ":" + (path ? path : "/usr/bin:/bin")});
+        ASSERT_FALSE(window.empty()) << s().lastStderr();
+        const size_t before = opened().size();
+        ASSERT_TRUE(click(window, kMenuLanguage));
+        ASSERT_TRUE(waitVisibleWindows(2)) << "the menu did not open";
+        if (byKeyboard) {
+            ASSERT_TRUE(s().run({"xdotool", "key", "Down", "Return"}));
+        } else {
+            ASSERT_TRUE(click(window, kLanguageTranslate));
+        }
+        ASSERT_TRUE(kn::test::waitFor([&] { return opened().size() == before + 1; }, 5000))
+            << "nothing was opened";
+        EXPECT_EQ(opened().back().rfind("http", 0), 0u) << opened().back();
+        EXPECT_TRUE(waitVisibleWindows(1)) << "the menu stayed open";
+        closeAndExpectExit(window);
+    }
+}
+
+// The version window opens in the middle of the work area the first time.
+TEST_F(UserTest, TheVersionWindowFirstOpensCentredInTheWorkArea) {
+    std::string window = startWindow();
+    ASSERT_FALSE(window.empty()) << s().lastStderr();
+    ASSERT_TRUE(click(window, kMenuAbout));
+    ASSERT_TRUE(waitVisibleWindows(2)) << "the menu did not open";
+    ASSERT_TRUE(click(window, kAboutVersion));
+    std::string version = s().findWindow("Version", 10000);
+    ASSERT_FALSE(version.empty());
+    ASSERT_TRUE(waitSettled(version));
+    const Geometry client = origin(version);
+    // The whole window, with the frame the window manager put around it.
+    std::vector<int> frame = s().cardinals(version, "_NET_FRAME_EXTENTS");
+    std::vector<int> work = s().cardinals("root", "_NET_WORKAREA");
+    ASSERT_EQ(frame.size(), 4u);
+    ASSERT_GE(work.size(), 4u);
+    const int left = client.x - frame[0], top = client.y - frame[2];
+    const int width = client.width + frame[0] + frame[1], height = client.height + frame[2] + frame[3];
+    EXPECT_NEAR(left + width / 2, work[0] + work[2] / 2, 4) << "left " << left << ", width " << width;
+    EXPECT_NEAR(top + height / 2, work[1] + work[3] / 2, 4) << "top " << top << ", height " << height;
+    EXPECT_FALSE(s().screenshot("version_centred").empty());
+    EXPECT_TRUE(s().key(version, "alt+F4"));
+    EXPECT_TRUE(waitVisibleWindows(1));
+    closeAndExpectExit(window);
+}
+
+// Files given to later starts while the window reads a file are not lost: the last of them is
+// shown once the run under way ends (here by Cancel). A drop by the user meanwhile is still
+// ignored.
+TEST_F(UserTest, AFileHandedOverWhileAFileIsReadIsShownWhenTheRunEnds) {
+    std::string window = startWindow();
+    ASSERT_FALSE(window.empty()) << s().lastStderr();
+    ASSERT_TRUE(dropFile(window, media("large.mpg")));
+    ASSERT_TRUE(kn::test::waitFor([&] { return busy(window); }, 5000));
+    const std::string second = s().home() + "/second.mp4";
+    fs::copy_file(media("clip.mp4"), second);
+    for (const std::string& file : {media("clip.mp4"), second}) {
+        pid_t later = s().startProgram({file});
+        EXPECT_EQ(s().waitExit(later, 10000), std::optional<int>(0)) << file;
+    }
+    EXPECT_TRUE(busy(window)) << "the large file is still read";
+    ASSERT_TRUE(click(window, kCancel));
+    EXPECT_TRUE(waitFileName(window, "second.mp4"));
+    EXPECT_TRUE(waitReady(window));
+    closeAndExpectExit(window);
+}

@@ -133,7 +133,8 @@ void Dialog::reset() {
     closing_ = false;
     {
         thread::ObjLocker::Scope lock(pendingLock_);
-        pendingFiles_.clear();
+        pendingFiles_.reset();
+        handedOver_.reset();
         busy_ = false;
     }
     minimized_ = false;
@@ -658,14 +659,19 @@ bool Dialog::isBusy() {
 }
 
 std::vector<std::u16string> Dialog::pendingPaths() {
+    std::shared_ptr<const std::vector<std::u16string>> list = pendingList();
+    return list ? *list : std::vector<std::u16string>{};
+}
+
+std::shared_ptr<const std::vector<std::u16string>> Dialog::pendingList() {
     thread::ObjLocker::Scope lock(pendingLock_);
     return pendingFiles_;
 }
 
 bool Dialog::firstPendingPath(std::u16string* path) {
     thread::ObjLocker::Scope lock(pendingLock_);
-    if (pendingFiles_.empty()) return false;
-    *path = pendingFiles_.front();
+    if (!pendingFiles_ || pendingFiles_->empty()) return false;
+    *path = pendingFiles_->front();
     return true;
 }
 
@@ -699,19 +705,29 @@ void Dialog::onFilesDropped(win::Box* target) {
     str::strarray::StrArray* dropped = target->getDroppedFiles();
     dropsSeen_++;
     if (!dropped || dropped->count() == 0) return;
-    std::vector<std::u16string> paths;
+    {
+        // A drop while a run goes on is ignored: its names are not even copied.
+        thread::ObjLocker::Scope lock(pendingLock_);
+        if (busy_ || closing_) return;
+    }
+    auto paths = std::make_shared<std::vector<std::u16string>>();
+    paths->reserve(dropped->count());
     for (uint32_t i = 0; i < dropped->count(); ++i) {
         const str::strbuffer::StrBuffer* p = dropped->at(i);
-        paths.emplace_back(p->data(), p->length());
+        paths->emplace_back(p->data(), p->length());
     }
-    const bool cut = target->isDropCut();
+    startRun(std::move(paths), target->isDropCut());
+}
+
+bool Dialog::startRun(std::shared_ptr<const std::vector<std::u16string>> paths, bool cut) {
+    if (!paths || paths->empty()) return false;
     std::u16string folder;
     bool refused = false;
     {
         thread::ObjLocker::Scope lock(pendingLock_);
-        if (busy_ || closing_) return;
-        if (!beforeRun()) return;
-        if (!checkOutputFolder(paths.front(), &folder)) {
+        if (busy_ || closing_) return false;
+        if (!beforeRun()) return false;
+        if (!checkOutputFolder(paths->front(), &folder)) {
             refused = true;
         } else {
             pendingFiles_ = std::move(paths);
@@ -729,6 +745,31 @@ void Dialog::onFilesDropped(win::Box* target) {
         plat::controls::messageBox(window_->handle(), text.c_str(), window_->getTitle(),
                                    plat::MB_OK | plat::MB_ICONINFORMATION);
     }
+    return !refused;
+}
+
+void Dialog::handOver(const std::vector<std::u16string>& paths) {
+    if (!window_) return;
+    window_->onSecondInstance({}); // to the front
+    if (paths.empty()) return;
+    {
+        thread::ObjLocker::Scope lock(pendingLock_);
+        if (closing_) return;
+        handedOver_ = std::make_shared<const std::vector<std::u16string>>(paths);
+    }
+    window_->postRequest(kHandOverRequest, 0, 0, 0);
+}
+
+void Dialog::takeHandedOver() {
+    std::shared_ptr<const std::vector<std::u16string>> paths;
+    {
+        thread::ObjLocker::Scope lock(pendingLock_);
+        // During a run they wait for its end, which asks again.
+        if (busy_ || !handedOver_) return;
+        paths = std::move(handedOver_);
+        handedOver_.reset();
+    }
+    startRun(std::move(paths), false);
 }
 
 void Dialog::run() {
@@ -736,7 +777,9 @@ void Dialog::run() {
     // which is free again before any status event goes to the window's thread (a drop there
     // takes the same lock).
     sendStatus(kStatusStart);
-    std::vector<std::u16string> paths = pendingPaths();
+    std::shared_ptr<const std::vector<std::u16string>> list = pendingList();
+    const std::vector<std::u16string> none;
+    const std::vector<std::u16string>& paths = list ? *list : none;
     for (size_t i = 0; i < paths.size() && !cancelRequested_; ++i)
         sendStatus(kStatusUpdate, int32_t(paths.size()), int32_t(i), paths[i].c_str());
     sendStatus(kStatusEnd);
@@ -816,13 +859,15 @@ void Dialog::onStatus() {
         startTime_ = 0;
         {
             thread::ObjLocker::Scope lock(pendingLock_);
-            pendingFiles_.clear();
+            pendingFiles_.reset();
             dropCut_ = false;
             busy_ = false;
             cancelRequested_ = false;
         }
         runsEnded_++;
         window_->setRequestResult(1);
+        // Files handed over during the run are inspected now.
+        takeHandedOver();
         break;
     }
     case kCallRequest:
@@ -830,6 +875,9 @@ void Dialog::onStatus() {
             (*call_)();
             window_->setRequestResult(1);
         }
+        break;
+    case kHandOverRequest:
+        takeHandedOver();
         break;
     default:
         break;

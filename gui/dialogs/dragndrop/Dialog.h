@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <memory>
 #include <vector>
 
 #include "core/base/IObject.h"
@@ -75,6 +76,8 @@ class Dialog : public events::IEventListener,
     static constexpr int32_t kStatusEnd = 0x4B4E0003;
     // A call run on the window's thread for another thread (callOnWindowThread).
     static constexpr int32_t kCallRequest = 0x4B4E0004;
+    // Files handed over by a later start wait to be taken (handOver).
+    static constexpr int32_t kHandOverRequest = 0x4B4E0005;
 
     // Menu commands.
     static constexpr int32_t kCommandTranslate = 0;
@@ -117,6 +120,11 @@ class Dialog : public events::IEventListener,
     // Hands paths to the window as a drop (from any thread); they take the way of a drop
     // once the window's thread is free.
     bool postDrop(const std::vector<std::u16string>& paths);
+    // Files a later start of the program hands over (from any thread): the window comes to
+    // the front, and they are inspected at once, or when the run under way ends. A request
+    // made elsewhere is never dropped as a drop during a run is; of several that arrive
+    // during one run, the last is taken.
+    void handOver(const std::vector<std::u16string>& paths);
 
     // Runs `fn` on the window's thread and returns when it has run; false (and `fn` not run)
     // once the window is closing or gone.
@@ -157,6 +165,8 @@ class Dialog : public events::IEventListener,
     int32_t runsEnded() const { return runsEnded_.load(); }
     // Copies of the queued paths.
     std::vector<std::u16string> pendingPaths();
+    // The queued paths themselves (null when none are queued).
+    std::shared_ptr<const std::vector<std::u16string>> pendingList();
 
   protected:
     // ---- Hooks ------------------------------------------------------------------------
@@ -216,7 +226,7 @@ class Dialog : public events::IEventListener,
     map::IMappedData* store_ = nullptr;
     drawer::Skinner* skinner_ = nullptr;
     win::Window* window_ = nullptr;
-    // Guards pendingFiles_ and busy_.
+    // Guards pendingFiles_, handedOver_ and busy_.
     thread::ObjLocker pendingLock_;
     std::atomic<bool> cancelRequested_{false};
     std::atomic<bool> closing_{false};
@@ -231,6 +241,11 @@ class Dialog : public events::IEventListener,
     bool storedViewSize(bool compact, int32_t* width, int32_t* height);
     void storeViewSize();
     void onFilesDropped(win::Box* target);
+    // Starts a run of `paths` unless one is under way (the window's thread); false when
+    // none was started.
+    bool startRun(std::shared_ptr<const std::vector<std::u16string>> paths, bool cut);
+    // Starts a run of the files handed over last, if any wait and no run is under way.
+    void takeHandedOver();
     void onStatus();
     void onClosing();
     void onCommand(int32_t command);
@@ -282,7 +297,11 @@ class Dialog : public events::IEventListener,
 
     std::atomic<int32_t> dropsSeen_{0};
     std::atomic<int32_t> runsEnded_{0};
-    std::vector<std::u16string> pendingFiles_;
+    // Shared with the running task, which reads it without a copy (a drop may hold 100,000
+    // long names); replaced, never changed, while a run has it.
+    std::shared_ptr<const std::vector<std::u16string>> pendingFiles_;
+    // The files a later start handed over last, until a run takes them.
+    std::shared_ptr<const std::vector<std::u16string>> handedOver_;
     // The run's drop held more files than a drop takes; said in the status bar until the next.
     bool dropCut_ = false;
     bool busy_ = false;
