@@ -54,6 +54,9 @@ constexpr size_t kMaxPasteBytes = 64u << 20;
 // Large texts go in pieces to this many requestors at once; the others are refused and
 // may ask again.
 constexpr size_t kMaxTransfers = 16;
+// A transfer in pieces ends after this long in all, however steadily its requestor takes
+// them: one that takes each piece just before a step expires keeps no slot for ever.
+constexpr uint64_t kServeMs = 10000;
 
 // The most one property change may carry, with room for the request's own fields.
 size_t pieceLimit(::Display* dpy) {
@@ -185,7 +188,8 @@ struct X11Services::Transfer {
     Atom type = None;
     std::shared_ptr<const std::string> data;
     size_t offset = 0;
-    uint64_t deadline = 0;
+    uint64_t deadline = 0; // the next piece's
+    uint64_t end = 0;      // the whole transfer's
 };
 
 X11Services* X11Services::start(Display& display) {
@@ -290,7 +294,7 @@ void X11Services::loop() {
         // Requestors that stopped taking their pieces are forgotten.
         uint64_t now = nowMs();
         for (size_t i = transfers_.size(); i-- > 0;)
-            if (transfers_[i]->deadline < now) endTransfer(i);
+            if (transfers_[i]->deadline < now || transfers_[i]->end < now) endTransfer(i);
         XFlush(dpy);
         // Only this thread uses the connection; what its own calls since the drain took off
         // the wire (a flush that had to read to write) waits in Xlib's queue, not on the
@@ -442,6 +446,7 @@ bool X11Services::sendData(unsigned long requestor, unsigned long property, unsi
     t->type = type;
     t->data = data;
     t->deadline = nowMs() + kStepMs;
+    t->end = nowMs() + kServeMs;
     // The size announced is a lower bound, and goes in 32 bits.
     long size = long(std::min<size_t>(data->size(), INT32_MAX));
     XChangeProperty(dpy, requestor, property, atoms[A_INCR], 32, PropModeReplace,

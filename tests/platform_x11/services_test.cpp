@@ -1413,6 +1413,51 @@ bool requestInto(::Display* dpy, ::Window window) {
     }
 }
 
+// A requestor that takes each piece of a large text just before its step would expire (2.5 s
+// of the 3 s) keeps its transfer for ten seconds in all, not for the forty the whole text
+// would take: then no piece follows.
+TEST_F(Services, ATransferInPiecesEndsAfterTenSecondsInAll) {
+    Hwnd top = make(0, Rect{10, 10, 110, 110});
+    ASSERT_NE(top, nullptr);
+    std::u16string big;
+    while (big.size() < 4 * 1024 * 1024)
+        big += u"a line of the large text, 0123456789\n";
+    ASSERT_TRUE(copyText(top, big));
+    ::Display* dpy = XOpenDisplay(server->name().c_str());
+    ASSERT_NE(dpy, nullptr);
+    Atom property = XInternAtom(dpy, "KN_TEST_SLOW", False);
+    ::Window w = XCreateSimpleWindow(dpy, DefaultRootWindow(dpy), 0, 0, 1, 1, 0, 0, 0);
+    XSelectInput(dpy, w, PropertyChangeMask);
+    XConvertSelection(dpy, XInternAtom(dpy, "CLIPBOARD", False), XInternAtom(dpy, "UTF8_STRING", False),
+                      property, w, CurrentTime);
+    XFlush(dpy);
+    XEvent ev;
+    ASSERT_TRUE(nextEvent(dpy, &ev, [](const XEvent& e) { return e.type == SelectionNotify; }, 5000));
+    ASSERT_EQ(ev.xselection.property, property) << "refused";
+    const uint64_t start = thread::tickMs64();
+    std::string piece;
+    ASSERT_EQ(takeProperty(dpy, w, property, &piece), XInternAtom(dpy, "INCR", False));
+    size_t received = 0;
+    uint64_t last = start;
+    auto newValue = [&](const XEvent& e) {
+        return e.type == PropertyNotify && e.xproperty.window == w && e.xproperty.atom == property &&
+               e.xproperty.state == PropertyNewValue;
+    };
+    // Each piece is taken 2.5 s after it came, until none comes within 4 s.
+    while (nextEvent(dpy, &ev, newValue, 4000)) {
+        thread::sleepMs(2500);
+        piece.clear();
+        if (takeProperty(dpy, w, property, &piece) == None) break;
+        received += piece.size();
+        last = thread::tickMs64();
+        ASSERT_LT(last - start, 30000u) << "the transfer goes on";
+    }
+    EXPECT_GT(received, 0u);
+    EXPECT_LT(received, big.size()) << "the whole text was served";
+    EXPECT_LT(last - start, 14000u) << "pieces came for " << (last - start) << " ms";
+    XCloseDisplay(dpy);
+}
+
 // A request that names the root window or one of the program's own windows as the requestor's
 // (no requestor has any of them) is refused: what the program listens to there, a new tray's
 // announcement on the root and its own property changes, which copying needs, still reaches it
