@@ -2,6 +2,7 @@
 // What a top-level window remembers between runs, kept by the application's settings
 // object: its bounds, whether it was maximised, and the window options the user chose.
 // The window reads them when settings are attached and writes them back as they change.
+#include <cstddef>
 #include <cstdint>
 
 namespace s::lang {
@@ -49,6 +50,14 @@ class IWindowSettings {
     virtual drawer::Skinner* getSkinner() const = 0;
     virtual int32_t getTextBase() const = 0;
     virtual void setSkinName(const char16_t* name) = 0;
+
+    // The program's icon `pixels` wide and high (16, 32 and 64) as PNG bytes, and their
+    // count in `size`; null when it has none of that size.
+    virtual const unsigned char* iconPng(int32_t pixels, size_t* size) const {
+        (void)pixels;
+        *size = 0;
+        return nullptr;
+    }
 
     // Writes the settings out (at the end of the session).
     virtual void save() = 0;

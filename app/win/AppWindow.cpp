@@ -3,6 +3,7 @@
 #include "gui/drawer/ISkin.h"
 #include "gui/drawer/Skinner.h"
 #include "platform/window/Window.h"
+#include "resources/Resources.h"
 #include "settings/map/IMappedData.h"
 
 namespace s::app::win {
@@ -70,6 +71,12 @@ std::u16string AppWindow::getSkin() const {
         if (stored && skinner_->indexOfName(stored, &index)) return stored;
     }
     return defaultSkin_;
+}
+
+const unsigned char* AppWindow::iconPng(int32_t pixels, size_t* size) const {
+    *size = 0;
+    const char16_t* name = pixels == 16 ? u"ICON16" : pixels == 32 ? u"ICON32" : pixels == 64 ? u"ICON64" : nullptr;
+    return name ? res::Resources::find(name, 128, size) : nullptr;
 }
 
 void AppWindow::setSkin(const char16_t* name) {

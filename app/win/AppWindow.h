@@ -41,6 +41,9 @@ class AppWindow : public gui::IWindowSettings {
     // The window's name, a backslash and `part`.
     std::u16string sectionPath(const char16_t* part) const;
 
+    // The program's icon group (16, 32 and 64 pixels).
+    const unsigned char* iconPng(int32_t pixels, size_t* size) const override;
+
     int32_t defaultWidth() const override { return defaultWidth_; }
     int32_t defaultHeight() const override { return defaultHeight_; }
 

@@ -765,6 +765,16 @@ void Window::moveIntoScreen() {
 void Window::attachSettings(IWindowSettings* settings, bool withVersion) {
     settings_ = settings;
     if (!settings) return;
+    // The program's icon: its 16-pixel picture small, its 32-pixel one large, and every
+    // larger size the program has with the large one, for the window manager to choose from.
+    size_t size = 0;
+    const unsigned char* png = settings->iconPng(16, &size);
+    if (w::Hicon icon = png ? w::createIconFromPng(png, size) : nullptr) setSmallIcon(icon, true);
+    png = settings->iconPng(32, &size);
+    if (w::Hicon icon = png ? w::createIconFromPng(png, size) : nullptr) {
+        if ((png = settings->iconPng(64, &size))) w::addIconPicture(icon, png, size);
+        setLargeIcon(icon, true);
+    }
     setLocalizer(settings->getLocalizer());
     int32_t base = settings->getTextBase();
     setTitleTextIds(base, withVersion ? base + 10 : -1);
@@ -953,6 +963,8 @@ void Window::setIcon(uint32_t which, w::Hicon icon, bool owned) {
     if (invisible_.handle())
         w::sendMessage(invisible_.handle(), plat::WM_SETICON, which, reinterpret_cast<plat::LParam>(icon));
     if (previous && previous != icon && ownedPrevious) w::destroyIcon(previous);
+    // A tray icon without a picture of its own shows the small icon.
+    if (which == plat::ICON_SMALL && trayIconShown_ && trayPicture_.argb.empty()) setTrayPicture(trayPicture_);
 }
 
 void Window::setSmallIcon(w::Hicon icon, bool owned) {
@@ -977,6 +989,15 @@ void Window::setTrayPicture(const plat::display::IconImage& picture) {
 
 plat::display::IconImage Window::trayPictureOrDefault() const {
     if (trayPicture_.width > 0 && trayPicture_.height > 0 && !trayPicture_.argb.empty()) return trayPicture_;
+    // The window's small icon, as the task bar shows it.
+    plat::Size size{};
+    if (smallIcon_ && w::getIconSize(smallIcon_, &size) && size.cx > 0 && size.cy > 0) {
+        plat::display::IconImage small;
+        small.width = size.cx;
+        small.height = size.cy;
+        small.argb.resize(size_t(size.cx) * size_t(size.cy));
+        if (w::getIconPixels(smallIcon_, small.argb.data(), small.argb.size())) return small;
+    }
     plat::display::IconImage square;
     square.width = square.height = 16;
     uint32_t c = plat::gdi::getSysColor(plat::gdi::COLOR_HIGHLIGHT);

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <memory>
 #include <set>
+#include <vector>
 
 #include "platform/window/Internal.h"
 
@@ -16,6 +17,7 @@ namespace {
 
 struct IconData {
     display::IconImage image;
+    std::vector<display::IconImage> moreSizes; // further sizes of the same picture
 };
 
 std::mutex& iconMutex() {
@@ -36,6 +38,21 @@ bool pictureOf(Hicon icon, display::IconImage* out) {
     if (!icons().count(d)) return false;
     *out = d->image;
     return true;
+}
+
+// Every size an icon has, added to `out` unless a picture of that size is there already.
+void addSizesOf(Hicon icon, std::vector<display::IconImage>* out) {
+    std::lock_guard<std::mutex> lock(iconMutex());
+    auto* d = reinterpret_cast<IconData*>(icon);
+    if (!icons().count(d)) return;
+    auto add = [out](const display::IconImage& image) {
+        for (const display::IconImage& had : *out)
+            if (had.width == image.width && had.height == image.height) return;
+        out->push_back(image);
+    };
+    add(d->image);
+    for (const display::IconImage& image : d->moreSizes)
+        add(image);
 }
 
 struct PngReader {
@@ -65,11 +82,14 @@ Hicon createIcon(int32_t width, int32_t height, const uint32_t* argb) {
     return reinterpret_cast<Hicon>(d);
 }
 
-Hicon createIconFromPng(const uint8_t* data, size_t size) {
-    if (!data || size == 0) return nullptr;
+namespace {
+
+// The straight (not premultiplied) ARGB picture of PNG bytes.
+bool decodePng(const uint8_t* data, size_t size, display::IconImage* out) {
+    if (!data || size == 0) return false;
     PngReader reader{data, size};
     cairo_surface_t* img = cairo_image_surface_create_from_png_stream(&readPng, &reader);
-    Hicon icon = nullptr;
+    bool ok = false;
     if (cairo_surface_status(img) == CAIRO_STATUS_SUCCESS) {
         cairo_surface_t* argb = img;
         if (cairo_image_surface_get_format(img) != CAIRO_FORMAT_ARGB32) {
@@ -85,21 +105,43 @@ Hicon createIconFromPng(const uint8_t* data, size_t size) {
         int w = cairo_image_surface_get_width(argb), h = cairo_image_surface_get_height(argb);
         int stride = cairo_image_surface_get_stride(argb);
         const unsigned char* px = cairo_image_surface_get_data(argb);
-        std::vector<uint32_t> straight(size_t(w) * size_t(h));
-        // Cairo keeps colours multiplied by alpha; icons carry them straight.
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x) {
-                uint32_t v = reinterpret_cast<const uint32_t*>(px + size_t(y) * size_t(stride))[x];
-                uint32_t a = v >> 24;
-                auto un = [a](uint32_t c) { return a ? std::min<uint32_t>(255, (c * 255 + a / 2) / a) : 0; };
-                straight[size_t(y) * w + x] =
-                    (a << 24) | (un((v >> 16) & 0xFF) << 16) | (un((v >> 8) & 0xFF) << 8) | un(v & 0xFF);
-            }
-        icon = createIcon(w, h, straight.data());
+        if (w > 0 && h > 0 && w <= 1024 && h <= 1024 && px) {
+            out->width = w;
+            out->height = h;
+            out->argb.assign(size_t(w) * size_t(h), 0);
+            // Cairo keeps colours multiplied by alpha; icons carry them straight.
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x) {
+                    uint32_t v = reinterpret_cast<const uint32_t*>(px + size_t(y) * size_t(stride))[x];
+                    uint32_t a = v >> 24;
+                    auto un = [a](uint32_t c) { return a ? std::min<uint32_t>(255, (c * 255 + a / 2) / a) : 0; };
+                    out->argb[size_t(y) * w + x] =
+                        (a << 24) | (un((v >> 16) & 0xFF) << 16) | (un((v >> 8) & 0xFF) << 8) | un(v & 0xFF);
+                }
+            ok = true;
+        }
         if (argb != img) cairo_surface_destroy(argb);
     }
     cairo_surface_destroy(img);
-    return icon;
+    return ok;
+}
+
+} // namespace
+
+Hicon createIconFromPng(const uint8_t* data, size_t size) {
+    display::IconImage image;
+    if (!decodePng(data, size, &image)) return nullptr;
+    return createIcon(image.width, image.height, image.argb.data());
+}
+
+bool addIconPicture(Hicon icon, const uint8_t* data, size_t size) {
+    display::IconImage image;
+    if (!decodePng(data, size, &image)) return false;
+    std::lock_guard<std::mutex> lock(iconMutex());
+    auto* d = reinterpret_cast<IconData*>(icon);
+    if (!icons().count(d)) return false;
+    d->moreSizes.push_back(std::move(image));
+    return true;
 }
 
 bool getIconSize(Hicon icon, Size* out) {
@@ -143,9 +185,8 @@ Hicon setIcon(Hwnd hwnd, uint32_t which, Hicon icon) {
     }
     // The window manager gets every size the window has; it picks what it shows.
     std::vector<display::IconImage> pictures;
-    display::IconImage image;
-    if (pictureOf(small, &image)) pictures.push_back(image);
-    if (big != small && pictureOf(big, &image)) pictures.push_back(image);
+    addSizesOf(small, &pictures);
+    if (big != small) addSizesOf(big, &pictures);
     if (surface)
         if (display::Display* d = displayOf()) d->setIcons(surface, pictures);
     return old;

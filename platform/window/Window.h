@@ -260,6 +260,9 @@ using Hicon = IconTag*; // null: no icon
 Hicon createIcon(int32_t width, int32_t height, const uint32_t* argb);
 // An icon from a PNG file's bytes (the program's icon resources); null when they are no PNG.
 Hicon createIconFromPng(const uint8_t* data, size_t size);
+// Adds a further size of the same picture from PNG bytes: a window with the icon hands every
+// size to the window manager, which picks what it shows. False for bytes that are no picture.
+bool addIconPicture(Hicon icon, const uint8_t* data, size_t size);
 bool getIconSize(Hicon icon, Size* out);
 // Copies the icon's straight ARGB pixels, top row first, into `argb` when it holds at least
 // width x height of them (getIconSize); false for a stale handle or too small a buffer.

@@ -12,6 +12,9 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <map>
+#include <sstream>
 #include <string>
 
 namespace {
@@ -777,5 +780,61 @@ TEST_F(UserTest, AFileHandedOverWhileAFileIsReadIsShownWhenTheRunEnds) {
     ASSERT_TRUE(click(window, kCancel));
     EXPECT_TRUE(waitFileName(window, "second.mp4"));
     EXPECT_TRUE(waitReady(window));
+    closeAndExpectExit(window);
+}
+
+// The window carries the program's icon in every size it has, pixel for pixel (what the
+// window manager shows in the title bar, the task bar and the window switcher).
+TEST_F(UserTest, TheWindowCarriesTheProgramsIconInEverySize) {
+    std::string window = startWindow({}, false);
+    ASSERT_FALSE(window.empty()) << s().lastStderr();
+    auto out = s().run({"xprop", "-id", window, "-f", "_NET_WM_ICON", "32c", " = $0+", "_NET_WM_ICON"});
+    ASSERT_TRUE(out.has_value());
+    std::vector<uint32_t> values;
+    {
+        size_t at = out->find('=');
+        ASSERT_NE(at, std::string::npos) << *out;
+        std::stringstream list(out->substr(at + 1));
+        for (std::string item; std::getline(list, item, ',');)
+            values.push_back(uint32_t(std::strtoul(item.c_str(), nullptr, 10)));
+    }
+    // The pictures one after another: width, height and the pixels (ARGB, straight alpha).
+    std::map<int, std::vector<uint32_t>> pictures;
+    for (size_t i = 0; i + 2 <= values.size();) {
+        const size_t w = values[i], h = values[i + 1], n = w * h;
+        ASSERT_EQ(w, h);
+        ASSERT_LE(i + 2 + n, values.size());
+        pictures[int(w)].assign(values.begin() + long(i + 2), values.begin() + long(i + 2 + n));
+        i += 2 + n;
+    }
+    for (int size : {16, 32, 64}) {
+        SCOPED_TRACE(size);
+        ASSERT_EQ(pictures.count(size), 1u) << "no " << size << "-pixel picture";
+        const std::string png = std::string(KN_ICON_DIR) + "/icon" + std::to_string(size) + ".png";
+        auto raw = s().run({"convert", png, "-depth", "8", "rgba:-"});
+        ASSERT_TRUE(raw.has_value());
+        ASSERT_EQ(raw->size(), size_t(size * size * 4));
+        int differing = 0;
+        for (int i = 0; i < size * size; ++i) {
+            const auto* p = reinterpret_cast<const unsigned char*>(raw->data()) + i * 4;
+            const uint32_t got = pictures[size][size_t(i)];
+            // The pictures have 16 bits a channel: each reader rounds them to 8 its own way,
+            // and colours are kept multiplied by alpha on the way, so the fainter a pixel the
+            // less exact its colour.
+            const int alpha = int(got >> 24);
+            if (std::abs(alpha - int(p[3])) > 1) {
+                ++differing;
+                continue;
+            }
+            if (alpha == 0) continue;
+            const int tolerance = 2 + 255 / alpha;
+            for (int c = 0; c < 3; ++c)
+                if (std::abs(int((got >> (16 - 8 * c)) & 0xFF) - int(p[c])) > tolerance) {
+                    ++differing;
+                    break;
+                }
+        }
+        EXPECT_EQ(differing, 0);
+    }
     closeAndExpectExit(window);
 }

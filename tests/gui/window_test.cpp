@@ -34,6 +34,7 @@
 #include "platform/text/Text.h"
 #include "platform/thread/Thread.h"
 #include "xml/Node.h"
+#include "tests/support/FakeWindowSettings.h"
 
 using s::gui::IWindow;
 using s::gui::win::Window;
@@ -58,42 +59,7 @@ bool eventually(const std::function<bool()>& done) {
     return true;
 }
 
-struct FakeSettings : s::gui::IWindowSettings {
-    std::optional<int32_t> x, y, width, height;
-    bool maximized = false, easyDrag = false, keepOnTop = false;
-    std::u16string middle = u"DoNothing";
-    std::atomic<int> saves{0};
-    s::lang::Localizer* localizer = nullptr;
-
-    static bool get(const std::optional<int32_t>& v, int32_t* out) {
-        if (v) *out = *v;
-        return v.has_value();
-    }
-    bool getX(int32_t* v) const override { return get(x, v); }
-    bool getY(int32_t* v) const override { return get(y, v); }
-    bool getWidth(int32_t* v) const override { return get(width, v); }
-    bool getHeight(int32_t* v) const override { return get(height, v); }
-    void setX(int32_t v) override { x = v; }
-    void setY(int32_t v) override { y = v; }
-    void setWidth(int32_t v) override { width = v; }
-    void setHeight(int32_t v) override { height = v; }
-    int32_t defaultWidth() const override { return 640; }
-    int32_t defaultHeight() const override { return 480; }
-    bool isMaximized() const override { return maximized; }
-    void setMaximized(bool m) override { maximized = m; }
-    void setRestoreBounds(int32_t, int32_t, int32_t, int32_t) override {}
-    bool getEasyDrag() const override { return easyDrag; }
-    void setEasyDrag(bool on) override { easyDrag = on; }
-    bool getKeepOnTop() const override { return keepOnTop; }
-    void setKeepOnTop(bool on) override { keepOnTop = on; }
-    const char16_t* getMiddleClickAction() const override { return middle.c_str(); }
-    void setMiddleClickAction(const char16_t* a) override { middle = a; }
-    s::lang::Localizer* getLocalizer() const override { return localizer; }
-    s::gui::drawer::Skinner* getSkinner() const override { return nullptr; }
-    int32_t getTextBase() const override { return 500000; }
-    void setSkinName(const char16_t*) override {}
-    void save() override { ++saves; }
-};
+using FakeSettings = kn::test::FakeWindowSettings;
 
 class WindowTest : public ::testing::Test {
   protected:

@@ -25,6 +25,7 @@
 #include "platform/display/X11Display.h"
 #include "platform/window/Find.h"
 #include "platform/window/Window.h"
+#include "tests/support/FakeWindowSettings.h"
 #include "tests/support/XClients.h"
 #include "tests/support/XServer.h"
 
@@ -450,6 +451,44 @@ TEST_P(X11Window, TrayModeHidesTheWindowToTheTrayHostAndAClickBringsItBack) {
     EXPECT_TRUE(eventually([&] { return geometry().viewable; })) << "back from the tray";
     EXPECT_TRUE(eventually([&] { return !docked(); })) << "the icon was only for the tray";
     XCloseDisplay(dpy);
+    stopChild(tray);
+}
+
+// With the program's settings attached the window takes the program's icon, and its tray icon
+// shows the small one: a picture, not a square of one colour.
+TEST_P(X11Window, TheTrayIconShowsTheProgramsSmallIcon) {
+    kn::test::FakeWindowSettings settings;
+    settings.iconFolder = KN_ICON_DIR;
+    window_->setTitle(u"Kinoptic tray picture");
+    window_->attachSettings(&settings, false);
+    pid_t tray = spawnTrayHost();
+    ::Display* dpy = XOpenDisplay(server->name().c_str());
+    ASSERT_NE(dpy, nullptr);
+    ASSERT_TRUE(trayHostReady(dpy));
+    window_->iconizeToTray();
+    ASSERT_TRUE(window_->isInTray());
+    ::Window icon = 0;
+    ASSERT_TRUE(eventually([&] { return (icon = trayIcon(dpy, "^Kinoptic tray picture$")) != 0; }, 10000));
+    std::filesystem::create_directories(KN_SCREENSHOT_DIR);
+    const std::string shot = std::string(KN_SCREENSHOT_DIR) + "/tray_icon_picture_x11.png";
+    // How much the icon's pixels vary once it is painted: one flat colour gives 0.
+    auto variation = [&] {
+        ::Window root, child;
+        int x = 0, y = 0, rx = 0, ry = 0;
+        unsigned w = 0, h = 0, border = 0, depth = 0;
+        if (!XGetGeometry(dpy, icon, &root, &x, &y, &w, &h, &border, &depth)) return 0.0;
+        XTranslateCoordinates(dpy, icon, root, 0, 0, &rx, &ry, &child);
+        if (!kn::test::screenshot("root", shot,
+                                  std::to_string(w) + "x" + std::to_string(h) + "+" + std::to_string(rx) + "+" +
+                                      std::to_string(ry)))
+            return 0.0;
+        std::string out = run({"convert", shot, "-colorspace", "Gray", "-format", "%[fx:standard_deviation]", "info:"});
+        return std::atof(out.c_str());
+    };
+    EXPECT_TRUE(eventually([&] { return variation() > 0.05; }, 5000)) << variation();
+    XCloseDisplay(dpy);
+    window_->release(); // before the settings it reads go
+    window_ = nullptr;
     stopChild(tray);
 }
 
