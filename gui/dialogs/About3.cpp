@@ -9,6 +9,7 @@
 #include "gui/win/Button.h"
 #include "gui/win/Image.h"
 #include "gui/win/Label.h"
+#include "gui/win/LinkLabel.h"
 #include "gui/win/Spacer.h"
 #include "gui/win/Window.h"
 #include "image/win/BufferedImage.h"
@@ -36,69 +37,10 @@ constexpr int32_t kFitAndShow = 1;
 constexpr int32_t kLicenceTextId = 500030;
 constexpr int32_t kLicenceLabel = 400030;
 
-// The colours of a link while the pointer is over it and while it is pressed.
-constexpr uint8_t kHover[3] = {0, 170, 0};
-constexpr uint8_t kPressed[3] = {170, 170, 0};
-
-// A label that reads as a link: underlined, a hand over it, and its colour following the
-// pointer (normal, over it, pressed).
-class LinkLabel : public win::Label {
-    S_POOLED_OBJECT(LinkLabel, u"s_gui_dialogs_LinkLabel")
-  public:
-    void reset() override {
-        Label::reset();
-        state_ = 0;
-        normal_[0] = normal_[1] = normal_[2] = 0;
-    }
-    // The colour of the normal state (the other two are fixed).
-    void setNormalColour(uint8_t r, uint8_t g, uint8_t b) {
-        normal_[0] = r, normal_[1] = g, normal_[2] = b;
-        keepTextColour(true);
-        fontSetting()->setUnderline(true);
-        fontChanged();
-        applyState(0);
-    }
-    int32_t visualState() const { return state_; }
-
-    bool handleMessage(plat::LResult& result, uint32_t message, plat::WParam wParam,
-                       plat::LParam lParam) override {
-        switch (message) {
-        case plat::WM_SETCURSOR:
-            w::setCursor(w::loadCursor(plat::IDC_HAND));
-            result = 1;
-            return true;
-        case plat::WM_MOUSEMOVE:
-            if (state_ == 0) {
-                w::trackMouseEvent(handle(), plat::TME_LEAVE);
-                applyState(1);
-            }
-            break;
-        case plat::WM_MOUSELEAVE:
-            applyState(0);
-            break;
-        case plat::WM_LBUTTONDOWN:
-            applyState(2);
-            break;
-        case plat::WM_LBUTTONUP:
-            applyState(1);
-            break;
-        default:
-            break;
-        }
-        return Label::handleMessage(result, message, wParam, lParam);
-    }
-
-  private:
-    void applyState(int32_t state) {
-        state_ = state;
-        const uint8_t* c = state == 1 ? kHover : state == 2 ? kPressed : normal_;
-        fontSetting()->setTextColor(c[0], c[1], c[2]);
-        if (w::Hwnd h = handle()) w::invalidateRect(h, nullptr, true);
-    }
-
-    int32_t state_ = 0;
-    uint8_t normal_[3] = {0, 0, 0};
-};
+// The link colours: black, green under the pointer, olive while pressed.
+constexpr win::LinkLabel::Colour kLinkNormal{0, 0, 0};
+constexpr win::LinkLabel::Colour kLinkHover{0, 170, 0};
+constexpr win::LinkLabel::Colour kLinkPressed{170, 170, 0};
 
 // ---- Pictures ------------------------------------------------------------------------
 
@@ -393,8 +335,8 @@ void About3::build(gui::win::Window* owner) {
     licenceValue_ = label<win::Label>(pack, -1, 0, true);
     refreshLicence();
     addRow(kLicenceLabel, licenceValue_);
-    LinkLabel* web = label<LinkLabel>(pack, lang::ids::kMakerPageUrl, 0, true);
-    web->setNormalColour(0, 0, 0);
+    auto* web = label<win::LinkLabel>(pack, lang::ids::kMakerPageUrl, 0, true);
+    web->setStateColours(kLinkNormal, kLinkHover, kLinkPressed);
     web->addClickListener(this);
     webLink_ = web;
     addRow(lang::ids::kUrlLabel, web);
@@ -422,9 +364,9 @@ void About3::build(gui::win::Window* owner) {
     win::Label* question = label<win::Label>(pack, lang::ids::kDonationQuestion, -1, true);
     question->getFontSetting()->setWordWrap(true);
     inner->add(question);
-    LinkLabel* donate = label<LinkLabel>(pack, lang::ids::kDonationLink, -103, true);
+    auto* donate = label<win::LinkLabel>(pack, lang::ids::kDonationLink, -103, true);
     donate->getFontSetting()->setWordWrap(true);
-    donate->setNormalColour(0, 0, 0);
+    donate->setStateColours(kLinkNormal, kLinkHover, kLinkPressed);
     donate->addClickListener(this);
     donationLink_ = donate;
     inner->add(donate);

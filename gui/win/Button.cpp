@@ -72,12 +72,15 @@ void Button::paintWithDrawer() {
         if (!paintFromParent(mem->dc()))
             plat::gdi::fillSolidRect(mem->dc(), plat::Rect{0, 0, width_, height_}, backgroundColor_);
         bool down = latched_ || (plat::LResult(sendMessage(plat::BM_GETSTATE, 0, 0)) & plat::BST_PUSHED);
+        // Flat at rest, raised under the pointer, sunken while pressed (the drawer turns a
+        // pressed raised look into the sunken one).
+        int32_t look = down || visualState_ == 1 ? 1 : 0;
         if (isResizer())
             paintGrip(mem->dc());
         else if (!drawer_)
             paintSwatch(mem->dc());
         else
-            drawer_->paint(mem->dc(), 0, 0, width_, height_, down ? 2 : 1, true, text_.c_str(), fontSetting(),
+            drawer_->paint(mem->dc(), 0, 0, width_, height_, look, true, text_.c_str(), fontSetting(),
                            isEnabled(), down, true);
         plat::gdi::bitBlt(dc, 0, 0, width_, height_, mem->dc(), 0, 0, plat::gdi::SRCCOPY);
         mem->release();
@@ -113,6 +116,15 @@ void Button::dragResize() {
     if (!w::getWindowRect(top, &after)) return;
     dragAnchor_.x += after.width() - before.width();
     dragAnchor_.y += after.height() - before.height();
+}
+
+void Button::setVisualState(int32_t state) {
+    if (state == visualState_) return;
+    visualState_ = state;
+    if (!handle()) return;
+    // Told when the pointer leaves, to show the look at rest again.
+    if (state == 1) w::trackMouseEvent(handle(), plat::TME_LEAVE);
+    if (drawer_) w::invalidateRect(handle(), nullptr, false);
 }
 
 void Button::press() {
@@ -177,6 +189,8 @@ bool Button::handleMessage(plat::LResult& result, uint32_t message, plat::WParam
             stopTimers();
             visualState_ = 0;
             pressed_ = dragging_ = false;
+            // Still under the pointer after the click: raised again.
+            if (handle() && cursorOver(handle())) setVisualState(1);
         }
         return false;
     case plat::WM_SETCURSOR:
@@ -188,8 +202,11 @@ bool Button::handleMessage(plat::LResult& result, uint32_t message, plat::WParam
         if (dragging_) dragResize();
         if (!pressed_) {
             int32_t x = int16_t(plat::loWord(uint32_t(lParam))), y = int16_t(plat::hiWord(uint32_t(lParam)));
-            visualState_ = x >= 0 && y >= 0 && x < width_ && y < height_ ? 1 : 0;
+            setVisualState(x >= 0 && y >= 0 && x < width_ && y < height_ ? 1 : 0);
         }
+        return false;
+    case plat::WM_MOUSELEAVE:
+        if (!pressed_) setVisualState(0);
         return false;
     case plat::WM_TIMER:
         if (wParam != kRepeatDelayTimer && wParam != kRepeatTimer) return false;

@@ -64,6 +64,8 @@ class Button : public Control<IButton> {
 
   private:
     void press();
+    // The look follows the pointer: repainted when it changes.
+    void setVisualState(int32_t state);
     void click();
     void stopTimers();
     void paintWithDrawer();

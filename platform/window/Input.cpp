@@ -304,7 +304,12 @@ bool routeMouse(const Posted& p, Msg* out) {
                 break;
             }
         }
-        if (!target) return false;
+        if (!target) {
+            // Over a part of the window that lets the mouse through to nothing of ours: what
+            // was under the pointer before has been left.
+            leaveIfElsewhere(nullptr);
+            return false;
+        }
     }
     bool client = hit == HTCLIENT;
     leaveIfElsewhere(client ? target : nullptr);

@@ -15,6 +15,7 @@
 #include "gui/win/CheckBox.h"
 #include "gui/win/ComboBox.h"
 #include "gui/win/Label.h"
+#include "gui/win/LinkLabel.h"
 #include "gui/win/MenuEx.h"
 #include "gui/win/PopupMenu.h"
 #include "gui/win/ScrollBox.h"

@@ -20,6 +20,7 @@
 #include "gui/win/ComboBox.h"
 #include "gui/win/GroupBox.h"
 #include "gui/win/Label.h"
+#include "gui/win/LinkLabel.h"
 #include "gui/win/MenuEx.h"
 #include "gui/win/PopupMenu.h"
 #include "gui/win/ProgressBar.h"
@@ -446,11 +447,10 @@ void Dialog::buildComponents() {
     linkBox_->alignLeft();
     linkBox_->alignMiddle();
     linkBox_->setMargins(3);
-    linkLabel_ = newLabel(-1, nullptr);
+    linkLabel_ = thread::take<win::LinkLabel>();
     linkLabel_->setText(kMakerName);
-    linkLabel_->getFontSetting()->setTextColor(0, 0, 238);
-    linkLabel_->getFontSetting()->setUnderline(true);
-    linkLabel_->fontChanged();
+    // Link blue; dark grey under the pointer, blue again while pressed.
+    linkLabel_->setStateColours({0, 0, 238}, {51, 51, 51}, {0, 0, 238});
     linkBox_->add(linkLabel_);
     progressBox_ = newBox(true);
     progressBox_->setFixedWidth(0, false);

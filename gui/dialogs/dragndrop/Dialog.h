@@ -49,6 +49,7 @@ class CheckBox;
 class ComboBox;
 class GroupBox;
 class Label;
+class LinkLabel;
 class MenuEx;
 class PopupMenu;
 class ProgressBar;
@@ -153,7 +154,7 @@ class Dialog : public events::IEventListener,
     win::Label* getDropTypesLabel() const { return dropExtensions_; }
     win::Label* getStatusLabel() const { return statusLabel_; }
     win::Button* getCancelButton() const { return cancelButton_; }
-    win::Label* getLinkLabel() const { return linkLabel_; }
+    win::LinkLabel* getLinkLabel() const { return linkLabel_; }
     bool isBusy();
     bool isCancelRequested() const { return cancelRequested_.load(); }
     // The window was asked to close: the task stops and status sends return at once.
@@ -289,7 +290,7 @@ class Dialog : public events::IEventListener,
     win::Label* statusLabel_ = nullptr;
     win::Label* statusDetail_ = nullptr;
     win::Box* linkBox_ = nullptr;
-    win::Label* linkLabel_ = nullptr;
+    win::LinkLabel* linkLabel_ = nullptr;
     win::Box* progressBox_ = nullptr;
     win::ProgressBar* progressBar_ = nullptr;
     win::Spacer* progressGap_ = nullptr;
