@@ -903,6 +903,47 @@ TEST_F(DialogTest, CancelStopsTheRunAndTheWindowGoesOn) {
     EXPECT_EQ(valueOf(kRowFileName), "long.mp4");
 }
 
+// A run cancelled before its values arrive leaves the rows empty; a unit, name style or
+// separator changed then formats nothing, instead of bringing back the previous file's values.
+TEST_F(DialogTest, AfterACancelledRunAChangedChoiceShowsNoValueOfTheFileBefore) {
+    std::string file = home_ + "/holiday.mp4";
+    { std::ofstream(file, std::ios::binary).put('x'); }
+    fs::resize_file(file, 15000000);
+    HeldProbe held;
+    held.release = true;
+    ASSERT_NE(openDialog(&held), nullptr);
+    ASSERT_TRUE(dropAndWait({file}));
+    ASSERT_EQ(valueOf(kRowSize), "14.3 MB");
+
+    held.release = false;
+    held.entered = false;
+    int32_t runs = dialog_->runsEnded();
+    ASSERT_TRUE(dialog_->postDrop({u16(file)}));
+    ASSERT_TRUE(eventually([&] { return held.entered.load(); }));
+    click(dialog_->getCancelButton());
+    ASSERT_TRUE(eventually([&] { return dialog_->runsEnded() > runs; }));
+    EXPECT_EQ(status(), "Ready");
+
+    struct Case {
+        int32_t row;
+        int32_t choice; // the entry chosen; -1: the separator is switched off instead
+    };
+    const Case cases[] = {
+        {kRowSize, 1},           {kRowFormatBitRate, 0}, {kRowVideoBitRate, 0},
+        {kRowAudioBitRate, 0},   {kRowFormatName, 0},    {kRowVideoCodecName, 0},
+        {kRowAudioCodecName, 0}, {kRowVideoSize, 0},     {kRowAudioSampleRate, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.row);
+        ASSERT_EQ(valueOf(c.row), "");
+        if (c.choice >= 0)
+            choose(dialog_->getChoice(c.row), c.choice);
+        else
+            setCheck(dialog_->getComma(c.row), false);
+        EXPECT_EQ(valueOf(c.row), "");
+    }
+}
+
 TEST_F(DialogTest, TheRestoredSizeIsStoredNotTheMaximisedOne) {
     ASSERT_NE(openDialog(), nullptr);
     s::gui::win::Window* window = dialog_->getWindow();
