@@ -91,7 +91,7 @@ ENTRIES = [
  (500090, "Please support us via donation.", None),
  (500100, SITE + "donate/", "The donation page. Not translated."),
  (500102, "Thank you for your support!", None),
- (608299, "The output folder is inaccessible or write-protected.", None),
+ (608299, "The output folder cannot be read.", None),
  (609000, "View", None),
  (609100, "Keep on Top", None),
  (609300, "Easy Drag", None),
