@@ -97,10 +97,12 @@ class UserTest : public ::testing::Test {
     void SetUp() override {
         if (!missing_.empty()) GTEST_SKIP() << missing_ << " is not available";
         // Under the sanitizers the program runs many times slower and clicks that come while
-        // it is still laying itself out race with it; there only the test that is about
-        // memory (closing in the middle of a probe) runs. The plain build runs them all.
-        if (kSanitized && std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) !=
-                              "ClosingWhileALargeFileIsReadEndsCleanly")
+        // it is still laying itself out race with it; there only the tests that are about
+        // memory (closing in the middle of a probe) and about what reaches the terminal (where
+        // a sanitizer's report would show) run. The plain build runs them all.
+        const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        if (kSanitized && name != "ClosingWhileALargeFileIsReadEndsCleanly" &&
+            name != "AFileFromTheTerminalWritesNothingToIt")
             GTEST_SKIP() << "timing-driven user test: run in the build without sanitizers";
         session_->newUser();
     }
@@ -149,8 +151,9 @@ class UserTest : public ::testing::Test {
 
     // Starts the program, waits for its window and gives it the size and place the points
     // are measured for. The window's id, empty on failure.
-    std::string startWindow(const std::vector<std::string>& args = {}, bool place = true) {
-        pid_ = s().startProgram(args);
+    std::string startWindow(const std::vector<std::string>& args = {}, bool place = true,
+                            const std::vector<std::string>& env = {}) {
+        pid_ = s().startProgram(args, env);
         if (pid_ <= 0) return {};
         std::string window = s().findWindow(kCaption);
         if (window.empty() || !place) return window;
@@ -582,6 +585,34 @@ TEST_F(UserTest, ClosingWhileALargeFileIsReadEndsCleanly) {
     const std::string err = s().lastStderr();
     for (const char* report : {"AddressSanitizer", "LeakSanitizer", "runtime error:", "ThreadSanitizer"})
         EXPECT_EQ(err.find(report), std::string::npos) << err;
+}
+
+// Started from a terminal with a file, the program writes nothing there: neither the probe's
+// report on standard output nor FFmpeg's stream dump or complaints on standard error, for a
+// clip and for a file FFmpeg cannot read. KINOPTIC_DEBUG=1 brings FFmpeg's log back.
+TEST_F(UserTest, AFileFromTheTerminalWritesNothingToIt) {
+    std::string window = startWindow({media("clip.mp4")});
+    ASSERT_FALSE(window.empty()) << s().lastStderr();
+    EXPECT_TRUE(waitFileName(window, "clip.mp4"));
+    EXPECT_TRUE(waitReady(window)) << "status: " << status(window);
+    ASSERT_TRUE(dropFile(window, media("truncated.mp4")));
+    EXPECT_TRUE(waitFileName(window, "truncated.mp4"));
+    EXPECT_TRUE(waitReady(window)) << "status: " << status(window);
+    closeAndExpectExit(window);
+    const int quiet = s().started();
+    EXPECT_EQ(kn::test::slurp(s().stdoutFile(quiet)), "");
+    EXPECT_EQ(kn::test::slurp(s().stderrFile(quiet)), "");
+
+    window = startWindow({media("clip.mp4")}, true, {"KINOPTIC_DEBUG=1"});
+    ASSERT_FALSE(window.empty()) << s().lastStderr();
+    EXPECT_TRUE(waitFileName(window, "clip.mp4"));
+    EXPECT_TRUE(waitReady(window)) << "status: " << status(window);
+    closeAndExpectExit(window);
+    const int debug = s().started();
+    EXPECT_EQ(kn::test::slurp(s().stdoutFile(debug)), "");
+    const std::string log = kn::test::slurp(s().stderrFile(debug));
+    EXPECT_NE(log.find("Input #0"), std::string::npos) << log;
+    EXPECT_NE(log.find("clip.mp4"), std::string::npos) << log;
 }
 
 // A file dragged from a file manager onto a window that has just opened.
