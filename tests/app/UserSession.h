@@ -150,11 +150,16 @@ class UserSession {
     }
 
     // Starts the program with `args`; its standard output and error go to files of the user's
-    // folder (stdoutFile/stderrFile of the returned number).
+    // folder (stdoutFile/stderrFile of the returned number). A variable of `extraEnv` takes
+    // the place of the one of the same name.
     pid_t startProgram(const std::vector<std::string>& args, const std::vector<std::string>& extraEnv = {}) {
         std::vector<std::string> argv{KN_PROGRAM};
         argv.insert(argv.end(), args.begin(), args.end());
         std::vector<std::string> env = baseEnvironment();
+        for (const std::string& extra : extraEnv) {
+            const std::string name = extra.substr(0, extra.find('=') + 1);
+            std::erase_if(env, [&](const std::string& entry) { return entry.rfind(name, 0) == 0; });
+        }
         env.insert(env.end(), extraEnv.begin(), extraEnv.end());
         ++started_;
         pid_t pid = spawn(argv, env, stdoutFile(started_), stderrFile(started_));

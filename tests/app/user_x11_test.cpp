@@ -591,7 +591,15 @@ TEST_F(UserTest, ClosingWhileALargeFileIsReadEndsCleanly) {
 // report on standard output nor FFmpeg's stream dump or complaints on standard error, for a
 // clip and for a file FFmpeg cannot read. KINOPTIC_DEBUG=1 brings FFmpeg's log back.
 TEST_F(UserTest, AFileFromTheTerminalWritesNothingToIt) {
-    std::string window = startWindow({media("clip.mp4")});
+    // A sanitized build ends with a table of the leak suppressions it matched (fontconfig's
+    // caches): the sanitizer's, not the program's. Its reports still show.
+    std::vector<std::string> env;
+    if (kSanitized) {
+        const char* lsan = std::getenv("LSAN_OPTIONS");
+        env.push_back(std::string("LSAN_OPTIONS=") + (lsan ? std::string(lsan) + ":" : "") +
+                      "print_suppressions=0");
+    }
+    std::string window = startWindow({media("clip.mp4")}, true, env);
     ASSERT_FALSE(window.empty()) << s().lastStderr();
     EXPECT_TRUE(waitFileName(window, "clip.mp4"));
     EXPECT_TRUE(waitReady(window)) << "status: " << status(window);
@@ -603,7 +611,8 @@ TEST_F(UserTest, AFileFromTheTerminalWritesNothingToIt) {
     EXPECT_EQ(kn::test::slurp(s().stdoutFile(quiet)), "");
     EXPECT_EQ(kn::test::slurp(s().stderrFile(quiet)), "");
 
-    window = startWindow({media("clip.mp4")}, true, {"KINOPTIC_DEBUG=1"});
+    env.push_back("KINOPTIC_DEBUG=1");
+    window = startWindow({media("clip.mp4")}, true, env);
     ASSERT_FALSE(window.empty()) << s().lastStderr();
     EXPECT_TRUE(waitFileName(window, "clip.mp4"));
     EXPECT_TRUE(waitReady(window)) << "status: " << status(window);
