@@ -15,7 +15,7 @@ using str::strbuffer::StrBuffer;
 
 namespace {
 
-// The id of the drop frame's message for an output folder it cannot write.
+// The id of the drop frame's message for an output folder it cannot read.
 constexpr int32_t kFolderErrorTextId = 608299;
 
 bool olderThanVersion6() { return plat::process::systemVersion().major < 6; }

@@ -29,7 +29,7 @@ constexpr int32_t kReleaseDate = 500020;
 constexpr int32_t kDonationQuestion = 500089;
 constexpr int32_t kDonationLink = 500090;
 constexpr int32_t kDonationUrl = 500100;
-// The drop frame's message for an output folder that cannot be written; may be empty.
+// The drop frame's message for an output folder that cannot be read; may be empty.
 constexpr int32_t kFolderError = 608299;
 // The window options menu and the status texts.
 constexpr int32_t kViewMenu = 609000;

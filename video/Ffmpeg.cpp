@@ -117,6 +117,8 @@ struct LoadState {
     Outcome probe = Outcome::kNotRun;
     bool initialised = false;
     bool unloaded = false;
+    // FFmpeg's log is to be silent (setFfmpegLogQuiet); applied once the libraries are bound.
+    bool logQuiet = false;
 };
 
 // Lives as long as the process, like the libraries: threads may still ask at exit.
@@ -180,12 +182,21 @@ bool bindLibrary(int32_t index) {
 // depend on each other: libavutil, libavcodec, libavformat.
 constexpr int32_t kProbeLibraries[] = {4, 0, 3};
 
+// Sets FFmpeg's log level from `logQuiet`: nothing at all, or FFmpeg's own default. The
+// level setter is bound by address only; its type is FFmpeg's declaration.
+void applyLogLevel(const LoadState& state) {
+    if (!ffmpeg::av_log_set_level) return;
+    auto setLevel = reinterpret_cast<decltype(&::av_log_set_level)>(ffmpeg::av_log_set_level);
+    setLevel(state.logQuiet ? AV_LOG_QUIET : AV_LOG_INFO);
+}
+
 // FFmpeg's global initialisation that the probe relies on, once per process.
 void initialiseOnce(LoadState& state) {
     if (state.initialised) return;
     state.initialised = true;
     // Skip repeated log lines. This release registers its codecs and formats by itself.
     ffmpeg::av_log_set_flags(AV_LOG_SKIP_REPEATED);
+    if (state.logQuiet) applyLogLevel(state);
     ffmpeg::avformat_network_init();
 }
 
@@ -242,6 +253,13 @@ bool ffmpegLoaded() {
     LoadState& state = loadState();
     std::lock_guard lock(state.mutex);
     return usable(state, state.full) || usable(state, state.probe);
+}
+
+void setFfmpegLogQuiet(bool quiet) {
+    LoadState& state = loadState();
+    std::lock_guard lock(state.mutex);
+    state.logQuiet = quiet;
+    if (state.initialised && !state.unloaded) applyLogLevel(state);
 }
 
 void setBindMessageSink(BindMessageSink sink) {

@@ -272,6 +272,12 @@ void unloadFfmpegLibraries();
 // unloadFfmpegLibraries(): the probe may call FFmpeg.
 bool ffmpegLoaded();
 
+// Silences FFmpeg's own log (the stream dump of every opened file, its warnings and errors,
+// all on standard error), or gives it FFmpeg's default level again. May be called before
+// the libraries are loaded: the load applies it. For a program whose terminal, if any, is
+// not where its user looks.
+void setFfmpegLogQuiet(bool quiet);
+
 // Where the binder's messages go ("libavcodec.so.59: avcodec_open2 not found!" and
 // "Failed to Load ...!!\nError Code - ..."). The application points it at its message box;
 // the default writes the text and a line feed to standard error. Null restores the default.

@@ -13,6 +13,7 @@
 #include "platform/window/Window.h"
 #include "video/Ffmpeg.h"
 #include "video/gui/dialogs/kinoptic/Dialog.h"
+#include "video/report/ReportOutput.h"
 
 #include <atomic>
 #include <cstdio>
@@ -37,6 +38,12 @@ std::vector<std::string>& pending() {
 
 void showBindMessage(const char16_t* text) {
     plat::controls::messageBox(nullptr, text, nullptr, plat::MB_OK | plat::MB_ICONERROR);
+}
+
+// KINOPTIC_DEBUG=1 lets FFmpeg's log through to standard error.
+bool debugWanted() {
+    const char* v = std::getenv("KINOPTIC_DEBUG");
+    return v && v[0] == '1' && v[1] == 0;
 }
 
 // Benchmarks ask the program to end once the window has been painted completely.
@@ -69,7 +76,9 @@ void printUsage() {
                 "Shows what is inside a video or audio file. A running Kinoptic takes the file\n"
                 "and comes to the front; otherwise the window opens with it.\n\n"
                 "  --help     show this help and exit\n"
-                "  --version  show the version and exit\n");
+                "  --version  show the version and exit\n\n"
+                "With KINOPTIC_DEBUG=1 in the environment, FFmpeg's log of every file it opens\n"
+                "goes to standard error.\n");
 }
 
 } // namespace
@@ -114,6 +123,13 @@ int Startup::run(int argc, const char* const* argv) {
         std::fprintf(stderr, "kinoptic: no display available (is DISPLAY set to a running X server?)\n");
         return 1;
     }
+
+    // What the probe writes for a log (its report, and FFmpeg's dump of every file) is not
+    // for the user of a window: started from a terminal, it would fill the terminal. The
+    // report is still written, to a stream that keeps nothing. Messages that end the program
+    // keep going to standard error.
+    video::report::setReportOutput(video::report::discardingOutput());
+    video::setFfmpegLogQuiet(!debugWanted());
 
     AppBase app(commandLine);
     AppWindow settings(app.store(), u"MainWindow", app.text(lang::ids::kProductVersion).c_str(), 650, 600,

@@ -41,8 +41,9 @@ class About3 : public events::IEventListener, public base::IObject, public virtu
     static constexpr const char16_t* kDefaultSkin = u"Classic LG";
     // The text id of the donation page's address.
     static constexpr int32_t kDonationUrlTextId = 500100;
-    // The licence shown when the language pack has no text for it.
-    static constexpr const char16_t* kLicenceText = u"GNU General Public License, version 2 or later";
+    // The licence shown when the language pack has no text for it: the pack's English text,
+    // short enough for the row.
+    static constexpr const char16_t* kLicenceText = u"GNU GPL version 2 or later";
 
     About3();
     ~About3() override;

@@ -13,7 +13,8 @@ It checks that the pack
   - gives every text of the complete languages, and every text but the ones that are the same
     in every language (REQUIRED_PARTIAL) of the partial ones;
   - keeps each text's conventions: the blank after a label, a leading line break, the ">>" and
-    "<<" of buttons, the numbers, and unchanged names and addresses (SAME).
+    "<<" of buttons, the numbers, the names inside a text (KEEP), and unchanged names and
+    addresses (SAME).
 It prints the coverage of every language and exits with status 1 on any error.
 
 Texts are read the way the program reads them: blanks at either end are dropped, &#160;
@@ -86,12 +87,12 @@ ENTRIES = [
  (500004, SITE + "kinoptic/feedback/", "The product's feedback page. Not translated."),
  (500010, "1.10", "The version. Not translated."),
  (500020, "2013/08/09", "The release date. Not translated."),
- (500030, "Freeware", None),
+ (500030, "GNU GPL version 2 or later", "The licence line of the version window. Keep \"GNU GPL\" and the number."),
  (500089, "Is this freeware useful?", None),
  (500090, "Please support us via donation.", None),
  (500100, SITE + "donate/", "The donation page. Not translated."),
  (500102, "Thank you for your support!", None),
- (608299, "The output folder is inaccessible or write-protected.", None),
+ (608299, "The output folder cannot be read.", None),
  (609000, "View", None),
  (609100, "Keep on Top", None),
  (609300, "Easy Drag", None),
@@ -188,6 +189,8 @@ ENTRIES = [
  (2005330, "Yes", None),
  (2005340, "No", None),
 ]
+# Names inside a text that every language keeps as they are.
+KEEP = {500030: "GNU GPL"}
 # Texts that are the same in every language (names, addresses, numbers).
 SAME = {100000, 101000, 108000, 108200, 108500, 300000, 500000, 500003, 500004, 500010, 500020, 500100}
 # What every partial language translates: every text but the names, addresses and numbers that
@@ -309,6 +312,8 @@ def main():
             for number in re.findall(r'\d+(?:\.\d+)?', e):
                 if number not in t:
                     error(where + ': keep the number %s' % number)
+            if i in KEEP and KEEP[i] not in t:
+                error(where + ': keep %r' % KEEP[i])
             if i in SAME and t != e:
                 error(where + ': this text is the same in every language')
 

@@ -150,7 +150,8 @@ class UserSession {
     }
 
     // Starts the program with `args`; its standard output and error go to files of the user's
-    // folder (stdoutFile/stderrFile of the returned number).
+    // folder (stdoutFile/stderrFile of the returned number). A variable of `extraEnv` takes
+    // the place of the one of the same name.
     pid_t startProgram(const std::vector<std::string>& args, const std::vector<std::string>& extraEnv = {}) {
         std::vector<std::string> argv{KN_PROGRAM};
         argv.insert(argv.end(), args.begin(), args.end());

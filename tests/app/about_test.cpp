@@ -264,6 +264,34 @@ TEST_F(AboutTest, TextsFollowTheLanguage) {
     EXPECT_EQ(std::u16string(about_->window()->getTitle()), u"Version Information");
 }
 
+// The program is free software under the GPL, version 2 or later: the licence line says so in
+// every language, short enough to show whole in the row of the window's usual width.
+TEST_F(AboutTest, TheLicenceLineNamesTheGplInEveryLanguage) {
+    about_->build(owner_);
+    Window* win = about_->window();
+    ASSERT_NE(win, nullptr);
+    // The room the row gives the line in the English window, inside its margin of 7.
+    plat::Rect outer, line;
+    w::getWindowRect(win->handle(), &outer);
+    w::getWindowRect(s::gui::win::nativeOf(about_->licenceLabel()), &line);
+    const int32_t room = outer.right - 7 - line.left;
+    ASSERT_GT(room, 100);
+    for (int32_t i = 0; i < pack_->packCount(); ++i) {
+        pack_->selectLanguageAt(i);
+        const std::u16string language = pack_->currentLanguage()->engName.cStr();
+        SCOPED_TRACE(std::string(language.begin(), language.end()));
+        const std::u16string licence = text(about_->licenceLabel());
+        EXPECT_EQ(licence, std::u16string(pack_->textOf(500030)));
+        EXPECT_NE(licence.find(u"GNU GPL"), std::u16string::npos);
+        EXPECT_NE(licence.find(u'2'), std::u16string::npos);
+        // The line a pack without the text shows is the English one.
+        if (language == u"English") {
+            EXPECT_EQ(licence, std::u16string(About3::kLicenceText));
+        }
+        EXPECT_LE(about_->licenceLabel()->getPreferredWidth(), room);
+    }
+}
+
 TEST_F(AboutTest, LicenceLineWithoutAPackText) {
     static const char kPack[] =
         "<lang><languages><entry tagName=\"eng\" engName=\"English\" trueName=\"English\"/></languages>"

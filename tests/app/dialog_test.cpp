@@ -860,6 +860,73 @@ TEST_F(DialogTest, AFileInAReadOnlyFolderIsInspected) {
     EXPECT_EQ(status(), "Ready");
 }
 
+// A drop whose folder cannot be read is refused with the pack's sentence in the language the
+// user chose, in each of them; a pack without one gives the built-in English sentence.
+TEST_F(DialogTest, TheFolderMessageSpeaksTheChosenLanguageAndHasABuiltInSentence) {
+    std::mutex textMutex;
+    std::vector<std::string> shown;
+    plat::controls::setMessageBoxScript([&](const plat::controls::MessageBoxShown& box) {
+        std::lock_guard<std::mutex> lock(textMutex);
+        shown.push_back(u8(box.text));
+        return plat::IDOK;
+    });
+    std::string plain = home_ + "/plain.mp4";
+    std::ofstream(plain) << "x";
+    const std::string underFile = plain + "/inside/x.mp4";
+    const std::string quoted = "\n\"" + plain + "\"";
+    // Drops the path under a plain file and gives the message it brought.
+    auto refusal = [&]() -> std::string {
+        size_t before;
+        {
+            std::lock_guard<std::mutex> lock(textMutex);
+            before = shown.size();
+        }
+        EXPECT_TRUE(dialog_->postDrop({u16(underFile)}));
+        EXPECT_TRUE(eventually([&] {
+            std::lock_guard<std::mutex> lock(textMutex);
+            return shown.size() > before;
+        }));
+        std::lock_guard<std::mutex> lock(textMutex);
+        return shown.size() > before ? shown.back() : std::string();
+    };
+
+    ASSERT_NE(openDialog(), nullptr);
+    s::lang::Localizer* pack = app_->langPack();
+    std::string english;
+    for (int32_t i = 0; i < pack->packCount(); ++i) {
+        const std::string language = u8(pack->packAt(i)->engName.cStr());
+        SCOPED_TRACE(language);
+        command(Frame::kCommandFirstLanguage + i);
+        ASSERT_EQ(u8(pack->currentLanguage()->engName.cStr()), language);
+        const std::string sentence = u8(pack->textOf(608299));
+        ASSERT_FALSE(sentence.empty());
+        EXPECT_EQ(refusal(), sentence + quoted);
+        if (language == "English")
+            english = sentence;
+        else
+            EXPECT_NE(sentence, english) << "not translated";
+        EXPECT_FALSE(dialog_->isBusy());
+    }
+    EXPECT_EQ(english, "The output folder cannot be read.");
+    closeDialog();
+
+    // A pack whose language has no text of its own for the message.
+    static const char kPack[] =
+        "<lang><languages><entry tagName=\"eng\" engName=\"English\" trueName=\"English\"/></languages>"
+        "<entries><entry id=\"609450\"><eng>Ready</eng></entry></entries></lang>";
+    s::lang::Localizer* bare =
+        s::lang::Localizer::loadFromBytes(reinterpret_cast<const uint8_t*>(kPack), sizeof kPack - 1);
+    ASSERT_NE(bare, nullptr);
+    ASSERT_FALSE(bare->hasFolderErrorText());
+    dialog_ = s::thread::take<InfoDialog>();
+    dialog_->init(settings_, bare, app_->store(), nullptr);
+    ASSERT_TRUE(dialog_->build());
+    dialog_->show();
+    EXPECT_EQ(refusal(), "The output folder cannot be read." + quoted);
+    closeDialog();
+    bare->release();
+}
+
 TEST_F(DialogTest, ClosingDuringAProbeStopsTheWorkerAtOnce) {
     HeldProbe held; // released only by the cancel flag
     ASSERT_NE(openDialog(&held), nullptr);
@@ -938,6 +1005,47 @@ TEST_F(DialogTest, CancelStopsTheRunAndTheWindowGoesOn) {
     ASSERT_TRUE(dropAndWait({file}));
     EXPECT_EQ(held.calls.load(), 2);
     EXPECT_EQ(valueOf(kRowFileName), "long.mp4");
+}
+
+// A run cancelled before its values arrive leaves the rows empty; a unit, name style or
+// separator changed then formats nothing, instead of bringing back the previous file's values.
+TEST_F(DialogTest, AfterACancelledRunAChangedChoiceShowsNoValueOfTheFileBefore) {
+    std::string file = home_ + "/holiday.mp4";
+    { std::ofstream(file, std::ios::binary).put('x'); }
+    fs::resize_file(file, 15000000);
+    HeldProbe held;
+    held.release = true;
+    ASSERT_NE(openDialog(&held), nullptr);
+    ASSERT_TRUE(dropAndWait({file}));
+    ASSERT_EQ(valueOf(kRowSize), "14.3 MB");
+
+    held.release = false;
+    held.entered = false;
+    int32_t runs = dialog_->runsEnded();
+    ASSERT_TRUE(dialog_->postDrop({u16(file)}));
+    ASSERT_TRUE(eventually([&] { return held.entered.load(); }));
+    click(dialog_->getCancelButton());
+    ASSERT_TRUE(eventually([&] { return dialog_->runsEnded() > runs; }));
+    EXPECT_EQ(status(), "Ready");
+
+    struct Case {
+        int32_t row;
+        int32_t choice; // the entry chosen; -1: the separator is switched off instead
+    };
+    const Case cases[] = {
+        {kRowSize, 1},           {kRowFormatBitRate, 0}, {kRowVideoBitRate, 0},
+        {kRowAudioBitRate, 0},   {kRowFormatName, 0},    {kRowVideoCodecName, 0},
+        {kRowAudioCodecName, 0}, {kRowVideoSize, 0},     {kRowAudioSampleRate, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.row);
+        ASSERT_EQ(valueOf(c.row), "");
+        if (c.choice >= 0)
+            choose(dialog_->getChoice(c.row), c.choice);
+        else
+            setCheck(dialog_->getComma(c.row), false);
+        EXPECT_EQ(valueOf(c.row), "");
+    }
 }
 
 TEST_F(DialogTest, TheRestoredSizeIsStoredNotTheMaximisedOne) {

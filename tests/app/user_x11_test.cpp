@@ -106,10 +106,12 @@ class UserTest : public ::testing::Test {
     void SetUp() override {
         if (!missing_.empty()) GTEST_SKIP() << missing_ << " is not available";
         // Under the sanitizers the program runs many times slower and clicks that come while
-        // it is still laying itself out race with it; there only the test that is about
-        // memory (closing in the middle of a probe) runs. The plain build runs them all.
-        if (kSanitized && std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) !=
-                              "ClosingWhileALargeFileIsReadEndsCleanly")
+        // it is still laying itself out race with it; there only the tests that are about
+        // memory (closing in the middle of a probe) and about what reaches the terminal (where
+        // a sanitizer's report would show) run. The plain build runs them all.
+        const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        if (kSanitized && name != "ClosingWhileALargeFileIsReadEndsCleanly" &&
+            name != "AFileFromTheTerminalWritesNothingToIt")
             GTEST_SKIP() << "timing-driven user test: run in the build without sanitizers";
         session_->newUser();
     }
@@ -602,6 +604,43 @@ TEST_F(UserTest, ClosingWhileALargeFileIsReadEndsCleanly) {
     const std::string err = s().lastStderr();
     for (const char* report : {"AddressSanitizer", "LeakSanitizer", "runtime error:", "ThreadSanitizer"})
         EXPECT_EQ(err.find(report), std::string::npos) << err;
+}
+
+// Started from a terminal with a file, the program writes nothing there: neither the probe's
+// report on standard output nor FFmpeg's stream dump or complaints on standard error, for a
+// clip and for a file FFmpeg cannot read. KINOPTIC_DEBUG=1 brings FFmpeg's log back.
+TEST_F(UserTest, AFileFromTheTerminalWritesNothingToIt) {
+    // A sanitized build ends with a table of the leak suppressions it matched (fontconfig's
+    // caches): the sanitizer's, not the program's. Its reports still show.
+    std::vector<std::string> env;
+    if (kSanitized) {
+        const char* lsan = std::getenv("LSAN_OPTIONS");
+        env.push_back(std::string("LSAN_OPTIONS=") + (lsan ? std::string(lsan) + ":" : "") +
+                      "print_suppressions=0");
+    }
+    std::string window = startWindow({media("clip.mp4")}, true, env);
+    ASSERT_FALSE(window.empty()) << s().lastStderr();
+    EXPECT_TRUE(waitFileName(window, "clip.mp4"));
+    EXPECT_TRUE(waitReady(window)) << "status: " << status(window);
+    ASSERT_TRUE(dropFile(window, media("truncated.mp4")));
+    EXPECT_TRUE(waitFileName(window, "truncated.mp4"));
+    EXPECT_TRUE(waitReady(window)) << "status: " << status(window);
+    closeAndExpectExit(window);
+    const int quiet = s().started();
+    EXPECT_EQ(kn::test::slurp(s().stdoutFile(quiet)), "");
+    EXPECT_EQ(kn::test::slurp(s().stderrFile(quiet)), "");
+
+    env.push_back("KINOPTIC_DEBUG=1");
+    window = startWindow({media("clip.mp4")}, true, env);
+    ASSERT_FALSE(window.empty()) << s().lastStderr();
+    EXPECT_TRUE(waitFileName(window, "clip.mp4"));
+    EXPECT_TRUE(waitReady(window)) << "status: " << status(window);
+    closeAndExpectExit(window);
+    const int debug = s().started();
+    EXPECT_EQ(kn::test::slurp(s().stdoutFile(debug)), "");
+    const std::string log = kn::test::slurp(s().stderrFile(debug));
+    EXPECT_NE(log.find("Input #0"), std::string::npos) << log;
+    EXPECT_NE(log.find("clip.mp4"), std::string::npos) << log;
 }
 
 // A file dragged from a file manager onto a window that has just opened.

@@ -1,7 +1,8 @@
 #pragma once
-// Where the probe report goes: a process-wide setting. The program writes the report to
-// standard output (the default); the command-line front end turns it off, since the markers
-// would be mixed into its own output; tests point it at a file of their own.
+// Where the probe report goes: a process-wide setting. Standard output by default; the
+// window program hands it to a stream that keeps nothing (its terminal, when it has one, is
+// not the place for it); the command-line front end turns it off, since the markers would be
+// mixed into its own output; tests point it at a file of their own.
 #include <cstdio>
 
 namespace s::video::report {
@@ -13,5 +14,9 @@ std::FILE* reportOutput();
 void setReportOutput(std::FILE* stream);
 // Flushes the report stream, when there is one.
 void flushReportOutput();
+// A stream that takes everything written to it and keeps nothing: the report is still
+// written, and read by no one. The same stream for the life of the process; null only when
+// the C library could not make one.
+std::FILE* discardingOutput();
 
 } // namespace s::video::report

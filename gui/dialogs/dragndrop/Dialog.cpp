@@ -55,7 +55,8 @@ constexpr const char16_t* kRightClickTransform = u"RightClickTransform";
 // Texts of the frame that the language pack does not carry.
 constexpr const char16_t* kCanceling = u"Canceling..";
 constexpr const char16_t* kMakerName = u"quilvane";
-constexpr const char16_t* kFolderUnreadable = u"The folder of the dropped file cannot be read.";
+// The folder message for a language pack without one of its own.
+constexpr const char16_t* kFolderUnreadable = u"The output folder cannot be read.";
 
 // The drop area's grey and the frame colour of the drop box and the content.
 constexpr uint8_t kGrey = 119;
@@ -740,7 +741,9 @@ bool Dialog::startRun(std::shared_ptr<const std::vector<std::u16string>> paths, 
     // The files beyond the most a drop takes are not there: the user hears of it at once.
     if (!refused && cut) statusLabel_->setTextId(lang::ids::kStatusDropCut);
     if (refused) {
-        std::u16string text = kFolderUnreadable;
+        std::u16string text = langPack_ && langPack_->hasFolderErrorText()
+                                  ? langPack_->textOf(lang::ids::kFolderError)
+                                  : kFolderUnreadable;
         text += u"\n\"" + folder + u"\"";
         plat::controls::messageBox(window_->handle(), text.c_str(), window_->getTitle(),
                                    plat::MB_OK | plat::MB_ICONINFORMATION);

@@ -709,6 +709,13 @@ Kinoptic* Dialog::probe(const char16_t* path) {
 }
 
 void Dialog::clearValues() {
+    // The numbers a changed choice formats again go with the values they were shown in: a
+    // run that ends without values of its own (cancelled, or a file that gave none) leaves
+    // nothing of the previous file to format.
+    {
+        s::thread::ObjLocker::Scope lock(rememberLock_);
+        remembered_ = Remembered{};
+    }
     if (closing_) return;
     for (int32_t i = 0; i < text::kRowCount; ++i)
         rows_[i].value->setText(u"");

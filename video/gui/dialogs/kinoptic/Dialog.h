@@ -124,6 +124,7 @@ class Dialog : public s::gui::dialogs::dragndrop::Dialog {
     void formatAgain(int32_t row);
     void copyToClipboard(const std::u16string& text, s::gui::IComponent* source);
     // The composition's steps that reach the controls; each skipped once the window closes.
+    // Emptying the values also forgets the numbers remembered with them, closing or not.
     void clearValues();
     void showSummary(const app::text::ViewSettings& view);
     void remember();
