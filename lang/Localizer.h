@@ -64,6 +64,8 @@ public:
     // Listeners are not owned; one that goes away removes itself first.
     void addListener(ILangListener* listener);
     void removeListener(ILangListener* listener);
+    // How many listeners are registered (one that registered twice counts twice).
+    int32_t listenerCount() const { return static_cast<int32_t>(listeners_.count()); }
 
     // The system's version decides whether the Venetian texts avoid U+019A (before 6.0).
     // Set before load(); taken from the platform by default, whose fixed answer (10.0) keeps

@@ -235,5 +235,10 @@ constexpr int32_t COLOR_MENUBAR = 30;
 
 // The colour of a system element; black for an unknown index.
 ColorRef getSysColor(int32_t index);
+// Gives one system element another colour for the whole process, as a user's colour scheme
+// would (tests set one to see what follows it); an index outside the table is ignored.
+// resetSysColors() brings back the built-in scheme.
+void setSysColor(int32_t index, ColorRef color);
+void resetSysColors();
 
 } // namespace plat::gdi

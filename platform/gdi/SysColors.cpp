@@ -1,9 +1,24 @@
 #include "platform/gdi/Gdi.h"
 
+#include <array>
+#include <atomic>
+
 namespace plat::gdi {
 
-ColorRef getSysColor(int32_t index) {
-    // A light, classic scheme: button faces of 240, white windows, black text.
+namespace {
+
+// One slot per colour index: 0 while the built-in colour holds, else the chosen colour with
+// bit 24 set (a ColorRef uses the low 24 bits only). Read from every window's thread.
+constexpr int32_t kColourCount = COLOR_MENUBAR + 1;
+constexpr uint32_t kChosen = 1u << 24;
+
+std::array<std::atomic<uint32_t>, kColourCount>& chosenColours() {
+    static std::array<std::atomic<uint32_t>, kColourCount> colours{};
+    return colours;
+}
+
+// A light, classic scheme: button faces of 240, white windows, black text.
+ColorRef builtInColour(int32_t index) {
     switch (index) {
     case COLOR_SCROLLBAR:
         return rgb(200, 200, 200);
@@ -68,6 +83,26 @@ ColorRef getSysColor(int32_t index) {
     default:
         return 0;
     }
+}
+
+} // namespace
+
+ColorRef getSysColor(int32_t index) {
+    if (index >= 0 && index < kColourCount) {
+        uint32_t chosen = chosenColours()[size_t(index)].load(std::memory_order_relaxed);
+        if (chosen & kChosen) return ColorRef(chosen & 0xFFFFFF);
+    }
+    return builtInColour(index);
+}
+
+void setSysColor(int32_t index, ColorRef color) {
+    if (index < 0 || index >= kColourCount) return;
+    chosenColours()[size_t(index)].store(kChosen | (color & 0xFFFFFF), std::memory_order_relaxed);
+}
+
+void resetSysColors() {
+    for (auto& slot : chosenColours())
+        slot.store(0, std::memory_order_relaxed);
 }
 
 } // namespace plat::gdi

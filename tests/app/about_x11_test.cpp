@@ -28,6 +28,7 @@
 #include "platform/gdi/Gdi.h"
 #include "platform/window/Window.h"
 #include "settings/xml/MappedData.h"
+#include "tests/support/Painted.h"
 #include "tests/support/XClients.h"
 #include "tests/support/XServer.h"
 
@@ -52,10 +53,16 @@ bool viewable(TkWindow* window) {
     return run({"xwininfo", "-id", xidOf(window)}).find("IsViewable") != std::string::npos;
 }
 
-// A click of the real pointer in the middle of a component.
+// A click of the real pointer in the middle of a component. The window takes the move and the
+// click in the order the server sends them: no pause is needed in between.
 void clickOn(const s::gui::IComponent* c) {
     run({"xdotool", "mousemove", std::to_string(c->getScreenX() + c->getWidth() / 2),
-         std::to_string(c->getScreenY() + c->getHeight() / 2), "sleep", "0.2", "click", "1", "sleep", "0.2"});
+         std::to_string(c->getScreenY() + c->getHeight() / 2), "click", "1"});
+}
+
+// Whether the window's picture is on the screen as the window has it now.
+bool painted(TkWindow* window) {
+    return kn::test::painted(window->handle());
 }
 
 // The colour of one pixel of a screenshot, as ImageMagick names it ("srgb(116,116,116)").
@@ -128,7 +135,7 @@ TEST_F(AboutOnX11, ShowsSkinnedAndKeepsTheOwnerFromInputUntilClosed) {
     TkWindow* win = about_->window();
     ASSERT_NE(win, nullptr);
     ASSERT_TRUE(eventually([&] { return viewable(win); }));
-    run({"sleep", "0.3"}); // the first paint reaches the server
+    ASSERT_TRUE(eventually([&] { return painted(win); }));
 
     // Skinned: the window draws its own frame in the skin's colours, no decorations of
     // the window manager around it.
@@ -141,22 +148,34 @@ TEST_F(AboutOnX11, ShowsSkinnedAndKeepsTheOwnerFromInputUntilClosed) {
     // The card is white where nothing is drawn on it.
     EXPECT_EQ(pixelOf(shot, 4, about_->closeGlyphButton()->getHeight() + 40), "srgb(255,255,255)");
 
-    // The owner takes no click while the dialog is open.
+    // The owner takes no click while the dialog is open. Its thread takes the server's events
+    // for it in the order they came: once it has taken a move of the window asked for after
+    // the click, it has taken the click.
     int before = ownerClicks_.calls;
-    run({"xdotool", "mousemove", "80", "300", "sleep", "0.2", "click", "1", "sleep", "0.3"});
+    run({"xdotool", "mousemove", "80", "300", "click", "1"});
+    const int ownerX = owner_->getX();
+    run({"xdotool", "windowmove", xidOf(owner_), "70", "70"});
+    ASSERT_TRUE(eventually([&] { return owner_->getX() != ownerX; }, 10000)) << "the owner was not moved";
     EXPECT_EQ(ownerClicks_.calls, before);
     EXPECT_FALSE(w::isWindowEnabled(owner_->handle()));
 
-    // The link turns green under the pointer.
+    // The link turns green under the pointer, once the window has taken the move and painted.
     const s::gui::IComponent* link = about_->webLink();
     run({"xdotool", "mousemove", std::to_string(link->getScreenX() + link->getWidth() / 2),
-         std::to_string(link->getScreenY() + link->getHeight() / 2), "sleep", "0.4"});
-    std::string hover = shoot("about_link_hover.png");
+         std::to_string(link->getScreenY() + link->getHeight() / 2)});
     std::string crop = std::to_string(link->getWidth()) + "x" + std::to_string(link->getHeight()) + "+" +
                        std::to_string(link->getScreenX() - win->getX()) + "+" +
                        std::to_string(link->getScreenY() - win->getY());
-    std::string colours = run({"convert", hover, "-crop", crop, "-unique-colors", "txt:"});
-    EXPECT_NE(colours.find("#00AA00"), std::string::npos) << colours.substr(0, 400);
+    std::string colours;
+    EXPECT_TRUE(eventually(
+        [&] {
+            if (!painted(win)) return false;
+            colours =
+                run({"convert", shoot("about_link_hover.png"), "-crop", crop, "-unique-colors", "txt:"});
+            return colours.find("#00AA00") != std::string::npos;
+        },
+        10000))
+        << colours.substr(0, 400);
     EXPECT_EQ(run({"convert", shot, "-crop", crop, "-unique-colors", "txt:"}).find("#00AA00"),
               std::string::npos);
 
@@ -170,7 +189,7 @@ TEST_F(AboutOnX11, ShowsSkinnedAndKeepsTheOwnerFromInputUntilClosed) {
     ASSERT_TRUE(eventually([&] { return win->isClosed(); }));
     EXPECT_TRUE(eventually([&] { return !viewable(win); }));
     EXPECT_TRUE(w::isWindowEnabled(owner_->handle()));
-    run({"xdotool", "mousemove", "80", "300", "sleep", "0.2", "click", "1", "sleep", "0.3"});
+    run({"xdotool", "mousemove", "80", "300", "click", "1"});
     EXPECT_TRUE(eventually([&] { return ownerClicks_.calls > before; }));
 }
 
@@ -179,7 +198,7 @@ TEST_F(AboutOnX11, KoreanTextsShowWithoutUnknownGlyphs) {
     about_->build(owner_);
     TkWindow* win = about_->window();
     ASSERT_TRUE(eventually([&] { return viewable(win); }));
-    run({"sleep", "0.3"});
+    ASSERT_TRUE(eventually([&] { return painted(win); }));
     std::string shot = shoot("about_ko.png");
     ASSERT_TRUE(fs::exists(shot));
     EXPECT_EQ(std::u16string(win->getTitle()), std::u16string(pack_->textOf(400100)));

@@ -33,6 +33,7 @@
 #include "platform/thread/Thread.h"
 #include "platform/window/Window.h"
 #include "settings/map/IMappedData.h"
+#include "tests/support/Painted.h"
 #include "video/Ffmpeg.h"
 #include "video/Kinoptic.h"
 #include "video/gui/dialogs/kinoptic/Dialog.h"
@@ -111,15 +112,31 @@ struct HeldProbe {
     std::atomic<bool> release{false};
     std::atomic<int> calls{0};
     std::atomic<bool> entered{false};
+    std::atomic<bool> stoppedByCancel{false}; // the last call ended because the dialog asked
     s::video::gui::dialogs::kinoptic::Dialog* dialog = nullptr;
     static s::video::Kinoptic* probe(const char16_t*, void* user) {
         auto* self = static_cast<HeldProbe*>(user);
         self->calls++;
         self->entered = true;
         eventually([&] { return self->release.load() || self->dialog->isCancelRequested(); }, 20000);
+        self->stoppedByCancel = !self->release.load() && self->dialog->isCancelRequested();
         return kn_test::holidayRecord();
     }
 };
+
+// How far this process has read `path` through a descriptor it holds open; -1 when it has
+// none open on it.
+long long readPosition(const std::string& path) {
+    std::error_code error;
+    for (const auto& fd : fs::directory_iterator("/proc/self/fd", error)) {
+        if (fs::read_symlink(fd.path(), error) != path || error) continue;
+        std::ifstream info("/proc/self/fdinfo/" + fd.path().filename().string());
+        std::string line;
+        while (std::getline(info, line))
+            if (line.rfind("pos:", 0) == 0) return std::atoll(line.c_str() + 4);
+    }
+    return -1;
+}
 
 // The registry of the settings lives in its own folder per test; the headless display, the
 // language pack and the settings store as start-up makes them.
@@ -806,8 +823,9 @@ TEST_F(DialogTest, TheSummaryRowsStayAfterAChangeOfLanguage) {
     expectRowsShown("taller");
     command(Frame::kCommandFirstLanguage + indexOf("Korean"));
     expectRowsShown("Korean");
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    // What the screen shows, without the full redraw the screenshot helper asks for.
+    // What the screen shows, without the full redraw the screenshot helper asks for, once the
+    // window has nothing left to paint.
+    ASSERT_TRUE(eventually([&] { return kn::test::painted(dialog_->getWindow()->handle()); }));
     EXPECT_TRUE(
         display_->writePng(screenshotPath("dialog_rows_after_language"), guiRect(dialog_->getWindow())));
     command(Frame::kCommandFirstLanguage + indexOf("English"));
@@ -934,12 +952,11 @@ TEST_F(DialogTest, ClosingDuringAProbeStopsTheWorkerAtOnce) {
     std::ofstream(file) << "x";
     ASSERT_TRUE(dialog_->postDrop({u16(file)}));
     ASSERT_TRUE(eventually([&] { return held.entered.load(); }));
-    auto start = std::chrono::steady_clock::now();
     dialog_->getWindow()->close();
-    EXPECT_TRUE(dialog_->waitUntilClosed(5000));
-    auto took =
-        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
-    EXPECT_LT(took.count(), 2000);
+    // The probe holds for 20 s unless asked to stop: the worker is idle well before only
+    // when the close asked it.
+    EXPECT_TRUE(dialog_->waitUntilClosed(10000)) << "the worker went on";
+    EXPECT_TRUE(held.stoppedByCancel.load());
     EXPECT_EQ(held.calls.load(), 1) << "no second probe once cancelled";
     dialog_->release();
     dialog_ = nullptr;
@@ -963,26 +980,27 @@ TEST_F(DialogTest, ClosingDuringARealProbeOfAHugeFileEndsAtOnceAndCancelKeepsThe
     ASSERT_FALSE(file.empty());
     ASSERT_NE(openDialog(), nullptr);
 
-    // Cancel: the run ends, the window stays.
+    // FFmpeg is inside the zeros once it has read past the program stream at their start.
+    auto scanning = [&] { return readPosition(file) > (4ll << 20); };
+
+    // Cancel: the run ends, the file is let go, the window stays. Read to its end, the file
+    // would keep FFmpeg busy for much longer than the waits below.
     int32_t runs = dialog_->runsEnded();
     ASSERT_TRUE(dialog_->postDrop({u16(file)}));
-    ASSERT_TRUE(eventually([&] { return dialog_->isBusy(); }));
-    std::this_thread::sleep_for(std::chrono::milliseconds(200)); // inside FFmpeg by now
-    auto start = std::chrono::steady_clock::now();
+    ASSERT_TRUE(eventually(scanning)) << "read up to " << readPosition(file);
     click(dialog_->getCancelButton());
-    ASSERT_TRUE(eventually([&] { return dialog_->runsEnded() > runs; }, 5000));
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+    ASSERT_TRUE(eventually([&] { return dialog_->runsEnded() > runs; }, 10000))
+        << "read up to " << readPosition(file);
+    EXPECT_TRUE(eventually([&] { return readPosition(file) < 0; }, 10000)) << "the file is still read";
     EXPECT_EQ(status(), "Ready");
     EXPECT_FALSE(dialog_->getWindow()->isClosed());
 
     // Closing: the worker stops within the bound and everything can go.
     ASSERT_TRUE(dialog_->postDrop({u16(file)}));
-    ASSERT_TRUE(eventually([&] { return dialog_->isBusy(); }));
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    start = std::chrono::steady_clock::now();
+    ASSERT_TRUE(eventually(scanning)) << "read up to " << readPosition(file);
     dialog_->getWindow()->close();
-    EXPECT_TRUE(dialog_->waitUntilClosed(5000));
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+    EXPECT_TRUE(dialog_->waitUntilClosed(10000)) << "read up to " << readPosition(file);
+    EXPECT_EQ(readPosition(file), -1) << "the file is still read";
     dialog_->release();
     dialog_ = nullptr;
 }

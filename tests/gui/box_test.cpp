@@ -58,6 +58,7 @@ class GuiBox : public ::testing::Test {
     void TearDown() override {
         root->release();
         w::pumpPending();
+        plat::gdi::resetSysColors();
     }
     plat::display::HeadlessDisplay* screen() const { return plat::display::useHeadless(); }
     void paintNow() {
@@ -302,13 +303,31 @@ TEST_F(GuiBox, SizeRulesOfBoxesAndControls) {
     EXPECT_EQ(inner->getMinimumWidth(), 40);
     inner->setZeroMinWidth(true);
     EXPECT_EQ(inner->getMinimumWidth(), 0);
+}
 
-    uint32_t c = plat::gdi::getSysColor(plat::gdi::COLOR_INACTIVECAPTIONTEXT);
-    inner->setBackgroundPale(false);
-    EXPECT_EQ(inner->getBackgroundColor(),
-              rgb(uint8_t(128 + plat::redOf(c) / 2), uint8_t(128 + plat::greenOf(c) / 2),
-                  uint8_t(128 + plat::blueOf(c) / 2)));
-    EXPECT_FALSE(inner->isTransparent());
+// The pale background comes from the system's inactive-caption-text colour, each channel
+// halfway to white (halves dropped), whatever colour the user's scheme gives it.
+TEST_F(GuiBox, PaleBackgroundIsTheInactiveCaptionTextColourHalfwayToWhite) {
+    struct Case {
+        plat::ColorRef system, pale;
+    };
+    const Case cases[] = {
+        {rgb(0, 0, 255), rgb(128, 128, 255)},     {rgb(67, 78, 84), rgb(161, 167, 170)},
+        {rgb(255, 255, 255), rgb(255, 255, 255)}, {rgb(0, 0, 0), rgb(128, 128, 128)},
+        {rgb(1, 3, 254), rgb(128, 129, 255)},
+    };
+    Box* box = s::thread::take<Box>();
+    root->add(box);
+    box->setTransparent(false);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << std::hex << c.system);
+        plat::gdi::setSysColor(plat::gdi::COLOR_INACTIVECAPTIONTEXT, c.system);
+        box->setBackgroundPale(false);
+        EXPECT_EQ(box->getBackgroundColor(), c.pale);
+        EXPECT_FALSE(box->isTransparent());
+    }
+    plat::gdi::resetSysColors();
+    EXPECT_EQ(plat::gdi::getSysColor(plat::gdi::COLOR_INACTIVECAPTIONTEXT), rgb(67, 78, 84));
 }
 
 TEST_F(GuiBox, FixedWidthInAFlowLaysTheParentOutTwice) {

@@ -217,12 +217,21 @@ TEST_F(Menus, SelectTellsEveryListener) {
     }
 }
 
+// A menu given back to its pool (and the sub-menu it holds) no longer listens to the pack:
+// the pack would otherwise call into an object its next user owns.
 TEST_F(Menus, ReleasedMenuLeavesTheLocalizer) {
+    const int32_t listening = pack->listenerCount();
     PopupMenu* extra = s::thread::take<PopupMenu>();
     extra->setLocalizer(pack);
     extra->addItem(MenuItem::newMenuItem(2, pack, 7, false));
+    PopupMenu* sub = s::thread::take<PopupMenu>();
+    sub->setLocalizer(pack);
+    sub->setTitleId(5);
+    extra->addSubmenu(sub);
+    ASSERT_EQ(pack->listenerCount(), listening + 2) << "each menu follows the pack";
     extra->release();
-    pack->selectLanguage(u"German"); // must not reach the released menu
+    EXPECT_EQ(pack->listenerCount(), listening) << "the released menus still listen";
+    pack->selectLanguage(u"German");
     EXPECT_EQ(std::u16string(view->findItem(101)->displayText()), u"Immer oben");
 }
 

@@ -3,6 +3,7 @@
 // driven tick by tick), hot keys named by atoms, numbered timers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <functional>
 #include <string>
@@ -381,10 +382,17 @@ TEST_F(WindowExtrasTest, NumberedTimersRaiseTheirIdAndAreHandledOnlyWhenMarked) 
     EXPECT_GE(host.unhandledTimers, 2) << "unmarked ticks go on to default processing";
     host.extras.stopTimer(7);
     w::pumpPending();
-    size_t ticks = host.timerIds.size();
-    plat::thread::sleepMs(30);
-    w::pumpPending();
-    EXPECT_EQ(host.timerIds.size(), ticks) << "a stopped timer ticks no more";
+    const size_t ticks = host.timerIds.size();
+    // A timer started after it with the same period is due no sooner than it would be, and
+    // the older of two due timers ticks first: once the new one has ticked twice, the
+    // stopped one would have ticked too.
+    ASSERT_TRUE(host.extras.startTimer(8, 5));
+    auto ticksOf = [&](uint64_t id) {
+        return std::count(host.timerIds.begin() + ptrdiff_t(ticks), host.timerIds.end(), id);
+    };
+    ASSERT_TRUE(pumpUntil([&] { return ticksOf(8) >= 2; }));
+    host.extras.stopTimer(8);
+    EXPECT_EQ(ticksOf(7), 0) << "a stopped timer ticks no more";
 
     // Which platform timer ids the extras take.
     struct Case {

@@ -49,9 +49,9 @@ struct Listener : s::gui::events::IEventListener {
     }
 };
 
-// Waits at most two seconds for a condition another thread makes true.
-bool eventually(const std::function<bool()>& done) {
-    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+// Waits at most `ms` for a condition another thread makes true.
+bool eventually(const std::function<bool()>& done, int ms = 2000) {
+    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
     while (!done()) {
         if (std::chrono::steady_clock::now() > end) return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -288,15 +288,36 @@ long voluntarySwitches(pid_t tid) {
     return -1;
 }
 
+// Whether a thread of this process is asleep (blocked in the kernel, not running).
+bool asleep(pid_t tid) {
+    std::ifstream stat("/proc/self/task/" + std::to_string(tid) + "/stat");
+    std::string line;
+    std::getline(stat, line);
+    size_t name = line.rfind(')'); // the thread's name may hold spaces and brackets
+    return name != std::string::npos && line.size() > name + 2 && line[name + 2] == 'S';
+}
+
 // A thread waiting for the close sleeps until the window closes, without waking up to look
 // in between; with a time limit it gives up after that time.
 TEST_F(WindowTest, WaitingForTheCloseSleepsUntilTheWindowCloses) {
     window_->show(true, false);
-    auto start = std::chrono::steady_clock::now();
-    EXPECT_FALSE(window_->waitUntilClosed(120));
-    auto waited = std::chrono::steady_clock::now() - start;
+    // The limited wait runs on a thread of its own, so that a wait that never gives up fails
+    // the case instead of hanging it: the window is closed then to let the thread go.
+    std::atomic<bool> gaveUp{false};
+    bool result = true;
+    std::chrono::steady_clock::duration waited{};
+    std::thread limited([&] {
+        auto start = std::chrono::steady_clock::now();
+        result = window_->waitUntilClosed(120);
+        waited = std::chrono::steady_clock::now() - start;
+        gaveUp = true;
+    });
+    const bool returned = eventually([&] { return gaveUp.load(); }, 10000);
+    if (!returned) window_->close();
+    limited.join();
+    ASSERT_TRUE(returned) << "a wait limited to 120 ms still waited after 10 s";
+    EXPECT_FALSE(result);
     EXPECT_GE(waited, std::chrono::milliseconds(120));
-    EXPECT_LT(waited, std::chrono::milliseconds(1000));
 
     std::atomic<pid_t> waiter{0};
     std::atomic<bool> closed{false};
@@ -305,7 +326,9 @@ TEST_F(WindowTest, WaitingForTheCloseSleepsUntilTheWindowCloses) {
         closed = window_->waitUntilClosed(0);
     });
     ASSERT_TRUE(eventually([&] { return waiter.load() != 0; }));
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_TRUE(eventually([&] { return asleep(waiter); }, 10000));
+    // Counted over half a second: a thread that sleeps until it is woken does not wake up in
+    // it however slow the machine is; one that looks now and then does.
     long before = voluntarySwitches(waiter);
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     long after = voluntarySwitches(waiter);
@@ -613,23 +636,30 @@ TEST(WindowStop, AThreadStuckInAHandlerIsLeftToFinishWithoutBlockingTheCaller) {
     Window::setStopWaitMs(200);
     int32_t before = Window::liveCount();
     Window* win = s::thread::take<Window>();
-    std::atomic<bool> entered{false}, finished{false};
+    std::atomic<bool> entered{false}, finished{false}, letGo{false};
     Listener slow;
     slow.onEvent = [&](int32_t) {
         entered = true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(800));
+        // Stuck until the test lets it go (20 s at most: a failing case still ends).
+        eventually([&] { return letGo.load(); }, 20000);
         finished = true;
     };
     win->addListener(IWindow::kRequest, &slow);
     ASSERT_TRUE(win->postRequest(1, 2, 3, 4));
     ASSERT_TRUE(eventually([&] { return entered.load(); }));
-    auto start = std::chrono::steady_clock::now();
-    win->release();
-    auto took = std::chrono::steady_clock::now() - start;
-    EXPECT_LT(took, std::chrono::milliseconds(700)) << "the caller waits only the stop time";
+    // Released from a thread of its own: a release that waited for the handler would wait
+    // until the handler's own limit.
+    std::atomic<bool> released{false};
+    std::thread caller([&] {
+        win->release();
+        released = true;
+    });
+    EXPECT_TRUE(eventually([&] { return released.load(); }, 10000)) << "the caller waits only the stop time";
     EXPECT_FALSE(finished.load());
     EXPECT_EQ(Window::liveCount(), before + 1) << "the window lives while its thread runs";
-    EXPECT_TRUE(eventually([&] { return Window::liveCount() == before; }));
+    letGo = true;
+    caller.join();
+    EXPECT_TRUE(eventually([&] { return Window::liveCount() == before; }, 10000));
     EXPECT_TRUE(finished.load());
     Window::setStopWaitMs(5000);
 }

@@ -128,10 +128,19 @@ class WindowWiring : public ::testing::Test {
         screen->injectKey(vk, true);
         screen->injectKey(vk, false);
     }
+    // Waits until the thread of `target` has handled every message posted to it before this
+    // call: a job posted behind them runs after them (posted messages keep their order).
+    bool drained(w::Hwnd target) {
+        const int before = drains;
+        return w::postMessage(target, s::gui::win::TKM_RUN, 0, reinterpret_cast<plat::LParam>(&drainJob)) &&
+               eventually([&] { return drains.load() > before; });
+    }
 
     plat::display::HeadlessDisplay* screen = nullptr;
     Window* window = nullptr;
     s::lang::Localizer* pack = nullptr;
+    std::atomic<int> drains{0};
+    const std::function<void()> drainJob = [this] { ++drains; };
 };
 
 // A change of language chosen on this thread reaches the caption, the menu bar with its
@@ -385,12 +394,16 @@ TEST_F(WindowWiring, ClipboardViewersHearEveryChangeAlongTheChain) {
     EXPECT_FALSE(second->isClipboardViewer());
     copy(u"two");
     EXPECT_TRUE(eventually([&] { return first.count() == 4; })) << "the chain was mended";
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    // The first viewer hears of it before it passes it on: once its thread is done with what
+    // it was posted, and the second's with what reached it by then, the second would have
+    // heard of it.
+    ASSERT_TRUE(drained(window->handle()));
+    ASSERT_TRUE(drained(second->handle()));
     EXPECT_EQ(other.count(), 2u);
     second->release();
     window->setClipboardViewer(false);
-    copy(u"three");
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    copy(u"three"); // the change is posted to the head of the chain before this returns
+    ASSERT_TRUE(drained(window->handle()));
     EXPECT_EQ(first.count(), 4u);
 }
 
@@ -409,8 +422,11 @@ TEST_F(WindowWiring, FollowCursorCentresTheWindowAndHideCursorHidesThePointer) {
     screen->injectMouseMove(700, 500); // off the window: the timer catches up
     EXPECT_TRUE(eventually([&] { return centredAt(700, 500); }));
     window->setFollowCursor(false);
-    screen->injectMouseMove(650, 480);
-    std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    Heard moved;
+    window->addListener(IWindow::kMouseMoved, &moved);
+    screen->injectMouseMove(650, 480); // over the window, which would recentre on it
+    ASSERT_TRUE(drained(window->handle()));
+    EXPECT_GE(moved.count(), 1u) << "the window saw the pointer move";
     EXPECT_TRUE(centredAt(700, 500)) << "no longer following";
 
     window->setHideCursor(true);
@@ -421,6 +437,8 @@ TEST_F(WindowWiring, FollowCursorCentresTheWindowAndHideCursorHidesThePointer) {
     ASSERT_EQ(icons.size(), 1u);
     ASSERT_TRUE(screen->injectTrayInput(icons[0].key, plat::WM_MOUSEMOVE));
     EXPECT_TRUE(eventually([] { return w::getCursor() == w::loadCursor(plat::IDC_ARROW); }));
+    window->release(); // before the listener goes
+    window = nullptr;
 }
 
 } // namespace

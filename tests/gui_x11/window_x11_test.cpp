@@ -3,6 +3,7 @@
 // fluxbox; it drags and clicks with xdotool and reads positions and hints back with xwininfo
 // and xprop. What a window manager does not do is told in the case's output ("left out").
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -20,12 +21,14 @@
 #include "gui/menuitem/MenuItem.h"
 #include "gui/win/Box.h"
 #include "gui/win/PopupMenu.h"
+#include "gui/win/Toolkit.h"
 #include "gui/win/Window.h"
 #include "platform/controls/Controls.h"
 #include "platform/display/X11Display.h"
 #include "platform/window/Find.h"
 #include "platform/window/Window.h"
 #include "tests/support/FakeWindowSettings.h"
+#include "tests/support/Painted.h"
 #include "tests/support/XClients.h"
 #include "tests/support/XServer.h"
 
@@ -47,6 +50,38 @@ using kn::test::spawn;
 using kn::test::stopChild;
 
 kn::test::XServerEnvironment* const server = kn::test::XServerEnvironment::add("1280x1024x24");
+
+// Tells whether another client has taken the pointer away from a window: the server then
+// reports to every client that watches the window that the pointer left it for the grab (a
+// window manager taking a drag over does that).
+class GrabWatch {
+  public:
+    explicit GrabWatch(const std::string& window) : dpy_(XOpenDisplay(server->name().c_str())) {
+        if (!dpy_) return;
+        XSelectInput(dpy_, ::Window(std::strtoul(window.c_str(), nullptr, 16)), LeaveWindowMask);
+        XSync(dpy_, False);
+    }
+    ~GrabWatch() {
+        if (dpy_) XCloseDisplay(dpy_);
+    }
+    GrabWatch(const GrabWatch&) = delete;
+    GrabWatch& operator=(const GrabWatch&) = delete;
+
+    bool grabbedAway() {
+        if (!dpy_) return false;
+        XSync(dpy_, False);
+        while (XPending(dpy_) > 0) {
+            XEvent ev;
+            XNextEvent(dpy_, &ev);
+            if (ev.type == LeaveNotify && ev.xcrossing.mode == NotifyGrab) grabbed_ = true;
+        }
+        return grabbed_;
+    }
+
+  private:
+    ::Display* dpy_;
+    bool grabbed_ = false;
+};
 
 struct Geometry {
     int x = -1, y = -1, width = -1, height = -1;
@@ -96,7 +131,9 @@ class X11Window : public ::testing::TestWithParam<std::string> {
         if (skinner_) skinner_->release();
         kn::test::stopWindowManager(wm_, GetParam());
     }
-    bool withWindowManager() const { return GetParam() != "none"; }
+    bool withWindowManager() const {
+        return GetParam() != "none";
+    }
 
     void startWindowManager() {
         bool managed = false;
@@ -131,8 +168,12 @@ class X11Window : public ::testing::TestWithParam<std::string> {
         std::string out = run({"xdotool", withWindowManager() ? "getactivewindow" : "getwindowfocus"});
         return hexId(std::strtoul(out.c_str(), nullptr, 10));
     }
-    std::string netWmState() const { return run({"xprop", "-id", xid(), "_NET_WM_STATE"}); }
-    bool hasState(const char* atom) const { return netWmState().find(atom) != std::string::npos; }
+    std::string netWmState() const {
+        return run({"xprop", "-id", xid(), "_NET_WM_STATE"});
+    }
+    bool hasState(const char* atom) const {
+        return netWmState().find(atom) != std::string::npos;
+    }
     // The window's WM_STATE ("Normal", "Iconic"), empty when it has none.
     std::string windowState() const {
         std::string out = run({"xprop", "-id", xid(), "WM_STATE"});
@@ -163,9 +204,13 @@ class X11Window : public ::testing::TestWithParam<std::string> {
     }
     // Whether the window manager hosts a notification area of its own: icewm and fluxbox own
     // it from their panels once started; openbox has no panel.
-    bool managerHostsTray() const { return GetParam() == "icewm" || GetParam() == "fluxbox"; }
+    bool managerHostsTray() const {
+        return GetParam() == "icewm" || GetParam() == "fluxbox";
+    }
     // Starts a tray host where the window manager has none; 0 when the manager's own serves.
-    pid_t spawnTrayHost() const { return managerHostsTray() ? 0 : kn::test::spawnTrayHost(); }
+    pid_t spawnTrayHost() const {
+        return managerHostsTray() ? 0 : kn::test::spawnTrayHost();
+    }
     // Whether a tray host owns the notification area (awaited 10 seconds at most).
     static bool trayHostReady(::Display* dpy) {
         Atom selection = XInternAtom(dpy, "_NET_SYSTEM_TRAY_S0", False);
@@ -182,37 +227,37 @@ class X11Window : public ::testing::TestWithParam<std::string> {
         }
         return 0;
     }
-    // Presses the left button at (x, y), moves it by (dx, dy) and lets go, with pauses a
-    // user would make.
-    void drag(int x, int y, int dx, int dy) {
-        run({"xdotool",
-             "mousemove",
-             std::to_string(x),
-             std::to_string(y),
-             "sleep",
-             "0.2",
-             "mousedown",
-             "1",
-             "sleep",
-             "0.2",
-             "mousemove",
-             std::to_string(x + dx / 2),
-             std::to_string(y + dy / 2),
-             "sleep",
-             "0.2",
-             "mousemove",
-             std::to_string(x + dx),
-             std::to_string(y + dy),
-             "sleep",
-             "0.3",
-             "mouseup",
-             "1",
-             "sleep",
-             "0.2"});
+    // Presses the left button at (x, y), moves it by (dx, dy) in two steps and lets go. With
+    // `followed` (the window has followed the pointer), the button comes up only once that
+    // holds or a window manager has taken the drag over and seen the pointer move since: on a
+    // loaded machine the window, or the manager it hands the drag to, may take the press after
+    // the pointer has already moved, and a manager that takes the drag over then follows only
+    // the next motion, which a small wiggle of the pointer gives. (A manager that resizes an
+    // outline, as fluxbox does, changes the window only when the button comes up.)
+    void drag(int x, int y, int dx, int dy, const std::function<bool()>& followed = nullptr) {
+        GrabWatch watch(xid());
+        run({"xdotool", "mousemove", std::to_string(x), std::to_string(y), "mousedown", "1", "mousemove",
+             std::to_string(x + dx / 2), std::to_string(y + dy / 2), "mousemove", std::to_string(x + dx),
+             std::to_string(y + dy)});
+        if (followed) {
+            EXPECT_TRUE(eventually(
+                [&] {
+                    if (followed()) return true;
+                    const bool taken = withWindowManager() && watch.grabbedAway();
+                    run({"xdotool", "mousemove_relative", "--", "1", "0", "mousemove_relative", "--", "-1",
+                         "0"});
+                    return taken || followed();
+                },
+                10000, 100))
+                << GetParam() << ": neither the window nor its manager followed the drag";
+        }
+        run({"xdotool", "mouseup", "1"});
     }
 
   public:
-    TkWindow* window() const { return window_; }
+    TkWindow* window() const {
+        return window_;
+    }
     // Whether the program sees a window manager.
     static bool managed() {
         auto* x11 = dynamic_cast<plat::display::X11Display*>(plat::display::current());
@@ -227,7 +272,7 @@ class X11Window : public ::testing::TestWithParam<std::string> {
 
 // Each edge of the skinned frame, dragged 40 pixels outwards, grows the window on that side.
 void resizeByEachEdge(X11Window* t, const std::function<Geometry()>& geometry,
-                      const std::function<void(int, int, int, int)>& drag) {
+                      const std::function<void(int, int, int, int, const std::function<bool()>&)>& drag) {
     struct Case {
         const char* edge;
         int px, py; // press point relative to the window's top-left
@@ -250,14 +295,14 @@ void resizeByEachEdge(X11Window* t, const std::function<Geometry()>& geometry,
         Geometry before = geometry();
         int px = before.x + (c.px < 0 ? before.width + c.px : c.px);
         int py = before.y + (c.py < 0 ? before.height + c.py : c.py);
-        drag(px, py, c.dx, c.dy);
         Geometry after;
-        EXPECT_TRUE(eventually([&] {
+        auto grown = [&] {
             after = geometry();
             return after.width == before.width + c.gw && after.height == before.height + c.gh;
-        })) << c.edge
-            << ": " << after.width << "x" << after.height << " from " << before.width << "x" << before.height
-            << believed();
+        };
+        drag(px, py, c.dx, c.dy, grown);
+        EXPECT_TRUE(eventually(grown)) << c.edge << ": " << after.width << "x" << after.height << " from "
+                                       << before.width << "x" << before.height << believed();
         EXPECT_EQ(after.x, before.x + c.gx) << c.edge;
         EXPECT_EQ(after.y, before.y + c.gy) << c.edge;
     }
@@ -269,16 +314,19 @@ TEST_P(X11Window, ASkinnedFrameIsResizedByEachEdgeAndMovedByEasyDrag) {
     std::filesystem::create_directories(KN_SCREENSHOT_DIR);
     kn::test::screenshot(xid(), std::string(KN_SCREENSHOT_DIR) + "/window_skinned_x11.png");
     resizeByEachEdge(
-        this, [&] { return geometry(); }, [&](int x, int y, int dx, int dy) { drag(x, y, dx, dy); });
+        this, [&] { return geometry(); },
+        [&](int x, int y, int dx, int dy, const std::function<bool()>& followed) {
+            drag(x, y, dx, dy, followed);
+        });
     window_->setEasyDrag(true);
     Geometry before = geometry();
-    drag(before.x + 150, before.y + 120, 60, 50);
     Geometry after;
-    EXPECT_TRUE(eventually([&] {
+    auto moved = [&] {
         after = geometry();
         return after.x == before.x + 60 && after.y == before.y + 50;
-    })) << after.x
-        << "," << after.y;
+    };
+    drag(before.x + 150, before.y + 120, 60, 50, moved);
+    EXPECT_TRUE(eventually(moved)) << after.x << "," << after.y;
     EXPECT_EQ(after.width, before.width);
     // The window knows where it went.
     EXPECT_TRUE(eventually([&] { return window_->getX() == after.x && window_->getY() == after.y; }));
@@ -309,17 +357,24 @@ TEST_P(X11Window, EasyDragMovesFromAFreePointButNotFromAButton) {
     drag(before.x + 50, before.y + 40, 80, 0);
     EXPECT_TRUE(eventually([&] { return clicks.count.load() >= 1; }));
     EXPECT_EQ(geometry().x, before.x) << "a drag on a button is the button's";
-    drag(before.x + 300, before.y + 200, 80, 0);
-    EXPECT_TRUE(eventually([&] { return geometry().x == before.x + 80; })) << geometry().x;
+    auto moved = [&] { return geometry().x == before.x + 80; };
+    drag(before.x + 300, before.y + 200, 80, 0, moved);
+    EXPECT_TRUE(eventually(moved)) << geometry().x;
 }
 
 TEST_P(X11Window, AMiddleClickClosesTheWindowWhenSoSet) {
     Geometry g = geometry();
+    Clicks middle;
+    window_->addListener(s::gui::IWindow::kMiddleDown, &middle);
     auto middleClick = [](int x, int y) {
-        run({"xdotool", "mousemove", std::to_string(x), std::to_string(y), "sleep", "0.1", "click", "2"});
+        run({"xdotool", "mousemove", std::to_string(x), std::to_string(y), "click", "2"});
     };
     middleClick(g.x + 150, g.y + 150);
-    EXPECT_FALSE(eventually([&] { return window_->isClosed(); }, 500)) << "nothing by default";
+    // The window has taken the click once it told its listeners, and is done with it once its
+    // thread answers a message sent after that.
+    ASSERT_TRUE(eventually([&] { return middle.count.load() == 1; }));
+    s::gui::win::Toolkit::runOnThreadOf(window_->handle(), [] {});
+    EXPECT_FALSE(window_->isClosed()) << "nothing by default";
     window_->setMiddleClickAction(u"Close");
     // Elsewhere: a second press at the same spot this soon would be a double click.
     middleClick(g.x + 250, g.y + 150);
@@ -446,7 +501,7 @@ TEST_P(X11Window, TrayModeHidesTheWindowToTheTrayHostAndAClickBringsItBack) {
     int x = 0, y = 0;
     ::Window child;
     XTranslateCoordinates(dpy, icon, DefaultRootWindow(dpy), 4, 4, &x, &y, &child);
-    run({"xdotool", "mousemove", std::to_string(x), std::to_string(y), "sleep", "0.1", "click", "1"});
+    run({"xdotool", "mousemove", std::to_string(x), std::to_string(y), "click", "1"});
     EXPECT_TRUE(eventually([&] { return !window_->isInTray(); }));
     EXPECT_TRUE(eventually([&] { return geometry().viewable; })) << "back from the tray";
     EXPECT_TRUE(eventually([&] { return !docked(); })) << "the icon was only for the tray";
@@ -527,7 +582,7 @@ TEST_P(X11Window, ARightClickOnTheTrayIconOpensTheTrayMenu) {
     int x = 0, y = 0;
     ::Window child;
     XTranslateCoordinates(dpy, icon, DefaultRootWindow(dpy), 4, 4, &x, &y, &child);
-    run({"xdotool", "mousemove", std::to_string(x), std::to_string(y), "sleep", "0.1", "click", "3"});
+    run({"xdotool", "mousemove", std::to_string(x), std::to_string(y), "click", "3"});
     auto popup = [] {
         plat::window::Hwnd p = plat::window::findWindow(plat::WC_POPUPMENU, nullptr);
         return p && plat::window::isWindowVisible(p) ? p : nullptr;
@@ -538,14 +593,20 @@ TEST_P(X11Window, ARightClickOnTheTrayIconOpensTheTrayMenu) {
     EXPECT_LE(r.bottom, y + 1) << "above the pointer";
     EXPECT_EQ(rightClicks.load(), 1);
     EXPECT_TRUE(window_->isInTray()) << "the window stays in the tray while its menu is open";
-    usleep(200000);
+    // Clicked once it is on the screen, and pictured once it is painted there.
+    auto* x11 = dynamic_cast<plat::display::X11Display*>(plat::display::current());
+    ASSERT_NE(x11, nullptr);
+    const std::string menuWindow = hexId(x11->windowOf(plat::window::surfaceOf(popup())));
+    ASSERT_TRUE(eventually([&] {
+        return run({"xwininfo", "-id", menuWindow}).find("IsViewable") != std::string::npos;
+    }));
+    ASSERT_TRUE(eventually([&] { return kn::test::painted(popup()); }));
     std::filesystem::create_directories(KN_SCREENSHOT_DIR);
     kn::test::screenshot(
         "root", std::string(KN_SCREENSHOT_DIR) + "/tray_menu_x11.png",
         std::to_string(std::max(r.width(), 200) + 20) + "x" + std::to_string(r.height() + 60) + "+" +
             std::to_string(std::max(r.left - 10, 0)) + "+" + std::to_string(std::max(r.top - 10, 0)));
-    run({"xdotool", "mousemove", std::to_string(r.left + 12), std::to_string(r.top + 8), "sleep", "0.1",
-         "click", "1"});
+    run({"xdotool", "mousemove", std::to_string(r.left + 12), std::to_string(r.top + 8), "click", "1"});
     EXPECT_TRUE(eventually([&] { return chosen.id == 51; })) << chosen.id.load();
     EXPECT_TRUE(eventually([&] { return popup() == nullptr; }));
     XCloseDisplay(dpy);
@@ -588,6 +649,7 @@ class ManagerThatNeverLetsGo {
     void run() {
         Atom wmState = XInternAtom(dpy_, "WM_STATE", False);
         Atom activate = XInternAtom(dpy_, "_NET_ACTIVE_WINDOW", False);
+        pollfd connection{ConnectionNumber(dpy_), POLLIN, 0};
         while (!stop_) {
             while (XPending(dpy_) > 0) {
                 XEvent ev;
@@ -611,7 +673,8 @@ class ManagerThatNeverLetsGo {
                 }
             }
             XFlush(dpy_);
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            // Until the server has more for it (and now and then, to see whether to stop).
+            poll(&connection, 1, 50);
         }
     }
 
