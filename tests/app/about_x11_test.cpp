@@ -217,3 +217,46 @@ TEST_F(AboutOnX11, KoreanTextsShowWithoutUnknownGlyphs) {
 }
 
 } // namespace
+
+namespace {
+
+// The part of a screenshot of the window that a component covers, as raw RGB bytes.
+std::string areaOf(const std::string& shot, TkWindow* win, const s::gui::IComponent* c) {
+    const std::string crop = std::to_string(c->getWidth()) + "x" + std::to_string(c->getHeight()) + "+" +
+                             std::to_string(c->getScreenX() - win->getX()) + "+" +
+                             std::to_string(c->getScreenY() - win->getY());
+    return kn::test::runFor({"convert", shot, "-crop", crop, "+repage", "-depth", "8", "rgb:-"}, 10000).out;
+}
+
+} // namespace
+
+// The Close button and the close glyph are raised under the pointer and flat again once it
+// has gone (screenshots with the pointer over each).
+TEST_F(AboutOnX11, TheCloseButtonsRiseUnderThePointer) {
+    about_->build(owner_);
+    TkWindow* win = about_->window();
+    ASSERT_NE(win, nullptr);
+    ASSERT_TRUE(eventually([&] { return viewable(win) && painted(win); }));
+    struct Case {
+        const char* name;
+        s::gui::win::Button* button;
+    } cases[] = {{"about_close_hover.png", about_->closeButton()},
+                 {"about_close_glyph_hover.png", about_->closeGlyphButton()}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The pointer away from both, on the window's card.
+        run({"xdotool", "mousemove", std::to_string(win->getX() + 6), std::to_string(win->getY() + 60)});
+        std::string rest;
+        ASSERT_TRUE(eventually([&] {
+            return c.button->getVisualState() == 0 && painted(win) &&
+                   !(rest = areaOf(shoot("about_close_rest.png"), win, c.button)).empty();
+        }));
+        run({"xdotool", "mousemove", std::to_string(c.button->getScreenX() + c.button->getWidth() / 2),
+             std::to_string(c.button->getScreenY() + c.button->getHeight() / 2)});
+        EXPECT_TRUE(eventually([&] {
+            return c.button->getVisualState() == 1 && painted(win) && areaOf(shoot(c.name), win, c.button) != rest;
+        })) << "not raised under the pointer";
+    }
+    clickOn(about_->closeButton());
+    EXPECT_TRUE(eventually([&] { return win->isClosed(); }));
+}

@@ -17,6 +17,7 @@
 #include "platform/display/Display.h"
 #include "platform/thread/Thread.h"
 #include "platform/window/Window.h"
+#include "tests/support/Painted.h"
 #include "tests/support/XClients.h"
 #include "tests/support/XServer.h"
 
@@ -83,8 +84,7 @@ class PointerOnX11 : public ::testing::Test {
     void show() {
         w::showWindow(root_->handle(), plat::SW_SHOW);
         root_->doLayout();
-        // The window is on the screen once its first picture is there.
-        pumpUntil([] { return false; }, 300);
+        ASSERT_TRUE(pumpUntil([&] { return kn::test::painted(root_->handle()); }));
     }
     void TearDown() override {
         run({"xdotool", "mouseup", "1"});
@@ -163,7 +163,9 @@ TEST_F(PointerOnX11, ASkinnedButtonIsFlatRaisedUnderThePointerAndSunkenWhenPress
     show();
     run({"xdotool", "mousemove", "5", "5"});
     std::string rest;
-    ASSERT_TRUE(pumpUntil([&] { return !(rest = pixelsOf(button, "button_rest")).empty(); }));
+    ASSERT_TRUE(pumpUntil([&] {
+        return kn::test::painted(root_->handle()) && !(rest = pixelsOf(button, "button_rest")).empty();
+    }));
     moveOnto(button);
     std::string hover;
     EXPECT_TRUE(pumpUntil([&] { return (hover = pixelsOf(button, "button_hover")) != rest; }))
@@ -175,9 +177,19 @@ TEST_F(PointerOnX11, ASkinnedButtonIsFlatRaisedUnderThePointerAndSunkenWhenPress
         pressed = pixelsOf(button, "button_pressed");
         return pressed != hover && pressed != rest;
     })) << "no sunken look while pressed";
-    // Released, and off the button onto the window's free margin.
+    // Released, and off the button onto the window's free margin: flat again, as before the
+    // pointer came (compared with a second look at rest: the very first paint of a button may
+    // show its own background colour before the parent's is there to copy).
     run({"xdotool", "mouseup", "1", "mousemove", "5", "5"});
-    EXPECT_TRUE(pumpUntil([&] { return pixelsOf(button, "button_left") == rest; })) << "not flat again";
+    std::string left;
+    EXPECT_TRUE(pumpUntil([&] {
+        return kn::test::painted(root_->handle()) && button->getVisualState() == 0 &&
+               (left = pixelsOf(button, "button_left")) != hover && left != pressed;
+    })) << "not flat again";
+    moveOnto(button);
+    EXPECT_TRUE(pumpUntil([&] { return pixelsOf(button, "button_hover_again") == hover; })) << "raised again";
+    run({"xdotool", "mousemove", "5", "5"});
+    EXPECT_TRUE(pumpUntil([&] { return pixelsOf(button, "button_left_again") == left; })) << "flat again";
     EXPECT_EQ(button->getVisualState(), 0);
 }
 

@@ -526,21 +526,22 @@ TEST_P(X11Window, TheTrayIconShowsTheProgramsSmallIcon) {
     ASSERT_TRUE(eventually([&] { return (icon = trayIcon(dpy, "^Kinoptic tray picture$")) != 0; }, 10000));
     std::filesystem::create_directories(KN_SCREENSHOT_DIR);
     const std::string shot = std::string(KN_SCREENSHOT_DIR) + "/tray_icon_picture_x11.png";
-    // How much the icon's pixels vary once it is painted: one flat colour gives 0.
-    auto variation = [&] {
+    // How many colours the middle of the icon shows once it is painted: a square of one
+    // colour gives one, however the tray scales it and whatever margin it leaves around it.
+    auto colours = [&] {
         ::Window root, child;
         int x = 0, y = 0, rx = 0, ry = 0;
         unsigned w = 0, h = 0, border = 0, depth = 0;
-        if (!XGetGeometry(dpy, icon, &root, &x, &y, &w, &h, &border, &depth)) return 0.0;
+        if (!XGetGeometry(dpy, icon, &root, &x, &y, &w, &h, &border, &depth)) return 0;
         XTranslateCoordinates(dpy, icon, root, 0, 0, &rx, &ry, &child);
-        if (!kn::test::screenshot("root", shot,
-                                  std::to_string(w) + "x" + std::to_string(h) + "+" + std::to_string(rx) + "+" +
-                                      std::to_string(ry)))
-            return 0.0;
-        std::string out = run({"convert", shot, "-colorspace", "Gray", "-format", "%[fx:standard_deviation]", "info:"});
-        return std::atof(out.c_str());
+        if (w < 12 || h < 12 ||
+            !kn::test::screenshot("root", shot,
+                                  "12x12+" + std::to_string(rx + int(w) / 2 - 6) + "+" +
+                                      std::to_string(ry + int(h) / 2 - 6)))
+            return 0;
+        return std::atoi(run({"convert", shot, "-format", "%k", "info:"}).c_str());
     };
-    EXPECT_TRUE(eventually([&] { return variation() > 0.05; }, 5000)) << variation();
+    EXPECT_TRUE(eventually([&] { return colours() > 4; }, 5000)) << colours() << " colours";
     XCloseDisplay(dpy);
     window_->release(); // before the settings it reads go
     window_ = nullptr;
