@@ -43,6 +43,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <utility>
+#include <condition_variable>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -459,6 +461,62 @@ TEST_F(DialogTest, KilobytesFormatTheSizeAgainAndCopyPutsNumberAndUnit) {
     EXPECT_NE(u8(dialog_->getSummaryText()->getText()).find("File Size: 14.3 MB\n"), std::string::npos);
     click(dialog_->getDetailedCopy());
     EXPECT_EQ(clipboardText().rfind("File Name: holiday.mp4\r\nFile Size (Bytes): 15,000,000\r\n", 0), 0u);
+}
+
+// A Copy button selects the whole text it copies. While another thread holds the clipboard a
+// Copy puts nothing there and says nothing (its text is still selected); once the clipboard is
+// free again the next Copy works.
+TEST_F(DialogTest, CopySelectsItsTextAndABusyClipboardTakesNothingQuietly) {
+    std::string file = home_ + "/holiday.mp4";
+    { std::ofstream(file, std::ios::binary).put('x'); }
+    fs::resize_file(file, 15000000);
+    HeldProbe held;
+    held.release = true;
+    ASSERT_NE(openDialog(&held), nullptr);
+    ASSERT_TRUE(dropAndWait({file}));
+    int boxes = 0;
+    plat::controls::setMessageBoxScript([&](const plat::controls::MessageBoxShown&) {
+        ++boxes;
+        return plat::IDOK;
+    });
+    auto selection = [&](int32_t row) {
+        uint32_t from = 0, to = 0;
+        w::sendMessage(s::gui::win::nativeOf(dialog_->getValue(row)), plat::EM_GETSEL,
+                       reinterpret_cast<plat::WParam>(&from), reinterpret_cast<plat::LParam>(&to));
+        return std::make_pair(from, to);
+    };
+    EXPECT_EQ(selection(kRowFileName), std::make_pair(0u, 0u));
+    click(dialog_->getCopy(kRowFileName));
+    EXPECT_EQ(clipboardText(), "holiday.mp4");
+    EXPECT_EQ(selection(kRowFileName), std::make_pair(0u, 11u));
+
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool holding = false, done = false;
+    std::thread holder([&] {
+        ASSERT_TRUE(plat::shell::openClipboard(nullptr));
+        std::unique_lock<std::mutex> lock(mutex);
+        holding = true;
+        changed.notify_all();
+        changed.wait(lock, [&] { return done; });
+        plat::shell::closeClipboard();
+    });
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        ASSERT_TRUE(changed.wait_for(lock, std::chrono::seconds(10), [&] { return holding; }));
+    }
+    click(dialog_->getCopy(kRowSize));
+    EXPECT_EQ(selection(kRowSize), std::make_pair(0u, 7u)) << "14.3 MB";
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        done = true;
+    }
+    changed.notify_all();
+    holder.join();
+    EXPECT_EQ(clipboardText(), "holiday.mp4") << "copied while another thread held the clipboard";
+    EXPECT_EQ(boxes, 0);
+    click(dialog_->getCopy(kRowSize));
+    EXPECT_EQ(clipboardText(), "14.3 MB");
 }
 
 TEST_F(DialogTest, UncheckingARowDisablesItsControlsAndCheckingEnablesThemAgain) {
@@ -1108,6 +1166,82 @@ TEST_F(DialogTest, AStoredViewSizeIsUsedOnlyWhenUsable) {
 
 // The frame's own task reports every queued path while drops keep arriving on the window's
 // thread, which takes the queue's lock: the run ends, nothing waits on the other.
+// A frame with three actions, each with a page of its own.
+class ActionFrame : public Frame {
+    S_POOLED_OBJECT(ActionFrame, u"s_apptest_ActionFrame")
+  protected:
+    s::gui::win::ComboBox* createActionCombo() override {
+        s::gui::win::ComboBox* combo = Frame::createActionCombo();
+        for (const char16_t* action : {u"MP4", u"AVI", u"MKV"})
+            combo->addItem(s::gui::combobox::ComboBoxItem::make(action, action));
+        return combo;
+    }
+    s::gui::IComponent* createContent() override {
+        auto* pages = s::thread::take<s::gui::win::Box>();
+        pages->setFullSize();
+        for (int i = 0; i < 3; ++i)
+            pages->add(s::thread::take<s::gui::win::Box>());
+        return pages;
+    }
+};
+
+// The action chosen last ("ConvertTo", matched without regard to case) is chosen again at the
+// next start; one that matches no action gives the first. A choice is stored as the action's
+// text and shows that action's page alone.
+TEST_F(DialogTest, TheStoredActionIsChosenAgainAndAChoiceIsStored) {
+    struct Case {
+        const char16_t* stored;
+        int32_t chosen;
+    } cases[] = {{u"avi", 1}, {u"MKV", 2}, {u"", 0}, {u"WMV", 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(u8(c.stored));
+        app_->store()->setString(viewSection().c_str(), u"ConvertTo", c.stored);
+        auto* frame = s::thread::take<ActionFrame>();
+        frame->init(settings_, app_->langPack(), app_->store(), nullptr);
+        ASSERT_TRUE(frame->build());
+        frame->show();
+        s::gui::win::ComboBox* combo = frame->getActionCombo();
+        EXPECT_EQ(combo->getSelectedIndex(), c.chosen);
+        auto* pages = dynamic_cast<s::gui::win::Box*>(frame->getContent());
+        ASSERT_NE(pages, nullptr);
+        choose(combo, 2);
+        EXPECT_EQ(u8(app_->store()->getString(viewSection().c_str(), u"ConvertTo", u"")), "MKV");
+        for (int32_t i = 0; i < 3; ++i)
+            EXPECT_EQ(pages->getChild(i)->isShown(), i == 2) << "page " << i;
+        frame->getWindow()->close();
+        EXPECT_TRUE(frame->waitUntilClosed(5000));
+        frame->release();
+    }
+}
+
+// A right click on the window turns the compact view on and off while "RightClickTransform" is
+// on (the default); stored off, it changes nothing.
+TEST_F(DialogTest, ARightClickTransformsTheViewOnlyWhenSoSet) {
+    for (bool transform : {true, false}) {
+        SCOPED_TRACE(transform ? "on" : "off");
+        app_->store()->setBool(viewSection().c_str(), u"RightClickTransform", transform);
+        app_->store()->setBool(viewSection().c_str(), u"CompactView", false);
+        auto* frame = s::thread::take<ActionFrame>();
+        frame->init(settings_, app_->langPack(), app_->store(), nullptr);
+        ASSERT_TRUE(frame->build());
+        frame->show();
+        w::Hwnd window = frame->getWindow()->handle();
+        auto compact = [&] { return app_->store()->getBool(viewSection().c_str(), u"CompactView", false); };
+        ASSERT_FALSE(compact());
+        const int32_t wide = frame->getWindow()->getWidth();
+        w::sendMessage(window, plat::WM_RBUTTONDOWN, 0, plat::makeLParam(5, 5));
+        w::sendMessage(window, plat::WM_RBUTTONUP, 0, plat::makeLParam(5, 5));
+        EXPECT_EQ(compact(), transform);
+        EXPECT_EQ(frame->getWindow()->getWidth() != wide, transform);
+        w::sendMessage(window, plat::WM_RBUTTONDOWN, 0, plat::makeLParam(5, 5));
+        w::sendMessage(window, plat::WM_RBUTTONUP, 0, plat::makeLParam(5, 5));
+        EXPECT_FALSE(compact()) << "a second right click turns it back";
+        frame->getWindow()->close();
+        EXPECT_TRUE(frame->waitUntilClosed(5000));
+        frame->release();
+    }
+}
+
 TEST_F(DialogTest, TheFramesOwnTaskEndsWhileDropsArrive) {
     Frame* frame = s::thread::take<Frame>();
     frame->init(settings_, app_->langPack(), app_->store(), nullptr);

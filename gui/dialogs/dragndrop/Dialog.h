@@ -155,6 +155,8 @@ class Dialog : public events::IEventListener,
     win::Label* getStatusLabel() const { return statusLabel_; }
     win::Button* getCancelButton() const { return cancelButton_; }
     win::LinkLabel* getLinkLabel() const { return linkLabel_; }
+    win::ComboBox* getActionCombo() const { return actionCombo_; }
+    IComponent* getContent() const { return content_; }
     bool isBusy();
     bool isCancelRequested() const { return cancelRequested_.load(); }
     // The window was asked to close: the task stops and status sends return at once.

@@ -646,7 +646,12 @@ std::u16string Dialog::detailedCopyText() {
 }
 
 void Dialog::copyToClipboard(const std::u16string& value, sg::IComponent* source) {
-    // A clipboard another thread holds: nothing is copied.
+    // The source's text is selected either way: it shows what a Copy takes.
+    if (source) {
+        if (plat::window::Hwnd h = sw::nativeOf(source))
+            plat::window::sendMessage(h, sw::TextField::kSelectAll, 0, 0);
+    }
+    // A clipboard another thread holds: nothing is copied, and nothing is said.
     if (!plat::shell::openClipboard(window_->handle())) return;
     plat::shell::emptyClipboard();
     size_t bytes = 2 * (value.size() + 1);
@@ -663,10 +668,6 @@ void Dialog::copyToClipboard(const std::u16string& value, sg::IComponent* source
         }
     }
     plat::shell::closeClipboard();
-    if (source) {
-        if (plat::window::Hwnd h = sw::nativeOf(source))
-            plat::window::sendMessage(h, sw::TextField::kSelectAll, 0, 0);
-    }
 }
 
 bool Dialog::preHandleEvent(base::IObject* source, int32_t code) {
