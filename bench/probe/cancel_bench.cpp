@@ -6,6 +6,7 @@
 #include "video/Kinoptic.h"
 #include "video/Probe.h"
 #include "video/report/ReportOutput.h"
+#include "tests/support/ReadPosition.h"
 
 #include <benchmark/benchmark.h>
 
@@ -37,18 +38,7 @@ std::string slowFile(const std::string& dir) {
     return error ? std::string() : file;
 }
 
-// How far this process has read `path` through a descriptor it holds open; -1 when none is.
-long long readPosition(const std::string& path) {
-    std::error_code error;
-    for (const auto& fd : fs::directory_iterator("/proc/self/fd", error)) {
-        if (fs::read_symlink(fd.path(), error) != path || error) continue;
-        std::ifstream info("/proc/self/fdinfo/" + fd.path().filename().string());
-        std::string line;
-        while (std::getline(info, line))
-            if (line.rfind("pos:", 0) == 0) return std::atoll(line.c_str() + 4);
-    }
-    return -1;
-}
+using kn::test::readPosition;
 
 void BM_StopDuringStreamAnalysis(benchmark::State& state) {
     char tmpl[] = "/tmp/kn_bench_cancel_XXXXXX";

@@ -222,19 +222,9 @@ void About3::build(gui::win::Window* owner) {
     window_->setResizable(false);
     window_->setMaximizeBox(false);
     window_->setMinimizeBox(false);
+    // The settings give the window the program's icon too (task bar, window switcher).
     window_->attachSettings(settings_.get(), false);
     window_->setTitleTextIds(lang::ids::kVersionInformation, -1);
-    // The program's icon for the task bar and the window switcher.
-    for (bool large : {false, true}) {
-        size_t size = 0;
-        const unsigned char* png = res::Resources::find(large ? u"ICON32" : u"ICON16", 128, &size);
-        if (w::Hicon icon = png ? w::createIconFromPng(png, size) : nullptr) {
-            if (large)
-                window_->setLargeIcon(icon, true);
-            else
-                window_->setSmallIcon(icon, true);
-        }
-    }
 
     win::Box* outer = box(false);
     outer->setFullSize();

@@ -2,6 +2,7 @@
 // as start-up builds them, driven through the messages a user's actions send.
 #include "TestSupport.h"
 #include "tests/support/PeakMemory.h"
+#include "tests/support/ReadPosition.h"
 #include "app/text/InformationText.h"
 #include "app/text/LocalizerTexts.h"
 #include "app/win/AppBase.h"
@@ -126,19 +127,7 @@ struct HeldProbe {
     }
 };
 
-// How far this process has read `path` through a descriptor it holds open; -1 when it has
-// none open on it.
-long long readPosition(const std::string& path) {
-    std::error_code error;
-    for (const auto& fd : fs::directory_iterator("/proc/self/fd", error)) {
-        if (fs::read_symlink(fd.path(), error) != path || error) continue;
-        std::ifstream info("/proc/self/fdinfo/" + fd.path().filename().string());
-        std::string line;
-        while (std::getline(info, line))
-            if (line.rfind("pos:", 0) == 0) return std::atoll(line.c_str() + 4);
-    }
-    return -1;
-}
+using kn::test::readPosition;
 
 // The registry of the settings lives in its own folder per test; the headless display, the
 // language pack and the settings store as start-up makes them.
@@ -207,6 +196,16 @@ class DialogTest : public ::testing::Test {
         EXPECT_TRUE(dialog_->waitUntilClosed(5000));
         dialog_->release();
         dialog_ = nullptr;
+    }
+
+    // A 15,000,000-byte "holiday.mp4", whose probe (`held`, let through) gives the holiday
+    // record, dropped on a new dialog and shown; its path, empty on failure.
+    std::string showHoliday(HeldProbe* held) {
+        std::string file = home_ + "/holiday.mp4";
+        { std::ofstream(file, std::ios::binary).put('x'); }
+        fs::resize_file(file, 15000000);
+        held->release = true;
+        return openDialog(held) && dropAndWait({file}) ? file : std::string();
     }
 
     // Drops the paths and waits until the run has ended.
@@ -427,14 +426,8 @@ TEST_F(DialogTest, FilesDraggedFromTheDesktopAreTakenOnTheDropBoxAndTheInformati
 }
 
 TEST_F(DialogTest, KilobytesFormatTheSizeAgainAndCopyPutsNumberAndUnit) {
-    // A 15000000-byte file whose probe gives the holiday record.
-    std::string file = home_ + "/holiday.mp4";
-    { std::ofstream(file, std::ios::binary).put('x'); }
-    fs::resize_file(file, 15000000);
     HeldProbe held;
-    held.release = true;
-    ASSERT_NE(openDialog(&held), nullptr);
-    ASSERT_TRUE(dropAndWait({file}));
+    ASSERT_FALSE(showHoliday(&held).empty());
     EXPECT_EQ(valueOf(kRowSize), "14.3 MB");
     EXPECT_FALSE(dialog_->getComma(kRowSize)->isEnabled());
 
@@ -467,13 +460,8 @@ TEST_F(DialogTest, KilobytesFormatTheSizeAgainAndCopyPutsNumberAndUnit) {
 // Copy puts nothing there and says nothing (its text is still selected); once the clipboard is
 // free again the next Copy works.
 TEST_F(DialogTest, CopySelectsItsTextAndABusyClipboardTakesNothingQuietly) {
-    std::string file = home_ + "/holiday.mp4";
-    { std::ofstream(file, std::ios::binary).put('x'); }
-    fs::resize_file(file, 15000000);
     HeldProbe held;
-    held.release = true;
-    ASSERT_NE(openDialog(&held), nullptr);
-    ASSERT_TRUE(dropAndWait({file}));
+    ASSERT_FALSE(showHoliday(&held).empty());
     int boxes = 0;
     plat::controls::setMessageBoxScript([&](const plat::controls::MessageBoxShown&) {
         ++boxes;
@@ -1086,13 +1074,9 @@ TEST_F(DialogTest, CancelStopsTheRunAndTheWindowGoesOn) {
 // A run cancelled before its values arrive leaves the rows empty; a unit, name style or
 // separator changed then formats nothing, instead of bringing back the previous file's values.
 TEST_F(DialogTest, AfterACancelledRunAChangedChoiceShowsNoValueOfTheFileBefore) {
-    std::string file = home_ + "/holiday.mp4";
-    { std::ofstream(file, std::ios::binary).put('x'); }
-    fs::resize_file(file, 15000000);
     HeldProbe held;
-    held.release = true;
-    ASSERT_NE(openDialog(&held), nullptr);
-    ASSERT_TRUE(dropAndWait({file}));
+    const std::string file = showHoliday(&held);
+    ASSERT_FALSE(file.empty());
     ASSERT_EQ(valueOf(kRowSize), "14.3 MB");
 
     held.release = false;

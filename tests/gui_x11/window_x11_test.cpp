@@ -149,6 +149,16 @@ class X11Window : public ::testing::TestWithParam<std::string> {
         RecordProperty("left_out", what);
     }
 
+    // Hides the window to the tray of the host that runs (ready on `dpy`) and waits until the
+    // host has taken its icon, named by `pattern`: the icon's window, 0 when none came.
+    ::Window iconizeAndDock(::Display* dpy, const char* pattern) {
+        window_->iconizeToTray();
+        if (!window_->isInTray()) return 0;
+        ::Window icon = 0;
+        eventually([&] { return (icon = trayIcon(dpy, pattern)) != 0; }, 10000);
+        return icon;
+    }
+
     std::string xid() const {
         auto* x11 = dynamic_cast<plat::display::X11Display*>(plat::display::current());
         return hexId(x11 ? x11->windowOf(plat::window::surfaceOf(window_->handle())) : 0);
@@ -520,10 +530,8 @@ TEST_P(X11Window, TheTrayIconShowsTheProgramsSmallIcon) {
     ::Display* dpy = XOpenDisplay(server->name().c_str());
     ASSERT_NE(dpy, nullptr);
     ASSERT_TRUE(trayHostReady(dpy));
-    window_->iconizeToTray();
-    ASSERT_TRUE(window_->isInTray());
-    ::Window icon = 0;
-    ASSERT_TRUE(eventually([&] { return (icon = trayIcon(dpy, "^Kinoptic tray picture$")) != 0; }, 10000));
+    const ::Window icon = iconizeAndDock(dpy, "^Kinoptic tray picture$");
+    ASSERT_NE(icon, 0u);
     std::filesystem::create_directories(KN_SCREENSHOT_DIR);
     const std::string shot = std::string(KN_SCREENSHOT_DIR) + "/tray_icon_picture_x11.png";
     // How many colours the middle of the icon shows once it is painted: a square of one
@@ -575,11 +583,8 @@ TEST_P(X11Window, ARightClickOnTheTrayIconOpensTheTrayMenu) {
     ::Display* dpy = XOpenDisplay(server->name().c_str());
     ASSERT_NE(dpy, nullptr);
     ASSERT_TRUE(trayHostReady(dpy));
-    window_->iconizeToTray();
-    ASSERT_TRUE(window_->isInTray());
-    ::Window icon = 0;
-    auto docked = [&] { return (icon = trayIcon(dpy, "^Kinoptic tray menu$")) != 0; };
-    ASSERT_TRUE(eventually(docked, 10000));
+    const ::Window icon = iconizeAndDock(dpy, "^Kinoptic tray menu$");
+    ASSERT_NE(icon, 0u);
     int x = 0, y = 0;
     ::Window child;
     XTranslateCoordinates(dpy, icon, DefaultRootWindow(dpy), 4, 4, &x, &y, &child);

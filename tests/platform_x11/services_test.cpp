@@ -17,6 +17,7 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -605,15 +606,21 @@ template <typename OnPiece> std::string readCopied(::Display* dpy, ::Window w, O
     }
 }
 
+// `line` repeated until the text holds at least `units` UTF-16 units.
+std::u16string repeated(std::u16string_view line, size_t units) {
+    std::u16string text;
+    while (text.size() < units)
+        text += line;
+    return text;
+}
+
 // Another client may send any event to any window (XSendEvent); those only the server sends
 // are not taken from it: a forged selection-clear leaves the copy offered, and a forged
 // deletion of the property a transfer goes to sends no piece over the one not yet taken.
 TEST_F(Services, EventsOnlyTheServerSendsAreNotTakenFromOtherClients) {
     Hwnd top = make(0, Rect{10, 10, 110, 110});
     ASSERT_NE(top, nullptr);
-    std::u16string big; // in pieces
-    while (big.size() < 1024 * 1024)
-        big += u"forged events change nothing, 0123456789\r\n";
+    const std::u16string big = repeated(u"forged events change nothing, 0123456789\r\n", 1024 * 1024); // in pieces
     std::string want;
     for (char16_t c : big)
         if (c != u'\r') want.push_back(char(c));
@@ -660,9 +667,7 @@ TEST_F(Services, EventsOnlyTheServerSendsAreNotTakenFromOtherClients) {
 TEST_F(Services, ManyRequestorsOfALargeTextShareOneCopySixteenAtOnce) {
     Hwnd top = make(0, Rect{10, 10, 110, 110});
     ASSERT_NE(top, nullptr);
-    std::u16string big;
-    while (big.size() < 4 * 1024 * 1024)
-        big += u"a line of the large text, 0123456789\r\n";
+    const std::u16string big = repeated(u"a line of the large text, 0123456789\r\n", 4 * 1024 * 1024);
     ASSERT_TRUE(copyText(top, big));
     std::string want;
     for (char16_t c : big)
@@ -1419,9 +1424,7 @@ bool requestInto(::Display* dpy, ::Window window) {
 TEST_F(Services, ATransferInPiecesEndsAfterTenSecondsInAll) {
     Hwnd top = make(0, Rect{10, 10, 110, 110});
     ASSERT_NE(top, nullptr);
-    std::u16string big;
-    while (big.size() < 4 * 1024 * 1024)
-        big += u"a line of the large text, 0123456789\n";
+    const std::u16string big = repeated(u"a line of the large text, 0123456789\n", 4 * 1024 * 1024);
     ASSERT_TRUE(copyText(top, big));
     ::Display* dpy = XOpenDisplay(server->name().c_str());
     ASSERT_NE(dpy, nullptr);
@@ -1471,9 +1474,7 @@ TEST_F(Services, ARequestIntoTheRootOrOurWindowLeavesWhatWeListenToThere) {
     ASSERT_TRUE(pumpUntil([&] { return tray.dockRequests() == 1; }));
     ::Display* dpy = XOpenDisplay(server->name().c_str());
     ASSERT_NE(dpy, nullptr);
-    std::u16string big; // in pieces
-    while (big.size() < 1024 * 1024)
-        big += u"0123456789 abcdefghij\n";
+    const std::u16string big = repeated(u"0123456789 abcdefghij\n", 1024 * 1024); // in pieces
     enum class Into { Root, Services, TopLevel };
     struct Case {
         const char* what;
