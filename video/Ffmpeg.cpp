@@ -4,10 +4,15 @@
 #include "platform/text/Text.h"
 #include "system/win/DllLocater.h"
 
+#include <algorithm>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
 #include <string>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 namespace s::video::ffmpeg {
 
@@ -119,6 +124,11 @@ struct LoadState {
     bool unloaded = false;
     // FFmpeg's log is to be silent (setFfmpegLogQuiet); applied once the libraries are bound.
     bool logQuiet = false;
+    // Loads started by startFfmpegLoad() that have not finished, the threads running them,
+    // and the signal of their end: ffmpegLoaded() waits for them.
+    int32_t pendingLoads = 0;
+    std::vector<std::thread::id> loaders;
+    std::condition_variable_any loadEnded;
 };
 
 // Lives as long as the process, like the libraries: threads may still ask at exit.
@@ -251,8 +261,51 @@ void unloadFfmpegLibraries() {
 
 bool ffmpegLoaded() {
     LoadState& state = loadState();
-    std::lock_guard lock(state.mutex);
+    std::unique_lock lock(state.mutex);
+    // A load under way decides the answer. Its own thread (the message sink asks while the
+    // load reports) gets the answer of the moment.
+    const std::thread::id self = std::this_thread::get_id();
+    state.loadEnded.wait(lock, [&] {
+        return state.pendingLoads == 0 ||
+               std::find(state.loaders.begin(), state.loaders.end(), self) != state.loaders.end();
+    });
     return usable(state, state.full) || usable(state, state.probe);
+}
+
+std::future<bool> startFfmpegLoad(bool (*load)()) {
+    LoadState& state = loadState();
+    {
+        std::lock_guard lock(state.mutex);
+        ++state.pendingLoads;
+    }
+    auto finished = [&state] {
+        std::lock_guard lock(state.mutex);
+        --state.pendingLoads;
+        std::erase(state.loaders, std::this_thread::get_id());
+        state.loadEnded.notify_all();
+    };
+    try {
+        return std::async(std::launch::async, [&state, load, finished] {
+            {
+                std::lock_guard lock(state.mutex);
+                state.loaders.push_back(std::this_thread::get_id());
+            }
+            bool loaded = load();
+            finished();
+            return loaded;
+        });
+    } catch (const std::system_error&) {
+        // No thread to be had: the load runs here, before anything can wait for it.
+        std::promise<bool> done;
+        {
+            std::lock_guard lock(state.mutex);
+            state.loaders.push_back(std::this_thread::get_id());
+        }
+        bool loaded = load();
+        finished();
+        done.set_value(loaded);
+        return done.get_future();
+    }
 }
 
 void setFfmpegLogQuiet(bool quiet) {

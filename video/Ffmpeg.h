@@ -23,6 +23,7 @@ extern "C" {
 }
 
 #include <cstdint>
+#include <future>
 
 // libavcodec: 22 names.
 #define KN_FFMPEG_AVCODEC_TABLE(CALLED, RESOLVED) \
@@ -269,8 +270,15 @@ bool loadFfmpegForProbe();
 void unloadFfmpegLibraries();
 
 // True after loadFfmpegLibraries() or loadFfmpegForProbe() succeeded and until
-// unloadFfmpegLibraries(): the probe may call FFmpeg.
+// unloadFfmpegLibraries(): the probe may call FFmpeg. While a load started by
+// startFfmpegLoad() runs, waits for it to end and answers after it.
 bool ffmpegLoaded();
+
+// Runs `load` (loadFfmpegForProbe, or a function that calls it) on a thread of its own and
+// returns at once; the future holds its answer. The load counts as under way from this call
+// on, so a probe that asks ffmpegLoaded() in the meantime waits for the libraries instead of
+// finding none: a program can build its window while the libraries are opened.
+std::future<bool> startFfmpegLoad(bool (*load)());
 
 // Silences FFmpeg's own log (the stream dump of every opened file, its warnings and errors,
 // all on standard error), or gives it FFmpeg's default level again. May be called before

@@ -7,6 +7,7 @@
 #include "lang/TextIds.h"
 #include "platform/controls/MessageBox.h"
 #include "platform/display/Display.h"
+#include "platform/process/Process.h"
 #include "platform/shell/SingleInstance.h"
 #include "platform/text/Text.h"
 #include "platform/thread/Thread.h"
@@ -18,6 +19,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <future>
 
 #ifndef KN_VERSION
 #define KN_VERSION "0.0.0"
@@ -129,6 +131,9 @@ int Startup::run(int argc, const char* const* argv) {
     // report is still written, to a stream that keeps nothing. Messages that end the program
     // keep going to standard error.
     video::report::setReportOutput(video::report::discardingOutput());
+    // The window program's threads allocate little at a time: two allocator pools serve them
+    // all, instead of one per thread whose freed pages stay with the process.
+    plat::process::limitAllocatorPools(2);
     video::setFfmpegLogQuiet(!debugWanted());
 
     AppBase app(commandLine);
@@ -161,15 +166,21 @@ int Startup::run(int argc, const char* const* argv) {
     });
     if (role == plat::shell::SingleInstance::Role::HandedOver) return 0;
 
-    bool ffmpeg = loadFfmpeg();
+    // FFmpeg's libraries open on a thread of their own while the window is built: a probe
+    // asked for before they are ready waits for them, and a failed load still shows its
+    // message boxes.
+    std::future<bool> ffmpegLoad = video::startFfmpegLoad(&Startup::loadFfmpeg);
 
     auto* dialog = thread::take<video::gui::dialogs::kinoptic::Dialog>();
-    if (!dialog) return 1;
+    if (!dialog) {
+        if (ffmpegLoad.get()) video::unloadFfmpegLibraries();
+        return 1;
+    }
     dialog->init(&settings, app.langPack(), app.store(), nullptr);
     if (!dialog->build()) {
         dialog->release();
         instance.stop();
-        if (ffmpeg) video::unloadFfmpegLibraries();
+        if (ffmpegLoad.get()) video::unloadFfmpegLibraries();
         return 1;
     }
     dialog->show();
@@ -203,7 +214,7 @@ int Startup::run(int argc, const char* const* argv) {
         std::_Exit(plat::display::lost() ? 1 : 0);
     }
     dialog->release();
-    if (ffmpeg) video::unloadFfmpegLibraries();
+    if (ffmpegLoad.get()) video::unloadFfmpegLibraries();
     // The window's connection to the display may still be closing on a thread of its own.
     plat::display::finish();
     // A display that went away ended the program: the status says so, as other programs' do.

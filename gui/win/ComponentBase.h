@@ -306,11 +306,27 @@ template <class Interface> class ComponentBase : public Interface, public plat::
     void placeNative(bool move, bool size) {
         plat::window::Hwnd h = this->handle();
         if (!h) return;
+        const int32_t left = originX_ + x_, top = originY_ + y_;
+        const int32_t width = std::max(width_, 0), height = std::max(height_, 0);
+        // A layout passes over every control, and most keep their place: one that already
+        // stands there is left alone. Its window belongs to the window's thread, so each
+        // placement from the building thread is a round trip to it.
+        if (alreadyPlaced(h, move, size, left, top, width, height)) return;
         uint32_t flags = plat::SWP_NOZORDER | plat::SWP_NOACTIVATE;
         if (!move) flags |= plat::SWP_NOMOVE;
         if (!size) flags |= plat::SWP_NOSIZE;
-        plat::window::setWindowPos(h, nullptr, originX_ + x_, originY_ + y_, std::max(width_, 0),
-                                   std::max(height_, 0), flags);
+        plat::window::setWindowPos(h, nullptr, left, top, width, height, flags);
+    }
+    static bool alreadyPlaced(plat::window::Hwnd h, bool move, bool size, int32_t left, int32_t top,
+                              int32_t width, int32_t height) {
+        plat::Rect now;
+        if (!plat::window::getWindowRect(h, &now)) return false;
+        if (size && (now.width() != width || now.height() != height)) return false;
+        if (!move) return true;
+        plat::window::Hwnd parent = plat::window::getParent(h);
+        plat::Point origin{0, 0};
+        if (!parent || !plat::window::clientToScreen(parent, &origin)) return false;
+        return now.left - origin.x == left && now.top - origin.y == top;
     }
     bool nativeVisible() const {
         return (plat::window::getWindowLong(this->handle(), plat::GWL_STYLE) & plat::WS_VISIBLE) != 0;

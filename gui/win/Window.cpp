@@ -24,6 +24,7 @@
 #include "gui/win/PopupMenu.h"
 #include "gui/win/UIThread.h"
 #include "lang/Localizer.h"
+#include "platform/process/Process.h"
 #include "platform/shell/Clipboard.h"
 #include "platform/shell/Drop.h"
 #include "platform/shell/Tray.h"
@@ -865,6 +866,8 @@ void Window::show(bool visible, bool activate) {
         shown_ = false;
         visible_ = false;
     }
+    // What building, using or leaving the window freed goes back to the system.
+    plat::process::trimWorkingSet();
 }
 
 void Window::setActive(bool active) {

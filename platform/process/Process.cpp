@@ -8,6 +8,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <limits.h>
+#include <malloc.h>
 #include <mutex>
 #include <pwd.h>
 #include <signal.h>
@@ -195,6 +196,30 @@ bool openAddress(const std::string& address) {
         ::waitpid(pid, &status, 0);
     }).detach();
     return true;
+}
+
+uint64_t trimWorkingSet() {
+    static std::mutex lock;
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        ::malloc_trim(0);
+    }
+    return residentKib();
+}
+
+void limitAllocatorPools(int32_t count) {
+    if (count > 0) ::mallopt(M_ARENA_MAX, count);
+}
+
+uint64_t residentKib() {
+    FILE* f = std::fopen("/proc/self/statm", "r");
+    if (!f) return 0;
+    unsigned long long size = 0, resident = 0;
+    int read = std::fscanf(f, "%llu %llu", &size, &resident);
+    std::fclose(f);
+    if (read != 2) return 0;
+    long page = ::sysconf(_SC_PAGESIZE);
+    return page > 0 ? resident * static_cast<uint64_t>(page) / 1024 : 0;
 }
 
 } // namespace plat::process

@@ -12,6 +12,16 @@ std::string programPath();
 // The folder that holds the program, without a trailing "/".
 std::string programFolder();
 uint32_t processId();
+
+// Gives the memory the allocator holds free back to the system (a window that has just been
+// shown or hidden has let go of what building or using it took), one caller at a time.
+// Returns the resident size in KiB afterwards, 0 when it cannot be read.
+uint64_t trimWorkingSet();
+// Keeps the allocator to `count` pools for all threads: each thread that allocates otherwise
+// may get a pool of its own, whose freed pages stay with the process.
+void limitAllocatorPools(int32_t count);
+// The resident size of this process in KiB, 0 when it cannot be read.
+uint64_t residentKib();
 uint32_t userId();
 // The folder of the user's configuration: $XDG_CONFIG_HOME when it is an absolute path, else
 // <home>/.config, where home is $HOME when it is an absolute path and otherwise the account's

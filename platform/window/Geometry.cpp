@@ -79,6 +79,13 @@ void activate(Hwnd hwnd) {
 } // namespace
 
 bool setWindowPos(Hwnd hwnd, Hwnd insertAfter, int32_t x, int32_t y, int32_t cx, int32_t cy, uint32_t flags) {
+    // A window of another thread is placed by its own thread, in one round trip instead of
+    // one for each message the move sends: laying out a page of controls from the thread
+    // that builds it would otherwise wait twice on the window's thread for every control.
+    if (ownedElsewhere(hwnd))
+        return runOnWindowThread(hwnd, [&]() -> LResult {
+                   return setWindowPos(hwnd, insertAfter, x, y, cx, cy, flags) ? 1 : 0;
+               }) != 0;
     WindowPos wp{hwnd, insertAfter, x, y, cx, cy, flags};
     {
         std::lock_guard<std::mutex> lock(state().mutex);

@@ -6,6 +6,7 @@
 #include <cairo.h>
 #include <condition_variable>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -68,6 +69,8 @@ struct SentCall {
     LResult result = 0;
     bool done = false;
     Queue* sender = nullptr;
+    // When set, the window's thread runs this instead of the window procedure.
+    const std::function<LResult()>* run = nullptr;
 };
 
 // A posted message, or raw input that is routed when it is retrieved.
@@ -163,6 +166,12 @@ void collectSubtree(WindowData* w, std::vector<Hwnd>& out);
 
 // Not under the lock.
 LResult callProc(Hwnd hwnd, uint32_t message, WParam wParam, LParam lParam);
+// Runs `work` on the thread that owns `hwnd` and returns its result, as a sent message does
+// (the caller serves what is sent to it meanwhile). Runs it at once on the owner's thread;
+// 0 when the window or its thread is gone.
+LResult runOnWindowThread(Hwnd hwnd, const std::function<LResult()>& work);
+// True when `hwnd` exists and belongs to another thread than the caller's.
+bool ownedElsewhere(Hwnd hwnd);
 // Turns raw input into a message for `out`; false when it went elsewhere or nowhere.
 bool routeInput(const Posted& p, Msg* out);
 // Presents what the calling thread's top-level windows drew.

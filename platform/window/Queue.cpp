@@ -30,7 +30,7 @@ void serveSent(Queue* q, std::unique_lock<std::mutex>& lock) {
         SentCall* c = q->sent.front();
         q->sent.pop_front();
         lock.unlock();
-        LResult r = callProc(c->hwnd, c->message, c->wParam, c->lParam);
+        LResult r = c->run ? (*c->run)() : callProc(c->hwnd, c->message, c->wParam, c->lParam);
         lock.lock();
         c->result = r;
         c->done = true;
@@ -38,18 +38,25 @@ void serveSent(Queue* q, std::unique_lock<std::mutex>& lock) {
     }
 }
 
+// The first window of `w`'s subtree (parents before children) that belongs to the thread,
+// needs painting and passes the filter. A hidden window hides its whole subtree, which is
+// skipped: a page of controls waiting behind another tab costs nothing here.
+Hwnd findPaintIn(WindowData* w, uint32_t threadId, Hwnd filter) {
+    if (!(w->style & WS_VISIBLE)) return nullptr;
+    if (w->threadId == threadId && (!cairo_region_is_empty(w->update) || w->internalPaint) &&
+        matchesWindow(w->self, filter))
+        return w->self;
+    for (Hwnd c : w->children)
+        if (WindowData* cw = get(c))
+            if (Hwnd h = findPaintIn(cw, threadId, filter)) return h;
+    return nullptr;
+}
+
 // The first window of this thread (parents before children) that needs painting.
 Hwnd findPaint(uint32_t threadId, Hwnd filter) {
-    std::vector<Hwnd> order;
     for (Hwnd t : state().topLevels)
-        if (WindowData* w = get(t)) collectSubtree(w, order);
-    for (Hwnd h : order) {
-        WindowData* w = get(h);
-        if (!w || w->threadId != threadId) continue;
-        if (cairo_region_is_empty(w->update) && !w->internalPaint) continue;
-        if (!visibleLocked(w) || !matchesWindow(h, filter)) continue;
-        return h;
-    }
+        if (WindowData* w = get(t))
+            if (Hwnd h = findPaintIn(w, threadId, filter)) return h;
     return nullptr;
 }
 
@@ -165,23 +172,16 @@ LResult callProc(Hwnd hwnd, uint32_t message, WParam wParam, LParam lParam) {
 
 } // namespace detail
 
-LResult sendMessage(Hwnd hwnd, uint32_t message, WParam wParam, LParam lParam) {
-    std::unique_lock<std::mutex> lock(state().mutex);
+namespace {
+
+// Hands `call` to the thread of window `hwnd` and waits for its result (lock held on entry).
+LResult sendToOwner(Hwnd hwnd, SentCall& call, std::unique_lock<std::mutex>& lock) {
     WindowData* w = get(hwnd);
     if (!w) return 0;
-    uint32_t me = thread::currentThreadId();
-    if (w->threadId == me) {
-        lock.unlock();
-        return callProc(hwnd, message, wParam, lParam);
-    }
     Queue* target = queueOf(w->threadId);
     if (!target || target->dead) return 0;
     Queue* mine = myQueue();
-    SentCall call;
     call.hwnd = hwnd;
-    call.message = message;
-    call.wParam = wParam;
-    call.lParam = lParam;
     call.sender = mine;
     target->sent.push_back(&call);
     wake(target);
@@ -194,6 +194,46 @@ LResult sendMessage(Hwnd hwnd, uint32_t message, WParam wParam, LParam lParam) {
         mine->cv.wait(lock, [&] { return call.done || mine->wakes != seen; });
     }
     return call.result;
+}
+
+} // namespace
+
+namespace detail {
+
+bool ownedElsewhere(Hwnd hwnd) {
+    std::lock_guard<std::mutex> lock(state().mutex);
+    WindowData* w = get(hwnd);
+    return w && w->threadId != thread::currentThreadId();
+}
+
+LResult runOnWindowThread(Hwnd hwnd, const std::function<LResult()>& work) {
+    std::unique_lock<std::mutex> lock(state().mutex);
+    WindowData* w = get(hwnd);
+    if (!w) return 0;
+    if (w->threadId == thread::currentThreadId()) {
+        lock.unlock();
+        return work();
+    }
+    SentCall call;
+    call.run = &work;
+    return sendToOwner(hwnd, call, lock);
+}
+
+} // namespace detail
+
+LResult sendMessage(Hwnd hwnd, uint32_t message, WParam wParam, LParam lParam) {
+    std::unique_lock<std::mutex> lock(state().mutex);
+    WindowData* w = get(hwnd);
+    if (!w) return 0;
+    if (w->threadId == thread::currentThreadId()) {
+        lock.unlock();
+        return callProc(hwnd, message, wParam, lParam);
+    }
+    SentCall call;
+    call.message = message;
+    call.wParam = wParam;
+    call.lParam = lParam;
+    return sendToOwner(hwnd, call, lock);
 }
 
 bool postMessage(Hwnd hwnd, uint32_t message, WParam wParam, LParam lParam) {

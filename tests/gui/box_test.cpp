@@ -14,6 +14,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -140,6 +141,48 @@ TEST_F(GuiBox, ChildrenAreCreatedOnTheThreadThatOwnsTheBox) {
     uint32_t self = w::getWindowThreadId(root->handle());
     EXPECT_EQ(w::getWindowThreadId(s::gui::win::nativeOf(built)), self);
     EXPECT_EQ(w::getWindowThreadId(s::gui::win::nativeOf(built->getChild(0))), self);
+}
+
+namespace placing {
+w::WndProc previous = nullptr;
+int moves = 0;
+plat::LResult countMoves(w::Hwnd h, uint32_t m, plat::WParam wp, plat::LParam lp) {
+    if (m == plat::WM_WINDOWPOSCHANGING) ++moves;
+    return previous(h, m, wp, lp);
+}
+} // namespace placing
+
+TEST_F(GuiBox, AControlAlreadyInPlaceIsNotMovedAgain) {
+    // A layout places every control each time; one that stands where it belongs is left
+    // alone, one that does not is moved.
+    Leaf* leaf = Leaf::make(0, 0, 0, 0);
+    root->setLayoutManager(nullptr);
+    root->add(leaf);
+    leaf->setBounds(40, 30, 20, 10);
+    placing::moves = 0;
+    placing::previous = w::setWindowProc(s::gui::win::nativeOf(leaf), &placing::countMoves);
+    struct Step {
+        const char* what;
+        std::function<void()> run;
+        int moves;
+        plat::Rect after;
+    };
+    const Step steps[] = {
+        {"the same bounds", [&] { leaf->setBounds(40, 30, 20, 10); }, 0, {40, 30, 60, 40}},
+        {"the same place", [&] { leaf->setLocation(40, 30); }, 0, {40, 30, 60, 40}},
+        {"the same size", [&] { leaf->setSize(20, 10); }, 0, {40, 30, 60, 40}},
+        {"a new place", [&] { leaf->setLocation(41, 30); }, 1, {41, 30, 61, 40}},
+        {"a new size", [&] { leaf->setSize(20, 11); }, 1, {41, 30, 61, 41}},
+        {"a new origin", [&] { leaf->setOrigin(2, 3); }, 1, {43, 33, 63, 44}},
+        {"the same origin", [&] { leaf->setOrigin(2, 3); }, 0, {43, 33, 63, 44}},
+    };
+    for (const Step& step : steps) {
+        placing::moves = 0;
+        step.run();
+        EXPECT_EQ(placing::moves, step.moves) << step.what;
+        EXPECT_EQ(nativeRect(leaf), step.after) << step.what;
+    }
+    w::setWindowProc(s::gui::win::nativeOf(leaf), placing::previous);
 }
 
 TEST_F(GuiBox, BoundsAreRecordedWhileDeferredAndAppliedOnce) {

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <map>
 #include <optional>
@@ -12,6 +13,7 @@
 #include <sys/stat.h>
 #include <sys/utsname.h>
 #include <unistd.h>
+#include <vector>
 
 using namespace plat::process;
 
@@ -233,3 +235,26 @@ TEST_F(OpenAddress, AMissingHandlerIsReported) {
 }
 
 } // namespace
+
+#if !defined(__SANITIZE_ADDRESS__)
+TEST(PlatformProcess, TrimmingGivesFreedMemoryBackToTheSystem) {
+    // Many small blocks, all freed but the last: the last one keeps the allocator from
+    // shrinking its heap by itself, so the freed pages stay resident until a trim.
+    constexpr size_t kBlocks = 40000, kSize = 1000;
+    std::vector<char*> blocks;
+    blocks.reserve(kBlocks);
+    for (size_t i = 0; i < kBlocks; ++i) {
+        char* b = static_cast<char*>(std::malloc(kSize));
+        ASSERT_NE(b, nullptr);
+        std::memset(b, 1, kSize);
+        blocks.push_back(b);
+    }
+    for (size_t i = 0; i + 1 < kBlocks; ++i)
+        std::free(blocks[i]);
+    uint64_t before = plat::process::residentKib();
+    ASSERT_GT(before, 0u);
+    uint64_t after = plat::process::trimWorkingSet();
+    EXPECT_LT(after + 20000, before) << "freed 39 MB, resident " << before << " KiB before, " << after << " after";
+    std::free(blocks.back());
+}
+#endif

@@ -7,7 +7,10 @@
 #include <algorithm>
 #include <atomic>
 #include <functional>
+#include <mutex>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "platform/loader/Loader.h"
 #include "tests/platform/WinTestKit.h"
@@ -256,6 +259,56 @@ TEST_F(PlatformWindow, SendsBetweenTwoThreadsInBothDirectionsDoNotDeadlock) {
     EXPECT_EQ(okB.load(), 200);
     EXPECT_FALSE(isWindow(bw));
     EXPECT_EQ(sendMessage(bw, WM_USER + 1, 1, 0), 0); // stale: answered 0
+}
+
+TEST_F(PlatformWindow, PlacingAWindowOfAnotherThreadRunsOnThatThreadInOrder) {
+    // A child of another thread's window is moved and sized from here: every message of the
+    // move reaches it on its own thread, in the order of a move made there, and the call
+    // reports the new place. Once that thread has ended, the call fails at once.
+    std::atomic<Hwnd> kid{nullptr};
+    std::atomic<bool> stop{false};
+    std::atomic<uint32_t> ownerThread{0};
+    std::thread t([&] {
+        ownerThread = thread::currentThreadId();
+        Hwnd p = top(0, 0, 200, 100, false);
+        Hwnd c = child(p, 0, 0, 10, 10);
+        kid = c;
+        while (!stop) {
+            Msg m;
+            if (peekMessage(&m, nullptr, 0, 0, PM_REMOVE))
+                dispatchMessage(&m);
+            else
+                thread::sleepMs(1);
+        }
+        destroyWindow(p);
+    });
+    ASSERT_TRUE(pumpUntil([&] { return kid.load() != nullptr; }));
+    Hwnd c = kid.load();
+    std::vector<std::pair<uint32_t, uint32_t>> heard; // message, thread
+    std::mutex heardLock;
+    handle(c, [&](Hwnd, uint32_t m, WParam, LParam, LResult&) {
+        if (m == WM_WINDOWPOSCHANGING || m == WM_WINDOWPOSCHANGED || m == WM_MOVE || m == WM_SIZE) {
+            std::lock_guard<std::mutex> hold(heardLock);
+            heard.emplace_back(m, thread::currentThreadId());
+        }
+        return false;
+    });
+    EXPECT_TRUE(setWindowPos(c, nullptr, 7, 8, 30, 40, SWP_NOZORDER | SWP_NOACTIVATE));
+    Rect r;
+    ASSERT_TRUE(getClientRect(c, &r));
+    EXPECT_EQ(r, (Rect{0, 0, 30, 40}));
+    {
+        std::lock_guard<std::mutex> hold(heardLock);
+        std::vector<uint32_t> order;
+        for (auto& [m, tid] : heard) {
+            order.push_back(m);
+            EXPECT_EQ(tid, ownerThread.load()) << "message " << m << " ran on the caller's thread";
+        }
+        EXPECT_EQ(order, (std::vector<uint32_t>{WM_WINDOWPOSCHANGING, WM_WINDOWPOSCHANGED, WM_MOVE, WM_SIZE}));
+    }
+    stop = true;
+    t.join();
+    EXPECT_FALSE(setWindowPos(c, nullptr, 1, 1, 5, 5, SWP_NOZORDER | SWP_NOACTIVATE));
 }
 
 TEST_F(PlatformWindow, SendToAWindowOfAnEndedThreadDoesNotHang) {
