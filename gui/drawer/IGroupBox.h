@@ -18,6 +18,11 @@ class IGroupBox : public IDrawer {
     virtual void paint(plat::gdi::Hdc dc, int32_t left, int32_t top, int32_t right, int32_t bottom,
                        const char16_t* title, const IFontSetting* font, int32_t titleWidth,
                        int32_t titleHeight) = 0;
+    // The same frame with its lines in `lineColor` (a group box's own colour under a shared
+    // skin drawer, whose line colour stays as it is).
+    virtual void paintInColor(plat::gdi::Hdc dc, int32_t left, int32_t top, int32_t right, int32_t bottom,
+                              const char16_t* title, const IFontSetting* font, int32_t titleWidth,
+                              int32_t titleHeight, uint32_t lineColor) = 0;
     virtual void setLineColor(uint8_t r, uint8_t g, uint8_t b) = 0;
     virtual uint32_t getLineColor() const = 0;
     // Title styles 1 and 2 (owned by the drawer).

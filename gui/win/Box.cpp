@@ -308,7 +308,11 @@ void Box::doLayout() {
 }
 
 ILayoutManager* Box::getLayoutManager() {
-    return layoutManager_ ? layoutManager_ : layout::FlowH::shared();
+    return layoutManager_ ? layoutManager_ : defaultLayoutManager();
+}
+
+ILayoutManager* Box::defaultLayoutManager() const {
+    return layout::FlowH::shared();
 }
 
 void Box::setLayoutManager(ILayoutManager* manager) {

@@ -134,6 +134,10 @@ class Box : public ComponentBase<IBox> {
     using LatchedQuery = bool (*)(IComponent* button);
     static void setLatchedQuery(LatchedQuery query);
 
+  protected:
+    // The shared manager getLayoutManager() answers while none was set: the flow.
+    virtual ILayoutManager* defaultLayoutManager() const;
+
   private:
     void resetBox();
     void setMarginsTo(int32_t left, int32_t right, int32_t top, int32_t bottom);

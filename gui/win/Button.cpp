@@ -3,12 +3,43 @@
 #include <algorithm>
 
 #include "gui/drawer/button/win/Glyphs.h"
+#include "gui/win/Box.h"
 #include "gui/win/MemDC.h"
 #include "image/win/BufferedImage.h"
 
 namespace s::gui::win {
 
 namespace w = plat::window;
+
+namespace {
+
+// A button latched down that a click cannot release keeps a hit-transparent box around it
+// from letting the press through to the window below: the press must stop there.
+bool latchedForGood(IComponent* c) {
+    auto* b = dynamic_cast<IButton*>(c);
+    return b && b->isLatched() && !b->isReleasable();
+}
+
+[[maybe_unused]] const bool latchedQueryWired = (Box::setLatchedQuery(&latchedForGood), true);
+
+// The keys a focused button acts on itself: Space and Enter press it, Tab and the arrows move
+// the focus on.
+bool ownKey(plat::WParam vk) {
+    switch (uint32_t(vk)) {
+    case plat::VK_SPACE:
+    case plat::VK_RETURN:
+    case plat::VK_TAB:
+    case plat::VK_LEFT:
+    case plat::VK_UP:
+    case plat::VK_RIGHT:
+    case plat::VK_DOWN:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
 
 void Button::reset() {
     stopTimers();
@@ -212,14 +243,40 @@ bool Button::handleMessage(plat::LResult& result, uint32_t message, plat::WParam
         if (wParam != kRepeatDelayTimer && wParam != kRepeatTimer) return false;
         if (!pressed_ || !autoRepeat_) {
             stopTimers();
-        } else if (wParam == kRepeatDelayTimer) {
-            w::killTimer(handle(), kRepeatDelayTimer);
-            w::setTimer(handle(), kRepeatTimer, 100, nullptr);
         } else if (cursorOver(handle())) {
-            // Off the button the repeats pause; the button stays pressed.
+            // The delay's tick is the first repeat and hands over to the faster repeat.
+            if (wParam == kRepeatDelayTimer) {
+                w::killTimer(handle(), kRepeatDelayTimer);
+                w::setTimer(handle(), kRepeatTimer, 100, nullptr);
+            }
             pressListeners_.notify(this, kPressed);
         }
+        // Off the button the repeats pause; the button stays pressed.
         result = 0;
+        return true;
+    case plat::WM_MOUSEWHEEL:
+        // The wheel reaches the focused button wherever the pointer is: off the button the
+        // turn belongs to the window, which hands it to the container under the pointer.
+        if (!containsScreenPoint(plat::xOfLParam(lParam), plat::yOfLParam(lParam))) {
+            w::Hwnd top = w::getTopLevel(handle());
+            if (top && top != handle()) {
+                result = w::sendMessage(top, message, wParam, lParam);
+                return true;
+            }
+        }
+        return false;
+    case plat::WM_KEYDOWN: {
+        // The box and the window hear every key first (the window reports it to its key
+        // listeners); the keys the button acts on itself still reach it afterwards.
+        w::Hwnd parentHandle = nativeOf(parent_);
+        if (parentHandle && w::sendMessage(parentHandle, message, wParam, lParam) == 0 && !ownKey(wParam)) {
+            result = 0;
+            return true;
+        }
+        return false;
+    }
+    case plat::WM_GETDLGCODE:
+        result = defaultProc(message, wParam, lParam) | plat::DLGC_WANTALLKEYS;
         return true;
     case plat::WM_APP + 4:
         click();

@@ -32,6 +32,8 @@ void GroupBox::reset() {
     resetContainer();
     own_->reset();
     skinDrawer_ = nullptr;
+    frameColorSet_ = false;
+    frameColor_ = 0;
     title_.clear();
     titleWidth_ = titleHeight_ = 0;
 }
@@ -167,6 +169,8 @@ void GroupBox::setAxisSize(bool horizontal, int32_t percent, int32_t fixed) {
 
 void GroupBox::setFrameColor(uint8_t r, uint8_t g, uint8_t b) {
     own_->setLineColor(r, g, b);
+    frameColorSet_ = true;
+    frameColor_ = plat::rgb(r, g, b);
     repaint();
 }
 
@@ -219,7 +223,11 @@ void GroupBox::paint() {
         if (!paintFromParent(mem)) gdi::fillSolidRect(mem, plat::Rect{0, 0, wd, ht}, backgroundColor_);
         int32_t f = titleHeight_ / 2;
         if (!transparent_) gdi::fillSolidRect(mem, plat::Rect{1, f + 1, wd - 1, ht - 1}, backgroundColor_);
-        getDrawer()->paint(mem, 0, f, wd, ht, title_.c_str(), titleFont(), titleWidth_, titleHeight_);
+        if (skinDrawer_ && frameColorSet_)
+            skinDrawer_->paintInColor(mem, 0, f, wd, ht, title_.c_str(), titleFont(), titleWidth_,
+                                      titleHeight_, frameColor_);
+        else
+            getDrawer()->paint(mem, 0, f, wd, ht, title_.c_str(), titleFont(), titleWidth_, titleHeight_);
     });
 }
 

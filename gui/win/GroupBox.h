@@ -62,6 +62,7 @@ class GroupBox : public ContainerBase<IContainer>, public lang::ILangListener {
     IComponent* getContent() const { return getChildCount() > 0 ? getChild(0) : nullptr; }
     void add(IComponent* child) override { setContent(child); }
 
+    // The frame's colour, kept also under a skin (whose drawer is shared and keeps its own).
     void setFrameColor(uint8_t r, uint8_t g, uint8_t b);
     // The skin's drawer replaces the group box's own (null: back to its own). Not owned.
     void setSkinDrawer(drawer::IGroupBox* drawer);
@@ -105,6 +106,8 @@ class GroupBox : public ContainerBase<IContainer>, public lang::ILangListener {
     int32_t titleId_ = -1;
     std::u16string title_;
     int32_t titleWidth_ = 0, titleHeight_ = 0;
+    bool frameColorSet_ = false;
+    uint32_t frameColor_ = 0;
 };
 
 } // namespace s::gui::win

@@ -6,6 +6,8 @@
 #include "gui/IFont.h"
 #include "gui/win/Box.h"
 #include "gui/win/FontSetting.h"
+#include "gui/win/Window.h"
+#include "lang/Localizer.h"
 #include "platform/controls/Controls.h"
 
 namespace s::gui::win {
@@ -22,6 +24,9 @@ TabBox::~TabBox() {
 }
 
 void TabBox::reset() {
+    language_.stop(this);
+    localizer_ = nullptr;
+    titleIds_.clear();
     resetContainer();
     if (font_) font_->release();
     font_ = nullptr;
@@ -85,6 +90,10 @@ void TabBox::add(IComponent* page) {
             s += char16_t(c);
         return s;
     }(int32_t(titles_.size()) + 1));
+    // A tab whose title id was given before its page came gets its text at once.
+    size_t index = titles_.size() - 1;
+    if (localizer_ && index < titleIds_.size() && titleIds_[index] >= 0)
+        titles_[index] = localizer_->textOf(titleIds_[index]);
     if (handle()) insertTab(int32_t(titles_.size()) - 1);
     pages_->add(page);
     if (getPageCount() == 1 && handle()) w::sendMessage(handle(), plat::TCM_SETCURSEL, 0, 0);
@@ -109,6 +118,31 @@ void TabBox::setTabTitle(int32_t index, const char16_t* title) {
     }
     // Marshalled: the title is written on the thread that owns the tab control.
     w::sendMessage(handle(), TKM_SET_TAB_TITLE, plat::WParam(index), reinterpret_cast<plat::LParam>(title));
+}
+
+void TabBox::setTabTitleIds(const std::vector<int32_t>& ids) {
+    titleIds_ = ids;
+    reloadTitles();
+}
+
+void TabBox::setLocalizer(lang::Localizer* localizer) {
+    if (localizer_ == localizer) return;
+    localizer_ = localizer;
+    language_.follow(this, localizer_, getWindow());
+    reloadTitles();
+}
+
+void TabBox::languageChanged(lang::Localizer* localizer, int32_t) {
+    if (localizer == localizer_) reloadTitles();
+}
+
+// setTabTitle carries each title to the tab box's own thread: a language may be chosen on
+// another.
+void TabBox::reloadTitles() {
+    if (!localizer_) return;
+    for (size_t i = 0; i < titleIds_.size() && i < titles_.size(); ++i)
+        if (titleIds_[i] >= 0)
+            setTabTitle(int32_t(i), std::u16string(localizer_->textOf(titleIds_[i])).c_str());
 }
 
 void TabBox::writeTitle(int32_t index) {
@@ -207,6 +241,14 @@ bool TabBox::createOwnNative(IComponent* parent) {
 
 // Pages added before the native window existed get their tabs and titles now.
 void TabBox::afterAttach() {
+    if (!localizer_)
+        if (auto* window = dynamic_cast<Window*>(getWindow()); window && window->getLocalizer())
+            localizer_ = window->getLocalizer();
+    // Attached: the titles follow the language through the window, on its thread.
+    language_.follow(this, localizer_, getWindow());
+    if (localizer_)
+        for (size_t i = 0; i < titleIds_.size() && i < titles_.size(); ++i)
+            if (titleIds_[i] >= 0) titles_[i] = localizer_->textOf(titleIds_[i]);
     applyTitleFont();
     for (int32_t i = 0; i < int32_t(titles_.size()); ++i)
         insertTab(i);

@@ -9,12 +9,17 @@
 #include "core/thread/Pool.h"
 #include "gui/IContainer.h"
 #include "gui/win/ContainerBase.h"
+#include "gui/win/LanguageRelay.h"
+#include "lang/ILangListener.h"
 
 namespace s::gui {
 class IBox;
 class IFont;
 class IFontSetting;
 } // namespace s::gui
+namespace s::lang {
+class Localizer;
+}
 
 namespace s::gui::win {
 
@@ -23,7 +28,7 @@ constexpr uint32_t TKM_SET_TAB_TITLE = plat::WM_USER + 4097;
 // The tab control's selection change, reflected back to it.
 constexpr uint32_t TKM_TAB_SELECTED = plat::WM_APP + 11;
 
-class TabBox : public ContainerBase<IContainer> {
+class TabBox : public ContainerBase<IContainer>, public lang::ILangListener {
     S_POOLED_OBJECT(TabBox, u"s_gui_win_TabBox")
   public:
     TabBox();
@@ -44,6 +49,16 @@ class TabBox : public ContainerBase<IContainer> {
     IComponent* getPage(int32_t index) const;
     void setTabTitle(int32_t index, const char16_t* title);
     const char16_t* getTabTitle(int32_t index) const;
+    // Tab i takes the language's text of ids[i] as its title and follows every change of
+    // language (an id of -1 leaves that tab to setTabTitle). Ids may name tabs whose pages are
+    // added later.
+    void setTabTitleIds(const std::vector<int32_t>& ids);
+    const std::vector<int32_t>& getTabTitleIds() const { return titleIds_; }
+    // The localizer the title ids are read from. Attached to a window with a localizer, the
+    // tab box takes the window's when it has none.
+    void setLocalizer(lang::Localizer* localizer);
+    lang::Localizer* getLocalizer() const { return localizer_; }
+    void languageChanged(lang::Localizer* localizer, int32_t code) override;
     int32_t getSelectedIndex() const { return selectedIndex_; }
     // Selects a tab from code, as if the user had chosen it.
     void select(int32_t index);
@@ -76,11 +91,15 @@ class TabBox : public ContainerBase<IContainer> {
     void applyDisplayArea();
     void applyTitleFont();
     void pagesChanged();
+    void reloadTitles();
 
     IBox* pages_ = nullptr;
     class FontSetting* titleFont_ = nullptr;
     IFont* font_ = nullptr;
     std::vector<std::u16string> titles_;
+    std::vector<int32_t> titleIds_;
+    lang::Localizer* localizer_ = nullptr;
+    LanguageSubscription language_;
     int32_t selectedIndex_ = -1;
     int32_t headerHeight_ = 0;
     int32_t insetLeft_ = 0, insetTop_ = 0, insetRight_ = 0, insetBottom_ = 0;

@@ -20,6 +20,7 @@
 #include "gui/drawer/IWindow.h"
 #include "gui/drawer/Skinner.h"
 #include "gui/events/IEventListener.h"
+#include "gui/layout/Vertical.h"
 #include "gui/win/MessageBoxW.h"
 #include "gui/win/PopupMenu.h"
 #include "gui/win/UIThread.h"
@@ -672,6 +673,10 @@ void Window::doLayout() {
         statusBar_->setLocation(0, height_ - h);
         statusBar_->setSizeClamped(width_, h);
     }
+}
+
+ILayoutManager* Window::defaultLayoutManager() const {
+    return layout::Vertical::shared();
 }
 
 void Window::setStatusBar(IComponent* bar) {

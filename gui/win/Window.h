@@ -89,6 +89,8 @@ class Window : public Box, public IWindow, public lang::ILangListener, private I
     void setSize(int32_t w, int32_t h) override;
     void setBounds(int32_t x, int32_t y, int32_t w, int32_t h) override;
     void doLayout() override;
+    // Without a manager of its own the window stacks its children in a column.
+    ILayoutManager* defaultLayoutManager() const override;
 
     // IWindow
     IContainer* asContainer() override { return this; }

@@ -408,4 +408,11 @@ bool killTimer(Hwnd hwnd, uintptr_t id) {
     return true;
 }
 
+uint32_t getTimerPeriod(Hwnd hwnd, uintptr_t id) {
+    std::lock_guard<std::mutex> lock(state().mutex);
+    for (const Timer& t : state().timers)
+        if (t.hwnd == hwnd && t.id == id) return t.period;
+    return 0;
+}
+
 } // namespace plat::window

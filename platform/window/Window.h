@@ -206,6 +206,8 @@ bool pumpPending();
 // gets a fresh id. Returns the id, 0 on failure.
 uintptr_t setTimer(Hwnd hwnd, uintptr_t id, uint32_t elapseMs, TimerProc proc);
 bool killTimer(Hwnd hwnd, uintptr_t id);
+// The period in milliseconds of the window's timer `id`, 0 when it is not running.
+uint32_t getTimerPeriod(Hwnd hwnd, uintptr_t id);
 
 // ---- Input --------------------------------------------------------------------------
 

@@ -25,6 +25,8 @@
 #include "gui/win/Window.h"
 #include "lang/LangPack.h"
 #include "lang/Localizer.h"
+#include "lang/TextIds.h"
+#include "platform/controls/Controls.h"
 #include "platform/controls/MessageBox.h"
 #include "platform/display/Display.h"
 #include "platform/display/HeadlessDisplay.h"
@@ -75,6 +77,18 @@ std::string u8(const std::u16string& s) {
 }
 std::string u8(const char16_t* s) {
     return s ? u8(std::u16string(s)) : std::string();
+}
+
+// The title the tab control shows for a tab (asked on the window's thread).
+std::u16string nativeTabTitle(s::gui::win::TabBox* tabs, int32_t index) {
+    char16_t buffer[128] = {};
+    plat::controls::TcItem item;
+    item.mask = plat::TCIF_TEXT;
+    item.text = buffer;
+    item.textMax = 128;
+    plat::window::sendMessage(s::gui::win::nativeOf(tabs), plat::TCM_GETITEM, plat::WParam(index),
+                              reinterpret_cast<plat::LParam>(&item));
+    return buffer;
 }
 
 // Polls `done` every 5 ms for at most `ms`.
@@ -778,7 +792,12 @@ TEST_F(DialogTest, ChoosingALanguageRelabelsTheWindowAndIsStored) {
     EXPECT_NE(koreanKeep, englishDrop);
     EXPECT_EQ(koreanKeep, u8(pack->textOf(1000000)));
     EXPECT_EQ(status(), u8(pack->textOf(609450)));
-    EXPECT_EQ(u8(dialog_->getTabBox()->getTabTitle(0)), u8(pack->textOf(1100001)));
+    // Both tabs, as the tab control shows them.
+    for (int32_t tab : {0, 1}) {
+        int32_t id = tab == 0 ? s::lang::ids::kSummaryTab : s::lang::ids::kDetailedTab;
+        EXPECT_EQ(u8(dialog_->getTabBox()->getTabTitle(tab)), u8(pack->textOf(id))) << tab;
+        EXPECT_EQ(u8(nativeTabTitle(dialog_->getTabBox(), tab)), u8(pack->textOf(id))) << tab;
+    }
     EXPECT_EQ(u8(dialog_->getMenuBar()->labelAt(0)), u8(pack->textOf(609000)));
     EXPECT_EQ(u8(dialog_->getCopy(kRowSize)->getText()), u8(pack->textOf(1009000)));
     EXPECT_EQ(u8(dialog_->getWindow()->getTitle()),
@@ -792,6 +811,7 @@ TEST_F(DialogTest, ChoosingALanguageRelabelsTheWindowAndIsStored) {
         return 0;
     }());
     EXPECT_EQ(u8(dialog_->getKeepOnTopCheck()->getText()), englishDrop);
+    EXPECT_EQ(u8(nativeTabTitle(dialog_->getTabBox(), 0)), u8(pack->textOf(s::lang::ids::kSummaryTab)));
 }
 
 // In every language the drop box's two texts are whole: each label is as high as its text

@@ -12,6 +12,7 @@
 #include <atomic>
 #include <chrono>
 #include <thread>
+#include <vector>
 
 #include "tests/gui/Canvas.h"
 #include "tests/gui/Window.h"
@@ -110,6 +111,52 @@ TEST(GroupBox, FollowsEverySkinEnabledAndDisabled) {
         EXPECT_EQ(g->getDrawer(), d);
         plat::Rect r = guitest::screenRect(g);
         EXPECT_EQ(screen->pixel(r.left, r.top + r.height() / 2), d->getLineColor()) << i;
+    }
+    root->release();
+    skinner->release();
+    w::pumpPending();
+}
+
+// A frame colour set on the group box shows under every skin, set before or after the skin,
+// and leaves the skin's shared drawer (and so the other group boxes) as they were.
+TEST(GroupBox, ItsFrameColourHoldsUnderEverySkin) {
+    plat::display::HeadlessDisplay* screen = plat::display::useHeadless();
+    dw::Skinner* skinner = dw::Skinner::newThinWindowSkinner();
+    const auto n = int32_t(skinner->getSkinCount());
+    Box* root = guitest::topBox(0, 0, 640, 480);
+    root->setLayoutFlow();
+    root->setMargins(4);
+    root->setHorizontalGap(4);
+    root->setVerticalGap(4);
+    root->setBackgroundColor(236, 233, 216, false);
+    enum Order { ColourFirst, SkinFirst, NoColour };
+    std::vector<uint32_t> skinLines;
+    for (int32_t i = 0; i < n; ++i) {
+        dw::ISkin* skin = skinner->getSkin(uint32_t(i));
+        skinLines.push_back(skin->getGroupBox()->getLineColor());
+        for (Order order : {ColourFirst, SkinFirst, NoColour}) {
+            GroupBox* g = group(u"Frame", swatch(255, 255, 255, 40, 16));
+            if (order == ColourFirst) g->setFrameColor(0, 128, 0);
+            g->setSkin(skin);
+            if (order == SkinFirst) g->setFrameColor(0, 128, 0);
+            root->add(g);
+        }
+    }
+    root->doLayout();
+    root->doLayout();
+    guitest::paintAll(root);
+    ASSERT_TRUE(
+        screen->writePng(guitest::screenshotPath("groupbox_skins_frame_colour"), plat::Rect{0, 0, 640, 480}));
+    for (int32_t i = 0; i < 3 * n; ++i) {
+        SCOPED_TRACE(i);
+        auto* g = static_cast<GroupBox*>(root->getChild(i));
+        dw::IGroupBox* d = skinner->getSkin(uint32_t(i / 3))->getGroupBox();
+        ASSERT_EQ(g->getDrawer(), d);
+        EXPECT_EQ(d->getLineColor(), skinLines[size_t(i / 3)]) << "the shared drawer keeps its colour";
+        plat::Rect r = guitest::screenRect(g);
+        uint32_t expected = i % 3 == NoColour ? skinLines[size_t(i / 3)] : rgb(0, 128, 0);
+        EXPECT_EQ(screen->pixel(r.left, r.top + r.height() / 2), expected);
+        EXPECT_EQ(screen->pixel(r.right - 1, r.bottom - 6), expected);
     }
     root->release();
     skinner->release();

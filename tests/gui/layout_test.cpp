@@ -3,6 +3,12 @@
 #include "gui/layout/Pile.h"
 #include "gui/layout/Vertical.h"
 #include "gui/win/Box.h"
+#include "gui/win/GroupBox.h"
+#include "gui/win/ScrollBox.h"
+#include "gui/win/StatusBar.h"
+#include "gui/win/TabBox.h"
+#include "gui/win/Window.h"
+#include "platform/display/HeadlessDisplay.h"
 
 #include <gtest/gtest.h>
 
@@ -338,4 +344,35 @@ TEST(GuiLayoutManagers, PlaceFlushLeftAndTopWithoutGaps) {
     EXPECT_EQ(box->getChild(1)->getY(), 10);
     EXPECT_EQ(box->getChild(1)->getX(), 0);
     box->release();
+}
+
+// Without a manager of its own every container kind answers its own shared default: a box
+// the flow, the top-level window the column, the special containers the pile. A manager
+// that was set wins.
+TEST(GuiLayoutManagers, EachContainerKindHasItsDefaultManager) {
+    plat::display::useHeadless();
+    struct Case {
+        const char* name;
+        s::gui::IContainer* container;
+        const char16_t* manager;
+    };
+    auto* window = s::thread::take<s::gui::win::Window>();
+    ASSERT_NE(window, nullptr);
+    const Case cases[] = {
+        {"box", s::thread::take<Box>(), u"s_gui_layout_FlowH"},
+        {"top-level window", window, u"s_gui_layout_Vertical"},
+        {"tab box", s::thread::take<s::gui::win::TabBox>(), u"s_gui_layout_Pile"},
+        {"group box", s::thread::take<s::gui::win::GroupBox>(), u"s_gui_layout_Pile"},
+        {"scroll box", s::thread::take<s::gui::win::ScrollBox>(), u"s_gui_layout_Pile"},
+        {"status bar", s::thread::take<s::gui::win::StatusBar>(), u"s_gui_layout_Pile"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(std::u16string(c.container->getLayoutManager()->getClassName()), c.manager);
+    }
+    auto* own = s::thread::take<s::gui::layout::Pile>();
+    window->setLayoutManager(own);
+    EXPECT_EQ(window->getLayoutManager(), own);
+    for (const Case& c : cases)
+        c.container->release();
 }

@@ -3,6 +3,7 @@
 // the pages placed in the tab control's display area.
 #include "gui/IFontSetting.h"
 #include "gui/win/TabBox.h"
+#include "lang/Localizer.h"
 #include "platform/controls/Controls.h"
 
 #include <gtest/gtest.h>
@@ -10,7 +11,9 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "tests/gui/Canvas.h"
 #include "tests/gui/Window.h"
@@ -232,4 +235,69 @@ TEST(TabBox, ALargerTitleFontWidensTheTabsAndLowersThePages) {
     guitest::paintAll(win.root);
     EXPECT_TRUE(plat::display::useHeadless()->writePng(guitest::screenshotPath("tabbox_title_font"),
                                                        plat::Rect{0, 0, 300, 200}));
+}
+
+namespace {
+
+const char kTabTexts[] = "<lang><languages>"
+                         "<entry tagName=\"eng\" engName=\"English\" trueName=\"English\"/>"
+                         "<entry tagName=\"deu\" engName=\"German\" trueName=\"Deutsch\"/>"
+                         "</languages><entries>"
+                         "<entry id=\"7\"><eng>Summary</eng><deu>Zusammenfassung</deu></entry>"
+                         "<entry id=\"8\"><eng>Details</eng><deu>Einzelheiten</deu></entry>"
+                         "</entries></lang>";
+
+} // namespace
+
+// Tabs given text ids take the language's titles, for pages added before and after the ids,
+// and follow a change of language chosen on another thread; a tab without an id keeps the
+// title set for it.
+TEST(TabBox, TitlesFromTextIdsFollowTheLanguage) {
+    plat::display::useHeadless();
+    s::lang::Localizer* loc = s::lang::Localizer::loadFromBytes(reinterpret_cast<const uint8_t*>(kTabTexts),
+                                                                sizeof kTabTexts - 1, u"English");
+    ASSERT_NE(loc, nullptr);
+    Box* root = guitest::topBox(0, 0, 300, 200);
+    TabBox* tabs = TabBox::newTabBox(100, 100);
+    tabs->add(swatch(200, 40, 40));
+    tabs->setLocalizer(loc);
+    tabs->setTabTitleIds({7, -1, 8});
+    tabs->add(swatch(40, 160, 40));
+    tabs->setTabTitle(1, u"Own");
+    tabs->add(swatch(40, 40, 200));
+    root->add(tabs);
+    root->doLayout();
+    const std::vector<std::u16string> english{u"Summary", u"Own", u"Details"};
+    for (int32_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(tabText(tabs, i), english[size_t(i)]) << i;
+        EXPECT_EQ(std::u16string(tabs->getTabTitle(i)), english[size_t(i)]) << i;
+    }
+    plat::Rect before{};
+    w::sendMessage(s::gui::win::nativeOf(tabs), plat::TCM_GETITEMRECT, 0,
+                   reinterpret_cast<plat::LParam>(&before));
+
+    std::atomic<bool> done{false};
+    std::thread chooser([&] {
+        loc->selectLanguage(u"German");
+        done = true;
+    });
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!done && std::chrono::steady_clock::now() < until) {
+        w::pumpPending();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    chooser.join();
+    ASSERT_TRUE(done);
+    EXPECT_EQ(tabText(tabs, 0), u"Zusammenfassung");
+    EXPECT_EQ(tabText(tabs, 1), u"Own");
+    EXPECT_EQ(tabText(tabs, 2), u"Einzelheiten");
+    plat::Rect after{};
+    w::sendMessage(s::gui::win::nativeOf(tabs), plat::TCM_GETITEMRECT, 0,
+                   reinterpret_cast<plat::LParam>(&after));
+    EXPECT_GT(after.right - after.left, before.right - before.left) << "the longer title widens its tab";
+
+    root->release();
+    w::pumpPending();
+    loc->selectLanguage(u"English"); // the released tab box no longer listens
+    loc->release();
 }

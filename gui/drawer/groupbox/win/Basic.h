@@ -16,7 +16,14 @@ class Basic : public IGroupBox {
     void paint(plat::gdi::Hdc dc, int32_t left, int32_t top, int32_t right, int32_t bottom,
                const char16_t* title, const IFontSetting* font, int32_t titleWidth,
                int32_t titleHeight) override {
-        frame_.paint(dc, left, top, right, bottom, title, font, titleWidth, titleHeight, kThickness);
+        frame_.paint(dc, left, top, right, bottom, title, font, titleWidth, titleHeight, kThickness,
+                     frame_.line);
+    }
+    void paintInColor(plat::gdi::Hdc dc, int32_t left, int32_t top, int32_t right, int32_t bottom,
+                      const char16_t* title, const IFontSetting* font, int32_t titleWidth,
+                      int32_t titleHeight, uint32_t lineColor) override {
+        frame_.paint(dc, left, top, right, bottom, title, font, titleWidth, titleHeight, kThickness,
+                     lineColor);
     }
     void setLineColor(uint8_t r, uint8_t g, uint8_t b) override { frame_.line = plat::rgb(r, g, b); }
     uint32_t getLineColor() const override { return frame_.line; }

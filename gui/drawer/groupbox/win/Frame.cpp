@@ -32,7 +32,8 @@ IFontSetting* Frame::titleStyle(int32_t style) const {
 }
 
 void Frame::paint(gdi::Hdc dc, int32_t a, int32_t b, int32_t c, int32_t d, const char16_t* title,
-                  const IFontSetting* font, int32_t titleWidth, int32_t titleHeight, int32_t t) {
+                  const IFontSetting* font, int32_t titleWidth, int32_t titleHeight, int32_t t,
+                  uint32_t color) {
     if (a >= c || b >= d) return;
     // The title first, on one line with a transparent background.
     if (title && title[0] && font) {
@@ -51,26 +52,26 @@ void Frame::paint(gdi::Hdc dc, int32_t a, int32_t b, int32_t c, int32_t d, const
     }
     // The frame, leaving a two-pixel gap either side of the title in the top line. Title and
     // gap are measured from the left edge, so a frame that does not start at 0 keeps its shape.
-    fillBox(dc, a + 2, b, 5, t, line);
-    fillBox(dc, a + 9 + titleWidth + 2, b, c - (9 + titleWidth) - a - 4, t, line);
-    fillBox(dc, a + 2, d - t, c - a - 4, t, line);
-    fillBox(dc, a, b + 2, t, d - b - 4, line);
-    fillBox(dc, c - t, b + 2, t, d - b - 4, line);
+    fillBox(dc, a + 2, b, 5, t, color);
+    fillBox(dc, a + 9 + titleWidth + 2, b, c - (9 + titleWidth) - a - 4, t, color);
+    fillBox(dc, a + 2, d - t, c - a - 4, t, color);
+    fillBox(dc, a, b + 2, t, d - b - 4, color);
+    fillBox(dc, c - t, b + 2, t, d - b - 4, color);
     if (t == 1) {
-        fillBox(dc, a + 1, b + 1, 2, 1, line);
-        fillBox(dc, c - 3, b + 1, 2, 1, line);
-        fillBox(dc, a + 1, d - 2, 2, 1, line);
-        fillBox(dc, c - 3, d - 2, 2, 1, line);
+        fillBox(dc, a + 1, b + 1, 2, 1, color);
+        fillBox(dc, c - 3, b + 1, 2, 1, color);
+        fillBox(dc, a + 1, d - 2, 2, 1, color);
+        fillBox(dc, c - 3, d - 2, 2, 1, color);
     } else {
-        fillBox(dc, a + 1, b + 1, 2, 2, line);
-        fillBox(dc, c - 3, b + 1, 2, 2, line);
-        fillBox(dc, a + 1, d - 3, 2, 2, line);
-        fillBox(dc, c - 3, d - 3, 2, 2, line);
+        fillBox(dc, a + 1, b + 1, 2, 2, color);
+        fillBox(dc, c - 3, b + 1, 2, 2, color);
+        fillBox(dc, a + 1, d - 3, 2, 2, color);
+        fillBox(dc, c - 3, d - 3, 2, 2, color);
     }
-    fillBox(dc, a + 1, b + 2, 1, 1, line);
-    fillBox(dc, c - 2, b + 2, 1, 1, line);
-    fillBox(dc, a + 1, d - 3, 1, 1, line);
-    fillBox(dc, c - 2, d - 3, 1, 1, line);
+    fillBox(dc, a + 1, b + 2, 1, 1, color);
+    fillBox(dc, c - 2, b + 2, 1, 1, color);
+    fillBox(dc, a + 1, d - 3, 1, 1, color);
+    fillBox(dc, c - 2, d - 3, 1, 1, color);
 }
 
 } // namespace s::gui::drawer::groupbox::win

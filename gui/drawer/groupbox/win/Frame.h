@@ -18,7 +18,8 @@ class Frame {
 
     void reset();
     void paint(plat::gdi::Hdc dc, int32_t a, int32_t b, int32_t c, int32_t d, const char16_t* title,
-               const IFontSetting* font, int32_t titleWidth, int32_t titleHeight, int32_t thickness);
+               const IFontSetting* font, int32_t titleWidth, int32_t titleHeight, int32_t thickness,
+               uint32_t color);
     IFontSetting* titleStyle(int32_t style) const;
 
     uint32_t line = 0;

@@ -367,6 +367,9 @@ sg::IComponent* Dialog::createContent() {
     contentBox_->alignTop();
     contentBox_->setBackgroundWhite(false);
     tabBox_ = sw::TabBox::newTabBox(100, 100);
+    // The tabs take their titles from the language pack and follow every change of language.
+    tabBox_->setLocalizer(langPack_);
+    tabBox_->setTabTitleIds({ids::kSummaryTab, ids::kDetailedTab});
     tabBox_->add(buildSummaryPage());
     tabBox_->add(buildDetailedPage());
     contentBox_->add(tabBox_);
@@ -377,7 +380,6 @@ sg::IComponent* Dialog::createContent() {
 void Dialog::afterBuild() {
     window_->setBackgroundDefault(false);
     setWorkerPriority(0);
-    setTabTitles();
     ViewSettings stored;
     if (store_) text::readViewSettings(*store_, text::kViewSection, stored);
     if (stored.TabIndex >= 0 && stored.TabIndex < tabBox_->getPageCount()) tabBox_->select(stored.TabIndex);
@@ -401,14 +403,7 @@ void Dialog::afterBuild() {
     alignCheckColumn();
 }
 
-void Dialog::setTabTitles() {
-    if (!tabBox_ || !langPack_) return;
-    tabBox_->setTabTitle(0, langPack_->textOf(ids::kSummaryTab));
-    tabBox_->setTabTitle(1, langPack_->textOf(ids::kDetailedTab));
-}
-
 void Dialog::afterLanguageChange() {
-    setTabTitles();
     alignCheckColumn();
 }
 

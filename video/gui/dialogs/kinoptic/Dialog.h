@@ -116,7 +116,6 @@ class Dialog : public s::gui::dialogs::dragndrop::Dialog {
     void applyViewSettings(const app::text::ViewSettings& view);
     void setEnabledStates();
     void alignCheckColumn();
-    void setTabTitles();
     int32_t rowOf(base::IObject* source, int32_t part) const;
     Choice choiceKind(int32_t row) const;
     bool choiceIsAuto(int32_t row) const;
