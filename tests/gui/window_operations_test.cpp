@@ -20,6 +20,7 @@
 #include "gui/win/Toolkit.h"
 #include "gui/win/Window.h"
 #include "platform/display/HeadlessDisplay.h"
+#include "platform/thread/Thread.h"
 #include "platform/window/Window.h"
 #include "tests/support/Painted.h"
 
@@ -250,6 +251,33 @@ TEST_F(WindowOperations, TheTrayIconAloneIsShownRemovedAndUpdated) {
     EXPECT_TRUE(display_->trayIcons().empty());
     window_->updateTrayIcon(); // nothing to update
     EXPECT_TRUE(display_->trayIcons().empty());
+}
+
+// A click on the tray icon takes the keyboard from the window before the window hears of
+// the click: a window deactivated at most 150 ms before still counts as active and goes to
+// the tray; one deactivated longer ago is brought to the front instead.
+TEST_F(WindowOperations, ATrayClickJustAfterTheWindowLostTheKeyboardSendsItToTheTray) {
+    window_->show(true, true);
+    window_->setTrayIcon(true);
+    ASSERT_EQ(display_->trayIcons().size(), 1u);
+    uint32_t key = display_->trayIcons()[0].key;
+    window_->setActive(false);
+    ASSERT_FALSE(window_->isActive());
+    ASSERT_TRUE(display_->injectTrayInput(key, plat::WM_LBUTTONDOWN));
+    EXPECT_TRUE(eventually([&] { return window_->isInTray(); })) << "deactivated just now";
+    window_->restore();
+    ASSERT_FALSE(window_->isInTray());
+    window_->setTrayIcon(true); // the icon was only for the tray
+    ASSERT_EQ(display_->trayIcons().size(), 1u);
+    key = display_->trayIcons()[0].key;
+    window_->setActive(true);
+    window_->setActive(false);
+    const uint64_t at = plat::thread::tickMs64();
+    // Past the 150 ms the rule allows.
+    ASSERT_TRUE(eventually([&] { return plat::thread::tickMs64() > at + 200; }));
+    ASSERT_TRUE(display_->injectTrayInput(key, plat::WM_LBUTTONDOWN));
+    EXPECT_TRUE(eventually([&] { return window_->isActive(); })) << "brought to the front";
+    EXPECT_FALSE(window_->isInTray());
 }
 
 TEST_F(WindowOperations, BlockedInputKeepsTheUsersClicksAndKeysOut) {
