@@ -250,6 +250,9 @@ void Window::resetWindow() {
     nextViewer_ = nullptr;
     followCursor_ = hideCursor_ = false;
     windowWheelLines_ = 0;
+    appWindowStyle_ = true;
+    pointCapture_ = false;
+    capturedX_ = capturedY_ = 0;
     settings_ = nullptr;
     statusBar_ = nullptr;
     frameDrawer_ = nullptr;
@@ -519,6 +522,47 @@ void Window::setNativeFrame(bool on) {
     }
 }
 
+void Window::setSystemMenu(bool on) {
+    if (on)
+        setStyleBits(plat::WS_SYSMENU, 0, false);
+    else
+        setStyleBits(0, plat::WS_SYSMENU, false);
+}
+
+void Window::setCaption(bool on) {
+    if (on)
+        setStyleBits(plat::WS_CAPTION, 0, false);
+    else
+        setStyleBits(0, plat::WS_CAPTION, false);
+}
+
+void Window::setToolWindow(bool on) {
+    if (on)
+        setStyleBits(plat::WS_EX_TOOLWINDOW, 0, true);
+    else
+        setStyleBits(0, plat::WS_EX_TOOLWINDOW, true);
+}
+
+void Window::setClientEdge(bool on) {
+    if (on)
+        setStyleBits(plat::WS_EX_CLIENTEDGE, 0, true);
+    else
+        setStyleBits(0, plat::WS_EX_CLIENTEDGE, true);
+}
+
+void Window::setAppWindowStyle(bool on) {
+    appWindowStyle_ = on;
+    if (!handle()) return;
+    // Task bars read the kind of a window when it is mapped: a shown one goes and comes back.
+    bool wasShown = shown_ && !isMinimized();
+    if (wasShown) w::showWindow(handle(), plat::SW_HIDE);
+    if (on)
+        setStyleBits(plat::WS_EX_APPWINDOW, 0, true);
+    else
+        setStyleBits(0, plat::WS_EX_APPWINDOW, true);
+    if (wasShown) w::showWindow(handle(), plat::SW_SHOWNA);
+}
+
 void Window::setResizable(bool on) {
     resizable_ = on;
     if (on)
@@ -687,6 +731,24 @@ void Window::setStatusBar(IComponent* bar) {
     // Its native window is made on the window's thread, like every child's.
     if (handle()) w::sendMessage(handle(), TKM_ATTACH_CHILD, 0, reinterpret_cast<plat::LParam>(bar));
     doLayout();
+}
+
+void Window::setFixedWidth(int32_t px, bool notifyParent) {
+    Box::setFixedWidth(px, notifyParent);
+    if (px >= 0) setWidth(px);
+}
+
+void Window::setFixedHeight(int32_t px, bool notifyParent) {
+    Box::setFixedHeight(px, notifyParent);
+    if (px >= 0) setHeight(px);
+}
+
+bool Window::pictureOfWindowBelow(const char16_t* path) {
+    if (!path || !*path) return false;
+    plat::Rect r;
+    if (!w::screenWindowRectAt(plat::Point{x_ + 1, y_ + 1}, &r)) return false;
+    std::u16string_view p(path);
+    return w::writeScreenPng(r, plat::text::fileNameToUtf8(p.data(), p.size()));
 }
 
 void Window::centerInParent() {
@@ -887,6 +949,46 @@ void Window::setActive(bool active) {
     }
 }
 
+void Window::showNormal() {
+    if (handle()) w::showWindow(handle(), plat::SW_SHOWNORMAL);
+}
+
+void Window::setInputBlocked(bool blocked) {
+    if (handle()) w::enableWindow(handle(), !blocked);
+}
+
+bool Window::isInputBlocked() const {
+    return handle() && !w::isWindowEnabled(handle());
+}
+
+void Window::setFocus() {
+    Toolkit::runOnThreadOf(handle(), [this] { w::setFocus(handle()); });
+}
+
+void Window::sendTab() {
+    if (handle()) w::sendMessage(handle(), plat::WM_KEYDOWN, plat::VK_TAB, 0);
+}
+
+void Window::startPointCapture() {
+    Toolkit::runOnThreadOf(handle(), [this] {
+        if (!handle()) return;
+        pointCapture_ = true;
+        // Another program holding the pointer leaves the window the capture of its own input.
+        w::captureScreenPointer(handle(), w::loadCursor(plat::IDC_CROSS));
+    });
+}
+
+void Window::endPointCapture() {
+    plat::Point p{0, 0};
+    w::getCursorPos(&p);
+    capturedX_ = p.x;
+    capturedY_ = p.y;
+    pointCapture_ = false;
+    // The capture may have gone to another window: that one keeps it.
+    if (w::getCapture() == handle()) w::releaseCapture();
+    raise(kCaptureEnded);
+}
+
 bool Window::isMinimized() const {
     return handle() && w::isIconic(handle());
 }
@@ -1051,6 +1153,24 @@ void Window::iconizeToTray() {
     inTray_ = true;
 }
 
+void Window::setTrayIcon(bool on) {
+    if (on)
+        addTrayIcon();
+    else
+        removeTrayIcon();
+}
+
+void Window::updateTrayIcon() {
+    if (!trayIconShown_ || !handle()) return;
+    plat::shell::NotifyIconData d;
+    d.hwnd = handle();
+    d.id = 0;
+    d.flags = plat::shell::NIF_ICON | plat::shell::NIF_TIP;
+    d.icon = trayPictureOrDefault();
+    d.tip = title_;
+    plat::shell::shellNotifyIcon(plat::shell::NIM_MODIFY, d);
+}
+
 void Window::setShowTrayIcon(bool show) {
     showTrayIcon_ = show;
     if (show)
@@ -1179,6 +1299,26 @@ void Window::middleClick() {
 bool Window::handleMessage(plat::LResult& result, uint32_t message, plat::WParam wParam,
                            plat::LParam lParam) {
     if (extras_.handle(message, wParam, lParam, result)) return true;
+    if (pointCapture_) {
+        switch (message) {
+        case plat::WM_LBUTTONDOWN:
+        case plat::WM_RBUTTONDOWN:
+        case plat::WM_MBUTTONDOWN:
+        case plat::WM_NCLBUTTONDOWN:
+        case plat::WM_NCRBUTTONDOWN:
+        case plat::WM_NCMBUTTONDOWN:
+            // The press picks the point: letting go of the capture ends it (below).
+            w::releaseCapture();
+            if (pointCapture_) endPointCapture(); // the capture had already gone
+            result = 0;
+            return true;
+        case plat::WM_CAPTURECHANGED:
+            endPointCapture();
+            return false;
+        default:
+            break;
+        }
+    }
     switch (message) {
     case plat::WM_ACTIVATE:
         if ((wParam & 0xFFFF) != plat::WA_INACTIVE) {

@@ -246,6 +246,62 @@ class Window : public Box, public IWindow, public lang::ILangListener, private I
     void markTimerHandled() { extras_.markTimerHandled(); }
     WindowExtras& extras() { return extras_; }
 
+    // Placement and size by the window's own rules.
+    void setScreenX(int32_t x) { setLocation(x, y_); }
+    void setScreenY(int32_t y) { setLocation(x_, y); }
+    // Back to the normal size and place from minimised or maximised.
+    void showNormal();
+    void setKeepMinSize(bool on) { setKeepMinSize(on, on); }
+    void shrinkHeightToMinimum() { setSize(width_, getMinimumHeight()); }
+    void shrinkToMinimum() { setSize(getMinimumWidth(), getMinimumHeight()); }
+    void sizeToPreferred() { setSize(getPreferredWidth(), getPreferredHeight()); }
+    // What the window takes beside its inner area (the status bar's height below it).
+    int32_t getFrameWidth() const { return width_ - getInnerWidth(); }
+    int32_t getFrameHeight() const { return height_ - getInnerHeight(); }
+    // The inner size is set through the outer one, the frame added.
+    void setInnerWidth(int32_t w) override { setWidth(w + getFrameWidth()); }
+    void setInnerHeight(int32_t h) override { setHeight(h + getFrameHeight()); }
+    // A fixed size of the window is also its size at once (a negative one is none).
+    void setFixedWidth(int32_t px, bool notifyParent) override;
+    void setFixedHeight(int32_t px, bool notifyParent) override;
+    void setFixedWidth(int32_t px) { setFixedWidth(px, false); }
+    void setFixedHeight(int32_t px) { setFixedHeight(px, false); }
+
+    // The frame's parts: its system menu (with it close and the boxes), its caption, the
+    // tool-window kind (a small palette, no task-bar button of its own unless the
+    // application-window style asks for one), the sunken edge around the client area, and
+    // the application-window style (a task-bar button in any case).
+    void setSystemMenu(bool on);
+    void setCaption(bool on);
+    void setToolWindow(bool on);
+    void setClientEdge(bool on);
+    void setAppWindowStyle(bool on);
+    bool isAppWindowStyle() const { return appWindowStyle_; }
+    // The tray icon alone, without tray mode: shown or removed (a pinned one stays).
+    void setTrayIcon(bool on);
+    // A shown tray icon takes the window's current picture and title again.
+    void updateTrayIcon();
+    // Blocks the user's input to the window (as a modal dialog over it does), or lets it in.
+    void setInputBlocked(bool blocked);
+    bool isInputBlocked() const;
+    // Gives the window the keyboard focus.
+    void setFocus();
+    // The window gets the Tab key as if it had been pressed (event 12 with key 9).
+    void sendTab();
+
+    // Point capture: the pointer becomes a cross over the whole screen until the user
+    // presses a button anywhere (or the capture goes elsewhere); then the pointer's position
+    // is stored and event 17 is raised.
+    void startPointCapture();
+    bool isPointCapture() const { return pointCapture_; }
+    int32_t getCapturedX() const { return capturedX_; }
+    int32_t getCapturedY() const { return capturedY_; }
+
+    // Writes a PNG picture of the window shown one pixel inside this window's top-left
+    // corner (the top-most there: this window itself while it is shown on top), as the
+    // screen shows it, clipped to the screen. False when nothing could be read or written.
+    bool pictureOfWindowBelow(const char16_t* path);
+
     // lang::ILangListener
     void languageChanged(lang::Localizer* localizer, int32_t code) override;
 
@@ -354,6 +410,10 @@ class Window : public Box, public IWindow, public lang::ILangListener, private I
     plat::window::Hwnd nextViewer_ = nullptr;
     std::atomic<bool> followCursor_{false}, hideCursor_{false};
     int32_t windowWheelLines_ = 0;
+    bool appWindowStyle_ = true;
+    std::atomic<bool> pointCapture_{false};
+    std::atomic<int32_t> capturedX_{0}, capturedY_{0};
+    void endPointCapture();
 };
 
 } // namespace s::gui::win

@@ -175,7 +175,7 @@ class DemoThread : public framework::InterfaceThread {
         s_->title = makeFont(-20, gdi::FW_BOLD);
         s_->text = makeFont(-15, gdi::FW_NORMAL);
         s_->frame = std::make_unique<Frame>(s_, s_->text);
-        if (!s_->frame->create(kClass, u"Kinoptic — platform demo", WS_POPUP | WS_CAPTION,
+        if (!s_->frame->create(kClass, u"Kinoptic — platform demo", WS_POPUP | WS_CAPTION | WS_SYSMENU,
                                Rect{100, 80, 750, 680}, nullptr, 0))
             return false;
         Hwnd f = s_->frame->handle();

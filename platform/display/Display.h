@@ -109,6 +109,8 @@ struct SurfaceHints {
     bool resizable = true;   // the user may drag its edges
     bool minimizeBox = true; // the frame offers minimise
     bool maximizeBox = true; // the frame offers maximise
+    bool systemMenu = true;  // the frame offers its menu and close (and the boxes above)
+    bool utility = false;    // a tool window: a small palette beside the program's main window
     bool modal = false;      // it blocks its owner until it closes
     // A pop-up (menu, drop-down list): no window manager, and it holds the pointer and the
     // keyboard while it is shown.
@@ -161,6 +163,19 @@ class Display {
     // program holds it. A display without grabs answers true and its key input is matched.
     virtual bool grabHotKey(uint32_t /*modifiers*/, uint32_t /*virtualKey*/) { return true; }
     virtual void ungrabHotKey(uint32_t /*modifiers*/, uint32_t /*virtualKey*/) {}
+    // Holds the pointer of the whole screen for a surface, showing `shape` wherever it is:
+    // presses and moves over any program's windows come to this program until
+    // ungrabPointer. False when another program holds the pointer. A display whose input is
+    // all the program's answers true.
+    virtual bool grabPointer(SurfaceId, CursorShape) { return true; }
+    virtual void ungrabPointer(SurfaceId) {}
+    // The rectangle (screen coordinates, the window manager's frame included) of the
+    // top-level window of any program that shows at a screen point; false when only the
+    // desktop is there.
+    virtual bool windowRectAt(int32_t /*x*/, int32_t /*y*/, Rect* /*out*/) const { return false; }
+    // The screen's pixels inside `r` (which lies on the screen) as 0x00RRGGBB, top row first;
+    // false when the display cannot read them.
+    virtual bool readScreen(const Rect& /*r*/, std::vector<uint32_t>* /*out*/) const { return false; }
 
     // A hidden surface at a screen position.
     virtual SurfaceId createSurface(const Rect& rect) = 0;

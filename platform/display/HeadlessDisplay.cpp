@@ -191,6 +191,50 @@ std::vector<uint32_t> HeadlessDisplay::compose() const {
     return screen;
 }
 
+bool HeadlessDisplay::grabPointer(SurfaceId id, CursorShape shape) {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (!find(id)) return false;
+        pointerGrab_ = id;
+    }
+    setCursor(shape);
+    return true;
+}
+
+void HeadlessDisplay::ungrabPointer(SurfaceId id) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (pointerGrab_ == id) pointerGrab_ = 0;
+}
+
+SurfaceId HeadlessDisplay::pointerGrab() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return pointerGrab_;
+}
+
+bool HeadlessDisplay::windowRectAt(int32_t x, int32_t y, Rect* out) const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (auto it = surfaces_.rbegin(); it != surfaces_.rend(); ++it) {
+        if (!it->shown || !it->rect.contains(x, y)) continue;
+        if (out) *out = it->rect;
+        return true;
+    }
+    return false;
+}
+
+bool HeadlessDisplay::readScreen(const Rect& r, std::vector<uint32_t>* out) const {
+    if (!out || r.isEmpty() || intersect(r, screenRect()) != r) return false;
+    std::vector<uint32_t> screen;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        screen = compose();
+    }
+    out->resize(size_t(r.width()) * size_t(r.height()));
+    for (int32_t y = 0; y < r.height(); ++y)
+        for (int32_t x = 0; x < r.width(); ++x)
+            (*out)[size_t(y) * r.width() + x] = screen[size_t(y + r.top) * width_ + r.left + x] & 0xFFFFFFu;
+    return true;
+}
+
 ColorRef HeadlessDisplay::pixel(int32_t x, int32_t y) const {
     std::lock_guard<std::mutex> lock(mutex_);
     if (x < 0 || y < 0 || x >= width_ || y >= height_) return 0;

@@ -34,6 +34,12 @@ class HeadlessDisplay : public Display {
                  const Rect* rects, int32_t count) override;
     void setCursor(CursorShape shape) override;
     bool beginSystemMove(SurfaceId, int32_t, int32_t) override { return false; }
+    bool grabPointer(SurfaceId id, CursorShape shape) override;
+    void ungrabPointer(SurfaceId id) override;
+    bool windowRectAt(int32_t x, int32_t y, Rect* out) const override;
+    bool readScreen(const Rect& r, std::vector<uint32_t>* out) const override;
+    // The surface that holds the pointer (0: none).
+    SurfaceId pointerGrab() const;
 
     // Input, delivered to the window system as if a user had done it.
     void injectMouseMove(int32_t x, int32_t y);
@@ -80,6 +86,7 @@ class HeadlessDisplay : public Display {
     CursorShape cursor_ = CursorShape::Arrow;
     int32_t pointerX_ = 0;
     int32_t pointerY_ = 0;
+    SurfaceId pointerGrab_ = 0;
 
     // ---- Desktop services: a pretend clipboard of other programs, drops, a fake tray -------
   public:

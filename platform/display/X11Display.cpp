@@ -63,6 +63,7 @@ enum AtomIndex {
     A_NET_WM_WINDOW_TYPE,
     A_NET_WM_WINDOW_TYPE_NORMAL,
     A_NET_WM_WINDOW_TYPE_DIALOG,
+    A_NET_WM_WINDOW_TYPE_UTILITY,
     A_NET_WM_MOVERESIZE,
     A_NET_SUPPORTING_WM_CHECK,
     A_WM_STATE,
@@ -95,6 +96,7 @@ const char* const kAtomNames[A_COUNT] = {
     "_NET_WM_WINDOW_TYPE",
     "_NET_WM_WINDOW_TYPE_NORMAL",
     "_NET_WM_WINDOW_TYPE_DIALOG",
+    "_NET_WM_WINDOW_TYPE_UTILITY",
     "_NET_WM_MOVERESIZE",
     "_NET_SUPPORTING_WM_CHECK",
     "WM_STATE",
@@ -1087,16 +1089,20 @@ void X11Display::writeHints(Surface* s) {
     }
     XSetWMNormalHints(dpy, s->window, &size);
     // Frame and functions.
-    long functions = kFuncMove | kFuncClose;
+    // Without its system menu a frame offers neither close nor the boxes, as the menu
+    // holds those commands.
+    long functions = kFuncMove;
     long decorations = 0;
     if (h.resizable) functions |= kFuncResize;
-    if (h.minimizeBox) functions |= kFuncMinimize;
-    if (h.maximizeBox) functions |= kFuncMaximize;
+    if (h.systemMenu) functions |= kFuncClose;
+    if (h.systemMenu && h.minimizeBox) functions |= kFuncMinimize;
+    if (h.systemMenu && h.maximizeBox) functions |= kFuncMaximize;
     if (h.decorated) {
-        decorations = kDecorBorder | kDecorTitle | kDecorMenu;
+        decorations = kDecorBorder | kDecorTitle;
         if (h.resizable) decorations |= kDecorResizeH;
-        if (h.minimizeBox) decorations |= kDecorMinimize;
-        if (h.maximizeBox) decorations |= kDecorMaximize;
+        if (h.systemMenu) decorations |= kDecorMenu;
+        if (h.systemMenu && h.minimizeBox) decorations |= kDecorMinimize;
+        if (h.systemMenu && h.maximizeBox) decorations |= kDecorMaximize;
     }
     long motif[5] = {kMwmFunctions | kMwmDecorations, functions, decorations, 0, 0};
     XChangeProperty(dpy, s->window, atoms[A_MOTIF_WM_HINTS], atoms[A_MOTIF_WM_HINTS], 32, PropModeReplace,
@@ -1109,7 +1115,8 @@ void X11Display::writeHints(Surface* s) {
         XDeleteProperty(dpy, s->window, XA_WM_TRANSIENT_FOR);
     Atom type =
         atoms[h.popup ? (h.dropDown ? A_NET_WM_WINDOW_TYPE_DROPDOWN_MENU : A_NET_WM_WINDOW_TYPE_POPUP_MENU)
-                      : (owner ? A_NET_WM_WINDOW_TYPE_DIALOG : A_NET_WM_WINDOW_TYPE_NORMAL)];
+              : h.utility ? A_NET_WM_WINDOW_TYPE_UTILITY
+                          : (owner ? A_NET_WM_WINDOW_TYPE_DIALOG : A_NET_WM_WINDOW_TYPE_NORMAL)];
     if (!s->mapped) {
         // Pop-ups bypass the window manager; the change counts from the next map.
         XSetWindowAttributes attr{};
@@ -1267,6 +1274,84 @@ void X11Display::setCursor(Shape shape) {
     }
     for (::Display* dpy : touched)
         XFlush(dpy);
+}
+
+bool X11Display::grabPointer(SurfaceId id, Shape shape) {
+    if (lost_) return false;
+    std::lock_guard<std::mutex> lock(mutex_);
+    Surface* s = find(id);
+    // Only a window on the screen can hold the pointer.
+    if (!s || !s->mapped) return false;
+    ::Display* dpy = s->conn->dpy;
+    // Every event of the pointer is reported to the window, wherever the pointer is.
+    int status = XGrabPointer(dpy, s->window, False, ButtonPressMask | ButtonReleaseMask | PointerMotionMask,
+                              GrabModeAsync, GrabModeAsync, None, s->conn->cursors[int(shape)], CurrentTime);
+    XFlush(dpy);
+    if (status != GrabSuccess) return false;
+    s->grabbed = true;
+    return true;
+}
+
+void X11Display::ungrabPointer(SurfaceId id) {
+    if (lost_) return;
+    std::lock_guard<std::mutex> lock(mutex_);
+    Surface* s = find(id);
+    if (!s || !s->grabbed) return;
+    XUngrabPointer(s->conn->dpy, CurrentTime);
+    s->grabbed = false;
+    XFlush(s->conn->dpy);
+}
+
+bool X11Display::windowRectAt(int32_t x, int32_t y, Rect* out) const {
+    if (lost_) return false;
+    ::Display* dpy = service_->dpy;
+    ::Window root = service_->root;
+    // The top-most child of the root at the point: a window manager's frame, or a window
+    // it does not manage.
+    int rx = 0, ry = 0;
+    ::Window child = None;
+    bool ok = XTranslateCoordinates(dpy, root, root, x, y, &rx, &ry, &child) && child != None;
+    XWindowAttributes wa{};
+    ok = ok && XGetWindowAttributes(dpy, child, &wa) && wa.c_class == InputOutput;
+    pokeIfQueued(service_);
+    if (!ok) return false;
+    if (out)
+        *out =
+            Rect{wa.x, wa.y, wa.x + wa.width + 2 * wa.border_width, wa.y + wa.height + 2 * wa.border_width};
+    return true;
+}
+
+namespace {
+
+// One colour channel of a pixel as 8 bits, from the mask it has in the image.
+uint32_t channel(unsigned long pixel, unsigned long mask) {
+    if (!mask) return 0;
+    int shift = 0;
+    while (!((mask >> shift) & 1))
+        ++shift;
+    unsigned long max = mask >> shift;
+    return uint32_t(((pixel & mask) >> shift) * 255 / max);
+}
+
+} // namespace
+
+bool X11Display::readScreen(const Rect& r, std::vector<uint32_t>* out) const {
+    if (lost_ || !out || r.isEmpty()) return false;
+    ::Display* dpy = service_->dpy;
+    XImage* img = XGetImage(dpy, service_->root, r.left, r.top, unsigned(r.width()), unsigned(r.height()),
+                            AllPlanes, ZPixmap);
+    pokeIfQueued(service_);
+    if (!img) return false;
+    out->resize(size_t(r.width()) * size_t(r.height()));
+    for (int32_t y = 0; y < r.height(); ++y)
+        for (int32_t x = 0; x < r.width(); ++x) {
+            unsigned long p = XGetPixel(img, x, y);
+            (*out)[size_t(y) * size_t(r.width()) + size_t(x)] = (channel(p, img->red_mask) << 16) |
+                                                                (channel(p, img->green_mask) << 8) |
+                                                                channel(p, img->blue_mask);
+        }
+    XDestroyImage(img);
+    return true;
 }
 
 bool X11Display::beginSystemMove(SurfaceId id, int32_t screenX, int32_t screenY) {

@@ -49,6 +49,10 @@ class X11Display : public Display {
     // windows on request.
     bool hasWindowManager() const { return wm_.load(); }
     void setIcons(SurfaceId id, const std::vector<IconImage>& icons) override;
+    bool grabPointer(SurfaceId id, CursorShape shape) override;
+    void ungrabPointer(SurfaceId id) override;
+    bool windowRectAt(int32_t x, int32_t y, Rect* out) const override;
+    bool readScreen(const Rect& r, std::vector<uint32_t>* out) const override;
     bool grabHotKey(uint32_t modifiers, uint32_t virtualKey) override;
     void ungrabHotKey(uint32_t modifiers, uint32_t virtualKey) override;
     SurfaceId createSurface(const Rect& rect) override;

@@ -81,9 +81,14 @@ uint32_t buttonMessage(int32_t button, bool down, bool client) {
 
 Hwnd keyTarget() {
     auto& s = state();
-    if (get(s.focus)) return s.focus;
-    if (get(s.active)) return s.active;
-    return nullptr;
+    Hwnd target = get(s.focus) ? s.focus : get(s.active) ? s.active : nullptr;
+    // A disabled window takes no keys, nor does anything inside a disabled top-level window
+    // (one whose input is blocked, as by a modal dialog over it).
+    if (!target) return nullptr;
+    WindowData* w = get(target);
+    WindowData* top = get(topOf(target));
+    if ((w->style & WS_DISABLED) || (top && (top->style & WS_DISABLED))) return nullptr;
+    return target;
 }
 
 // How long the program may take to end after its display went away before it is ended.
@@ -618,6 +623,10 @@ void runMoveLoop(Hwnd hwnd, Point start, int32_t hit) {
 
 // ---- Capture and focus --------------------------------------------------------------
 
+namespace {
+display::CursorShape shapeOf(Hcursor c);
+} // namespace
+
 Hwnd setCapture(Hwnd hwnd) {
     Hwnd old;
     {
@@ -627,6 +636,7 @@ Hwnd setCapture(Hwnd hwnd) {
         old = get(s.capture) ? s.capture : nullptr;
         s.capture = hwnd;
     }
+    if (old != hwnd) detail::endScreenGrab();
     if (old && old != hwnd) sendMessage(old, WM_CAPTURECHANGED, 0, reinterpret_cast<LParam>(hwnd));
     return old;
 }
@@ -638,9 +648,59 @@ bool releaseCapture() {
         old = std::exchange(state().capture, nullptr);
         if (!get(old)) old = nullptr;
     }
+    detail::endScreenGrab();
     if (old) sendMessage(old, WM_CAPTURECHANGED, 0, 0);
     return true;
 }
+
+bool captureScreenPointer(Hwnd hwnd, Hcursor cursor) {
+    uint32_t surface = 0;
+    {
+        std::lock_guard<std::mutex> lock(state().mutex);
+        WindowData* w = get(hwnd);
+        WindowData* top = w ? get(topOf(hwnd)) : nullptr;
+        if (!top || !top->surface) return false;
+        surface = top->surface;
+    }
+    setCapture(hwnd);
+    display::Display* d = displayOf();
+    if (!d || !d->grabPointer(surface, shapeOf(cursor))) {
+        // Another program holds the pointer: the window keeps the capture of its own input.
+        return false;
+    }
+    {
+        std::lock_guard<std::mutex> lock(state().mutex);
+        auto& s = state();
+        if (s.capture != hwnd) {
+            // The capture went elsewhere meanwhile: the grab goes with it.
+            s.screenGrab = nullptr;
+        } else {
+            s.screenGrab = hwnd;
+            s.screenGrabSurface = surface;
+            return true;
+        }
+    }
+    d->ungrabPointer(surface);
+    return false;
+}
+
+namespace detail {
+
+void endScreenGrab() {
+    uint32_t surface = 0;
+    {
+        std::lock_guard<std::mutex> lock(state().mutex);
+        auto& s = state();
+        if (!s.screenGrab || (s.capture == s.screenGrab && get(s.capture))) return;
+        surface = s.screenGrabSurface;
+        s.screenGrab = nullptr;
+        s.screenGrabSurface = 0;
+    }
+    if (display::Display* d = displayOf()) d->ungrabPointer(surface);
+    // The cursor of the window under the pointer comes back with its next move.
+}
+
+} // namespace detail
 
 Hwnd getCapture() {
     std::lock_guard<std::mutex> lock(state().mutex);

@@ -118,6 +118,10 @@ struct State {
     std::vector<Hwnd> topLevels; // bottom first
     uintptr_t nextThreadTimer = 0x7FFF;
     Hwnd capture = nullptr;
+    // The window whose capture holds the pointer of the whole screen (captureScreenPointer),
+    // and its display surface.
+    Hwnd screenGrab = nullptr;
+    uint32_t screenGrabSurface = 0;
     Hwnd focus = nullptr;
     Hwnd active = nullptr;
     Point cursorPos;
@@ -189,5 +193,8 @@ Hicon setIcon(Hwnd hwnd, uint32_t which, Hicon icon);
 // Runs the nested loop of a caption drag (hit HTCAPTION) or an edge drag (the edge's
 // hit-test code). `start` is the screen point where the drag began.
 void runMoveLoop(Hwnd hwnd, Point start, int32_t hit);
+// Lets go of the pointer of the whole screen when the window holding it (or, with null, any
+// window) no longer has the capture. Not under the lock.
+void endScreenGrab();
 
 } // namespace plat::window::detail

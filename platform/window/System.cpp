@@ -280,6 +280,7 @@ void pushHints(WindowData* w) {
     h.resizable = w->style & WS_THICKFRAME;
     h.minimizeBox = w->style & WS_MINIMIZEBOX;
     h.maximizeBox = w->style & WS_MAXIMIZEBOX;
+    h.systemMenu = w->style & WS_SYSMENU;
     // Menus and drop-down lists: caption-less top-most tool windows. They bypass the
     // window manager and hold the pointer while open.
     h.popup = (w->style & WS_POPUP) && (w->style & WS_CAPTION) != WS_CAPTION &&
@@ -287,6 +288,7 @@ void pushHints(WindowData* w) {
     // The list of a drop-down combo box is a drop-down menu to the desktop; every other
     // pop-up is a menu.
     h.dropDown = h.popup && sameName(w->cls->name, u"ComboLBox");
+    h.utility = !h.popup && (w->exStyle & WS_EX_TOOLWINDOW);
     h.topmost = w->exStyle & WS_EX_TOPMOST;
     // Unowned windows get a task-bar button unless they are tool windows; the
     // application-window style asks for one in any case.
@@ -587,6 +589,7 @@ bool destroyWindow(Hwnd hwnd) {
             std::remove_if(s.hotKeys.begin(), s.hotKeys.end(), [&](const HotKey& k) { return in(k.hwnd); }),
             s.hotKeys.end());
     }
+    endScreenGrab();
     if (lostCapture) sendMessage(lostCapture, WM_CAPTURECHANGED, 0, 0);
     // WM_DESTROY from the window down, WM_NCDESTROY from the leaves up.
     for (Hwnd h : subtree)

@@ -214,6 +214,12 @@ uint32_t getTimerPeriod(Hwnd hwnd, uintptr_t id);
 Hwnd setCapture(Hwnd hwnd); // returns the previous capture window
 bool releaseCapture();
 Hwnd getCapture();
+// The capture, and with it the pointer of the whole screen: presses and moves over any
+// program's windows come to `hwnd` (screen points outside it as client coordinates), and the
+// pointer shows `cursor` everywhere, until the capture ends (releaseCapture, or another window
+// takes it; WM_CAPTURECHANGED tells). False when the display would not give the pointer (the
+// window then has the capture of the program's own input only).
+bool captureScreenPointer(Hwnd hwnd, Hcursor cursor);
 Hwnd setFocus(Hwnd hwnd); // returns the window that had the focus
 Hwnd getFocus();
 int16_t getAsyncKeyState(int32_t virtualKey); // 0x8000 while down
@@ -303,6 +309,12 @@ Hmonitor monitorFromPoint(Point screenPt, uint32_t flags);
 Hmonitor monitorFromRect(const Rect& screenRect, uint32_t flags);
 Hmonitor monitorFromWindow(Hwnd hwnd, uint32_t flags);
 bool getMonitorInfo(Hmonitor monitor, MonitorInfo* out);
+// The rectangle of the top-level window of any program that shows at a screen point, with
+// the frame its window manager gave it; false when only the desktop is there.
+bool screenWindowRectAt(Point screenPt, Rect* out);
+// Writes the part `r` of the screen as it is shown now to a PNG file; false when the screen
+// cannot be read there (nothing of `r` on it) or the file cannot be written.
+bool writeScreenPng(const Rect& r, const std::string& utf8Path);
 // The thickness of the frame the window manager draws around a top-level window (left,
 // top, right, bottom); all 0 without one.
 Rect getFrameExtents(Hwnd hwnd);

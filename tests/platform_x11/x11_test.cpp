@@ -283,7 +283,9 @@ TEST_F(X11Windows, FramesAndSizesFollowTheStyles) {
         const char* motif; // flags, functions, decorations
         bool fixedSize;
     } cases[] = {
-        {WS_POPUP | WS_VISIBLE, "0x3, 0x24, 0x0, 0x0, 0x0", true}, // self-drawn: no frame
+        // Self-drawn: no frame; closed by the window manager only with a system menu.
+        {WS_POPUP | WS_VISIBLE, "0x3, 0x4, 0x0, 0x0, 0x0", true},
+        {WS_POPUP | WS_SYSMENU | WS_VISIBLE, "0x3, 0x24, 0x0, 0x0, 0x0", true},
         {WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE, "0x3, 0x24, 0x1a, 0x0, 0x0", true},
         {WS_OVERLAPPEDWINDOW | WS_VISIBLE, "0x3, 0x3e, 0x7e, 0x0, 0x0", false},
     };
