@@ -5,7 +5,8 @@
 
 BUILD_DIR holds a built tree (default: build-rel; build it with -DCMAKE_BUILD_TYPE=Release).
 Both programs are started the same way, on one Xvfb screen managed by openbox, with the same
-file on the command line and fresh settings for every run; the runs alternate between them
+file on the command line and settings of their own that persist from run to run (the first,
+uncounted round makes them); the runs alternate between them
 (RUNS, default 9, runs each). A run's start-up time goes from exec to the program's first top-
 level window being viewable; its resident memory is read 2 s later (SETTLE seconds), then the
 program is ended. Prints the medians and the ratios kinoptic / peer, and the goals: start-up
@@ -184,18 +185,22 @@ def main():
 
         programs = {"kinoptic": [KINOPTIC, media], PEER: [PEER, media]}
         results = {name: ([], []) for name in programs}
-        for run in range(RUNS + 1):  # the first round warms the file cache and is dropped
+        # Each program keeps its settings from run to run, as on a user's desktop; the first
+        # round makes them and warms the file cache, and is not counted.
+        homes = {}
+        for name in programs:
+            homes[name] = tempfile.mkdtemp(dir=work)
+            os.mkdir(os.path.join(homes[name], "run"), 0o700)
+        for run in range(RUNS + 1):
             for name, command in programs.items():
-                home = tempfile.mkdtemp(dir=work)
-                runtime = os.path.join(home, "run")
-                os.mkdir(runtime, 0o700)
+                home = homes[name]
                 run_env = dict(env, HOME=home, XDG_CONFIG_HOME=os.path.join(home, "config"),
-                               XDG_RUNTIME_DIR=runtime, XDG_CACHE_HOME=os.path.join(home, "cache"))
+                               XDG_RUNTIME_DIR=os.path.join(home, "run"),
+                               XDG_CACHE_HOME=os.path.join(home, "cache"))
                 elapsed, rss = run_once(command, run_env, screen)
                 if run > 0:
                     results[name][0].append(elapsed)
                     results[name][1].append(rss)
-                shutil.rmtree(home, ignore_errors=True)
 
         print(f"{RUNS} interleaved runs each, exec to first viewable window; resident memory "
               f"{SETTLE:g} s later (Xvfb + openbox, {os.path.basename(media)})")

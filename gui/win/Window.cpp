@@ -324,7 +324,15 @@ namespace {
 
 // A call made on another thread, carried to the window's thread.
 constexpr uint32_t kCallMessage = plat::WM_APP + 16;
-enum Call : int32_t { kCallLocation, kCallSize, kCallBounds, kCallFrameDrawer, kCallOpacity, kCallHoverHide };
+enum Call : int32_t {
+    kCallLocation,
+    kCallSize,
+    kCallBounds,
+    kCallFrameDrawer,
+    kCallOpacity,
+    kCallHoverHide,
+    kCallLayout
+};
 struct HoverHideArgs {
     bool enable;
     int32_t mode;
@@ -711,6 +719,9 @@ int32_t Window::getPreferredHeight() const {
 }
 
 void Window::doLayout() {
+    // The controls belong to the window's thread: laid out there, each placement is a plain
+    // call instead of a round trip from the thread that asked.
+    if (sentToOwnThread(kCallLayout, plat::Rect{})) return;
     Box::doLayout();
     if (statusBar_ && statusBar_->isShown()) {
         int32_t h = statusBar_->getPreferredHeight();
@@ -1074,7 +1085,8 @@ void Window::setIcon(uint32_t which, w::Hicon icon, bool owned) {
         w::sendMessage(invisible_.handle(), plat::WM_SETICON, which, reinterpret_cast<plat::LParam>(icon));
     if (previous && previous != icon && ownedPrevious) w::destroyIcon(previous);
     // A tray icon without a picture of its own shows the small icon.
-    if (which == plat::ICON_SMALL && trayIconShown_ && trayPicture_.argb.empty()) setTrayPicture(trayPicture_);
+    if (which == plat::ICON_SMALL && trayIconShown_ && trayPicture_.argb.empty())
+        setTrayPicture(trayPicture_);
 }
 
 void Window::setSmallIcon(w::Hicon icon, bool owned) {
@@ -1505,6 +1517,9 @@ bool Window::handleMessage(plat::LResult& result, uint32_t message, plat::WParam
         }
         case kCallFrameDrawer:
             setFrameDrawer(static_cast<drawer::IWindow*>(call->pointer), call->flag);
+            break;
+        case kCallLayout:
+            doLayout();
             break;
         default:
             break;

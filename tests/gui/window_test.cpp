@@ -20,6 +20,7 @@
 #include "gui/drawer/ISkin.h"
 #include "gui/drawer/Skinner.h"
 #include "gui/events/IEventListener.h"
+#include "gui/ILayoutManager.h"
 #include "gui/win/Box.h"
 #include "gui/win/Button.h"
 #include "gui/win/ResizeGrip.h"
@@ -135,6 +136,33 @@ TEST_F(WindowTest, RequestsRunOnTheWindowThreadWithTheirValues) {
     ASSERT_TRUE(window_->postRequest(5, 6, 7, 8));
     EXPECT_TRUE(eventually([&] { return sum.load() == 5678; }));
     closeWindow(); // before the listener goes
+}
+
+// A layout manager that notes the thread each pass runs on.
+struct ThreadNotingLayout : s::gui::ILayoutManager {
+    std::atomic<uint32_t> ranOn{0};
+    std::atomic<int32_t> passes{0};
+    void layoutContainer(s::gui::IContainer*) override {
+        ranOn = plat::thread::currentThreadId();
+        ++passes;
+    }
+    const char16_t* getClassName() const override { return u"ThreadNotingLayout"; }
+    s::base::IObject* newInstance() override { return nullptr; }
+    void release() override {}
+    void reset() override {}
+};
+
+TEST_F(WindowTest, ALayoutAskedFromAnotherThreadRunsOnTheWindowsThread) {
+    // The controls belong to the window's thread; a pass run there places them without a
+    // round trip each. The caller still finds the pass done when the call returns.
+    ThreadNotingLayout layout;
+    window_->setLayoutManager(&layout);
+    window_->add(s::thread::take<s::gui::win::Box>());
+    layout.passes = 0;
+    window_->doLayout();
+    EXPECT_EQ(layout.passes.load(), 1);
+    EXPECT_EQ(layout.ranOn.load(), window_->uiThread()->threadId());
+    window_->setLayoutManager(nullptr);
 }
 
 TEST_F(WindowTest, MessageBoxesForOtherThreadsShowOnTheWindowThread) {
