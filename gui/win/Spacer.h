@@ -19,6 +19,14 @@ class Spacer : public ComponentBase<ISpacer> {
         transparent_ = true;
         fixedWidth_ = fixedHeight_ = 1;
         vertical_ = false;
+        boxParent_ = nullptr;
+        parentBox_ = nullptr;
+    }
+    bool setParent(IComponent* parent) override {
+        bool done = ComponentBase::setParent(parent);
+        boxParent_ = parent_;
+        parentBox_ = dynamic_cast<const IBox*>(parent_);
+        return done;
     }
     void setHorizontal() override { orient(false); }
     void setVertical() override { orient(true); }
@@ -45,14 +53,18 @@ class Spacer : public ComponentBase<ISpacer> {
         std::swap(fixedWidth_, fixedHeight_);
         vertical_ = vertical;
     }
+    // Every layout pass asks each spacer for its sizes: the parent's box interface is looked
+    // up when the parent is set, and again only for a parent that came another way.
     int32_t parentKind() const {
-        auto* box = dynamic_cast<const IBox*>(parent_);
+        const IBox* box = parent_ == boxParent_ ? parentBox_ : dynamic_cast<const IBox*>(parent_);
         return box ? box->getLayoutKind() : -1;
     }
     bool acrossRow() const { return vertical_ && parentKind() == IBox::kRow; }
     bool acrossColumn() const { return !vertical_ && parentKind() == IBox::kColumn; }
 
     bool vertical_ = false;
+    const IComponent* boxParent_ = nullptr;
+    const IBox* parentBox_ = nullptr;
 };
 
 } // namespace s::gui::win

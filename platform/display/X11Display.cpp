@@ -315,7 +315,10 @@ struct X11Display::Connection {
     bool threadAlive = true;
     bool detectableRepeat = false;
     std::atomic<unsigned long> lastTime{0}; // of the last input event: activation needs it
+    // Made on first use (cursorOf): a program shows few of them, and each one a theme
+    // provides is read from its files.
     Cursor cursors[int(Shape::Hidden) + 1] = {};
+    std::mutex cursorLock;
     // Xlib's own converters, called by ours (see hookEventQueue); set before the reader runs.
     std::array<WireToEvent, 128> converters{};
     bool hooked = false; // every event queued by another thread pokes the reader
@@ -489,6 +492,24 @@ bool X11Display::connectService() {
     return true;
 }
 
+// The pointer picture `shape` on connection `c`, made the first time it is asked for.
+Cursor cursorOf(X11Display::Connection* c, Shape shape) {
+    std::lock_guard<std::mutex> hold(c->cursorLock);
+    Cursor& cursor = c->cursors[int(shape)];
+    if (cursor) return cursor;
+    if (shape == Shape::Hidden) {
+        // An empty picture hides the pointer.
+        char none = 0;
+        Pixmap p = XCreateBitmapFromData(c->dpy, c->root, &none, 1, 1);
+        XColor black{};
+        cursor = XCreatePixmapCursor(c->dpy, p, p, &black, &black, 0, 0);
+        XFreePixmap(c->dpy, p);
+    } else {
+        cursor = XCreateFontCursor(c->dpy, cursorGlyph(shape));
+    }
+    return cursor;
+}
+
 X11Display::Connection* X11Display::connect() {
     ::Display* dpy = XOpenDisplay(nullptr);
     if (!dpy) return nullptr;
@@ -510,18 +531,6 @@ X11Display::Connection* X11Display::connect() {
     if (c->im)
         c->ic = XCreateIC(c->im, XNInputStyle, XIMPreeditNothing | XIMStatusNothing, XNClientWindow, c->wake,
                           XNFocusWindow, c->wake, nullptr);
-    for (int i = 0; i <= int(Shape::Hidden); ++i) {
-        if (Shape(i) == Shape::Hidden) {
-            // An empty picture hides the pointer.
-            char none = 0;
-            Pixmap p = XCreateBitmapFromData(dpy, c->root, &none, 1, 1);
-            XColor black{};
-            c->cursors[i] = XCreatePixmapCursor(dpy, p, p, &black, &black, 0, 0);
-            XFreePixmap(dpy, p);
-        } else {
-            c->cursors[i] = XCreateFontCursor(dpy, cursorGlyph(Shape(i)));
-        }
-    }
     XFlush(dpy);
     std::lock_guard<std::mutex> lock(mutex_);
     connections_.push_back(c);
@@ -831,7 +840,7 @@ SurfaceId X11Display::createSurface(const Rect& rect) {
     attr.background_pixmap = None;
     attr.bit_gravity = NorthWestGravity;
     attr.event_mask = kEventMask;
-    attr.cursor = c->cursors[int(cursor_)];
+    attr.cursor = cursorOf(c, cursor_);
     ::Window win = XCreateWindow(dpy, c->root, rect.left, rect.top, unsigned(std::max(1, rect.width())),
                                  unsigned(std::max(1, rect.height())), 0, CopyFromParent, InputOutput,
                                  CopyFromParent, CWBackPixmap | CWBitGravity | CWEventMask | CWCursor, &attr);
@@ -1268,7 +1277,7 @@ void X11Display::setCursor(Shape shape) {
     cursor_ = shape;
     std::vector<::Display*> touched;
     for (auto& [id, s] : surfaces_) {
-        XDefineCursor(s->conn->dpy, s->window, s->conn->cursors[int(shape)]);
+        XDefineCursor(s->conn->dpy, s->window, cursorOf(s->conn, shape));
         if (std::find(touched.begin(), touched.end(), s->conn->dpy) == touched.end())
             touched.push_back(s->conn->dpy);
     }
@@ -1285,7 +1294,7 @@ bool X11Display::grabPointer(SurfaceId id, Shape shape) {
     ::Display* dpy = s->conn->dpy;
     // Every event of the pointer is reported to the window, wherever the pointer is.
     int status = XGrabPointer(dpy, s->window, False, ButtonPressMask | ButtonReleaseMask | PointerMotionMask,
-                              GrabModeAsync, GrabModeAsync, None, s->conn->cursors[int(shape)], CurrentTime);
+                              GrabModeAsync, GrabModeAsync, None, cursorOf(s->conn, shape), CurrentTime);
     XFlush(dpy);
     if (status != GrabSuccess) return false;
     s->grabbed = true;

@@ -21,7 +21,9 @@ constexpr double kStandardPoints = 9.0;
 constexpr int32_t kUtf8CodePage = 65001;
 
 bool matchInterfaceFont(gdi::LogFont* out) {
-    FcConfig* config = FcInitLoadConfigAndFonts();
+    // The process's own configuration, which the text drawing uses too: loading a private one
+    // would read every configuration file and font folder a second time.
+    FcConfig* config = FcConfigReference(nullptr);
     if (!config) return false;
     bool ok = false;
     FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>("system-ui"));

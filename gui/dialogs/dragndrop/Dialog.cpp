@@ -615,8 +615,13 @@ void Dialog::applyView(bool saveOldSize, bool compact) {
     if (!stored) growToMinimumSize();
     restoredWidth_ = window_->getWidth();
     restoredHeight_ = window_->getHeight();
-    if (store_ && windowSettings_)
-        store_->setBool(windowSettings_->sectionPath(u"View").c_str(), kCompactView, compact);
+    if (store_ && windowSettings_) {
+        // Each write is a transaction made durable on disk: a view that is stored already is
+        // not written again on every start.
+        const std::u16string section = windowSettings_->sectionPath(u"View");
+        if (store_->getBool(section.c_str(), kCompactView, !compact) != compact)
+            store_->setBool(section.c_str(), kCompactView, compact);
+    }
 }
 
 // ---- Running --------------------------------------------------------------------------
