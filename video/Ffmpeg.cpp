@@ -214,9 +214,39 @@ bool usable(const LoadState& state, Outcome outcome) {
     return outcome == Outcome::kComplete && !state.unloaded;
 }
 
+// How many loads the calling thread is inside: their message sink may ask ffmpegLoaded(),
+// which must then answer at once instead of waiting for a load that waits for it.
+thread_local int32_t tLoadDepth = 0;
+struct LoadDepth {
+    LoadDepth() { ++tLoadDepth; }
+    ~LoadDepth() { --tLoadDepth; }
+};
+
+// Runs a load started by startFfmpegLoad() on the calling thread. However it ends, even by
+// an exception (which counts as a failed load), the load is no longer under way afterwards,
+// so nothing waits for it for ever.
+bool runStartedLoad(LoadState& state, bool (*load)()) {
+    {
+        std::lock_guard lock(state.mutex);
+        state.loaders.push_back(std::this_thread::get_id());
+    }
+    bool loaded = false;
+    try {
+        loaded = load();
+    } catch (...) {
+        loaded = false;
+    }
+    std::lock_guard lock(state.mutex);
+    --state.pendingLoads;
+    std::erase(state.loaders, std::this_thread::get_id());
+    state.loadEnded.notify_all();
+    return loaded;
+}
+
 } // namespace
 
 bool loadFfmpegLibraries() {
+    LoadDepth inLoad;
     LoadState& state = loadState();
     std::lock_guard lock(state.mutex);
     if (state.full == Outcome::kNotRun) {
@@ -235,6 +265,7 @@ bool loadFfmpegLibraries() {
 }
 
 bool loadFfmpegForProbe() {
+    LoadDepth inLoad;
     LoadState& state = loadState();
     std::lock_guard lock(state.mutex);
     if (state.probe == Outcome::kNotRun) {
@@ -262,11 +293,11 @@ void unloadFfmpegLibraries() {
 bool ffmpegLoaded() {
     LoadState& state = loadState();
     std::unique_lock lock(state.mutex);
-    // A load under way decides the answer. Its own thread (the message sink asks while the
-    // load reports) gets the answer of the moment.
+    // A load under way decides the answer. Its own thread, and any thread inside a load (the
+    // message sink asks while the load reports), get the answer of the moment.
     const std::thread::id self = std::this_thread::get_id();
     state.loadEnded.wait(lock, [&] {
-        return state.pendingLoads == 0 ||
+        return state.pendingLoads == 0 || tLoadDepth > 0 ||
                std::find(state.loaders.begin(), state.loaders.end(), self) != state.loaders.end();
     });
     return usable(state, state.full) || usable(state, state.probe);
@@ -278,32 +309,12 @@ std::future<bool> startFfmpegLoad(bool (*load)()) {
         std::lock_guard lock(state.mutex);
         ++state.pendingLoads;
     }
-    auto finished = [&state] {
-        std::lock_guard lock(state.mutex);
-        --state.pendingLoads;
-        std::erase(state.loaders, std::this_thread::get_id());
-        state.loadEnded.notify_all();
-    };
     try {
-        return std::async(std::launch::async, [&state, load, finished] {
-            {
-                std::lock_guard lock(state.mutex);
-                state.loaders.push_back(std::this_thread::get_id());
-            }
-            bool loaded = load();
-            finished();
-            return loaded;
-        });
+        return std::async(std::launch::async, [&state, load] { return runStartedLoad(state, load); });
     } catch (const std::system_error&) {
         // No thread to be had: the load runs here, before anything can wait for it.
         std::promise<bool> done;
-        {
-            std::lock_guard lock(state.mutex);
-            state.loaders.push_back(std::this_thread::get_id());
-        }
-        bool loaded = load();
-        finished();
-        done.set_value(loaded);
+        done.set_value(runStartedLoad(state, load));
         return done.get_future();
     }
 }

@@ -277,7 +277,8 @@ bool ffmpegLoaded();
 // Runs `load` (loadFfmpegForProbe, or a function that calls it) on a thread of its own and
 // returns at once; the future holds its answer. The load counts as under way from this call
 // on, so a probe that asks ffmpegLoaded() in the meantime waits for the libraries instead of
-// finding none: a program can build its window while the libraries are opened.
+// finding none: a program can build its window while the libraries are opened. A load that
+// throws counts as failed (the future holds false).
 std::future<bool> startFfmpegLoad(bool (*load)());
 
 // Silences FFmpeg's own log (the stream dump of every opened file, its warnings and errors,

@@ -319,6 +319,9 @@ template <class Interface> class ComponentBase : public Interface, public plat::
     }
     static bool alreadyPlaced(plat::window::Hwnd h, bool move, bool size, int32_t left, int32_t top,
                               int32_t width, int32_t height) {
+        // Only a child is left alone: a top-level window hears of every placement, and its
+        // place is counted on the screen, not in its owner.
+        if (!(plat::window::getWindowLong(h, plat::GWL_STYLE) & plat::WS_CHILD)) return false;
         plat::Rect now;
         if (!plat::window::getWindowRect(h, &now)) return false;
         if (size && (now.width() != width || now.height() != height)) return false;

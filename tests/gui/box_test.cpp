@@ -183,6 +183,13 @@ TEST_F(GuiBox, AControlAlreadyInPlaceIsNotMovedAgain) {
         EXPECT_EQ(nativeRect(leaf), step.after) << step.what;
     }
     w::setWindowProc(s::gui::win::nativeOf(leaf), placing::previous);
+
+    // A top-level window hears of every placement, even to where it stands.
+    placing::previous = w::setWindowProc(root->handle(), &placing::countMoves);
+    placing::moves = 0;
+    root->setBounds(0, 0, 300, 200);
+    EXPECT_EQ(placing::moves, 1);
+    w::setWindowProc(root->handle(), placing::previous);
 }
 
 TEST_F(GuiBox, BoundsAreRecordedWhileDeferredAndAppliedOnce) {

@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <memory>
+#include <stdexcept>
 #include <chrono>
 #include <fstream>
 #include <future>
@@ -56,6 +57,20 @@ template <class Ask> std::future<bool> askAndWaitUntilAsleep(Ask ask) {
            std::chrono::steady_clock::now() < deadline) {
     }
     return answer;
+}
+
+bool throwingLoad() {
+    throw std::runtime_error("no memory for the message");
+}
+
+TEST(BackgroundLoad, ALoadThatThrowsCountsAsFailedAndNothingWaitsForIt) {
+    // Runs first: nothing is bound yet, and nothing of FFmpeg is called.
+    std::future<bool> load = s::video::startFfmpegLoad(&throwingLoad);
+    EXPECT_FALSE(load.get());
+    std::future<bool> loaded = std::async(std::launch::async, [] { return s::video::ffmpegLoaded(); });
+    ASSERT_EQ(loaded.wait_for(std::chrono::seconds(10)), std::future_status::ready)
+        << "a question after the failed load still waits for it";
+    EXPECT_FALSE(loaded.get());
 }
 
 TEST(BackgroundLoad, AProbeAskedForDuringTheLoadWaitsForTheLibraries) {
