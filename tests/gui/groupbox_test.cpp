@@ -84,16 +84,26 @@ TEST(GroupBox, ContentSitsInsideTheFrameBelowTheTitle) {
     w::pumpPending();
 }
 
-TEST(GroupBox, FollowsEverySkinEnabledAndDisabled) {
-    plat::display::HeadlessDisplay* screen = plat::display::useHeadless();
-    dw::Skinner* skinner = dw::Skinner::newThinWindowSkinner();
-    const auto n = int32_t(skinner->getSkinCount());
+namespace {
+
+// A 640 × 480 board that lays group boxes out in rows on the dialog colour.
+Box* swatchBoard() {
     Box* root = guitest::topBox(0, 0, 640, 480);
     root->setLayoutFlow();
     root->setMargins(4);
     root->setHorizontalGap(4);
     root->setVerticalGap(4);
     root->setBackgroundColor(236, 233, 216, false);
+    return root;
+}
+
+} // namespace
+
+TEST(GroupBox, FollowsEverySkinEnabledAndDisabled) {
+    plat::display::HeadlessDisplay* screen = plat::display::useHeadless();
+    dw::Skinner* skinner = dw::Skinner::newThinWindowSkinner();
+    const auto n = int32_t(skinner->getSkinCount());
+    Box* root = swatchBoard();
     for (int32_t i = 0; i < 2 * n; ++i) {
         dw::ISkin* skin = skinner->getSkin(uint32_t(i / 2));
         GroupBox* g = group(skin->getName(), swatch(255, 255, 255, 60, 24));
@@ -123,12 +133,7 @@ TEST(GroupBox, ItsFrameColourHoldsUnderEverySkin) {
     plat::display::HeadlessDisplay* screen = plat::display::useHeadless();
     dw::Skinner* skinner = dw::Skinner::newThinWindowSkinner();
     const auto n = int32_t(skinner->getSkinCount());
-    Box* root = guitest::topBox(0, 0, 640, 480);
-    root->setLayoutFlow();
-    root->setMargins(4);
-    root->setHorizontalGap(4);
-    root->setVerticalGap(4);
-    root->setBackgroundColor(236, 233, 216, false);
+    Box* root = swatchBoard();
     enum Order { ColourFirst, SkinFirst, NoColour };
     std::vector<uint32_t> skinLines;
     for (int32_t i = 0; i < n; ++i) {

@@ -36,6 +36,17 @@ class PlatformWindow : public ::testing::Test {
     std::vector<Hwnd> made;
 };
 
+// Serves the calling thread's windows until `stop` is set (for a window thread of a test).
+void serveUntil(const std::atomic<bool>& stop) {
+    while (!stop) {
+        Msg m;
+        if (peekMessage(&m, nullptr, 0, 0, PM_REMOVE))
+            dispatchMessage(&m);
+        else
+            thread::sleepMs(1);
+    }
+}
+
 std::vector<uint32_t> messagesOf(const std::vector<Seen>& s, Hwnd h) {
     std::vector<uint32_t> out;
     for (auto& x : s)
@@ -225,13 +236,7 @@ TEST_F(PlatformWindow, SendsBetweenTwoThreadsInBothDirectionsDoNotDeadlock) {
         b = mine;
         for (int i = 0; i < 200; ++i)
             if (sendMessage(a, WM_USER + 1, WParam(i), 0) == LResult(i) * 2 + 1) ++okB;
-        while (!stop) {
-            Msg m;
-            if (peekMessage(&m, nullptr, 0, 0, PM_REMOVE))
-                dispatchMessage(&m);
-            else
-                thread::sleepMs(1);
-        }
+        serveUntil(stop);
         destroyWindow(mine);
     });
     while (!b.load())
@@ -273,13 +278,7 @@ TEST_F(PlatformWindow, PlacingAWindowOfAnotherThreadRunsOnThatThreadInOrder) {
         Hwnd p = top(0, 0, 200, 100, false);
         Hwnd c = child(p, 0, 0, 10, 10);
         kid = c;
-        while (!stop) {
-            Msg m;
-            if (peekMessage(&m, nullptr, 0, 0, PM_REMOVE))
-                dispatchMessage(&m);
-            else
-                thread::sleepMs(1);
-        }
+        serveUntil(stop);
         destroyWindow(p);
     });
     ASSERT_TRUE(pumpUntil([&] { return kid.load() != nullptr; }));
