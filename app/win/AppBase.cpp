@@ -38,8 +38,9 @@ bool AppBase::isSupported(const SystemVersion& v) {
     return v.major > 5 || (v.major == 5 && (v.minor == 1 || v.minor == 2));
 }
 
-AppBase::AppBase(CommandLine commandLine) : commandLine_(std::move(commandLine)), opener_(&openWithDesktop) {
-    langPack_ = lang::Localizer::loadFromResource();
+AppBase::AppBase(CommandLine commandLine, lang::Localizer* langPack)
+    : commandLine_(std::move(commandLine)), opener_(&openWithDesktop) {
+    langPack_ = langPack ? langPack : lang::Localizer::loadFromResource();
     store_ = reg::MappedData::openRegistryStore(langPack_);
     if (!store_) return;
     store_->setAutoFlush(false);

@@ -28,9 +28,10 @@ class AppBase {
     // Supported: the NT family from 5.1 on (5.1, 5.2, and 6.0 or later).
     static bool isSupported(const SystemVersion& version);
 
-    // Loads the language pack, opens the settings store, records the version and chooses
-    // the language (the stored choice, written back when the pack names it otherwise).
-    explicit AppBase(CommandLine commandLine);
+    // Loads the language pack (or takes `langPack`, loaded beforehand, which it then owns),
+    // opens the settings store, records the version and chooses the language (the stored
+    // choice, written back when the pack names it otherwise).
+    explicit AppBase(CommandLine commandLine, lang::Localizer* langPack = nullptr);
     // Saves and closes the settings store.
     ~AppBase();
     AppBase(const AppBase&) = delete;

@@ -4,6 +4,7 @@
 #include "app/win/AppWindow.h"
 #include "app/win/CommandLine.h"
 #include "gui/win/Window.h"
+#include "lang/Localizer.h"
 #include "lang/TextIds.h"
 #include "platform/controls/MessageBox.h"
 #include "platform/display/Display.h"
@@ -20,6 +21,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <future>
+#include <system_error>
 
 #ifndef KN_VERSION
 #define KN_VERSION "0.0.0"
@@ -120,9 +122,20 @@ int Startup::run(int argc, const char* const* argv) {
     for (const std::string& option : commandLine.options())
         std::fprintf(stderr, "kinoptic: ignoring unknown option '%s'\n", option.c_str());
 
+    // The language pack is read while the display is opened: the two do not wait for each
+    // other.
+    std::future<lang::Localizer*> langPack;
+    try {
+        langPack = std::async(std::launch::async, [] { return lang::Localizer::loadFromResource(); });
+    } catch (const std::system_error&) {
+        // No thread to be had: the settings read the pack themselves.
+    }
+    auto takeLangPack = [&langPack]() -> lang::Localizer* { return langPack.valid() ? langPack.get() : nullptr; };
+
     // Nothing can be shown without a display: say so instead of running unseen.
     if (!plat::display::current()) {
         std::fprintf(stderr, "kinoptic: no display available (is DISPLAY set to a running X server?)\n");
+        if (lang::Localizer* pack = takeLangPack()) pack->release();
         return 1;
     }
 
@@ -136,7 +149,7 @@ int Startup::run(int argc, const char* const* argv) {
     plat::process::limitAllocatorPools(2);
     video::setFfmpegLogQuiet(!debugWanted());
 
-    AppBase app(commandLine);
+    AppBase app(commandLine, takeLangPack());
     AppWindow settings(app.store(), u"MainWindow", app.text(lang::ids::kProductVersion).c_str(), 650, 600,
                        AppWindow::kClose, app.langPack());
 

@@ -3,6 +3,7 @@
 #include "app/win/AppBase.h"
 #include "app/win/AppWindow.h"
 #include "app/win/CommandLine.h"
+#include "lang/Localizer.h"
 #include "platform/display/Display.h"
 #include "platform/registry/Registry.h"
 #include "settings/reg/MappedData.h"
@@ -10,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <future>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -214,6 +216,21 @@ TEST_F(SettingsTest, InstallerRequestOpensTheProductPageOnce) {
     installer = s::reg::MappedData::open(key.c_str());
     EXPECT_FALSE(installer->valueExists(u"", u"Silent"));
     installer->release();
+}
+
+TEST_F(SettingsTest, APackReadBeforehandIsTakenAndChosenFromAsAnyOther) {
+    // The window program reads the pack on another thread while the display opens.
+    auto* store = s::reg::MappedData::open(kRoot);
+    store->setString(u"Language", u"", u"German");
+    store->release();
+    s::lang::Localizer* pack = std::async(std::launch::async, [] {
+                                   return s::lang::Localizer::loadFromResource();
+                               }).get();
+    ASSERT_NE(pack, nullptr);
+    const char* argv[] = {"kinoptic"};
+    AppBase app(CommandLine(1, argv), pack);
+    EXPECT_EQ(app.langPack(), pack);
+    EXPECT_EQ(app.language(), u"German");
 }
 
 TEST_F(SettingsTest, StartRecordsVersionAndWritesBackAnUnknownLanguage) {
