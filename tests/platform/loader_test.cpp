@@ -105,4 +105,8 @@ TEST(PlatformLoader, ThemeModuleAnswersWithTheDesktopInterfaceFont) {
     EXPECT_EQ(close(theme), 0);
     EXPECT_EQ(open(nullptr, u""), nullptr);
     EXPECT_TRUE(freeLibrary(lib));
+    // The theme matches in the process's own font configuration, which lives as long as the
+    // process; a program that wants everything given back before it ends (this one, under the
+    // leak checker) lets fontconfig go.
+    FcFini();
 }
