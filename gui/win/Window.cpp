@@ -530,32 +530,27 @@ void Window::setNativeFrame(bool on) {
     }
 }
 
-void Window::setSystemMenu(bool on) {
+void Window::setStyleBit(uint32_t bit, bool on, bool ex) {
     if (on)
-        setStyleBits(plat::WS_SYSMENU, 0, false);
+        setStyleBits(bit, 0, ex);
     else
-        setStyleBits(0, plat::WS_SYSMENU, false);
+        setStyleBits(0, bit, ex);
+}
+
+void Window::setSystemMenu(bool on) {
+    setStyleBit(plat::WS_SYSMENU, on, false);
 }
 
 void Window::setCaption(bool on) {
-    if (on)
-        setStyleBits(plat::WS_CAPTION, 0, false);
-    else
-        setStyleBits(0, plat::WS_CAPTION, false);
+    setStyleBit(plat::WS_CAPTION, on, false);
 }
 
 void Window::setToolWindow(bool on) {
-    if (on)
-        setStyleBits(plat::WS_EX_TOOLWINDOW, 0, true);
-    else
-        setStyleBits(0, plat::WS_EX_TOOLWINDOW, true);
+    setStyleBit(plat::WS_EX_TOOLWINDOW, on, true);
 }
 
 void Window::setClientEdge(bool on) {
-    if (on)
-        setStyleBits(plat::WS_EX_CLIENTEDGE, 0, true);
-    else
-        setStyleBits(0, plat::WS_EX_CLIENTEDGE, true);
+    setStyleBit(plat::WS_EX_CLIENTEDGE, on, true);
 }
 
 void Window::setAppWindowStyle(bool on) {
@@ -564,35 +559,23 @@ void Window::setAppWindowStyle(bool on) {
     // Task bars read the kind of a window when it is mapped: a shown one goes and comes back.
     bool wasShown = shown_ && !isMinimized();
     if (wasShown) w::showWindow(handle(), plat::SW_HIDE);
-    if (on)
-        setStyleBits(plat::WS_EX_APPWINDOW, 0, true);
-    else
-        setStyleBits(0, plat::WS_EX_APPWINDOW, true);
+    setStyleBit(plat::WS_EX_APPWINDOW, on, true);
     if (wasShown) w::showWindow(handle(), plat::SW_SHOWNA);
 }
 
 void Window::setResizable(bool on) {
     resizable_ = on;
-    if (on)
-        setStyleBits(plat::WS_THICKFRAME, 0, false);
-    else
-        setStyleBits(0, plat::WS_THICKFRAME, false);
+    setStyleBit(plat::WS_THICKFRAME, on, false);
 }
 
 void Window::setMaximizeBox(bool on) {
     maximizeBox_ = on;
-    if (on)
-        setStyleBits(plat::WS_MAXIMIZEBOX, 0, false);
-    else
-        setStyleBits(0, plat::WS_MAXIMIZEBOX, false);
+    setStyleBit(plat::WS_MAXIMIZEBOX, on, false);
 }
 
 void Window::setMinimizeBox(bool on) {
     minimizeBox_ = on;
-    if (on)
-        setStyleBits(plat::WS_MINIMIZEBOX, 0, false);
-    else
-        setStyleBits(0, plat::WS_MINIMIZEBOX, false);
+    setStyleBit(plat::WS_MINIMIZEBOX, on, false);
 }
 
 void Window::setFrameDrawer(drawer::IWindow* drawer, bool owned) {

@@ -334,6 +334,8 @@ class Window : public Box, public IWindow, public lang::ILangListener, private I
     void clampIntoScreen(plat::window::WindowPos* pos);
     plat::Rect workAreaOfWindow() const;
     void setStyleBits(uint32_t add, uint32_t remove, bool ex);
+    // Adds `bit` to the style (the extended style with `ex`) when `on`, else removes it.
+    void setStyleBit(uint32_t bit, bool on, bool ex);
     void setIcon(uint32_t which, plat::window::Hicon icon, bool owned);
 
     UIThread* thread_ = nullptr;

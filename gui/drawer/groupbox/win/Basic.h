@@ -16,8 +16,7 @@ class Basic : public IGroupBox {
     void paint(plat::gdi::Hdc dc, int32_t left, int32_t top, int32_t right, int32_t bottom,
                const char16_t* title, const IFontSetting* font, int32_t titleWidth,
                int32_t titleHeight) override {
-        frame_.paint(dc, left, top, right, bottom, title, font, titleWidth, titleHeight, kThickness,
-                     frame_.line);
+        paintInColor(dc, left, top, right, bottom, title, font, titleWidth, titleHeight, frame_.line);
     }
     void paintInColor(plat::gdi::Hdc dc, int32_t left, int32_t top, int32_t right, int32_t bottom,
                       const char16_t* title, const IFontSetting* font, int32_t titleWidth,
