@@ -4,6 +4,7 @@
 // after it.
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -39,10 +40,34 @@ inline const std::string& windowManagerHome() {
     return home.path;
 }
 
+// fluxbox's settings for the tests, written before its first start: the system's own (as its
+// first start would copy them) with no snapping of a moved window to the edges of others or of
+// the screen (its default pulls a window dragged near one by up to ten pixels, so the window
+// would not end where the pointer took it).
+inline void writeFluxboxSettings() {
+    std::filesystem::path folder = std::filesystem::path(windowManagerHome()) / ".fluxbox";
+    std::error_code ignored;
+    std::filesystem::create_directories(folder, ignored);
+    std::string settings;
+    if (FILE* in = std::fopen("/etc/X11/fluxbox/init", "r")) {
+        char buffer[4096];
+        size_t n;
+        while ((n = std::fread(buffer, 1, sizeof buffer, in)) > 0)
+            settings.append(buffer, n);
+        std::fclose(in);
+    }
+    settings += "\nsession.screen0.edgeSnapThreshold: 0\n";
+    if (FILE* out = std::fopen((folder / "init").c_str(), "w")) {
+        std::fputs(settings.c_str(), out);
+        std::fclose(out);
+    }
+}
+
 // How `name` is started on `display`: without a session manager and with a home of its own.
 inline std::vector<std::string> windowManagerCommand(const std::string& name, const std::string& display) {
     std::vector<std::string> args{"env", "HOME=" + windowManagerHome(), "DISPLAY=" + display, name};
     if (name == "openbox") args.push_back("--sm-disable");
+    if (name == "fluxbox") writeFluxboxSettings();
     return args;
 }
 
