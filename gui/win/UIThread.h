@@ -2,14 +2,15 @@
 // The interface thread of a top-level window. The window's native window is created on it
 // and every message of that window is handled on it.
 //
-// Start-up handshake: the window starts the thread and waits until it runs; the thread then
-// waits until the window has been handed to it, creates the native window on itself and
-// reports ready. When its message loop ends it destroys the native window (only the owning
-// thread may) and clears the ready flag.
+// Start-up: the window is handed over before the thread starts; the thread creates the native
+// window first thing and opens the ready latch with the outcome, which the starting thread
+// waits for with a bound of its own. When its message loop ends the thread destroys the
+// native window (only the owning thread may).
 #include <atomic>
 #include <cstdint>
 
 #include "platform/framework/InterfaceThread.h"
+#include "platform/thread/Latch.h"
 
 namespace s::gui::win {
 
@@ -20,20 +21,17 @@ class UIThread : public plat::framework::InterfaceThread {
     UIThread() = default;
     ~UIThread() override;
 
-    // Gives the thread the window whose native window it creates.
+    // Any thread, before start(): the window whose native window the thread creates.
     void handOver(Window* window) { window_.store(window); }
-    // Running: the thread has started and has a message queue.
-    bool isStarted() const { return started_.load(); }
-    // Ready: the native window exists (or its creation failed, see creationFailed()).
-    bool isReady() const { return ready_.load(); }
-    bool creationFailed() const { return failed_.load(); }
+    // Any thread: waits at most `timeoutMs` for the native window to exist.
+    [[nodiscard]] plat::thread::Latch::Result waitReady(uint32_t timeoutMs) { return ready_.wait(timeoutMs); }
 
     bool initInstance() override;
     int32_t exitInstance() override;
 
   private:
     std::atomic<Window*> window_{nullptr};
-    std::atomic<bool> started_{false}, ready_{false}, failed_{false};
+    plat::thread::Latch ready_;
 };
 
 } // namespace s::gui::win

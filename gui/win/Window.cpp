@@ -1,14 +1,9 @@
 #include "gui/win/Window.h"
 
-#include <fcntl.h>
-#include <signal.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
+#include <cassert>
 #include <chrono>
 #include <mutex>
-#include <set>
 #include <thread>
 
 #include "gui/IButton.h"
@@ -26,6 +21,7 @@
 #include "gui/win/UIThread.h"
 #include "lang/Localizer.h"
 #include "platform/process/Process.h"
+#include "platform/process/SessionEnd.h"
 #include "platform/shell/Clipboard.h"
 #include "platform/shell/Drop.h"
 #include "platform/shell/Tray.h"
@@ -40,20 +36,18 @@ namespace gdi = plat::gdi;
 namespace {
 
 std::atomic<uint32_t> stopWait{5000};
-std::atomic<int32_t> live{0};
+std::atomic<int32_t> live{0}, abandoned{0};
 
-// How long the constructor waits for each step of the start-up handshake before giving up
-// (a thread that cannot start at all must not hang the program).
+// How long the constructor waits for the window's thread to create the native window before
+// it gives up (a thread that cannot start at all must not hang the program).
 constexpr uint32_t kHandshakeLimitMs = 10000;
-constexpr uint32_t kHandshakeStepMs = 1;
+// How long a released window whose thread is stuck in a handler waits for it before it is
+// left behind.
+constexpr uint32_t kAbandonLimitMs = 60000;
 
 // The platform timer that keeps a window that follows the pointer centred under it.
 constexpr uintptr_t kRecentreTimer = 100;
 constexpr uint32_t kRecentreMs = 100;
-
-bool usableLength(int32_t v, int32_t limit) {
-    return v >= 10 && v <= limit;
-}
 
 // Files dropped on a window's boxes are read through the desktop services, unless the
 // program has chosen other queries.
@@ -76,102 +70,130 @@ void useShellDropQueries() {
     Toolkit::setDropQueries(q);
 }
 
-// ---- The end of the session ----------------------------------------------------------
-//
-// A desktop session that ends sends its programs SIGTERM (a closed terminal SIGHUP). Each
-// window then hears the end of the session, as it does when the display goes away, closes
-// and lets the application save its settings. The handler only writes to a pipe; a thread
-// of its own turns that into messages.
+} // namespace
 
-struct Sessions {
-    std::mutex mutex;
-    std::set<Window*> windows;
-    int pipe[2] = {-1, -1};
+// ---- The window as its parts see it ----------------------------------------------------
+
+class Window::PartsHost : public IExtrasHost,
+                          public WindowTray::Host,
+                          public WindowFrame::Host,
+                          public WindowPlacement::Host {
+  public:
+    explicit PartsHost(Window& window) : w_(window) {}
+
+    // IExtrasHost
+    w::Hwnd extrasWindow() const override { return w_.handle(); }
+    bool extrasTopMost() const override { return w_.state_.keepOnTop; }
+    void extrasRaise(int32_t event) override { w_.raise(event); }
+    void extrasInform(const char16_t* text) override { informationBox(text); }
+
+    // WindowTray::Host
+    w::Hwnd trayWindow() const override { return w_.handle(); }
+    std::u16string trayTip() const override {
+        std::lock_guard<std::mutex> lock(w_.titleMutex_);
+        return w_.title_;
+    }
+    w::Hicon traySmallIcon() const override { return w_.state_.smallIcon.icon; }
+    void trayRaise(int32_t event) override { w_.raise(event); }
+    bool trayWindowShown() const override { return w_.state_.shown; }
+    bool trayWindowActive() const override {
+        // The click on the icon deactivates the window first: a window deactivated just now
+        // still counts as active.
+        uint64_t at = w_.state_.deactivatedAt;
+        return w_.state_.active || (at && plat::thread::tickMs64() - at <= 150);
+    }
+    bool trayHidesPointer() const override { return w_.state_.hideCursor; }
+    void trayMinimize() override { w_.minimize(); }
+    void trayHide() override { w_.show(false, false); }
+    void trayComeBack() override {
+        w_.show(true, false);
+        w::setForegroundWindow(w_.handle());
+    }
+    void trayRestore() override { w_.restore(); }
+    void trayActivate() override {
+        w_.setActive(true);
+        if (w_.isMinimized()) w_.restore();
+    }
+    IComponent* trayMenuOwner() override { return &w_; }
+
+    // WindowFrame::Host
+    w::Hwnd frameWindow() const override { return w_.handle(); }
+    plat::LResult frameDefaultHitTest(plat::WParam wParam, plat::LParam lParam) override {
+        return w_.defaultProc(plat::WM_NCHITTEST, wParam, lParam);
+    }
+    bool frameEasyDrag() const override { return w_.state_.easyDrag; }
+    bool frameShown() const override { return w_.state_.shown && !w_.isMinimized(); }
+    bool frameMaximized() const override { return w_.isMaximized(); }
+    int32_t frameWidth() const override { return w_.width_; }
+    int32_t frameHeight() const override { return w_.height_; }
+    int32_t frameMinimumWidth() const override { return w_.getMinimumWidth(); }
+    int32_t frameMinimumHeight() const override { return w_.getMinimumHeight(); }
+    int32_t frameWorkAreaHeight() const override { return w_.placement_.workArea().height(); }
+    void frameRaiseSizing() override { w_.raise(kSizing); }
+
+    // WindowPlacement::Host
+    w::Hwnd placedWindow() const override { return w_.handle(); }
+    plat::Rect placedBounds() const override {
+        return plat::Rect{w_.x_, w_.y_, w_.x_ + w_.width_, w_.y_ + w_.height_};
+    }
+    bool placedShown() const override { return w_.state_.shown; }
+    bool placedMinimized() const override { return w_.isMinimized(); }
+    bool placedMaximized() const override { return w_.isMaximized(); }
+    void placeAt(int32_t x, int32_t y) override { w_.setLocation(x, y); }
+    void placeSize(int32_t width, int32_t height) override { w_.setSize(width, height); }
+    void placeBounds(int32_t x, int32_t y, int32_t width, int32_t height) override {
+        w_.setBounds(x, y, width, height);
+    }
+    void placeMaximized() override { w_.maximize(); }
+    void placedLayout() override { w_.doLayout(); }
+
+  private:
+    Window& w_;
 };
 
-Sessions& sessions() {
-    static Sessions* s = new Sessions;
-    return *s;
+void Window::IconSlot::Destroy::operator()(w::Hicon icon) const {
+    w::destroyIcon(icon);
 }
-
-void onTerminationSignal(int) {
-    int saved = errno;
-    char c = 1;
-    [[maybe_unused]] ssize_t n = ::write(sessions().pipe[1], &c, 1);
-    errno = saved;
-}
-
-void watchSessionEnd() {
-    Sessions& s = sessions();
-    char c;
-    while (::read(s.pipe[0], &c, 1) > 0 || errno == EINTR) {
-        std::lock_guard<std::mutex> lock(s.mutex);
-        for (Window* w : s.windows)
-            if (w->handle()) w::postMessage(w->handle(), plat::WM_ENDSESSION, 1, 0);
-    }
-}
-
-void installSessionWatch() {
-    static std::once_flag once;
-    std::call_once(once, [] {
-        Sessions& s = sessions();
-        if (::pipe2(s.pipe, O_CLOEXEC) != 0) return;
-        std::thread(watchSessionEnd).detach();
-        struct sigaction sa {};
-        sa.sa_handler = &onTerminationSignal;
-        sigemptyset(&sa.sa_mask);
-        sa.sa_flags = SA_RESTART;
-        sigaction(SIGTERM, &sa, nullptr);
-        sigaction(SIGHUP, &sa, nullptr);
-    });
-}
-
-void joinSession(Window* w) {
-    installSessionWatch();
-    std::lock_guard<std::mutex> lock(sessions().mutex);
-    sessions().windows.insert(w);
-}
-
-void leaveSession(Window* w) {
-    std::lock_guard<std::mutex> lock(sessions().mutex);
-    sessions().windows.erase(w);
-}
-
-} // namespace
 
 // ---- Life -----------------------------------------------------------------------------
 
-Window::Window() {
+Window::Window()
+    : parts_(std::make_unique<PartsHost>(*this)), extras_(*parts_), tray_(*parts_), frame_(*parts_),
+      placement_(*parts_) {
     ++live;
     useShellDropQueries();
     resetWindow();
     thread_ = new UIThread;
-    if (!thread_->start()) {
+    thread_->handOver(this);
+    // The thread creates the native window first thing; a thread that cannot start or create
+    // it must not hang the program, nor pass for a window.
+    bool ready = thread_->start() && thread_->waitReady(kHandshakeLimitMs) == plat::thread::Latch::Result::kSucceeded;
+    if (!ready) {
         Toolkit::reportFailure(nullptr, u"Window Creation Failed!");
         return;
     }
-    // The thread reports that it runs; then it gets the window and creates the native one.
-    // Both sides poll in short steps: opening a window is on the path to the first picture.
-    uint64_t end = plat::thread::tickMs64() + kHandshakeLimitMs;
-    while (!thread_->isStarted() && plat::thread::tickMs64() < end)
-        plat::thread::sleepMs(kHandshakeStepMs);
-    thread_->handOver(this);
-    while (!thread_->isReady() && plat::thread::tickMs64() < end)
-        plat::thread::sleepMs(kHandshakeStepMs);
-    joinSession(this);
+    sessionListener_ = plat::process::addSessionEndListener([this] {
+        // On the watcher's thread: the window hears it as it hears the display going away.
+        if (w::Hwnd h = handle()) {
+            // A queue that is gone has no window left to close.
+            [[maybe_unused]] bool posted = w::postMessage(h, plat::WM_ENDSESSION, 1, 0);
+        }
+    });
 }
 
 Window::~Window() {
-    leaveSession(this);
+    leaveSession();
     releaseStatusBar();
     releasePopupMenu(); // an owned pop-up menu goes with the window on every path
-    if (smallIcon_ && ownsSmallIcon_) w::destroyIcon(smallIcon_);
-    if (largeIcon_ && ownsLargeIcon_ && largeIcon_ != smallIcon_) w::destroyIcon(largeIcon_);
     if (thread_) {
         if (!thread_->isRunning() || thread_->stop(stopWaitMs())) delete thread_;
         // A thread still running here was abandoned by release(): never reached.
     }
     --live;
+}
+
+void Window::leaveSession() {
+    if (sessionListener_) plat::process::removeSessionEndListener(std::exchange(sessionListener_, 0));
 }
 
 base::IObject* Window::newInstance() {
@@ -190,22 +212,34 @@ int32_t Window::liveCount() {
     return live.load();
 }
 
+int32_t Window::abandonedCount() {
+    return abandoned.load();
+}
+
+bool Window::onOwnThread() const {
+    return thread_ && thread_->isRunning() && plat::thread::currentThreadId() == thread_->threadId();
+}
+
+void Window::assertOwnThread() const {
+    assert(!thread_ || !thread_->isRunning() || plat::thread::currentThreadId() == thread_->threadId());
+}
+
 bool Window::stopThread() {
     if (!thread_ || !thread_->isRunning()) return true;
     // A window released by a handler on its own thread cannot wait for that thread.
-    if (plat::thread::currentThreadId() == thread_->threadId()) {
-        thread_->postThreadMessage(plat::WM_QUIT, 0, 0);
+    if (onOwnThread()) {
+        [[maybe_unused]] bool posted = thread_->postThreadMessage(plat::WM_QUIT, 0, 0); // its own queue exists
         return false;
     }
     return thread_->stop(stopWaitMs());
 }
 
 void Window::release() {
-    leaveSession(this);
-    if (localizer_) localizer_->removeListener(this);
-    if (skinner_) skinner_->removeListener(this);
-    localizer_ = nullptr;
-    skinner_ = nullptr;
+    leaveSession();
+    if (state_.localizer) state_.localizer->removeListener(this);
+    if (state_.skinner) state_.skinner->removeListener(this);
+    state_.localizer = nullptr;
+    state_.skinner = nullptr;
     relay_.setLocalizer(nullptr);
     relay_.setSkinner(nullptr);
     if (stopThread()) {
@@ -213,12 +247,14 @@ void Window::release() {
         return;
     }
     // The thread is stuck in a handler (or is this very thread): it keeps the window object
-    // it works on until it ends, and nobody waits for it. Nothing is suspended or freed under
-    // it, so the locks it holds are released normally.
+    // it works on until it ends. A waiter gives the window back once it has; one that is
+    // still stuck after kAbandonLimitMs is given up for good, window and all, and counted.
     std::thread([this] {
-        while (!thread_->wait(1000)) {
+        if (thread_->wait(kAbandonLimitMs)) {
+            s::thread::giveBack<Window>(this);
+            return;
         }
-        s::thread::giveBack<Window>(this);
+        ++abandoned;
     }).detach();
 }
 
@@ -230,59 +266,29 @@ void Window::reset() {
 }
 
 void Window::releaseStatusBar() {
-    IComponent* bar = statusBar_;
-    statusBar_ = nullptr;
+    IComponent* bar = std::exchange(state_.statusBar, nullptr);
     if (!bar) return;
     bar->setParent(nullptr);
     bar->release();
 }
 
 void Window::resetWindow() {
-    for (auto& list : listeners_)
-        list.clear();
-    closeTriggers_.clear();
-    relay_.clear();
-    menu_ = nullptr;
-    trayMenu_ = nullptr;
-    popupMenu_ = nullptr;
-    ownsPopupMenu_ = false;
-    clipboardViewer_ = false;
-    nextViewer_ = nullptr;
-    followCursor_ = hideCursor_ = false;
-    windowWheelLines_ = 0;
-    appWindowStyle_ = true;
-    pointCapture_ = false;
-    capturedX_ = capturedY_ = 0;
-    settings_ = nullptr;
-    statusBar_ = nullptr;
-    frameDrawer_ = nullptr;
-    title_.clear();
-    titleTextId_ = versionTextId_ = -1;
-    resizable_ = maximizeBox_ = minimizeBox_ = true;
-    shown_ = false;
+    {
+        std::lock_guard<std::mutex> lock(listenersMutex_);
+        for (auto& list : listeners_)
+            list.clear();
+    }
+    {
+        std::lock_guard<std::mutex> lock(titleMutex_);
+        title_.clear();
+    }
     setClosed(false);
-    closeVetoed_ = maximized_ = false;
-    active_ = false;
-    deactivatedAt_ = 0;
-    restoreRect_ = plat::Rect{0, 0, 500, 500};
-    sessionEnding_ = false;
-    suspended_ = false;
-    easyDrag_ = keepOnTop_ = false;
-    middleClickAction_ = u"DoNothing";
-    passDoubleClicks_ = checkPositionOnShow_ = true;
-    keepInScreen_ = false;
-    trayIconShown_ = false;
-    inTray_ = false;
-    showTrayIcon_ = pinTrayIcon_ = closeToTray_ = false;
-    trayClickToggles_ = true;
-    minWidthExplicit_ = minHeightExplicit_ = -1;
-    keepMinWidth_ = keepMinHeight_ = true;
-    sizingEdge_ = 0;
-    sizingRect_ = plat::Rect{};
-    lastKey_ = 0;
-    std::fill(std::begin(requestValues_), std::end(requestValues_), 0);
-    requestResult_ = 0;
+    state_ = State{};
+    relay_.clear();
     extras_.reset();
+    tray_.reset();
+    frame_.reset();
+    placement_.reset();
     // A window is opaque, takes its own clicks, starts hidden and 500 × 500.
     transparent_ = false;
     setHitTransparent(false);
@@ -293,11 +299,11 @@ void Window::resetWindow() {
 
 bool Window::createOnThread() {
     if (!invisible_.create()) return false;
+    std::u16string title = getTitle();
     if (!Toolkit::ensureWindowClass() ||
-        !createEx(plat::WS_EX_APPWINDOW, kWindowClassName, title_.c_str(),
+        !createEx(plat::WS_EX_APPWINDOW, kWindowClassName, title.c_str(),
                   plat::WS_OVERLAPPEDWINDOW | plat::WS_CLIPCHILDREN,
                   plat::Rect{x_, y_, x_ + width_, y_ + height_}, nullptr, 0)) {
-        Toolkit::reportFailure(nullptr, u"Window Creation Failed!");
         invisible_.close();
         return false;
     }
@@ -305,7 +311,7 @@ bool Window::createOnThread() {
 }
 
 void Window::destroyOnThread() {
-    removeTrayIcon();
+    tray_.removeIcon();
     leaveClipboardChain();
     if (handle()) {
         w::killTimer(handle(), kRecentreTimer);
@@ -314,104 +320,81 @@ void Window::destroyOnThread() {
         destroyWindow();
     }
     invisible_.close();
-    shown_ = false;
+    state_.shown = false;
     visible_ = false;
 }
 
 // ---- Calls from other threads --------------------------------------------------------
 
-namespace {
-
-// A call made on another thread, carried to the window's thread.
-constexpr uint32_t kCallMessage = plat::WM_APP + 16;
-enum Call : int32_t {
-    kCallLocation,
-    kCallSize,
-    kCallBounds,
-    kCallFrameDrawer,
-    kCallOpacity,
-    kCallHoverHide,
-    kCallLayout
-};
-struct HoverHideArgs {
-    bool enable;
-    int32_t mode;
-    bool onlyWhileOnTop;
-    int32_t delaySeconds, shrunkWidth, shrunkHeight;
-    bool shiftKeeps;
-};
-struct CallData {
-    int32_t what;
-    plat::Rect bounds;
-    void* pointer;
-    bool flag;
-};
-
-} // namespace
-
-bool Window::sentToOwnThread(int32_t what, const plat::Rect& bounds, void* pointer, bool flag) {
+bool Window::sentToOwnThread(const std::function<void()>& job) {
     w::Hwnd h = handle();
-    if (!h || !thread_ || plat::thread::currentThreadId() == thread_->threadId()) return false;
-    CallData call{what, bounds, pointer, flag};
-    w::sendMessage(h, kCallMessage, 0, reinterpret_cast<plat::LParam>(&call));
+    if (!h || !thread_ || onOwnThread()) return false;
+    Toolkit::runOnThreadOf(h, job);
     return true;
 }
 
 void Window::setLocation(int32_t x, int32_t y) {
-    if (!sentToOwnThread(kCallLocation, plat::Rect{x, y, 0, 0})) Box::setLocation(x, y);
+    if (!sentToOwnThread([&] { Box::setLocation(x, y); })) Box::setLocation(x, y);
 }
 
 void Window::setSize(int32_t w, int32_t h) {
-    if (sentToOwnThread(kCallSize, plat::Rect{0, 0, w, h})) return;
+    if (sentToOwnThread([&] { setSize(w, h); })) return;
     extras_.endHoverHiding(); // the new size replaces the full size a shrink would restore
     Box::setSize(w, h);
 }
 
 void Window::setBounds(int32_t x, int32_t y, int32_t w, int32_t h) {
-    if (sentToOwnThread(kCallBounds, plat::Rect{x, y, x + w, y + h})) return;
+    if (sentToOwnThread([&] { setBounds(x, y, w, h); })) return;
     extras_.endHoverHiding();
     Box::setBounds(x, y, w, h);
 }
 
 void Window::setOpacity(int32_t percent, bool onlyWhileOnTop) {
-    if (!sentToOwnThread(kCallOpacity, plat::Rect{percent, 0, 0, 0}, nullptr, onlyWhileOnTop))
+    if (!sentToOwnThread([&] { extras_.setOpacity(percent, onlyWhileOnTop); }))
         extras_.setOpacity(percent, onlyWhileOnTop);
 }
 
 void Window::setHoverHide(bool enable, int32_t mode, bool onlyWhileOnTop, int32_t delaySeconds,
                           int32_t shrunkWidth, int32_t shrunkHeight, bool shiftKeeps) {
-    HoverHideArgs args{enable, mode, onlyWhileOnTop, delaySeconds, shrunkWidth, shrunkHeight, shiftKeeps};
-    if (!sentToOwnThread(kCallHoverHide, plat::Rect{}, &args))
-        extras_.setHoverHide(enable, mode, onlyWhileOnTop, delaySeconds, shrunkWidth, shrunkHeight,
-                             shiftKeeps);
-}
-
-void Window::extrasInform(const char16_t* text) {
-    informationBox(text);
+    auto set = [&] {
+        extras_.setHoverHide(enable, mode, onlyWhileOnTop, delaySeconds, shrunkWidth, shrunkHeight, shiftKeeps);
+    };
+    if (!sentToOwnThread(set)) set();
 }
 
 // ---- Events ---------------------------------------------------------------------------
 
 void Window::addListener(int32_t event, events::IEventListener* listener) {
     if (event < 1 || event > kEventCount || !listener) return;
+    std::lock_guard<std::mutex> lock(listenersMutex_);
     listeners_[event].push_back(listener);
 }
 
 void Window::raise(int32_t event) {
-    // A copy: a listener may add listeners while it is told.
-    std::vector<events::IEventListener*> list = listeners_[event];
+    // A copy: a listener may add listeners while it is told, and other threads may too.
+    std::vector<events::IEventListener*> list;
+    {
+        std::lock_guard<std::mutex> lock(listenersMutex_);
+        list = listeners_[event];
+    }
     for (events::IEventListener* l : list)
         l->handleEvent(static_cast<Box*>(this), event);
 }
 
+bool Window::hasListeners(int32_t event) const {
+    std::lock_guard<std::mutex> lock(listenersMutex_);
+    return !listeners_[event].empty();
+}
+
 void Window::handleEvent(base::IObject* source, int32_t code) {
-    if (skinner_ && source == static_cast<base::IObject*>(skinner_)) {
-        drawer::ISkin* skin = skinner_->getCurrent();
+    drawer::Skinner* skinner = state_.skinner;
+    if (skinner && source == static_cast<base::IObject*>(skinner)) {
+        drawer::ISkin* skin = skinner->getCurrent();
         setFrameDrawer(skin ? skin->getWindow() : nullptr, false);
-        if (settings_ && skin) settings_->setSkinName(skin->getName());
+        if (state_.settings && skin) state_.settings->setSkinName(skin->getName());
         return;
     }
-    for (IComponent* c : closeTriggers_)
+    for (IComponent* c : state_.closeTriggers)
         if (source == static_cast<base::IObject*>(c)) {
             close();
             return;
@@ -421,7 +404,7 @@ void Window::handleEvent(base::IObject* source, int32_t code) {
 
 void Window::closeOn(IComponent* component) {
     if (!component) return;
-    closeTriggers_.push_back(component);
+    state_.closeTriggers.push_back(component);
     // Whatever reports clicks (a box, a button, a label) closes the window with its click.
     if (auto* button = dynamic_cast<IButton*>(component))
         button->addClickListener(this);
@@ -434,50 +417,51 @@ void Window::closeOn(IComponent* component) {
 // ---- Caption --------------------------------------------------------------------------
 
 const char16_t* Window::getTitle() {
+    std::lock_guard<std::mutex> lock(titleMutex_);
+    // The caption may have been changed behind the window's back (as another program may).
     if (handle()) title_ = w::windowText(handle());
     return title_.c_str();
 }
 
 void Window::setTitle(const char16_t* text) {
-    title_ = text ? text : u"";
-    if (handle()) w::setWindowText(handle(), title_.c_str());
-    if (trayIconShown_) {
-        plat::shell::NotifyIconData d;
-        d.hwnd = handle();
-        d.flags = plat::shell::NIF_TIP;
-        d.tip = title_;
-        plat::shell::shellNotifyIcon(plat::shell::NIM_MODIFY, d);
+    std::u16string title = text ? text : u"";
+    {
+        std::lock_guard<std::mutex> lock(titleMutex_);
+        title_ = title;
     }
+    if (handle()) w::setWindowText(handle(), title.c_str());
+    tray_.tipChanged();
 }
 
 void Window::setTitleTextIds(int32_t titleId, int32_t versionId) {
-    titleTextId_ = titleId;
-    versionTextId_ = versionId;
-    if (localizer_) updateCaption();
+    state_.titleTextId = titleId;
+    state_.versionTextId = versionId;
+    if (state_.localizer) updateCaption();
 }
 
 void Window::updateCaption() {
-    if (!localizer_ || titleTextId_ < 0) return;
-    std::u16string caption = localizer_->textOf(titleTextId_);
-    if (versionTextId_ >= 0) {
+    lang::Localizer* localizer = state_.localizer;
+    if (!localizer || state_.titleTextId < 0) return;
+    std::u16string caption = localizer->textOf(state_.titleTextId);
+    if (state_.versionTextId >= 0) {
         caption += u" v";
-        caption += localizer_->textOf(versionTextId_);
+        caption += localizer->textOf(state_.versionTextId);
     }
     setTitle(caption.c_str());
 }
 
 void Window::setLocalizer(lang::Localizer* localizer) {
-    if (localizer_ == localizer) return;
-    if (localizer_) localizer_->removeListener(this);
-    localizer_ = localizer;
+    if (state_.localizer == localizer) return;
+    if (state_.localizer) state_.localizer->removeListener(this);
+    state_.localizer = localizer;
     relay_.setLocalizer(localizer);
-    if (!localizer_) return;
-    localizer_->addListener(this);
-    if (titleTextId_ >= 0) updateCaption();
+    if (!localizer) return;
+    localizer->addListener(this);
+    if (state_.titleTextId >= 0) updateCaption();
 }
 
 void Window::languageChanged(lang::Localizer* localizer, int32_t) {
-    if (!localizer || localizer != localizer_) return;
+    if (!localizer || localizer != state_.localizer) return;
     // One trip to the window's thread for the whole window: its components hear of the
     // change from the relay there, where they paint and lay out.
     Toolkit::runOnThreadOf(handle(), [this, localizer] { relabelOnOwnThread(localizer); });
@@ -490,226 +474,107 @@ void Window::relabelOnOwnThread(lang::Localizer* localizer) {
 }
 
 void Window::setSkinner(drawer::Skinner* skinner) {
-    if (skinner_ == skinner) return;
-    if (skinner_) skinner_->removeListener(this);
-    skinner_ = skinner;
+    if (state_.skinner == skinner) return;
+    if (state_.skinner) state_.skinner->removeListener(this);
+    state_.skinner = skinner;
     relay_.setSkinner(skinner);
-    if (!skinner_) return;
-    drawer::ISkin* skin = skinner_->getCurrent();
+    if (!skinner) return;
+    drawer::ISkin* skin = skinner->getCurrent();
     setFrameDrawer(skin ? skin->getWindow() : nullptr, false);
-    skinner_->addListener(this);
+    skinner->addListener(this);
 }
 
 // ---- Frame ----------------------------------------------------------------------------
 
-void Window::setStyleBits(uint32_t add, uint32_t remove, bool ex) {
-    if (!handle()) return;
-    int32_t index = ex ? plat::GWL_EXSTYLE : plat::GWL_STYLE;
-    uint32_t style = uint32_t(w::getWindowLong(handle(), index));
-    uint32_t next = (style & ~remove) | add;
-    if (next == style) return;
-    w::setWindowLong(handle(), index, intptr_t(next));
-    w::setWindowPos(handle(), nullptr, 0, 0, 0, 0,
-                    plat::SWP_NOMOVE | plat::SWP_NOSIZE | plat::SWP_NOZORDER | plat::SWP_NOACTIVATE |
-                        plat::SWP_FRAMECHANGED);
-}
-
 void Window::setNativeFrame(bool on) {
-    constexpr uint32_t kExEdges = plat::WS_EX_WINDOWEDGE | plat::WS_EX_CLIENTEDGE | plat::WS_EX_STATICEDGE;
-    uint32_t boxes = (maximizeBox_ ? plat::WS_MAXIMIZEBOX : 0) | (minimizeBox_ ? plat::WS_MINIMIZEBOX : 0);
-    if (on) {
-        setStyleBits(plat::WS_OVERLAPPEDWINDOW | (resizable_ ? 0 : 0), plat::WS_POPUP, false);
-        if (!resizable_) setStyleBits(0, plat::WS_THICKFRAME, false);
-        setStyleBits(kExEdges, 0, true);
-    } else {
-        setStyleBits(plat::WS_POPUP | plat::WS_SYSMENU | boxes | (resizable_ ? plat::WS_THICKFRAME : 0),
-                     plat::WS_CAPTION | plat::WS_MAXIMIZEBOX | plat::WS_MINIMIZEBOX |
-                         (resizable_ ? 0 : plat::WS_THICKFRAME),
-                     false);
-        setStyleBits(0, kExEdges, true);
-    }
-}
-
-void Window::setStyleBit(uint32_t bit, bool on, bool ex) {
-    if (on)
-        setStyleBits(bit, 0, ex);
-    else
-        setStyleBits(0, bit, ex);
+    frame_.setNative(on);
 }
 
 void Window::setSystemMenu(bool on) {
-    setStyleBit(plat::WS_SYSMENU, on, false);
+    frame_.setSystemMenu(on);
 }
 
 void Window::setCaption(bool on) {
-    setStyleBit(plat::WS_CAPTION, on, false);
+    frame_.setCaption(on);
 }
 
 void Window::setToolWindow(bool on) {
-    setStyleBit(plat::WS_EX_TOOLWINDOW, on, true);
+    frame_.setToolWindow(on);
 }
 
 void Window::setClientEdge(bool on) {
-    setStyleBit(plat::WS_EX_CLIENTEDGE, on, true);
+    frame_.setClientEdge(on);
 }
 
 void Window::setAppWindowStyle(bool on) {
-    appWindowStyle_ = on;
-    if (!handle()) return;
-    // Task bars read the kind of a window when it is mapped: a shown one goes and comes back.
-    bool wasShown = shown_ && !isMinimized();
-    if (wasShown) w::showWindow(handle(), plat::SW_HIDE);
-    setStyleBit(plat::WS_EX_APPWINDOW, on, true);
-    if (wasShown) w::showWindow(handle(), plat::SW_SHOWNA);
+    frame_.setAppWindowStyle(on);
 }
 
 void Window::setResizable(bool on) {
-    resizable_ = on;
-    setStyleBit(plat::WS_THICKFRAME, on, false);
+    frame_.setResizable(on);
 }
 
 void Window::setMaximizeBox(bool on) {
-    maximizeBox_ = on;
-    setStyleBit(plat::WS_MAXIMIZEBOX, on, false);
+    frame_.setMaximizeBox(on);
 }
 
 void Window::setMinimizeBox(bool on) {
-    minimizeBox_ = on;
-    setStyleBit(plat::WS_MINIMIZEBOX, on, false);
+    frame_.setMinimizeBox(on);
 }
 
 void Window::setFrameDrawer(drawer::IWindow* drawer, bool owned) {
-    if (sentToOwnThread(kCallFrameDrawer, plat::Rect{}, drawer, owned)) return;
-    frameDrawer_ = drawer;
+    if (sentToOwnThread([&] { setFrameDrawer(drawer, owned); })) return;
+    frame_.setDrawer(drawer);
     // The box paints its background through the drawer: the frame is part of the picture.
     setBackgroundDrawer(drawer, owned);
-    setNativeFrame(drawer == nullptr);
-    applyShape();
+    frame_.applyDrawer();
     repaint();
-}
-
-void Window::applyShape() {
-    if (!handle()) return;
-    if (!frameDrawer_) {
-        w::setWindowRgn(handle(), nullptr, true);
-        return;
-    }
-    gdi::Hrgn rgn = frameDrawer_->createRegion(0, 0, width_, height_);
-    if (rgn && !w::setWindowRgn(handle(), rgn, true)) gdi::deleteRegion(rgn);
-}
-
-int32_t Window::frameHitCode(int32_t x, int32_t y, int32_t w, int32_t h) {
-    constexpr int32_t kBand = 5, kCorner = 30;
-    if (x > w - kBand)
-        return y > h - kCorner ? plat::HTBOTTOMRIGHT : y < kCorner ? plat::HTTOPRIGHT : plat::HTRIGHT;
-    if (y > h - kBand)
-        return x > w - kCorner ? plat::HTBOTTOMRIGHT : x < kCorner ? plat::HTBOTTOMLEFT : plat::HTBOTTOM;
-    if (x < kBand) return y > h - kCorner ? plat::HTBOTTOMLEFT : y < kCorner ? plat::HTTOPLEFT : plat::HTLEFT;
-    if (y < kBand) return x > w - kCorner ? plat::HTTOPRIGHT : x < kCorner ? plat::HTTOPLEFT : plat::HTTOP;
-    return plat::HTCLIENT;
-}
-
-plat::LResult Window::hitTest(plat::WParam wParam, plat::LParam lParam) {
-    plat::LResult answer = defaultProc(plat::WM_NCHITTEST, wParam, lParam);
-    if (answer != plat::HTCLIENT) return answer;
-    bool rightHeld = (w::getAsyncKeyState(plat::VK_RBUTTON) & 0x8000) != 0;
-    if (frameDrawer_ && resizable_ && !isMaximized()) {
-        plat::Rect r;
-        w::getWindowRect(handle(), &r);
-        int32_t code = frameHitCode(plat::xOfLParam(lParam) - r.left, plat::yOfLParam(lParam) - r.top,
-                                    r.width(), r.height());
-        if (code != plat::HTCLIENT) return code;
-    }
-    if (easyDrag_ && !rightHeld) return plat::HTCAPTION;
-    return answer;
-}
-
-void Window::sizingRules(plat::WParam edge, plat::Rect* rect) {
-    // The platform's edge codes, in the window's numbering (1 left, 2 right, 3 top,
-    // 4 bottom, 5 top-left, 6 top-right, 7 bottom-left, 8 bottom-right).
-    static constexpr int32_t kEdge[9] = {0, 1, 2, 3, 5, 6, 4, 7, 8};
-    sizingEdge_ = edge <= 8 ? kEdge[edge] : 0;
-    sizingRect_ = *rect;
-    int32_t maxH = workAreaOfWindow().height();
-    bool bottomEdge = sizingEdge_ == 4 || sizingEdge_ == 7 || sizingEdge_ == 8;
-    if (maxH > 0 && sizingRect_.height() > maxH) {
-        if (bottomEdge)
-            sizingRect_.bottom = sizingRect_.top + maxH;
-        else
-            sizingRect_.top = sizingRect_.bottom - maxH;
-    }
-    raise(kSizing);
-    if (keepMinWidth_) {
-        int32_t minW = getMinimumWidth();
-        if (sizingRect_.width() < minW) {
-            if (sizingEdge_ == 1 || sizingEdge_ == 5 || sizingEdge_ == 7)
-                sizingRect_.left = sizingRect_.right - minW;
-            else
-                sizingRect_.right = sizingRect_.left + minW;
-        }
-    }
-    if (keepMinHeight_) {
-        int32_t minH = getMinimumHeight();
-        if (sizingRect_.height() < minH) {
-            if (sizingEdge_ == 3 || sizingEdge_ == 5 || sizingEdge_ == 6)
-                sizingRect_.top = sizingRect_.bottom - minH;
-            else
-                sizingRect_.bottom = sizingRect_.top + minH;
-        }
-    }
-    *rect = sizingRect_;
 }
 
 // ---- Geometry -------------------------------------------------------------------------
 
-plat::Rect Window::workAreaOfWindow() const {
-    w::MonitorInfo mi;
-    w::Hmonitor m = handle() ? w::monitorFromWindow(handle(), plat::MONITOR_DEFAULTTONEAREST)
-                             : w::monitorFromRect(plat::Rect{x_, y_, x_ + width_, y_ + height_},
-                                                  plat::MONITOR_DEFAULTTONEAREST);
-    if (m && w::getMonitorInfo(m, &mi)) return mi.work;
-    return plat::Rect{0, 0, w::getSystemMetrics(plat::SM_CXSCREEN), w::getSystemMetrics(plat::SM_CYSCREEN)};
-}
-
 int32_t Window::getInnerHeight() const {
     int32_t h = Box::getInnerHeight();
-    if (statusBar_ && statusBar_->isShown()) h -= statusBar_->getPreferredHeight();
+    IComponent* bar = state_.statusBar;
+    if (bar && bar->isShown()) h -= bar->getPreferredHeight();
     return std::max(h, 0);
 }
 
 int32_t Window::getMinimumWidth() const {
-    if (minWidthExplicit_ >= 0) return minWidthExplicit_;
+    if (state_.minWidth >= 0) return state_.minWidth;
     if (fixedWidth_ >= 0) return fixedWidth_;
     if (getChildCount() == 0) return 0;
     return Box::getMinimumWidth();
 }
 
 int32_t Window::getMinimumHeight() const {
-    if (minHeightExplicit_ >= 0) return minHeightExplicit_;
+    if (state_.minHeight >= 0) return state_.minHeight;
     if (fixedHeight_ >= 0) return fixedHeight_;
     if (getChildCount() == 0) return 0;
     int32_t h = Box::getMinimumHeight();
-    if (statusBar_ && statusBar_->isShown()) h += statusBar_->getPreferredHeight();
+    IComponent* bar = state_.statusBar;
+    if (bar && bar->isShown()) h += bar->getPreferredHeight();
     return h;
 }
 
 int32_t Window::getPreferredWidth() const {
-    return fixedWidth_ >= 0 ? fixedWidth_ : workAreaOfWindow().width();
+    return fixedWidth_ >= 0 ? fixedWidth_ : placement_.workArea().width();
 }
 
 int32_t Window::getPreferredHeight() const {
-    return fixedHeight_ >= 0 ? fixedHeight_ : workAreaOfWindow().height();
+    return fixedHeight_ >= 0 ? fixedHeight_ : placement_.workArea().height();
 }
 
 void Window::doLayout() {
     // The controls belong to the window's thread: laid out there, each placement is a plain
     // call instead of a round trip from the thread that asked.
-    if (sentToOwnThread(kCallLayout, plat::Rect{})) return;
+    if (sentToOwnThread([this] { doLayout(); })) return;
     Box::doLayout();
-    if (statusBar_ && statusBar_->isShown()) {
-        int32_t h = statusBar_->getPreferredHeight();
-        statusBar_->setLocation(0, height_ - h);
-        statusBar_->setSizeClamped(width_, h);
+    IComponent* bar = state_.statusBar;
+    if (bar && bar->isShown()) {
+        int32_t h = bar->getPreferredHeight();
+        bar->setLocation(0, height_ - h);
+        bar->setSizeClamped(width_, h);
     }
 }
 
@@ -718,9 +583,9 @@ ILayoutManager* Window::defaultLayoutManager() const {
 }
 
 void Window::setStatusBar(IComponent* bar) {
-    if (bar == statusBar_) return;
+    if (bar == state_.statusBar) return;
     releaseStatusBar();
-    statusBar_ = bar;
+    state_.statusBar = bar;
     if (!bar) return;
     // Its native window is made on the window's thread, like every child's.
     if (handle()) w::sendMessage(handle(), TKM_ATTACH_CHILD, 0, reinterpret_cast<plat::LParam>(bar));
@@ -746,86 +611,26 @@ bool Window::pictureOfWindowBelow(const char16_t* path) {
 }
 
 void Window::centerInParent() {
-    w::MonitorInfo mi;
-    w::Hmonitor m = w::monitorFromPoint(plat::Point{0, 0}, plat::MONITOR_DEFAULTTOPRIMARY);
-    if (!m || !w::getMonitorInfo(m, &mi)) return;
-    int32_t x = std::max(mi.work.left + (mi.work.width() - width_) / 2, mi.work.left);
-    int32_t y = std::max(mi.work.top + (mi.work.height() - height_) / 2, mi.work.top);
-    setLocation(x, y);
+    placement_.centre();
 }
 
 bool Window::isOnScreen() const {
-    if (!checkPositionOnShow_) return true;
-    if (width_ <= 10 || height_ <= 10) return false;
-    int32_t vx = w::getSystemMetrics(plat::SM_XVIRTUALSCREEN),
-            vy = w::getSystemMetrics(plat::SM_YVIRTUALSCREEN);
-    int32_t vw = w::getSystemMetrics(plat::SM_CXVIRTUALSCREEN),
-            vh = w::getSystemMetrics(plat::SM_CYVIRTUALSCREEN);
-    if (x_ > vx + vw - 10 || x_ + width_ - vx <= 9) return false;
-    if (y_ > vy + vh - 10 || y_ + height_ - vy <= 9) return false;
-    // Inside the virtual screen may still be off every monitor (between monitors of
-    // different sizes): such a window is as lost as one off the screen.
-    return w::monitorFromRect(plat::Rect{x_, y_, x_ + width_, y_ + height_}, plat::MONITOR_DEFAULTTONULL) !=
-           nullptr;
+    return placement_.isOnScreen();
 }
 
 void Window::setKeepInScreen(bool on) {
-    keepInScreen_ = on;
-    if (!on || !shown_ || !handle()) return;
-    // The position-changing handler clamps it.
-    w::setWindowPos(handle(), nullptr, x_, y_, 0, 0,
-                    plat::SWP_NOSIZE | plat::SWP_NOZORDER | plat::SWP_NOACTIVATE);
-}
-
-void Window::clampIntoScreen(w::WindowPos* pos) {
-    plat::Rect area;
-    if (w::getSystemMetrics(plat::SM_CMONITORS) >= 2) {
-        area.left = w::getSystemMetrics(plat::SM_XVIRTUALSCREEN);
-        area.top = w::getSystemMetrics(plat::SM_YVIRTUALSCREEN);
-        area.right = area.left + w::getSystemMetrics(plat::SM_CXVIRTUALSCREEN);
-        area.bottom = area.top + w::getSystemMetrics(plat::SM_CYVIRTUALSCREEN);
-    } else {
-        w::MonitorInfo mi;
-        if (!w::getMonitorInfo(w::monitorFromPoint(plat::Point{0, 0}, plat::MONITOR_DEFAULTTOPRIMARY), &mi))
-            return;
-        area = mi.work;
-    }
-    plat::Rect now;
-    if (!w::getWindowRect(handle(), &now)) return;
-    // A change of size only is clamped from the current position.
-    int32_t x = (pos->flags & plat::SWP_NOMOVE) ? now.left : pos->x;
-    int32_t y = (pos->flags & plat::SWP_NOMOVE) ? now.top : pos->y;
-    int32_t width = (pos->flags & plat::SWP_NOSIZE) ? now.width() : pos->cx;
-    int32_t height = (pos->flags & plat::SWP_NOSIZE) ? now.height() : pos->cy;
-    int32_t nx = x, ny = y;
-    if (nx + width > area.right) nx = area.right - width;
-    if (ny + height > area.bottom) ny = area.bottom - height;
-    if (nx < area.left) nx = area.left;
-    if (ny < area.top) ny = area.top;
-    if (nx == x && ny == y) return;
-    pos->x = nx;
-    pos->y = ny;
-    pos->flags &= ~plat::SWP_NOMOVE;
+    placement_.setKeepInScreen(on);
 }
 
 void Window::moveIntoScreen() {
-    if (isMaximized()) return;
-    int32_t vx = w::getSystemMetrics(plat::SM_XVIRTUALSCREEN),
-            vy = w::getSystemMetrics(plat::SM_YVIRTUALSCREEN);
-    int32_t vw = w::getSystemMetrics(plat::SM_CXVIRTUALSCREEN),
-            vh = w::getSystemMetrics(plat::SM_CYVIRTUALSCREEN);
-    int32_t x = x_, y = y_;
-    if (x + width_ > vx + vw) x = vx + vw - width_;
-    if (y + height_ > vy + vh) y = vy + vh - height_;
-    if (x < vx) x = vx;
-    if (y < vy) y = vy;
-    if (x != x_ || y != y_) setLocation(x, y);
+    placement_.moveIntoScreen();
 }
 
 // ---- Settings -------------------------------------------------------------------------
 
 void Window::attachSettings(IWindowSettings* settings, bool withVersion) {
-    settings_ = settings;
+    state_.settings = settings;
+    placement_.setSettings(settings);
     if (!settings) return;
     // The program's icon: its 16-pixel picture small, its 32-pixel one large, and every
     // larger size the program has with the large one, for the window manager to choose from.
@@ -844,58 +649,46 @@ void Window::attachSettings(IWindowSettings* settings, bool withVersion) {
     setEasyDrag(settings->getEasyDrag());
     setKeepOnTop(settings->getKeepOnTop());
     setMiddleClickAction(settings->getMiddleClickAction());
-    // Only sizes a window can have are applied: an edited 100000 or -5 gives the default.
-    int32_t vw = w::getSystemMetrics(plat::SM_CXVIRTUALSCREEN),
-            vh = w::getSystemMetrics(plat::SM_CYVIRTUALSCREEN);
-    int32_t width = std::clamp(settings->defaultWidth(), 10, std::max(vw, 10));
-    int32_t height = std::clamp(settings->defaultHeight(), 10, std::max(vh, 10));
-    int32_t stored = 0;
-    if (settings->getWidth(&stored) && usableLength(stored, vw)) width = stored;
-    if (settings->getHeight(&stored) && usableLength(stored, vh)) height = stored;
-    int32_t x = 0, y = 0;
-    if (settings->getX(&x) && settings->getY(&y)) {
-        setBounds(x, y, width, height);
-        if (!isOnScreen()) centerInParent();
-    } else {
-        setSize(width, height);
-    }
+    placement_.applyStored();
 }
 
 void Window::saveBounds(bool endHoverHiding) {
     if (endHoverHiding) extras_.endHoverHiding(); // the full size is what is remembered
-    if (!settings_ || !shown_) return;
-    if (isMaximized()) {
-        if (!settings_->isMaximized()) settings_->setMaximized(true);
-        return;
-    }
-    if (isMinimized()) return;
-    if (settings_->isMaximized()) settings_->setMaximized(false);
-    int32_t v = 0;
-    if (!settings_->getX(&v) || v != x_) settings_->setX(x_);
-    if (!settings_->getY(&v) || v != y_) settings_->setY(y_);
-    if (!settings_->getWidth(&v) || v != width_) settings_->setWidth(width_);
-    if (!settings_->getHeight(&v) || v != height_) settings_->setHeight(height_);
+    placement_.save();
 }
 
 void Window::setEasyDrag(bool on) {
-    easyDrag_ = on;
-    if (settings_) settings_->setEasyDrag(on);
+    state_.easyDrag = on;
+    if (state_.settings) state_.settings->setEasyDrag(on);
 }
+
+namespace {
+
+constexpr const char16_t* kMiddleClickTexts[] = {u"DoNothing", u"Close", u"Iconize"};
+
+} // namespace
 
 void Window::setMiddleClickAction(const char16_t* action) {
     std::u16string_view a = action ? action : u"";
-    middleClickAction_ = (a == u"Close" || a == u"Iconize") ? std::u16string(a) : u"DoNothing";
-    if (settings_) settings_->setMiddleClickAction(middleClickAction_.c_str());
+    MiddleClick choice = a == kMiddleClickTexts[1]   ? MiddleClick::kClose
+                         : a == kMiddleClickTexts[2] ? MiddleClick::kIconize
+                                                     : MiddleClick::kDoNothing;
+    state_.middleClick = choice;
+    if (state_.settings) state_.settings->setMiddleClickAction(getMiddleClickAction());
+}
+
+const char16_t* Window::getMiddleClickAction() const {
+    return kMiddleClickTexts[size_t(state_.middleClick.load())];
 }
 
 void Window::setKeepOnTop(bool on) {
-    keepOnTop_ = on;
+    state_.keepOnTop = on;
     extras_.onTopMostChanged();
     if (handle())
         w::setWindowPos(handle(), on ? w::HWND_TOPMOST : w::HWND_NOTOPMOST, 0, 0, 0, 0,
                         plat::SWP_NOMOVE | plat::SWP_NOSIZE | plat::SWP_NOACTIVATE |
-                            (shown_ ? plat::SWP_SHOWWINDOW : 0));
-    if (settings_) settings_->setKeepOnTop(on);
+                            (state_.shown ? plat::SWP_SHOWWINDOW : 0));
+    if (state_.settings) state_.settings->setKeepOnTop(on);
 }
 
 // ---- Showing, activation, states ------------------------------------------------------
@@ -903,28 +696,21 @@ void Window::setKeepOnTop(bool on) {
 void Window::show(bool visible, bool activate) {
     if (!handle()) return;
     if (visible) {
-        if (shown_) return;
-        if (!isMaximized() && settings_) {
-            if (settings_->isMaximized()) {
-                maximize();
-            } else if (!keepInScreen_ && checkPositionOnShow_) {
-                int32_t x = 0, y = 0;
-                if (!settings_->getX(&x) || !settings_->getY(&y) || !isOnScreen()) centerInParent();
-            }
-        }
+        if (state_.shown) return;
+        placement_.beforeShow();
         visible_ = true;
-        shown_ = true;
-        if (followCursor_) Toolkit::runOnThreadOf(handle(), [this] { recentre(); });
+        state_.shown = true;
+        if (state_.followCursor) Toolkit::runOnThreadOf(handle(), [this] { recentre(); });
         w::showWindow(handle(), activate ? plat::SW_SHOW : plat::SW_SHOWNA);
         if (activate) setActive(true);
         w::redrawWindow(handle(), nullptr, nullptr,
                         plat::RDW_INVALIDATE | plat::RDW_ERASE | plat::RDW_FRAME | plat::RDW_ALLCHILDREN |
                             plat::RDW_UPDATENOW);
     } else {
-        if (!shown_) return;
+        if (!state_.shown) return;
         saveBounds(true);
         w::showWindow(handle(), plat::SW_HIDE);
-        shown_ = false;
+        state_.shown = false;
         visible_ = false;
     }
     // What building, using or leaving the window freed goes back to the system.
@@ -936,8 +722,8 @@ void Window::setActive(bool active) {
     if (active) {
         // The window manager's activation request: no top-most toggling needed.
         w::setForegroundWindow(handle());
-        active_ = true;
-        deactivatedAt_ = 0;
+        state_.active = true;
+        state_.deactivatedAt = 0;
     } else {
         w::sendMessage(handle(), plat::WM_ACTIVATE, plat::WA_INACTIVE, 0);
     }
@@ -966,7 +752,7 @@ void Window::sendTab() {
 void Window::startPointCapture() {
     Toolkit::runOnThreadOf(handle(), [this] {
         if (!handle()) return;
-        pointCapture_ = true;
+        state_.pointCapture = true;
         // Another program holding the pointer leaves the window the capture of its own input.
         w::captureScreenPointer(handle(), w::loadCursor(plat::IDC_CROSS));
     });
@@ -975,9 +761,9 @@ void Window::startPointCapture() {
 void Window::endPointCapture() {
     plat::Point p{0, 0};
     w::getCursorPos(&p);
-    capturedX_ = p.x;
-    capturedY_ = p.y;
-    pointCapture_ = false;
+    state_.capturedX = p.x;
+    state_.capturedY = p.y;
+    state_.pointCapture = false;
     // The capture may have gone to another window: that one keeps it.
     if (w::getCapture() == handle()) w::releaseCapture();
     raise(kCaptureEnded);
@@ -1005,18 +791,14 @@ void Window::maximize() {
 
 void Window::restore() {
     if (!handle()) return;
-    if (isMaximized() && settings_) settings_->setMaximized(false);
-    if (inTray_) {
-        show(true, false);
-        w::setForegroundWindow(handle());
-        inTray_ = false;
-        if (!showTrayIcon_ && !pinTrayIcon_) removeTrayIcon();
-    }
+    if (isMaximized() && state_.settings) state_.settings->setMaximized(false);
+    tray_.leave();
     w::showWindow(handle(), plat::SW_RESTORE);
 }
 
 void Window::close() {
-    if (closeToTray_ && !inTray_) inTray_ = true;
+    // A window that closes to the tray counts as in the tray from now on.
+    if (tray_.isClosingToTray()) tray_.markInTray();
     if (handle())
         w::sendMessage(handle(), plat::WM_CLOSE, 0, 0);
     else
@@ -1044,32 +826,35 @@ void Window::setClosed(bool closed) {
 void Window::onClose(plat::LResult& result) {
     result = 0;
     if (closed_) return;
-    closeVetoed_ = false;
+    state_.closeVetoed = false;
     raise(kClosing);
-    if (closeVetoed_) return;
+    if (state_.closeVetoed) return;
     show(false, false);
     leaveClipboardChain();
-    pinTrayIcon_ = false;
-    removeTrayIcon();
+    tray_.unpin();
+    tray_.removeIcon();
     setClosed(true);
 }
 
 // ---- Icons ----------------------------------------------------------------------------
 
 void Window::setIcon(uint32_t which, w::Hicon icon, bool owned) {
-    w::Hicon& slot = which == plat::ICON_BIG ? largeIcon_ : smallIcon_;
-    bool& owns = which == plat::ICON_BIG ? ownsLargeIcon_ : ownsSmallIcon_;
-    w::Hicon previous = slot;
-    bool ownedPrevious = owns;
-    slot = icon;
-    owns = owned;
+    IconSlot& slot = which == plat::ICON_BIG ? state_.largeIcon : state_.smallIcon;
+    // The icon replaced, when the window owned it, goes at the end, once nothing shows it.
+    auto previous = std::move(slot.owned);
+    slot.icon = icon;
+    if (previous.get() == icon) {
+        if (owned)
+            slot.owned = std::move(previous);
+        else
+            [[maybe_unused]] w::Hicon caller = previous.release(); // the caller's again
+    } else if (owned && icon) {
+        slot.owned.reset(icon);
+    }
     if (handle()) w::sendMessage(handle(), plat::WM_SETICON, which, reinterpret_cast<plat::LParam>(icon));
     if (invisible_.handle())
         w::sendMessage(invisible_.handle(), plat::WM_SETICON, which, reinterpret_cast<plat::LParam>(icon));
-    if (previous && previous != icon && ownedPrevious) w::destroyIcon(previous);
-    // A tray icon without a picture of its own shows the small icon.
-    if (which == plat::ICON_SMALL && trayIconShown_ && trayPicture_.argb.empty())
-        setTrayPicture(trayPicture_);
+    if (which == plat::ICON_SMALL) tray_.smallIconChanged();
 }
 
 void Window::setSmallIcon(w::Hicon icon, bool owned) {
@@ -1083,136 +868,32 @@ void Window::setLargeIcon(w::Hicon icon, bool owned) {
 // ---- Tray -----------------------------------------------------------------------------
 
 void Window::setTrayPicture(const plat::display::IconImage& picture) {
-    trayPicture_ = picture;
-    if (!trayIconShown_) return;
-    plat::shell::NotifyIconData d;
-    d.hwnd = handle();
-    d.flags = plat::shell::NIF_ICON;
-    d.icon = trayPictureOrDefault();
-    plat::shell::shellNotifyIcon(plat::shell::NIM_MODIFY, d);
-}
-
-plat::display::IconImage Window::trayPictureOrDefault() const {
-    if (trayPicture_.width > 0 && trayPicture_.height > 0 && !trayPicture_.argb.empty()) return trayPicture_;
-    // The window's small icon, as the task bar shows it.
-    plat::Size size{};
-    if (smallIcon_ && w::getIconSize(smallIcon_, &size) && size.cx > 0 && size.cy > 0) {
-        plat::display::IconImage small;
-        small.width = size.cx;
-        small.height = size.cy;
-        small.argb.resize(size_t(size.cx) * size_t(size.cy));
-        if (w::getIconPixels(smallIcon_, small.argb.data(), small.argb.size())) return small;
-    }
-    plat::display::IconImage square;
-    square.width = square.height = 16;
-    uint32_t c = plat::gdi::getSysColor(plat::gdi::COLOR_HIGHLIGHT);
-    uint32_t argb =
-        0xFF000000u | (uint32_t(plat::redOf(c)) << 16) | (uint32_t(plat::greenOf(c)) << 8) | plat::blueOf(c);
-    square.argb.assign(16 * 16, argb);
-    return square;
-}
-
-bool Window::addTrayIcon() {
-    if (trayIconShown_) return true;
-    if (!handle()) return false;
-    plat::shell::NotifyIconData d;
-    d.hwnd = handle();
-    d.id = 0;
-    d.flags = plat::shell::NIF_MESSAGE | plat::shell::NIF_ICON | plat::shell::NIF_TIP;
-    d.callbackMessage = kTrayMessage;
-    d.icon = trayPictureOrDefault();
-    d.tip = title_;
-    trayIconShown_ = plat::shell::shellNotifyIcon(plat::shell::NIM_ADD, d);
-    return trayIconShown_;
-}
-
-void Window::removeTrayIcon() {
-    if (!trayIconShown_ || pinTrayIcon_) return;
-    plat::shell::NotifyIconData d;
-    d.hwnd = handle();
-    d.id = 0;
-    plat::shell::shellNotifyIcon(plat::shell::NIM_DELETE, d);
-    trayIconShown_ = false;
+    tray_.setPicture(picture);
 }
 
 void Window::iconizeToTray() {
-    if (inTray_) return;
-    // The icon comes first: without a notification area the window only minimises, so it
-    // can never be hidden with no way back.
-    if (!addTrayIcon()) {
-        minimize();
-        return;
-    }
-    minimize();
-    show(false, false);
-    inTray_ = true;
+    tray_.iconize();
 }
 
 void Window::setTrayIcon(bool on) {
-    if (on)
-        addTrayIcon();
-    else
-        removeTrayIcon();
+    tray_.setIcon(on);
 }
 
 void Window::updateTrayIcon() {
-    if (!trayIconShown_ || !handle()) return;
-    plat::shell::NotifyIconData d;
-    d.hwnd = handle();
-    d.id = 0;
-    d.flags = plat::shell::NIF_ICON | plat::shell::NIF_TIP;
-    d.icon = trayPictureOrDefault();
-    d.tip = title_;
-    plat::shell::shellNotifyIcon(plat::shell::NIM_MODIFY, d);
+    tray_.update();
 }
 
 void Window::setShowTrayIcon(bool show) {
-    showTrayIcon_ = show;
-    if (show)
-        addTrayIcon();
-    else if (!inTray_)
-        removeTrayIcon();
+    tray_.setShowIcon(show);
 }
 
 void Window::setPinTrayIcon(bool pin) {
-    if (pin == pinTrayIcon_) return;
-    pinTrayIcon_ = pin;
-    if (pin)
-        addTrayIcon();
-    else if (!inTray_)
-        removeTrayIcon();
+    tray_.setPinned(pin);
 }
 
-void Window::onTrayMessage(plat::LParam mouseMessage) {
-    switch (uint32_t(mouseMessage)) {
-    case plat::WM_LBUTTONDOWN: {
-        if (trayClickToggles_) {
-            // The click on the icon deactivates the window first: a window deactivated
-            // just now still counts as active.
-            uint64_t at = deactivatedAt_.load();
-            bool justActive = at && plat::thread::tickMs64() - at <= 150;
-            if (inTray_) {
-                restore();
-            } else if (active_ || justActive) {
-                iconizeToTray();
-            } else {
-                setActive(true);
-                if (isMinimized()) restore();
-            }
-        }
-        raise(kTrayLeftClick);
-        break;
-    }
-    case plat::WM_RBUTTONDOWN:
-        raise(kTrayRightClick);
-        openTrayMenu();
-        break;
-    case plat::WM_MOUSEMOVE:
-        if (hideCursor_) w::setCursor(w::loadCursor(plat::IDC_ARROW));
-        break;
-    default:
-        break;
-    }
+void Window::setTrayMenu(IPopupMenu* menu) {
+    tray_.setMenu(menu);
+    if (auto* popup = dynamic_cast<PopupMenu*>(menu)) popup->followWindow(this);
 }
 
 // ---- Requests and hand-overs ----------------------------------------------------------
@@ -1233,7 +914,7 @@ bool Window::postRequest(int32_t a, int32_t b, int32_t c, int32_t d) {
 }
 
 int32_t Window::getRequestValue(int32_t index) const {
-    return index >= 0 && index < 4 ? requestValues_[index] : 0;
+    return index >= 0 && index < 4 ? state_.requestValues[index] : 0;
 }
 
 void Window::showInformationOnWindow(const char16_t* text) {
@@ -1252,13 +933,16 @@ bool Window::askYesNoOnWindow(const char16_t* text) {
 void Window::onSecondInstance(const std::vector<std::string>& paths) {
     w::Hwnd h = handle();
     if (!h) return;
-    w::postMessage(h, kComeToFrontMessage, 0, 0);
+    // A window whose queue is gone takes neither the call nor the paths.
+    if (!w::postMessage(h, kComeToFrontMessage, 0, 0)) return;
     if (paths.empty()) return;
     std::vector<std::u16string> names;
     names.reserve(paths.size());
     for (const std::string& p : paths)
         names.push_back(plat::text::fileNameFromUtf8(p.data(), p.size()));
-    plat::shell::postDroppedFiles(h, names, plat::Point{0, 0});
+    // Refused only when the window's queue went in the meantime: the window is closing and
+    // there is nobody left to take the paths.
+    [[maybe_unused]] bool posted = plat::shell::postDroppedFiles(h, names, plat::Point{0, 0});
 }
 
 void Window::forwardDrop(plat::WParam drop) {
@@ -1285,79 +969,51 @@ void Window::forwardDrop(plat::WParam drop) {
 
 void Window::middleClick() {
     raise(kMiddleDown);
-    if (middleClickAction_ == u"Close")
+    switch (state_.middleClick.load()) {
+    case MiddleClick::kClose:
         close();
-    else if (middleClickAction_ == u"Iconize")
+        break;
+    case MiddleClick::kIconize:
         iconizeToTray();
+        break;
+    case MiddleClick::kDoNothing:
+        break;
+    }
 }
 
 bool Window::handleMessage(plat::LResult& result, uint32_t message, plat::WParam wParam,
                            plat::LParam lParam) {
-    if (extras_.handle(message, wParam, lParam, result)) return true;
-    if (pointCapture_) {
-        switch (message) {
-        case plat::WM_LBUTTONDOWN:
-        case plat::WM_RBUTTONDOWN:
-        case plat::WM_MBUTTONDOWN:
-        case plat::WM_NCLBUTTONDOWN:
-        case plat::WM_NCRBUTTONDOWN:
-        case plat::WM_NCMBUTTONDOWN:
-            // The press picks the point: letting go of the capture ends it (below).
-            w::releaseCapture();
-            if (pointCapture_) endPointCapture(); // the capture had already gone
-            result = 0;
-            return true;
-        case plat::WM_CAPTURECHANGED:
-            endPointCapture();
-            return false;
-        default:
-            break;
-        }
-    }
+    assertOwnThread();
+    // The parts first: each takes its own messages.
+    if (extras_.handle(message, wParam, lParam, result) || tray_.handle(message, wParam, lParam, result) ||
+        frame_.handle(message, wParam, lParam, result) || placement_.handle(message, wParam, lParam, result))
+        return true;
+    if (state_.pointCapture && handlePointCapture(result, message)) return true;
     switch (message) {
     case plat::WM_ACTIVATE:
-        if ((wParam & 0xFFFF) != plat::WA_INACTIVE) {
-            if (followCursor_) recentre();
-            if (hideCursor_) hidePointer();
-            raise(kActivated);
-            active_ = true;
-            deactivatedAt_ = 0;
-        } else {
-            raise(kDeactivated);
-            if (active_) deactivatedAt_ = plat::thread::tickMs64();
-            active_ = false;
-        }
+        onActivate((wParam & 0xFFFF) != plat::WA_INACTIVE);
         return false;
     case plat::WM_CLOSE:
         onClose(result);
         return true;
     case plat::WM_ENDSESSION:
         if (!wParam) return false;
-        sessionEnding_ = true;
+        state_.sessionEnding = true;
         if (!closed_) {
             w::sendMessage(handle(), plat::WM_CLOSE, 0, 0);
-            if (settings_) settings_->save();
+            if (state_.settings) state_.settings->save();
         }
         result = 0;
         return true;
-    case plat::WM_NCHITTEST:
-        if (!easyDrag_ && !frameDrawer_) return Box::handleMessage(result, message, wParam, lParam);
-        result = hitTest(wParam, lParam);
-        return true;
-    case plat::WM_SIZING:
-        sizingRules(wParam, reinterpret_cast<plat::Rect*>(lParam));
-        result = 1;
-        return true;
     case plat::WM_WINDOWPOSCHANGING:
-        if (keepInScreen_ && lParam && !isMinimized() && !isMaximized())
-            clampIntoScreen(reinterpret_cast<w::WindowPos*>(lParam));
         raise(kPositionChanging);
         return false;
     case plat::WM_NCLBUTTONDOWN:
     case plat::WM_LBUTTONDOWN:
         raise(kLeftDown);
-        if (message == plat::WM_LBUTTONDOWN) w::setFocus(handle());
-        return message == plat::WM_LBUTTONDOWN ? Box::handleMessage(result, message, wParam, lParam) : false;
+        if (message == plat::WM_NCLBUTTONDOWN) return false;
+        w::setFocus(handle());
+        return Box::handleMessage(result, message, wParam, lParam);
     case plat::WM_NCLBUTTONUP:
     case plat::WM_LBUTTONUP:
         raise(kLeftUp);
@@ -1365,7 +1021,7 @@ bool Window::handleMessage(plat::LResult& result, uint32_t message, plat::WParam
     case plat::WM_NCLBUTTONDBLCLK:
     case plat::WM_LBUTTONDBLCLK:
         raise(kDoubleClick);
-        if (passDoubleClicks_) return false;
+        if (state_.passDoubleClicks) return false;
         result = 0;
         return true;
     case plat::WM_NCMBUTTONDOWN:
@@ -1381,13 +1037,13 @@ bool Window::handleMessage(plat::LResult& result, uint32_t message, plat::WParam
         return false;
     case plat::WM_NCMOUSEMOVE:
     case plat::WM_MOUSEMOVE:
-        if (followCursor_) recentre();
-        if (hideCursor_) hidePointer();
+        if (state_.followCursor) recentre();
+        if (state_.hideCursor) hidePointer();
         extras_.onMouseMove();
         raise(kMouseMoved);
         return false;
     case plat::WM_SETCURSOR:
-        if ((!followCursor_ && !hideCursor_) || !shown_)
+        if ((!state_.followCursor && !state_.hideCursor) || !state_.shown)
             return Box::handleMessage(result, message, wParam, lParam);
         hidePointer();
         result = 1;
@@ -1408,34 +1064,28 @@ bool Window::handleMessage(plat::LResult& result, uint32_t message, plat::WParam
         }
         return Box::handleMessage(result, message, wParam, lParam);
     case plat::WM_DRAWCLIPBOARD:
-        raise(kClipboardChanged);
-        if (nextViewer_) w::postMessage(nextViewer_, message, wParam, lParam);
-        result = 0;
-        return true;
     case plat::WM_CHANGECBCHAIN:
-        if (reinterpret_cast<w::Hwnd>(wParam) == nextViewer_)
-            nextViewer_ = reinterpret_cast<w::Hwnd>(lParam);
-        else if (nextViewer_)
-            w::postMessage(nextViewer_, message, wParam, lParam);
+        onClipboardChain(message, wParam, lParam);
         result = 0;
         return true;
     case plat::WM_KEYDOWN:
-        lastKey_ = int32_t(wParam);
+        state_.lastKey = int32_t(wParam);
         raise(kKeyDown);
         if (wParam != plat::VK_RETURN) return false;
         result = 0;
         return true;
     case plat::WM_SYSCOMMAND:
-        if ((wParam & 0xFFF0) == plat::SC_CLOSE && closeToTray_ && !inTray_) {
+        if ((wParam & 0xFFF0) == plat::SC_CLOSE && tray_.isClosingToTray() && !tray_.isInTray()) {
             iconizeToTray();
             result = 0;
             return true;
         }
         return false;
     case plat::WM_POWERBROADCAST:
-        // Linux sends none; kept for the platform's numbers (4 suspend, 7 and 18 resume).
-        if (wParam == 4) suspended_ = true;
-        if (wParam == 7 || wParam == 18) suspended_ = false;
+        // Linux sends none; kept for the platform's events of suspending and resuming.
+        if (wParam == plat::PBT_APMSUSPEND) state_.suspended = true;
+        if (wParam == plat::PBT_APMRESUMESUSPEND || wParam == plat::PBT_APMRESUMEAUTOMATIC)
+            state_.suspended = false;
         return false;
     case plat::WM_DROPFILES:
         if (isAcceptingFiles()) return Box::handleMessage(result, message, wParam, lParam);
@@ -1443,20 +1093,17 @@ bool Window::handleMessage(plat::LResult& result, uint32_t message, plat::WParam
         result = 0;
         return true;
     case kRequestMessage: {
-        auto* r = reinterpret_cast<Request*>(lParam);
-        if (r) std::copy(std::begin(r->values), std::end(r->values), requestValues_);
-        if (wParam == 1) delete r;
-        requestResult_ = 0;
+        // A posted request (wParam 1) owns its copy of the values: it ends here.
+        std::unique_ptr<Request> posted(wParam == 1 ? reinterpret_cast<Request*>(lParam) : nullptr);
+        if (auto* r = reinterpret_cast<const Request*>(lParam))
+            std::copy(std::begin(r->values), std::end(r->values), state_.requestValues);
+        state_.requestResult = 0;
         raise(kRequest);
-        result = requestResult_;
+        result = state_.requestResult;
         return true;
     }
-    case kTrayMessage:
-        onTrayMessage(lParam);
-        result = 0;
-        return true;
     case kComeToFrontMessage:
-        if (inTray_) restore();
+        if (isInTray()) restore();
         if (isMinimized()) restore();
         setActive(true);
         result = 0;
@@ -1476,46 +1123,47 @@ bool Window::handleMessage(plat::LResult& result, uint32_t message, plat::WParam
         raise(kPrivateMessageArrived);
         result = 0;
         return true;
-    case kCallMessage: {
-        const auto* call = reinterpret_cast<const CallData*>(lParam);
-        const plat::Rect& r = call->bounds;
-        switch (call->what) {
-        case kCallLocation:
-            Box::setLocation(r.left, r.top);
-            break;
-        case kCallSize:
-            setSize(r.right, r.bottom);
-            break;
-        case kCallBounds:
-            setBounds(r.left, r.top, r.width(), r.height());
-            break;
-        case kCallOpacity:
-            setOpacity(r.left, call->flag);
-            break;
-        case kCallHoverHide: {
-            const auto* a = static_cast<const HoverHideArgs*>(call->pointer);
-            setHoverHide(a->enable, a->mode, a->onlyWhileOnTop, a->delaySeconds, a->shrunkWidth,
-                         a->shrunkHeight, a->shiftKeeps);
-            break;
-        }
-        case kCallFrameDrawer:
-            setFrameDrawer(static_cast<drawer::IWindow*>(call->pointer), call->flag);
-            break;
-        case kCallLayout:
-            doLayout();
-            break;
-        default:
-            break;
-        }
-        result = 0;
-        return true;
-    }
     case TKM_CLOSE:
         if (invisible_.handle()) w::sendMessage(invisible_.handle(), TKM_CLOSE, 0, 0);
         result = 0;
         return true;
     default:
         return Box::handleMessage(result, message, wParam, lParam);
+    }
+}
+
+bool Window::handlePointCapture(plat::LResult& result, uint32_t message) {
+    switch (message) {
+    case plat::WM_LBUTTONDOWN:
+    case plat::WM_RBUTTONDOWN:
+    case plat::WM_MBUTTONDOWN:
+    case plat::WM_NCLBUTTONDOWN:
+    case plat::WM_NCRBUTTONDOWN:
+    case plat::WM_NCMBUTTONDOWN:
+        // The press picks the point: letting go of the capture ends it (below).
+        w::releaseCapture();
+        if (state_.pointCapture) endPointCapture(); // the capture had already gone
+        result = 0;
+        return true;
+    case plat::WM_CAPTURECHANGED:
+        endPointCapture();
+        return false;
+    default:
+        return false;
+    }
+}
+
+void Window::onActivate(bool active) {
+    if (active) {
+        if (state_.followCursor) recentre();
+        if (state_.hideCursor) hidePointer();
+        raise(kActivated);
+        state_.active = true;
+        state_.deactivatedAt = 0;
+    } else {
+        raise(kDeactivated);
+        if (state_.active) state_.deactivatedAt = plat::thread::tickMs64();
+        state_.active = false;
     }
 }
 
@@ -1536,74 +1184,45 @@ void Window::onPositionChanged() {
     height_ = r.height();
     if (moved) raise(kMoved);
     if (sized && !isMinimized()) {
-        applyShape();
+        frame_.applyShape();
         doLayout();
         repaint();
     }
-    if ((moved || sized) && !isMaximized() && !isMinimized()) restoreRect_ = r;
+    if (moved || sized) placement_.boundsChanged(r);
 }
 
 void Window::onSize(plat::WParam kind) {
-    if (kind == plat::SIZE_RESTORED) {
-        if (maximized_) {
-            maximized_ = false;
-            doLayout();
-            saveBounds(false);
-        }
-        raise(kRestoredSize);
-    } else if (kind == plat::SIZE_MINIMIZED) {
-        maximized_ = false;
-        if (settings_) {
-            settings_->setMaximized(false);
-            settings_->setRestoreBounds(restoreRect_.left, restoreRect_.top, restoreRect_.width(),
-                                        restoreRect_.height());
-        }
-    } else if (kind == plat::SIZE_MAXIMIZED) {
-        maximized_ = true;
-        doLayout();
-        if (settings_) {
-            settings_->setMaximized(true);
-            settings_->setRestoreBounds(restoreRect_.left, restoreRect_.top, restoreRect_.width(),
-                                        restoreRect_.height());
-        }
-    }
+    placement_.sizeKindChanged(kind);
+    if (kind == plat::SIZE_RESTORED) raise(kRestoredSize);
     raise(kSized);
 }
 
 // ---- Menus ----------------------------------------------------------------------------
 
 void Window::setMenu(IMenuEx* menu) {
-    menu_ = menu;
-}
-
-void Window::setTrayMenu(IPopupMenu* menu) {
-    trayMenu_ = menu;
-    if (auto* popup = dynamic_cast<PopupMenu*>(menu)) popup->followWindow(this);
+    state_.menu = menu;
 }
 
 void Window::setPopupMenu(IPopupMenu* menu, bool owned) {
-    if (menu != popupMenu_) releasePopupMenu();
-    popupMenu_ = menu;
-    ownsPopupMenu_ = menu && owned;
+    if (menu != state_.popupMenu) releasePopupMenu();
+    state_.popupMenu = menu;
+    if (menu && owned && state_.ownedPopupMenu.get() != menu) state_.ownedPopupMenu.reset(menu);
+    if (!owned && state_.ownedPopupMenu.get() == menu) [[maybe_unused]] IPopupMenu* m = state_.ownedPopupMenu.detach();
     if (auto* popup = dynamic_cast<PopupMenu*>(menu)) popup->followWindow(this);
 }
 
 void Window::releasePopupMenu() {
-    IPopupMenu* menu = popupMenu_;
-    bool owned = ownsPopupMenu_;
-    popupMenu_ = nullptr;
-    ownsPopupMenu_ = false;
-    if (!menu) return;
+    IPopupMenu* menu = std::exchange(state_.popupMenu, nullptr);
     if (auto* popup = dynamic_cast<PopupMenu*>(menu)) popup->followWindow(nullptr);
-    if (owned) menu->release();
+    state_.ownedPopupMenu.reset();
 }
 
 bool Window::routeCommand(int32_t id) {
-    if (menu_ && menu_->containsId(id)) {
-        menu_->select(id);
+    if (state_.menu && state_.menu->containsId(id)) {
+        state_.menu->select(id);
         return true;
     }
-    for (IPopupMenu* menu : {trayMenu_, popupMenu_})
+    for (IPopupMenu* menu : {tray_.menu(), state_.popupMenu})
         if (menu && menu->containsId(id)) {
             menu->select(id);
             return true;
@@ -1612,22 +1231,12 @@ bool Window::routeCommand(int32_t id) {
 }
 
 void Window::openPopupMenu() {
-    if (!popupMenu_) return;
+    IPopupMenu* menu = state_.popupMenu;
+    if (!menu) return;
     raise(kPopupOpening);
     plat::Point p{0, 0};
     if (!w::getCursorPos(&p)) return;
-    popupMenu_->trackBelow(p.x, p.y, this);
-}
-
-void Window::openTrayMenu() {
-    if (!trayMenu_) return;
-    // In the foreground, so that a click elsewhere closes the menu. A window hidden in the
-    // tray stays hidden: the menu is a window of its own.
-    if (shown_) w::setForegroundWindow(handle());
-    plat::Point p{0, 0};
-    if (!w::getCursorPos(&p)) return;
-    trayMenu_->trackAbove(p.x, p.y, this);
-    if (shown_) w::setForegroundWindow(handle());
+    menu->trackBelow(p.x, p.y, this);
 }
 
 // ---- Wheel, pointer, clipboard ----------------------------------------------------------
@@ -1642,34 +1251,34 @@ plat::LResult Window::windowWheel(plat::WParam wParam, plat::LParam lParam) {
         if (!ch || !c->isContainer() || !c->isShown() || !c->containsScreenPoint(x, y)) continue;
         if (w::sendMessage(ch, plat::WM_MOUSEWHEEL, wParam, lParam) == 0) return 0;
     }
-    if (listeners_[IWindow::kWheel].empty()) return 1;
+    if (!hasListeners(IWindow::kWheel)) return 1;
     uint32_t lines = 3;
     w::systemParametersInfo(plat::SPI_GETWHEELSCROLLLINES, 0, &lines, 0);
     int16_t delta = int16_t(plat::hiWord(wParam));
-    windowWheelLines_ = delta < 0 ? -int32_t(lines) : int32_t(lines);
+    state_.wheelLines = delta < 0 ? -int32_t(lines) : int32_t(lines);
     raise(IWindow::kWheel);
     return 0;
 }
 
 void Window::setFollowCursor(bool on) {
-    followCursor_ = on;
+    state_.followCursor = on;
     Toolkit::runOnThreadOf(handle(), [this] { recentre(); });
 }
 
 void Window::setHideCursor(bool on) {
-    hideCursor_ = on;
+    state_.hideCursor = on;
 }
 
 void Window::recentre() {
     if (!handle()) return;
     w::killTimer(handle(), kRecentreTimer);
-    if (!followCursor_) return;
+    if (!state_.followCursor) return;
     plat::Point p{0, 0};
     plat::Rect r;
     if (!w::getCursorPos(&p) || !w::getWindowRect(handle(), &r)) return;
     int32_t halfW = r.width() / 2, halfH = r.height() / 2;
     if (p.x - r.left != halfW || p.y - r.top != halfH) setLocation(p.x - halfW, p.y - halfH);
-    if (shown_) w::setTimer(handle(), kRecentreTimer, kRecentreMs, nullptr);
+    if (state_.shown) w::setTimer(handle(), kRecentreTimer, kRecentreMs, nullptr);
 }
 
 void Window::hidePointer() {
@@ -1682,17 +1291,30 @@ void Window::setClipboardViewer(bool on) {
             leaveClipboardChain();
             return;
         }
-        if (clipboardViewer_ || !handle()) return;
-        clipboardViewer_ = true;
-        nextViewer_ = plat::shell::setClipboardViewer(handle());
+        if (state_.clipboardViewer || !handle()) return;
+        state_.clipboardViewer = true;
+        state_.nextViewer = plat::shell::setClipboardViewer(handle());
     });
 }
 
+void Window::onClipboardChain(uint32_t message, plat::WParam wParam, plat::LParam lParam) {
+    w::Hwnd& next = state_.nextViewer;
+    if (message == plat::WM_DRAWCLIPBOARD) {
+        raise(kClipboardChanged);
+    } else if (reinterpret_cast<w::Hwnd>(wParam) == next) {
+        // WM_CHANGECBCHAIN: the next viewer leaves; the one after it takes its place.
+        next = reinterpret_cast<w::Hwnd>(lParam);
+        return;
+    }
+    // Passed on along the chain; a viewer that has gone meanwhile is simply skipped.
+    if (next) [[maybe_unused]] bool posted = w::postMessage(next, message, wParam, lParam);
+}
+
 void Window::leaveClipboardChain() {
-    if (!clipboardViewer_) return;
-    clipboardViewer_ = false;
-    if (handle()) plat::shell::changeClipboardChain(handle(), nextViewer_);
-    nextViewer_ = nullptr;
+    if (!state_.clipboardViewer) return;
+    state_.clipboardViewer = false;
+    if (handle()) plat::shell::changeClipboardChain(handle(), state_.nextViewer);
+    state_.nextViewer = nullptr;
 }
 
 } // namespace s::gui::win

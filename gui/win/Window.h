@@ -13,15 +13,24 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
+#include <type_traits>
 #include <vector>
 
+#include "gui/IPopupMenu.h"
 #include "gui/IWindow.h"
 #include "gui/win/Box.h"
 #include "gui/win/InvisibleWindow.h"
 #include "gui/win/LanguageRelay.h"
 #include "gui/win/WindowExtras.h"
+#include "gui/win/WindowFrame.h"
+#include "gui/win/WindowPlacement.h"
+#include "gui/win/WindowTray.h"
+#include "core/base/Held.h"
+#include "core/base/Shared.h"
 #include "lang/ILangListener.h"
 #include "platform/display/Display.h"
 
@@ -38,7 +47,7 @@ namespace s::gui::win {
 
 class UIThread;
 
-class Window : public Box, public IWindow, public lang::ILangListener, private IExtrasHost {
+class Window : public Box, public IWindow, public lang::ILangListener {
   public:
     static constexpr int32_t kPoolCapacity = 0;
     const char16_t* getClassName() const override { return u"s_gui_win_Window"; }
@@ -49,7 +58,7 @@ class Window : public Box, public IWindow, public lang::ILangListener, private I
 
     // Private messages of the window (the platform's first private message number and on).
     static constexpr uint32_t kRequestMessage = plat::WM_USER + 1;     // lParam: the request
-    static constexpr uint32_t kTrayMessage = plat::WM_USER + 2;        // lParam: mouse message
+    static constexpr uint32_t kTrayMessage = WindowTray::kTrayMessage; // lParam: mouse message
     static constexpr uint32_t kComeToFrontMessage = plat::WM_USER + 3; // from a second instance
     static constexpr uint32_t kInformationMessage = plat::WM_USER + 4; // wParam: the text
     static constexpr uint32_t kErrorMessage = plat::WM_USER + 5;       // wParam: the text
@@ -65,6 +74,9 @@ class Window : public Box, public IWindow, public lang::ILangListener, private I
     static void setStopWaitMs(uint32_t ms);
     // Windows alive in the process (created and not yet destroyed).
     static int32_t liveCount();
+    // Released windows whose thread never ended (stuck in a handler): they were left behind,
+    // and a program that closes with one has not ended cleanly.
+    static int32_t abandonedCount();
 
     UIThread* uiThread() const { return thread_; }
     plat::window::Hwnd invisibleHandle() const { return invisible_.handle(); }
@@ -97,11 +109,11 @@ class Window : public Box, public IWindow, public lang::ILangListener, private I
     void addListener(int32_t event, events::IEventListener* listener) override;
     bool isClosed() const override { return closed_.load(); }
     void close() override;
-    void vetoClose() override { closeVetoed_ = true; }
+    void vetoClose() override { state_.closeVetoed = true; }
     bool waitUntilClosed(uint32_t timeoutMs = 0) override;
     void show(bool visible, bool activate) override;
     void setActive(bool active) override;
-    bool isActive() const override { return active_; }
+    bool isActive() const override { return state_.active; }
     bool isMinimized() const override;
     void minimize() override;
     bool isMaximized() const override;
@@ -111,18 +123,18 @@ class Window : public Box, public IWindow, public lang::ILangListener, private I
     void setTitle(const char16_t* text) override;
     void setTitleTextIds(int32_t titleId, int32_t versionId) override;
     void iconizeToTray() override;
-    bool isInTray() const override { return inTray_; }
+    bool isInTray() const override { return tray_.isInTray(); }
     void setShowTrayIcon(bool show) override;
-    void setCloseToTray(bool on) override { closeToTray_ = on; }
-    bool isTrayIconShown() const override { return trayIconShown_; }
+    void setCloseToTray(bool on) override { tray_.setCloseToTray(on); }
+    bool isTrayIconShown() const override { return tray_.isIconShown(); }
     void setEasyDrag(bool on) override;
     void setKeepOnTop(bool on) override;
-    bool isKeepOnTop() const override { return keepOnTop_; }
+    bool isKeepOnTop() const override { return state_.keepOnTop; }
     void setMiddleClickAction(const char16_t* action) override;
     int32_t sendRequest(int32_t a, int32_t b, int32_t c, int32_t d) override;
     bool postRequest(int32_t a, int32_t b, int32_t c, int32_t d) override;
     int32_t getRequestValue(int32_t index) const override;
-    void setRequestResult(int32_t value) override { requestResult_ = value; }
+    void setRequestResult(int32_t value) override { state_.requestResult = value; }
     void showInformationOnWindow(const char16_t* text) override;
     void showErrorOnWindow(const char16_t* text) override;
     bool askYesNoOnWindow(const char16_t* text) override;
@@ -130,15 +142,15 @@ class Window : public Box, public IWindow, public lang::ILangListener, private I
     void saveBounds(bool endHoverHiding) override;
     bool isOnScreen() const override;
     void moveIntoScreen() override;
-    bool isSessionEnding() const override { return sessionEnding_; }
+    bool isSessionEnding() const override { return state_.sessionEnding; }
 
     // More of the window's own operations.
-    bool isEasyDrag() const { return easyDrag_; }
-    const char16_t* getMiddleClickAction() const { return middleClickAction_.c_str(); }
+    bool isEasyDrag() const { return state_.easyDrag; }
+    const char16_t* getMiddleClickAction() const;
     void setPinTrayIcon(bool pin);
-    void setTrayClickToggles(bool on) { trayClickToggles_ = on; }
-    void setPassDoubleClicks(bool on) { passDoubleClicks_ = on; }
-    void setCheckPositionOnShow(bool on) { checkPositionOnShow_ = on; }
+    void setTrayClickToggles(bool on) { tray_.setClickToggles(on); }
+    void setPassDoubleClicks(bool on) { state_.passDoubleClicks = on; }
+    void setCheckPositionOnShow(bool on) { placement_.setCheckPositionOnShow(on); }
     // Keeps the window inside the screen (the virtual screen with several monitors, the
     // work area with one) whenever it moves or changes size.
     void setKeepInScreen(bool on);
@@ -146,41 +158,38 @@ class Window : public Box, public IWindow, public lang::ILangListener, private I
     // window. An owned icon is destroyed when replaced and with the window.
     void setSmallIcon(plat::window::Hicon icon, bool owned);
     void setLargeIcon(plat::window::Hicon icon, bool owned);
-    plat::window::Hicon getSmallIcon() const { return smallIcon_; }
-    plat::window::Hicon getLargeIcon() const { return largeIcon_; }
+    plat::window::Hicon getSmallIcon() const { return state_.smallIcon.icon; }
+    plat::window::Hicon getLargeIcon() const { return state_.largeIcon.icon; }
     // The picture of the tray icon (a plain square of the background colour until set).
     void setTrayPicture(const plat::display::IconImage& picture);
     void setResizable(bool on);
-    bool isResizable() const { return resizable_; }
+    bool isResizable() const { return frame_.isResizable(); }
     void setMaximizeBox(bool on);
     void setMinimizeBox(bool on);
     // True: the window manager's frame; false: none (the window draws its own).
     void setNativeFrame(bool on);
     void setFrameDrawer(drawer::IWindow* drawer, bool owned);
-    drawer::IWindow* getFrameDrawer() const { return frameDrawer_; }
+    drawer::IWindow* getFrameDrawer() const { return frame_.getDrawer(); }
     // The window's language pack. Components attached to the window take it when they have
     // none and hear of a change of language through the window: whichever thread chooses the
     // language, the caption, menus and controls relabel on the window's thread, then event 20
     // is raised there.
     void setLocalizer(lang::Localizer* localizer);
-    lang::Localizer* getLocalizer() const { return localizer_; }
+    lang::Localizer* getLocalizer() const { return state_.localizer; }
     LanguageRelay& languageRelay() { return relay_; }
     void setSkinner(drawer::Skinner* skinner);
-    drawer::Skinner* getSkinner() const { return skinner_; }
+    drawer::Skinner* getSkinner() const { return state_.skinner; }
     void closeOn(IComponent* component);
     // The status bar, placed along the bottom of the client area; the window owns it from
     // then on (a replaced one is released, as is the last one with the window).
     void setStatusBar(IComponent* bar);
-    IComponent* getStatusBar() const { return statusBar_; }
-    void setMinWidth(int32_t w) { minWidthExplicit_ = w; }
-    void setMinHeight(int32_t h) { minHeightExplicit_ = h; }
-    void setKeepMinSize(bool width, bool height) {
-        keepMinWidth_ = width;
-        keepMinHeight_ = height;
-    }
-    int32_t getLastKey() const { return lastKey_; }
+    IComponent* getStatusBar() const { return state_.statusBar; }
+    void setMinWidth(int32_t w) { state_.minWidth = w; }
+    void setMinHeight(int32_t h) { state_.minHeight = h; }
+    void setKeepMinSize(bool width, bool height) { frame_.setKeepMinSize(width, height); }
+    int32_t getLastKey() const { return state_.lastKey; }
     // Lines the wheel turned (negative towards the user), valid while event 14 is raised.
-    int32_t getWheelLines() const override { return windowWheelLines_; }
+    int32_t getWheelLines() const override { return state_.wheelLines; }
 
     // Menus. Commands arriving at the window go to the menu bar, else the tray menu, else the
     // pop-up menu, whichever holds the command. The tray menu opens above the pointer on a
@@ -188,27 +197,27 @@ class Window : public Box, public IWindow, public lang::ILangListener, private I
     // on a right click in the window (event 3, then 19). An owned pop-up menu is released
     // when replaced and with the window. All of them relabel on the window's thread.
     void setMenu(IMenuEx* menu);
-    IMenuEx* getMenu() const { return menu_; }
+    IMenuEx* getMenu() const { return state_.menu; }
     void setTrayMenu(IPopupMenu* menu);
-    IPopupMenu* getTrayMenu() const { return trayMenu_; }
+    IPopupMenu* getTrayMenu() const { return tray_.menu(); }
     void setPopupMenu(IPopupMenu* menu, bool owned);
-    IPopupMenu* getPopupMenu() const { return popupMenu_; }
+    IPopupMenu* getPopupMenu() const { return state_.popupMenu; }
 
     // The clipboard-viewer chain: while joined, event 27 is raised whenever the clipboard's
     // contents change (in this program or another); changes are passed on along the chain.
     void setClipboardViewer(bool on);
-    bool isClipboardViewer() const { return clipboardViewer_; }
+    bool isClipboardViewer() const { return state_.clipboardViewer; }
     // Keeps the window centred under the pointer (re-centred on activation, mouse moves,
     // showing and every 100 ms while shown).
     void setFollowCursor(bool on);
-    bool isFollowCursor() const { return followCursor_; }
+    bool isFollowCursor() const { return state_.followCursor; }
     // Hides the pointer over the window (back as the arrow over the tray icon).
     void setHideCursor(bool on);
-    bool isHideCursor() const { return hideCursor_; }
-    bool isSuspended() const { return suspended_; }
+    bool isHideCursor() const { return state_.hideCursor; }
+    bool isSuspended() const { return state_.suspended; }
     // The sizing rectangle, valid while event 8 (kSizing) is raised.
-    plat::Rect& sizingRect() { return sizingRect_; }
-    int32_t sizingEdge() const { return sizingEdge_; }
+    plat::Rect& sizingRect() { return frame_.sizingRect(); }
+    int32_t sizingEdge() const { return frame_.sizingEdge(); }
 
     // A later start of the program handed over its command line: on any thread, brings the
     // window to the front (message 1027) and passes the paths on as a drop. Paths are raw
@@ -218,7 +227,9 @@ class Window : public Box, public IWindow, public lang::ILangListener, private I
     // Answer of the frame hit test at (x, y) relative to the window's top-left corner of a
     // w × h window: an edge or corner code in the 5-pixel bands (30-pixel corner zones),
     // otherwise HTCLIENT.
-    static int32_t frameHitCode(int32_t x, int32_t y, int32_t w, int32_t h);
+    static int32_t frameHitCode(int32_t x, int32_t y, int32_t w, int32_t h) {
+        return WindowFrame::hitCode(x, y, w, h);
+    }
 
     bool handleMessage(plat::LResult& result, uint32_t message, plat::WParam wParam,
                        plat::LParam lParam) override;
@@ -276,7 +287,7 @@ class Window : public Box, public IWindow, public lang::ILangListener, private I
     void setToolWindow(bool on);
     void setClientEdge(bool on);
     void setAppWindowStyle(bool on);
-    bool isAppWindowStyle() const { return appWindowStyle_; }
+    bool isAppWindowStyle() const { return frame_.isAppWindowStyle(); }
     // The tray icon alone, without tray mode: shown or removed (a pinned one stays).
     void setTrayIcon(bool on);
     // A shown tray icon takes the window's current picture and title again.
@@ -293,9 +304,9 @@ class Window : public Box, public IWindow, public lang::ILangListener, private I
     // presses a button anywhere (or the capture goes elsewhere); then the pointer's position
     // is stored and event 17 is raised.
     void startPointCapture();
-    bool isPointCapture() const { return pointCapture_; }
-    int32_t getCapturedX() const { return capturedX_; }
-    int32_t getCapturedY() const { return capturedY_; }
+    bool isPointCapture() const { return state_.pointCapture; }
+    int32_t getCapturedX() const { return state_.capturedX; }
+    int32_t getCapturedY() const { return state_.capturedY; }
 
     // Writes a PNG picture of the window shown one pixel inside this window's top-left
     // corner (the top-most there: this window itself while it is shown on top), as the
@@ -309,113 +320,110 @@ class Window : public Box, public IWindow, public lang::ILangListener, private I
     struct Request {
         int32_t values[4] = {0, 0, 0, 0};
     };
+    // What the middle button does (the settings' texts "DoNothing", "Close", "Iconize").
+    enum class MiddleClick : uint8_t { kDoNothing, kClose, kIconize };
+    // An icon of the frame, destroyed with the slot when the window owns it.
+    struct IconSlot {
+        struct Destroy {
+            void operator()(plat::window::Hicon icon) const;
+        };
+        plat::window::Hicon icon = nullptr;
+        std::unique_ptr<std::remove_pointer_t<plat::window::Hicon>, Destroy> owned;
+    };
+    // The window's own state, its defaults written once: a window going back to its pool
+    // returns to them with `state_ = State{}`. Flags that the window's thread changes and any
+    // thread may read are Shared; everything else belongs to the window's thread (or to the
+    // thread building the window before it is shown).
+    struct State {
+        IWindowSettings* settings = nullptr;
+        lang::Localizer* localizer = nullptr;
+        drawer::Skinner* skinner = nullptr;
+        IComponent* statusBar = nullptr;
+        std::vector<IComponent*> closeTriggers;
+        int32_t titleTextId = -1, versionTextId = -1;
 
+        base::Shared<bool> shown{false}, active{false}, sessionEnding{false};
+        base::Shared<uint64_t> deactivatedAt{0};
+        bool closeVetoed = false, suspended = false;
+
+        base::Shared<bool> easyDrag{false}, keepOnTop{false};
+        base::Shared<MiddleClick> middleClick{MiddleClick::kDoNothing};
+        bool passDoubleClicks = true;
+
+        IconSlot smallIcon, largeIcon;
+        int32_t minWidth = -1, minHeight = -1;
+        int32_t lastKey = 0;
+        int32_t requestValues[4] = {0, 0, 0, 0};
+        int32_t requestResult = 0;
+        int32_t wheelLines = 0;
+
+        IMenuEx* menu = nullptr;
+        IPopupMenu* popupMenu = nullptr;
+        base::Held<IPopupMenu> ownedPopupMenu; // the pop-up menu when the window owns it
+
+        base::Shared<bool> clipboardViewer{false};
+        plat::window::Hwnd nextViewer = nullptr;
+        base::Shared<bool> followCursor{false}, hideCursor{false};
+        base::Shared<bool> pointCapture{false};
+        base::Shared<int32_t> capturedX{0}, capturedY{0};
+    };
+    // The window as its parts (extras, tray, frame, placement) see it.
+    class PartsHost;
+
+    // The window's thread: asserts it in debug builds (no-op before the thread exists).
+    void assertOwnThread() const;
+    bool onOwnThread() const;
     void resetWindow();
-    // True when the caller is not the window's thread and the call was sent there.
-    bool sentToOwnThread(int32_t what, const plat::Rect& bounds, void* pointer = nullptr, bool flag = false);
+    void leaveSession();
+    // True when the caller is not the window's thread and `job` ran there.
+    bool sentToOwnThread(const std::function<void()>& job);
     void releaseStatusBar();
     void raise(int32_t event);
     bool stopThread();
     void updateCaption();
-    bool addTrayIcon();
-    void removeTrayIcon();
-    plat::display::IconImage trayPictureOrDefault() const;
     void onClose(plat::LResult& result);
     // Records the state and wakes the threads waiting for the close.
     void setClosed(bool closed);
-    plat::LResult hitTest(plat::WParam wParam, plat::LParam lParam);
-    void sizingRules(plat::WParam edge, plat::Rect* rect);
-    void onTrayMessage(plat::LParam mouseMessage);
     void onPositionChanged();
     void onSize(plat::WParam kind);
     void middleClick();
     void forwardDrop(plat::WParam drop);
-    void applyShape();
-    void clampIntoScreen(plat::window::WindowPos* pos);
-    plat::Rect workAreaOfWindow() const;
-    void setStyleBits(uint32_t add, uint32_t remove, bool ex);
-    // Adds `bit` to the style (the extended style with `ex`) when `on`, else removes it.
-    void setStyleBit(uint32_t bit, bool on, bool ex);
     void setIcon(uint32_t which, plat::window::Hicon icon, bool owned);
-
-    UIThread* thread_ = nullptr;
-    InvisibleWindow invisible_;
-    std::vector<events::IEventListener*> listeners_[kEventCount + 1];
-    std::vector<IComponent*> closeTriggers_;
-    IWindowSettings* settings_ = nullptr;
-    lang::Localizer* localizer_ = nullptr;
-    drawer::Skinner* skinner_ = nullptr;
-    IComponent* statusBar_ = nullptr;
-    drawer::IWindow* frameDrawer_ = nullptr;
-
-    std::u16string title_;
-    int32_t titleTextId_ = -1, versionTextId_ = -1;
-
-    bool resizable_ = true, maximizeBox_ = true, minimizeBox_ = true;
-    // States the window's thread changes and any thread may ask about.
-    std::atomic<bool> shown_{false};
-    std::atomic<bool> closed_{false};
-    // Waiters of waitUntilClosed sleep until the window closes.
-    std::mutex closedMutex_;
-    std::condition_variable closedChanged_;
-    bool closeVetoed_ = false;
-    std::atomic<bool> active_{false};
-    std::atomic<uint64_t> deactivatedAt_{0};
-    bool maximized_ = false;
-    plat::Rect restoreRect_{0, 0, 500, 500};
-    std::atomic<bool> sessionEnding_{false};
-    bool suspended_ = false;
-
-    bool easyDrag_ = false, keepOnTop_ = false;
-    std::u16string middleClickAction_ = u"DoNothing";
-    bool passDoubleClicks_ = true, checkPositionOnShow_ = true, keepInScreen_ = false;
-
-    std::atomic<bool> trayIconShown_{false}, inTray_{false};
-    bool showTrayIcon_ = false, pinTrayIcon_ = false;
-    bool closeToTray_ = false, trayClickToggles_ = true;
-    plat::display::IconImage trayPicture_;
-    plat::window::Hicon smallIcon_ = nullptr, largeIcon_ = nullptr;
-    bool ownsSmallIcon_ = false, ownsLargeIcon_ = false;
-
-    int32_t minWidthExplicit_ = -1, minHeightExplicit_ = -1;
-    bool keepMinWidth_ = true, keepMinHeight_ = true;
-    int32_t sizingEdge_ = 0;
-    plat::Rect sizingRect_{};
-
-    int32_t lastKey_ = 0;
-    int32_t requestValues_[4] = {0, 0, 0, 0};
-    int32_t requestResult_ = 0;
-    WindowExtras extras_{*this};
-
-    // IExtrasHost
-    plat::window::Hwnd extrasWindow() const override { return handle(); }
-    bool extrasTopMost() const override { return keepOnTop_; }
-    void extrasRaise(int32_t event) override { raise(event); }
-    void extrasInform(const char16_t* text) override;
-
     void relabelOnOwnThread(lang::Localizer* localizer);
     bool routeCommand(int32_t id);
     void openPopupMenu();
-    void openTrayMenu();
     plat::LResult windowWheel(plat::WParam wParam, plat::LParam lParam);
     void recentre();
     void hidePointer();
     void leaveClipboardChain();
     void releasePopupMenu();
-
-    LanguageRelay relay_{this};
-    IMenuEx* menu_ = nullptr;
-    IPopupMenu* trayMenu_ = nullptr;
-    IPopupMenu* popupMenu_ = nullptr;
-    bool ownsPopupMenu_ = false;
-    std::atomic<bool> clipboardViewer_{false};
-    plat::window::Hwnd nextViewer_ = nullptr;
-    std::atomic<bool> followCursor_{false}, hideCursor_{false};
-    int32_t windowWheelLines_ = 0;
-    bool appWindowStyle_ = true;
-    std::atomic<bool> pointCapture_{false};
-    std::atomic<int32_t> capturedX_{0}, capturedY_{0};
     void endPointCapture();
+    bool handlePointCapture(plat::LResult& result, uint32_t message);
+    void onActivate(bool active);
+    void onClipboardChain(uint32_t message, plat::WParam wParam, plat::LParam lParam);
+    bool hasListeners(int32_t event) const;
+
+    UIThread* thread_ = nullptr;
+    InvisibleWindow invisible_;
+    uint64_t sessionListener_ = 0;
+    // Listeners are added on any thread and told on the window's thread.
+    mutable std::mutex listenersMutex_;
+    std::vector<events::IEventListener*> listeners_[kEventCount + 1];
+    // The caption, set and read on any thread.
+    mutable std::mutex titleMutex_;
+    std::u16string title_;
+    // Waiters of waitUntilClosed sleep until the window closes.
+    std::atomic<bool> closed_{false};
+    std::mutex closedMutex_;
+    std::condition_variable closedChanged_;
+
+    State state_;
+    std::unique_ptr<PartsHost> parts_;
+    WindowExtras extras_;
+    WindowTray tray_;
+    WindowFrame frame_;
+    WindowPlacement placement_;
+    LanguageRelay relay_{this};
 };
 
 } // namespace s::gui::win

@@ -46,7 +46,8 @@ class InterfaceThread {
     virtual bool preTranslateMessage(window::Msg& msg);
 
   protected:
-    int32_t exitCode_ = 0;
+    // Set on the thread, read by any thread after it ended.
+    std::atomic<int32_t> exitCode_{0};
 
   private:
     static uint32_t threadMain(void* self);

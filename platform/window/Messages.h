@@ -105,6 +105,10 @@ constexpr uint32_t WM_SIZING = 0x0214;
 constexpr uint32_t WM_CAPTURECHANGED = 0x0215;
 constexpr uint32_t WM_MOVING = 0x0216;
 constexpr uint32_t WM_POWERBROADCAST = 0x0218;
+// WM_POWERBROADCAST events (wParam).
+constexpr uint32_t PBT_APMSUSPEND = 4;
+constexpr uint32_t PBT_APMRESUMESUSPEND = 7;
+constexpr uint32_t PBT_APMRESUMEAUTOMATIC = 18;
 constexpr uint32_t WM_ENTERSIZEMOVE = 0x0231;
 constexpr uint32_t WM_EXITSIZEMOVE = 0x0232;
 constexpr uint32_t WM_DROPFILES = 0x0233;

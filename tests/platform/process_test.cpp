@@ -1,9 +1,14 @@
 #include "platform/process/Process.h"
+#include "platform/process/SessionEnd.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <atomic>
+#include <chrono>
+#include <thread>
+#include <csignal>
 #include <cstring>
 #include <fcntl.h>
 #include <map>
@@ -258,3 +263,28 @@ TEST(PlatformProcess, TrimmingGivesFreedMemoryBackToTheSystem) {
     std::free(blocks.back());
 }
 #endif
+
+// The end of the session arrives as SIGTERM or SIGHUP; the listeners hear it on the watcher's
+// thread, and one removed before it is never called (it was added first, so it would have
+// been called before the one kept).
+TEST(PlatformProcess, TheEndOfTheSessionReachesTheListenersStillThere) {
+    for (int signal : {SIGTERM, SIGHUP}) {
+        std::atomic<int> removedRuns{0}, keptRuns{0};
+        std::thread::id keptThread;
+        uint64_t removed = addSessionEndListener([&] { ++removedRuns; });
+        uint64_t kept = addSessionEndListener([&] {
+            keptThread = std::this_thread::get_id();
+            ++keptRuns;
+        });
+        ASSERT_NE(removed, 0u);
+        ASSERT_NE(kept, 0u);
+        removeSessionEndListener(removed);
+        ASSERT_EQ(::raise(signal), 0);
+        for (int i = 0; i < 500 && keptRuns == 0; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        removeSessionEndListener(kept);
+        EXPECT_EQ(keptRuns.load(), 1) << signal;
+        EXPECT_EQ(removedRuns.load(), 0) << signal;
+        EXPECT_NE(keptThread, std::this_thread::get_id()) << "heard on the watcher's thread";
+    }
+}

@@ -1,4 +1,5 @@
 #include "platform/thread/Thread.h"
+#include "platform/thread/Latch.h"
 
 #include <gtest/gtest.h>
 
@@ -20,6 +21,7 @@
 #include <functional>
 #include <memory>
 #include <thread>
+#include <vector>
 
 using namespace plat::thread;
 
@@ -258,4 +260,34 @@ TEST(PlatformThread, SleepGoesOnAfterAnInterruptingSignal) {
     sleeper.join();
     sigaction(SIGUSR1, &previous, nullptr);
     EXPECT_GE(slept.load(), 300u);
+}
+
+// A latch tells how it was opened, or that the bound ran out; only its first opening counts,
+// and an opening on another thread wakes a waiter at once.
+TEST(PlatformThread, ALatchTellsHowItOpenedOrThatTheWaitRanOut) {
+    struct Case {
+        std::vector<bool> openings;
+        Latch::Result expected;
+    };
+    const Case cases[] = {
+        {{true}, Latch::Result::kSucceeded},
+        {{false}, Latch::Result::kFailed},
+        {{false, true}, Latch::Result::kFailed},
+        {{}, Latch::Result::kTimedOut},
+    };
+    for (const Case& c : cases) {
+        Latch latch;
+        for (bool ok : c.openings)
+            latch.open(ok);
+        EXPECT_EQ(latch.wait(20), c.expected) << c.openings.size();
+    }
+    Latch latch;
+    std::thread opener([&] {
+        sleepMs(20);
+        latch.open(true);
+    });
+    EXPECT_EQ(latch.wait(60000), Latch::Result::kSucceeded);
+    opener.join();
+    latch.reset();
+    EXPECT_EQ(latch.wait(1), Latch::Result::kTimedOut) << "closed again";
 }
