@@ -2,6 +2,7 @@
 
 #include "gui/win/UrlDropTarget.h"
 
+#include <cassert>
 #include <cmath>
 #include <mutex>
 #include <string_view>
@@ -11,6 +12,7 @@
 #include "gui/drawer/IWindow.h"
 #include "gui/layout/FlowH.h"
 #include "platform/controls/Controls.h"
+#include "platform/thread/Thread.h"
 #include "platform/shell/Drop.h"
 
 namespace s::gui::win {
@@ -495,6 +497,7 @@ image::win::BufferedImage* Box::getBackgroundImage(int32_t* offsetX, int32_t* of
 // ---- Messages -------------------------------------------------------------------------
 
 bool Box::handleMessage(plat::LResult& result, uint32_t message, plat::WParam wParam, plat::LParam lParam) {
+    assert(!handle() || plat::window::getWindowThreadId(handle()) == plat::thread::currentThreadId());
     switch (message) {
     case plat::WM_PAINT:
         paint();

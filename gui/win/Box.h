@@ -1,5 +1,11 @@
 #pragma once
 // The general-purpose container (see IBox) with its native window of the toolkit's class.
+//
+// Threads. A box is built (children, layout settings, listeners) on one thread at a time, the
+// window's or the one building the window; its native window and its messages belong to the
+// window's thread. Operations that change the native window (bounds, visibility, layout) run
+// on the window's thread when called there and are sent there otherwise (see ComponentBase).
+// handleMessage is the window's thread's alone and asserts it in debug builds.
 #include "core/col/_array/ArrayP.h"
 #include "core/str/strarray/StrArray.h"
 #include "core/str/strbuffer/StrBuffer.h"
@@ -115,6 +121,7 @@ class Box : public ComponentBase<IBox> {
     void addClickListener(events::IEventListener* l) override;
     void reverseChildren() override;
 
+    // The window's thread.
     bool handleMessage(plat::LResult& result, uint32_t message, plat::WParam wParam,
                        plat::LParam lParam) override;
 

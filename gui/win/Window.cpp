@@ -41,6 +41,10 @@ std::atomic<int32_t> live{0}, abandoned{0};
 // How long the constructor waits for the window's thread to create the native window before
 // it gives up (a thread that cannot start at all must not hang the program).
 constexpr uint32_t kHandshakeLimitMs = 10000;
+// How long a request or message box sent from another thread waits for the window's thread to
+// take it: a window stuck in a handler must not hold a worker for good. Once taken, the caller
+// waits for the answer (a message box is answered when the user closes it).
+constexpr uint32_t kTakeLimitMs = 10000;
 // How long a released window whose thread is stuck in a handler waits for it before it is
 // left behind.
 constexpr uint32_t kAbandonLimitMs = 60000;
@@ -298,6 +302,7 @@ void Window::resetWindow() {
 }
 
 bool Window::createOnThread() {
+    assertOwnThread();
     if (!invisible_.create()) return false;
     std::u16string title = getTitle();
     if (!Toolkit::ensureWindowClass() ||
@@ -311,6 +316,7 @@ bool Window::createOnThread() {
 }
 
 void Window::destroyOnThread() {
+    assertOwnThread();
     tray_.removeIcon();
     leaveClipboardChain();
     if (handle()) {
@@ -899,9 +905,16 @@ void Window::setTrayMenu(IPopupMenu* menu) {
 // ---- Requests and hand-overs ----------------------------------------------------------
 
 int32_t Window::sendRequest(int32_t a, int32_t b, int32_t c, int32_t d) {
-    if (!handle()) return 0;
     Request r{{a, b, c, d}};
-    return int32_t(w::sendMessage(handle(), kRequestMessage, 0, reinterpret_cast<plat::LParam>(&r)));
+    return int32_t(sendBounded(kRequestMessage, 0, reinterpret_cast<plat::LParam>(&r)));
+}
+
+plat::LResult Window::sendBounded(uint32_t message, plat::WParam wParam, plat::LParam lParam) {
+    w::Hwnd h = handle();
+    plat::LResult answer = 0;
+    // Not taken in time or no window: the answer stays 0, as it is without a window.
+    if (!h || !w::sendMessageTimeout(h, message, wParam, lParam, kTakeLimitMs, &answer)) return 0;
+    return answer;
 }
 
 bool Window::postRequest(int32_t a, int32_t b, int32_t c, int32_t d) {
@@ -918,16 +931,15 @@ int32_t Window::getRequestValue(int32_t index) const {
 }
 
 void Window::showInformationOnWindow(const char16_t* text) {
-    if (handle()) w::sendMessage(handle(), kInformationMessage, reinterpret_cast<plat::WParam>(text), 0);
+    sendBounded(kInformationMessage, reinterpret_cast<plat::WParam>(text), 0);
 }
 
 void Window::showErrorOnWindow(const char16_t* text) {
-    if (handle()) w::sendMessage(handle(), kErrorMessage, reinterpret_cast<plat::WParam>(text), 0);
+    sendBounded(kErrorMessage, reinterpret_cast<plat::WParam>(text), 0);
 }
 
 bool Window::askYesNoOnWindow(const char16_t* text) {
-    return handle() &&
-           w::sendMessage(handle(), kQuestionMessage, reinterpret_cast<plat::WParam>(text), 0) != 0;
+    return sendBounded(kQuestionMessage, reinterpret_cast<plat::WParam>(text), 0) != 0;
 }
 
 void Window::onSecondInstance(const std::vector<std::string>& paths) {
@@ -1168,6 +1180,7 @@ void Window::onActivate(bool active) {
 }
 
 void Window::afterMessage(plat::LResult& result, uint32_t message, plat::WParam wParam, plat::LParam lParam) {
+    assertOwnThread();
     if (message == plat::WM_WINDOWPOSCHANGED) onPositionChanged();
     if (message == plat::WM_SIZE) onSize(wParam);
     Box::afterMessage(result, message, wParam, lParam);

@@ -10,6 +10,17 @@
 // hit test with edge codes, so the window system resizes it by those edges).
 //
 // Windows are pooled with capacity 0: release() stops the thread and destroys the window.
+//
+// Threads. Every public operation may be called on any thread unless it says "window's
+// thread": those that touch the native windows either run there directly or are sent there
+// (a sent call waits for the window's thread, so a handler on that thread must not wait for
+// the caller in turn); the flags any thread reads are atomic. The message handlers
+// (handleMessage, afterMessage, createOnThread, destroyOnThread) are the window's thread's
+// alone and assert it in debug builds. Building the window (adding components, menus,
+// settings) happens on one thread at a time, before or while it is shown.
+//
+// Locks, in the order they may be taken: the window's own (listeners, title, closed), then
+// the display's (see platform/display/Display.h). None is held while a listener is told.
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
@@ -80,9 +91,9 @@ class Window : public Box, public IWindow, public lang::ILangListener {
 
     UIThread* uiThread() const { return thread_; }
     plat::window::Hwnd invisibleHandle() const { return invisible_.handle(); }
-    // Runs on the window's thread: creates the invisible window and the frame, hidden.
+    // The window's thread: creates the invisible window and the frame, hidden.
     bool createOnThread();
-    // Runs on the window's thread when its loop ends: the native windows go.
+    // The window's thread, when its loop ends: the native windows go.
     void destroyOnThread();
 
     // IComponent / IContainer
@@ -378,6 +389,8 @@ class Window : public Box, public IWindow, public lang::ILangListener {
     // True when the caller is not the window's thread and `job` ran there.
     bool sentToOwnThread(const std::function<void()>& job);
     void releaseStatusBar();
+    // Sent to the window's thread with a bound for taking it; 0 without a window or in time.
+    plat::LResult sendBounded(uint32_t message, plat::WParam wParam, plat::LParam lParam);
     void raise(int32_t event);
     bool stopThread();
     void updateCaption();

@@ -84,6 +84,12 @@ bool X11Tray::createWindow(Icon& icon) {
     size.min_width = size.base_width = kIconSize;
     size.min_height = size.base_height = kIconSize;
     XSetWMNormalHints(dpy, icon.window, &size);
+    // The icon never takes the keyboard: a window manager that focuses what its tray docks
+    // would otherwise take it from the window the user brings back from the tray.
+    XWMHints hints{};
+    hints.flags = InputHint;
+    hints.input = False;
+    XSetWMHints(dpy, icon.window, &hints);
     name(icon);
     return true;
 }

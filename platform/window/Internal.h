@@ -68,6 +68,9 @@ struct SentCall {
     LParam lParam = 0;
     LResult result = 0;
     bool done = false;
+    // The window's thread has taken the call (and answers it); a call not yet taken may be
+    // withdrawn by a sender whose wait has a bound.
+    bool taken = false;
     Queue* sender = nullptr;
     // When set, the window's thread runs this instead of the window procedure.
     const std::function<LResult()>* run = nullptr;

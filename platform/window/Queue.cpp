@@ -29,6 +29,7 @@ void serveSent(Queue* q, std::unique_lock<std::mutex>& lock) {
     while (!q->sent.empty()) {
         SentCall* c = q->sent.front();
         q->sent.pop_front();
+        c->taken = true;
         lock.unlock();
         LResult r = c->run ? (*c->run)() : callProc(c->hwnd, c->message, c->wParam, c->lParam);
         lock.lock();
@@ -175,11 +176,15 @@ LResult callProc(Hwnd hwnd, uint32_t message, WParam wParam, LParam lParam) {
 namespace {
 
 // Hands `call` to the thread of window `hwnd` and waits for its result (lock held on entry).
-LResult sendToOwner(Hwnd hwnd, SentCall& call, std::unique_lock<std::mutex>& lock) {
+// With a `deadline` (tickMs64), a call the window's thread has not taken by then is withdrawn;
+// one it has taken is waited for to the end, since its arguments live with the caller.
+// False when the call was not answered: the window is gone, its thread ended, or it was
+// withdrawn.
+bool sendToOwner(Hwnd hwnd, SentCall& call, std::unique_lock<std::mutex>& lock, uint64_t deadline = 0) {
     WindowData* w = get(hwnd);
-    if (!w) return 0;
+    if (!w) return false;
     Queue* target = queueOf(w->threadId);
-    if (!target || target->dead) return 0;
+    if (!target || target->dead) return false;
     Queue* mine = myQueue();
     call.hwnd = hwnd;
     call.sender = mine;
@@ -191,9 +196,20 @@ LResult sendToOwner(Hwnd hwnd, SentCall& call, std::unique_lock<std::mutex>& loc
         serveSent(mine, lock);
         if (call.done) break;
         uint64_t seen = mine->wakes;
-        mine->cv.wait(lock, [&] { return call.done || mine->wakes != seen; });
+        auto woken = [&] { return call.done || mine->wakes != seen; };
+        if (!deadline || call.taken) {
+            mine->cv.wait(lock, woken);
+            continue;
+        }
+        uint64_t now = thread::tickMs64();
+        if (now < deadline && mine->cv.wait_for(lock, std::chrono::milliseconds(deadline - now), woken)) continue;
+        if (call.done || call.taken) continue;
+        if (thread::tickMs64() < deadline) continue;
+        auto& sent = target->sent;
+        sent.erase(std::remove(sent.begin(), sent.end(), &call), sent.end());
+        return false;
     }
-    return call.result;
+    return call.taken;
 }
 
 } // namespace
@@ -216,7 +232,8 @@ LResult runOnWindowThread(Hwnd hwnd, const std::function<LResult()>& work) {
     }
     SentCall call;
     call.run = &work;
-    return sendToOwner(hwnd, call, lock);
+    sendToOwner(hwnd, call, lock);
+    return call.result;
 }
 
 } // namespace detail
@@ -233,7 +250,30 @@ LResult sendMessage(Hwnd hwnd, uint32_t message, WParam wParam, LParam lParam) {
     call.message = message;
     call.wParam = wParam;
     call.lParam = lParam;
-    return sendToOwner(hwnd, call, lock);
+    sendToOwner(hwnd, call, lock);
+    return call.result;
+}
+
+bool sendMessageTimeout(Hwnd hwnd, uint32_t message, WParam wParam, LParam lParam, uint32_t timeoutMs,
+                        LResult* result) {
+    LResult ignored = 0;
+    LResult& answer = result ? *result : ignored;
+    answer = 0;
+    std::unique_lock<std::mutex> lock(state().mutex);
+    WindowData* w = get(hwnd);
+    if (!w) return false;
+    if (w->threadId == thread::currentThreadId()) {
+        lock.unlock();
+        answer = callProc(hwnd, message, wParam, lParam);
+        return true;
+    }
+    SentCall call;
+    call.message = message;
+    call.wParam = wParam;
+    call.lParam = lParam;
+    bool answered = sendToOwner(hwnd, call, lock, thread::tickMs64() + std::max<uint32_t>(timeoutMs, 1));
+    answer = call.result;
+    return answered;
 }
 
 bool postMessage(Hwnd hwnd, uint32_t message, WParam wParam, LParam lParam) {

@@ -181,6 +181,12 @@ bool setLayeredWindowAttributes(Hwnd hwnd, ColorRef key, uint8_t alpha, uint32_t
 // ---- Messages -----------------------------------------------------------------------
 
 LResult sendMessage(Hwnd hwnd, uint32_t message, WParam wParam, LParam lParam);
+// Like sendMessage, but waits at most `timeoutMs` for the window's thread to take the message;
+// one it has taken is waited for to the end (its arguments belong to the caller), so a handler
+// that shows a dialog holds the caller as long as the dialog is open. False, with a result of
+// 0, when the window is gone, its thread ended, or it did not take the message in time.
+[[nodiscard]] bool sendMessageTimeout(Hwnd hwnd, uint32_t message, WParam wParam, LParam lParam,
+                                      uint32_t timeoutMs, LResult* result);
 bool postMessage(Hwnd hwnd, uint32_t message, WParam wParam, LParam lParam);
 bool postThreadMessage(uint32_t threadId, uint32_t message, WParam wParam, LParam lParam);
 void postQuitMessage(int32_t exitCode);

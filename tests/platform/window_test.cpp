@@ -310,6 +310,43 @@ TEST_F(PlatformWindow, PlacingAWindowOfAnotherThreadRunsOnThatThreadInOrder) {
     EXPECT_FALSE(setWindowPos(c, nullptr, 1, 1, 5, 5, SWP_NOZORDER | SWP_NOACTIVATE));
 }
 
+// A send with a bound: a window whose thread does not take the message in time leaves the
+// caller with a failure, and the message withdrawn never arrives later; one that takes it
+// answers, even when its answer takes longer than the bound.
+TEST_F(PlatformWindow, ABoundedSendIsWithdrawnWhenNotTakenInTimeAndAnsweredOnceTaken) {
+    std::atomic<Hwnd> w{nullptr};
+    std::atomic<bool> serve{false}, stop{false};
+    std::atomic<int> heard{0};
+    std::thread t([&] {
+        Hwnd mine = top(0, 0, 10, 10, false);
+        handle(mine, [&](Hwnd, uint32_t m, WParam wp, LParam, LResult& r) {
+            if (m != WM_USER + 5) return false;
+            ++heard;
+            if (wp == 2) thread::sleepMs(80); // a slow answer, past the caller's bound
+            r = LResult(wp) + 40;
+            return true;
+        });
+        w = mine;
+        // Busy (no message served) until told to serve.
+        while (!serve.load())
+            thread::sleepMs(1);
+        serveUntil(stop);
+        destroyWindow(mine);
+    });
+    while (!w.load())
+        thread::sleepMs(1);
+    LResult r = 7;
+    EXPECT_FALSE(sendMessageTimeout(w, WM_USER + 5, 1, 0, 30, &r)) << "the busy thread never took it";
+    EXPECT_EQ(r, 0);
+    serve = true;
+    EXPECT_TRUE(sendMessageTimeout(w, WM_USER + 5, 2, 0, 30, &r));
+    EXPECT_EQ(r, 42);
+    EXPECT_EQ(heard.load(), 1) << "the withdrawn message never arrived";
+    stop = true;
+    t.join();
+    EXPECT_FALSE(sendMessageTimeout(w, WM_USER + 5, 3, 0, 30, &r)) << "the window is gone";
+}
+
 TEST_F(PlatformWindow, SendToAWindowOfAnEndedThreadDoesNotHang) {
     Hwnd orphan = nullptr;
     std::thread t([&] { orphan = top(0, 0, 10, 10, false); });

@@ -43,7 +43,8 @@ inline const std::string& windowManagerHome() {
 // fluxbox's settings for the tests, written before its first start: the system's own (as its
 // first start would copy them) with no snapping of a moved window to the edges of others or of
 // the screen (its default pulls a window dragged near one by up to ten pixels, so the window
-// would not end where the pointer took it).
+// would not end where the pointer took it), and no wallpaper (its wallpaper helper shows a
+// message window of its own when it fails, which takes the keyboard from the test's window).
 inline void writeFluxboxSettings() {
     std::filesystem::path folder = std::filesystem::path(windowManagerHome()) / ".fluxbox";
     std::error_code ignored;
@@ -57,10 +58,14 @@ inline void writeFluxboxSettings() {
         std::fclose(in);
     }
     settings += "\nsession.screen0.edgeSnapThreshold: 0\n";
-    if (FILE* out = std::fopen((folder / "init").c_str(), "w")) {
-        std::fputs(settings.c_str(), out);
-        std::fclose(out);
-    }
+    auto write = [&](const char* name, const std::string& text) {
+        if (FILE* out = std::fopen((folder / name).c_str(), "w")) {
+            std::fputs(text.c_str(), out);
+            std::fclose(out);
+        }
+    };
+    write("init", settings);
+    write("overlay", "background: none\n");
 }
 
 // How `name` is started on `display`: without a session manager and with a home of its own.
