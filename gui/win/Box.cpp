@@ -4,6 +4,7 @@
 
 #include <cassert>
 #include <cmath>
+#include <functional>
 #include <mutex>
 #include <string_view>
 #include <vector>
@@ -324,10 +325,19 @@ void Box::setLayoutManager(ILayoutManager* manager) {
 
 // ---- Children -------------------------------------------------------------------------
 
+bool Box::sentToOwner(const std::function<void()>& job) {
+    w::Hwnd h = handle();
+    if (!h || w::getWindowThreadId(h) == plat::thread::currentThreadId()) return false;
+    Toolkit::runOnThreadOf(h, job);
+    return true;
+}
+
 void Box::add(IComponent* child) {
     if (!child) return;
+    // The list of children is the window's thread's while the box has a native window: it
+    // paints and lays out from it. The child's native window is made there too.
+    if (sentToOwner([&] { add(child); })) return;
     children_->add(child);
-    // The child's native window is made by the thread that owns this box's window.
     if (handle()) w::sendMessage(handle(), TKM_ATTACH_CHILD, 0, reinterpret_cast<plat::LParam>(child));
 }
 
@@ -337,6 +347,7 @@ void Box::attachChild(IComponent* child) {
 }
 
 void Box::remove(IComponent* child, bool recursive) {
+    if (sentToOwner([&] { remove(child, recursive); })) return;
     int32_t index = -1;
     for (int32_t i = 0; i < getChildCount(); ++i)
         if (getChild(i) == child) {
@@ -353,6 +364,7 @@ void Box::remove(IComponent* child, bool recursive) {
 }
 
 void Box::removeAll(bool recursive) {
+    if (sentToOwner([&] { removeAll(recursive); })) return;
     for (int32_t i = getChildCount() - 1; i >= 0; --i) {
         IComponent* child = getChild(i);
         children_->set(uint32_t(i), nullptr);

@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 // The general-purpose container (see IBox) with its native window of the toolkit's class.
 //
 // Threads. A box is built (children, layout settings, listeners) on one thread at a time, the
@@ -146,6 +147,8 @@ class Box : public ComponentBase<IBox> {
     virtual ILayoutManager* defaultLayoutManager() const;
 
   private:
+    // True when the box's native window belongs to another thread and `job` ran there.
+    bool sentToOwner(const std::function<void()>& job);
     void resetBox();
     void setMarginsTo(int32_t left, int32_t right, int32_t top, int32_t bottom);
     void applyChildOrigins();

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "core/base/Shared.h"
 #include "gui/IComponent.h"
 #include "gui/win/Toolkit.h"
 #include "image/win/BufferedImage.h"
@@ -307,7 +308,7 @@ template <class Interface> class ComponentBase : public Interface, public plat::
         plat::window::Hwnd h = this->handle();
         if (!h) return;
         const int32_t left = originX_ + x_, top = originY_ + y_;
-        const int32_t width = std::max(width_, 0), height = std::max(height_, 0);
+        const int32_t width = std::max<int32_t>(width_, 0), height = std::max<int32_t>(height_, 0);
         // A layout passes over every control, and most keep their place: one that already
         // stands there is left alone. Its window belongs to the window's thread, so each
         // placement from the building thread is a round trip to it.
@@ -391,7 +392,9 @@ template <class Interface> class ComponentBase : public Interface, public plat::
     image::win::BufferedImage* backgroundImage_ = nullptr;
     bool deferred_ = false;
     bool pending_ = false;
-    int32_t x_ = 0, y_ = 0, originX_ = 0, originY_ = 0, width_ = 0, height_ = 0;
+    // The bounds change on the window's thread as the window system moves the native window
+    // and on a building thread; any thread reads them.
+    base::Shared<int32_t> x_ = 0, y_ = 0, originX_ = 0, originY_ = 0, width_ = 0, height_ = 0;
     int32_t minWidth_ = 0, minHeight_ = 0, prefWidth_ = 0, prefHeight_ = 0;
     int32_t percentWidth_ = -1, percentHeight_ = -1, fixedWidth_ = -1, fixedHeight_ = -1;
     uint32_t backgroundColor_ = 0;

@@ -183,7 +183,7 @@ template <class Interface = IContainer> class ContainerBase : public ComponentBa
         plat::gdi::Hdc dc = plat::window::beginPaint(this->handle(), &ps);
         for (int32_t i = 0; i < getChildCount(); ++i)
             excludeChild(dc, getChild(i));
-        int32_t w = std::max(this->width_, 0), h = std::max(this->height_, 0);
+        int32_t w = std::max<int32_t>(this->width_, 0), h = std::max<int32_t>(this->height_, 0);
         if (preparePaintBuffer(w, h)) {
             plat::gdi::Hdc mem = plat::gdi::createCompatibleDc(dc);
             plat::gdi::Hbitmap previous = plat::gdi::selectBitmap(mem, paintBuffer_->bitmap());

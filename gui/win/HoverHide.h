@@ -3,6 +3,7 @@
 // Every mouse move over the window calls trigger(); the window's timers 1 to 6 then run the
 // animation: fading runs 3 (fade out), 1 (wait while the pointer stays), 2 (fade in);
 // shrinking runs 6 (shrink), 4 (wait while the pointer stays), 5 (grow back).
+#include <atomic>
 #include <cstdint>
 
 #include "gui/win/IExtrasHost.h"
@@ -70,8 +71,9 @@ class HoverHide {
     int32_t delaySeconds_ = 5;
     int32_t shrunkWidth_ = 23;
     int32_t shrunkHeight_ = 23;
-    int32_t fullWidth_ = -1;
-    int32_t fullHeight_ = -1;
+    // The full size while shrunk (-1: not shrunk); any thread may ask whether it is.
+    std::atomic<int32_t> fullWidth_{-1};
+    std::atomic<int32_t> fullHeight_{-1};
     int32_t restoreCountdown_ = 5000;
     uint32_t running_ = 0;
 };

@@ -119,7 +119,7 @@ void ResizeGrip::hover(plat::LParam lParam) {
 void ResizeGrip::paint() {
     w::PaintStruct ps;
     gdi::Hdc dc = w::beginPaint(handle(), &ps);
-    int32_t wd = std::max(width_, 0), ht = std::max(height_, 0);
+    int32_t wd = std::max<int32_t>(width_, 0), ht = std::max<int32_t>(height_, 0);
     gdi::Hdc mem = gdi::createCompatibleDc(dc);
     gdi::Hbitmap bmp = gdi::createCompatibleBitmap(dc, std::max(wd, 1), std::max(ht, 1));
     gdi::Hbitmap previous = gdi::selectBitmap(mem, bmp);

@@ -1,4 +1,5 @@
 #pragma once
+#include <atomic>
 // The resize grip of a status bar: a 12 x 12 square at the bottom-right corner that resizes the
 // top-level window while the left button drags it. It paints the skin button drawer's
 // "#Resizer" glyph, or the classic dotted grip without a skin.
@@ -43,8 +44,9 @@ class ResizeGrip : public ComponentBase<IComponent> {
 
     drawer::IButton* buttonDrawer_ = nullptr;
     drawer::statusbar::win::BasicResizer* classic_ = nullptr;
-    bool dragging_ = false;
-    bool hovering_ = false;
+    // Changed on the window's thread, asked on any.
+    std::atomic<bool> dragging_{false};
+    std::atomic<bool> hovering_{false};
     plat::Point anchor_{0, 0};
 };
 

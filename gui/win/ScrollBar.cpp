@@ -250,7 +250,7 @@ bool ScrollBar::handleMessage(plat::LResult& result, uint32_t message, plat::WPa
 void ScrollBar::paint() {
     w::PaintStruct ps;
     gdi::Hdc dc = w::beginPaint(handle(), &ps);
-    int32_t wd = std::max(width_, 1), ht = std::max(height_, 1);
+    int32_t wd = std::max<int32_t>(width_, 1), ht = std::max<int32_t>(height_, 1);
     gdi::Hdc mem = gdi::createCompatibleDc(dc);
     gdi::Hbitmap bmp = gdi::createCompatibleBitmap(dc, wd, ht);
     gdi::Hbitmap previous = gdi::selectBitmap(mem, bmp);

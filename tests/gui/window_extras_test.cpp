@@ -362,15 +362,15 @@ TEST_F(WindowExtrasTest, HotKeysAreNamedByAtomsAndATakenChordIsReported) {
 
 TEST_F(WindowExtrasTest, AnotherThreadRegistersThroughTheWindowsThread) {
     Host host;
-    bool done = false, registered = false;
+    std::atomic<bool> done{false}, registered{false};
     std::thread caller([&] {
         registered = host.extras.hotKeys.registerHotKey(true, false, false, false, plat::VK_F4,
                                                         u"kn.test.thread", false);
         done = true;
     });
-    EXPECT_TRUE(pumpUntil([&] { return done; }));
+    EXPECT_TRUE(pumpUntil([&] { return done.load(); }));
     caller.join();
-    EXPECT_TRUE(registered);
+    EXPECT_TRUE(registered.load());
     EXPECT_EQ(host.extras.hotKeys.names(), std::vector<std::u16string>{u"kn.test.thread"});
 }
 
