@@ -2,7 +2,8 @@
 # Installs what is missing, builds, and runs every test twice: a normal build, and a
 # build under AddressSanitizer + UndefinedBehaviorSanitizer. The Release build that
 # CONTRIBUTING.md documents is compiled too (not run again), so every documented build type
-# compiles. Warnings are errors in all three.
+# compiles. The threaded test programs run once more under ThreadSanitizer. Warnings are
+# errors in all four.
 # X11 tests need a display: without one, the run happens under xvfb-run.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
@@ -31,3 +32,24 @@ run_suite test -DCMAKE_BUILD_TYPE=RelWithDebInfo
 run_suite asan -DCMAKE_BUILD_TYPE=Debug -DKN_SANITIZE=ON -DKN_BENCH=OFF
 # Its own folder, so that a developer's build-rel keeps the options it was configured with.
 build_only release-check -DCMAKE_BUILD_TYPE=Release
+
+# ThreadSanitizer over the test programs whose code runs threads: core's threads, the
+# platform's threads, windows, display and interface threads, the toolkit's windows and the
+# application. Only these are built; each runs whole, and the first race ends the run.
+tsan_programs=(core/core_tests platform/platform_thread_test platform/platform_window_test
+               platform/platform_display_test platform/platform_framework_test gui/gui_tests app/app_tests)
+tsan_dir="$top/build-tsan"
+cmake -S "$top" -B "$tsan_dir" -G Ninja -DKN_WERROR=ON -DKN_TSAN=ON -DKN_BENCH=OFF \
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$tsan_dir" -j "$jobs" --target "${tsan_programs[@]##*/}"
+export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1:suppressions=$top/tools/tsan.supp}
+tsan_failed=0
+for program in "${tsan_programs[@]}"; do
+  echo "ThreadSanitizer: $program"
+  if [ -z "${DISPLAY:-}" ]; then
+    xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" "$tsan_dir/tests/$program" --gtest_brief=1 || tsan_failed=1
+  else
+    "$tsan_dir/tests/$program" --gtest_brief=1 || tsan_failed=1
+  fi
+done
+[ "$tsan_failed" -eq 0 ] || { echo "ThreadSanitizer found a fault (above)" >&2; exit 1; }
