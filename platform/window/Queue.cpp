@@ -30,9 +30,11 @@ void serveSent(Queue* q, std::unique_lock<std::mutex>& lock) {
         SentCall* c = q->sent.front();
         q->sent.pop_front();
         lock.unlock();
-        LResult r = c->run ? (*c->run)() : callProc(c->hwnd, c->message, c->wParam, c->lParam);
+        bool answered = true;
+        LResult r = c->run ? (*c->run)() : callProc(c->hwnd, c->message, c->wParam, c->lParam, &answered);
         lock.lock();
         c->result = r;
+        c->answered = answered;
         c->done = true;
         wake(c->sender);
     }
@@ -160,13 +162,18 @@ bool fetch(Msg* out, Hwnd filter, uint32_t first, uint32_t last, bool remove, bo
 namespace detail {
 
 LResult callProc(Hwnd hwnd, uint32_t message, WParam wParam, LParam lParam) {
+    bool answered = false;
+    return callProc(hwnd, message, wParam, lParam, &answered);
+}
+
+LResult callProc(Hwnd hwnd, uint32_t message, WParam wParam, LParam lParam, bool* answered) {
     WndProc proc;
     {
         std::lock_guard<std::mutex> lock(state().mutex);
         WindowData* w = get(hwnd);
-        if (!w) return 0;
-        proc = w->proc;
+        proc = w ? w->proc : nullptr;
     }
+    *answered = proc != nullptr;
     return proc ? proc(hwnd, message, wParam, lParam) : 0;
 }
 
@@ -221,19 +228,56 @@ LResult runOnWindowThread(Hwnd hwnd, const std::function<LResult()>& work) {
 
 } // namespace detail
 
-LResult sendMessage(Hwnd hwnd, uint32_t message, WParam wParam, LParam lParam) {
+namespace {
+
+// The calling thread's innermost watch, and how many of the thread's sends are under way: a
+// send one deeper than the watch's start is made in the watch's own scope; deeper ones are
+// made by window procedures those sends (or the calls served while waiting) run.
+thread_local SendWatch* tWatch = nullptr;
+thread_local int32_t tSendDepth = 0;
+
+} // namespace
+
+SendWatch::SendWatch() : outer_(tWatch), depth_(tSendDepth) {
+    tWatch = this;
+}
+
+SendWatch::~SendWatch() {
+    tWatch = outer_;
+}
+
+bool sendMessageAnswered(Hwnd hwnd, uint32_t message, WParam wParam, LParam lParam, LResult* result) {
+    struct Depth {
+        Depth() { ++tSendDepth; }
+        ~Depth() { --tSendDepth; }
+    } depth;
+    bool answered = false;
+    LResult r = 0;
     std::unique_lock<std::mutex> lock(state().mutex);
-    WindowData* w = get(hwnd);
-    if (!w) return 0;
-    if (w->threadId == thread::currentThreadId()) {
-        lock.unlock();
-        return callProc(hwnd, message, wParam, lParam);
+    if (WindowData* w = get(hwnd)) {
+        if (w->threadId == thread::currentThreadId()) {
+            lock.unlock();
+            r = callProc(hwnd, message, wParam, lParam, &answered);
+        } else {
+            SentCall call;
+            call.message = message;
+            call.wParam = wParam;
+            call.lParam = lParam;
+            r = sendToOwner(hwnd, call, lock);
+            answered = call.answered;
+        }
     }
-    SentCall call;
-    call.message = message;
-    call.wParam = wParam;
-    call.lParam = lParam;
-    return sendToOwner(hwnd, call, lock);
+    if (tWatch && tSendDepth == tWatch->depth_ + 1) tWatch->answered_ = answered;
+    if (result) *result = r;
+    return answered;
+}
+
+LResult sendMessage(Hwnd hwnd, uint32_t message, WParam wParam, LParam lParam) {
+    LResult result = 0;
+    // The answer is 0 when no window took the message; callers that must tell the two apart
+    // use sendMessageAnswered or a SendWatch.
+    (void)sendMessageAnswered(hwnd, message, wParam, lParam, &result);
+    return result;
 }
 
 bool postMessage(Hwnd hwnd, uint32_t message, WParam wParam, LParam lParam) {
