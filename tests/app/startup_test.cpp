@@ -7,14 +7,18 @@
 #include "platform/display/Display.h"
 #include "platform/registry/Registry.h"
 #include "settings/reg/MappedData.h"
+#include "tests/support/XClients.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fcntl.h>
+#include <fstream>
 #include <future>
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -247,6 +251,60 @@ TEST_F(SettingsTest, StartRecordsVersionAndWritesBackAnUnknownLanguage) {
     EXPECT_EQ(std::u16string(store->getString(u"Language", u"", u"")), u"English");
     EXPECT_FALSE(std::u16string(store->getString(u"Version", u"", u"")).empty());
     store->release();
+}
+
+// The processes whose parent is this one, running or ended and not yet reaped.
+std::vector<pid_t> children() {
+    std::vector<pid_t> found;
+    for (const auto& entry : fs::directory_iterator("/proc")) {
+        std::ifstream stat(entry.path() / "stat");
+        std::string text;
+        if (!std::getline(stat, text)) continue;
+        // pid (name) state ppid ...: the name may hold spaces, so read after its ')'.
+        size_t close = text.rfind(')');
+        if (close == std::string::npos) continue;
+        char state = 0;
+        long parent = 0;
+        if (std::sscanf(text.c_str() + close + 1, " %c %ld", &state, &parent) == 2 && parent == getpid())
+            found.push_back(static_cast<pid_t>(std::stol(entry.path().filename().string())));
+    }
+    return found;
+}
+
+// The page an installation asks for goes to the desktop's handler: without the program's
+// descriptors, and reaped once it has ended.
+TEST_F(SettingsTest, TheInstallersPageGoesToTheDesktopsHandlerOnItsOwn) {
+    const std::string bin = home_ + "/bin", record = home_ + "/record";
+    fs::create_directories(bin);
+    // A descriptor without close-on-exec, as a careless library might leave one.
+    int inherited = ::open("/dev/null", O_RDONLY);
+    ASSERT_GE(inherited, 3);
+    std::ofstream(bin + "/xdg-open") << "#!/bin/sh\n{ echo \"$1\"; if [ -e /proc/$$/fd/" << inherited
+                                     << " ]; then echo leaked; fi; } > '" << record << ".tmp'\nmv '" << record
+                                     << ".tmp' '" << record << "'\n";
+    fs::permissions(bin + "/xdg-open", fs::perms::owner_all);
+    const char* path = std::getenv("PATH");
+    const std::string oldPath = path ? path : "/usr/bin:/bin";
+    setenv("PATH", (bin + ":" + oldPath).c_str(), 1);
+
+    const char* argv[] = {"kinoptic"};
+    AppBase app(CommandLine(1, argv));
+    const std::u16string key = u"Software\\Quilvane\\" + app.text(300000);
+    auto* installer = s::reg::MappedData::open(key.c_str());
+    installer->setUInt32(u"", u"Silent", 1);
+    installer->release();
+    EXPECT_TRUE(app.handleInstallerHandOff());
+
+    EXPECT_TRUE(kn::test::eventually([&] { return fs::exists(record); })) << "the handler never ran";
+    std::ifstream in(record);
+    std::string page, leak;
+    std::getline(in, page);
+    std::getline(in, leak);
+    EXPECT_EQ(page, "https://www.quilvane.example/kinoptic/");
+    EXPECT_EQ(leak, "") << "the handler inherited a descriptor of the program";
+    EXPECT_TRUE(kn::test::eventually([] { return children().empty(); })) << "the ended handler was not reaped";
+    setenv("PATH", oldPath.c_str(), 1);
+    ::close(inherited);
 }
 
 } // namespace
