@@ -3,14 +3,18 @@
 #include "app/win/AppBase.h"
 #include "app/win/AppWindow.h"
 #include "app/win/CommandLine.h"
+#include "app/win/Startup.h"
 #include "lang/Localizer.h"
 #include "platform/display/Display.h"
 #include "platform/registry/Registry.h"
+#include "platform/window/Window.h"
 #include "settings/reg/MappedData.h"
 #include "tests/support/XClients.h"
+#include "video/gui/dialogs/kinoptic/Dialog.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <fcntl.h>
 #include <fstream>
@@ -19,12 +23,14 @@
 #include <optional>
 #include <string>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
 using s::app::win::AppBase;
 using s::app::win::AppWindow;
 using s::app::win::CommandLine;
+using s::app::win::Startup;
 
 namespace {
 
@@ -305,6 +311,46 @@ TEST_F(SettingsTest, TheInstallersPageGoesToTheDesktopsHandlerOnItsOwn) {
     EXPECT_TRUE(kn::test::eventually([] { return children().empty(); })) << "the ended handler was not reaped";
     setenv("PATH", oldPath.c_str(), 1);
     ::close(inherited);
+}
+
+// Files named on the command line that the window cannot take are said, not lost in silence.
+TEST_F(SettingsTest, CommandLineFilesTheWindowCannotTakeAreNamedOnStandardError) {
+    auto* dialog = s::thread::take<s::video::gui::dialogs::kinoptic::Dialog>();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_TRUE(Startup::handFilesToWindow(dialog, {})) << "nothing to hand over";
+    // Never built: the dialog has no window to take a drop.
+    ::testing::internal::CaptureStderr();
+    EXPECT_FALSE(Startup::handFilesToWindow(dialog, {"/media/one.mkv", "/media/two.mp4"}));
+    std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("'/media/one.mkv'"), std::string::npos) << err;
+    EXPECT_NE(err.find("'/media/two.mp4'"), std::string::npos) << err;
+    dialog->release();
+}
+
+// The probe of the test below: it asks the main window (the one in front) to close, as a user
+// would, then never returns, whatever the window asks of it.
+s::video::Kinoptic* closeAndHold(const char16_t*, void*) {
+    EXPECT_TRUE(plat::window::postMessage(plat::window::getForegroundWindow(), plat::WM_CLOSE, 0, 0));
+    for (;;)
+        std::this_thread::sleep_for(std::chrono::hours(1));
+}
+
+// The whole program on `file`, with that probe; ends the process with the run's status.
+void runOnAFileThatHolds(const std::string& file) {
+    Startup::setProbe(&closeAndHold, nullptr);
+    const char* argv[] = {"kinoptic", file.c_str()};
+    std::exit(Startup::run(2, argv));
+}
+
+// A file whose probe does not stop when the window closes: the program ends all the same, and
+// its status says it did not end well.
+TEST_F(SettingsTest, AWorkerThatDoesNotStopAtCloseEndsTheProgramWithAFailure) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const std::string file = home_ + "/clip.mkv";
+    std::ofstream(file) << "x";
+    setenv("XDG_RUNTIME_DIR", home_.c_str(), 1);
+    EXPECT_EXIT(runOnAFileThatHolds(file), ::testing::ExitedWithCode(Startup::kWorkerDidNotStop),
+                "the file being read did not let go");
 }
 
 } // namespace
