@@ -31,7 +31,7 @@ class Startup {
     // Hands the files named on the command line to the main window as a drop. When the window
     // cannot take them (it has no native window, or its thread has ended), each file is named
     // on standard error and false is returned.
-    static bool handFilesToWindow(video::gui::dialogs::kinoptic::Dialog* dialog,
+    [[nodiscard]] static bool handFilesToWindow(video::gui::dialogs::kinoptic::Dialog* dialog,
                                   const std::vector<std::string>& files);
 
     // Loads and binds the FFmpeg libraries the probe calls; every library or function that is

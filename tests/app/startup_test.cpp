@@ -56,6 +56,16 @@ class SettingsTest : public ::testing::Test {
     std::string home_;
 };
 
+// What an installation leaves when it asks for the product page: a "Silent" value in the
+// program's key, whose path is returned.
+std::u16string askForTheProductPage(const AppBase& app) {
+    const std::u16string key = u"Software\\Quilvane\\" + app.text(300000);
+    auto* installer = s::reg::MappedData::open(key.c_str());
+    installer->setUInt32(u"", u"Silent", 1);
+    installer->release();
+    return key;
+}
+
 TEST(CommandLine, OptionsAndFilesKeepTheirOrder) {
     const std::string cwd = fs::current_path().string();
     struct Case {
@@ -211,10 +221,7 @@ TEST_F(SettingsTest, MiddleClickActionReadsAsOneOfThree) {
 TEST_F(SettingsTest, InstallerRequestOpensTheProductPageOnce) {
     const char* argv[] = {"kinoptic"};
     AppBase app(CommandLine(1, argv));
-    const std::u16string key = u"Software\\Quilvane\\" + app.text(300000);
-    auto* installer = s::reg::MappedData::open(key.c_str());
-    installer->setUInt32(u"", u"Silent", 1);
-    installer->release();
+    const std::u16string key = askForTheProductPage(app);
 
     std::vector<std::u16string> opened;
     app.setPageOpener([&](const std::u16string& url) { opened.push_back(url); });
@@ -223,7 +230,7 @@ TEST_F(SettingsTest, InstallerRequestOpensTheProductPageOnce) {
     ASSERT_EQ(opened.size(), 1u);
     EXPECT_EQ(opened[0], app.text(500003));
     EXPECT_FALSE(opened[0].empty());
-    installer = s::reg::MappedData::open(key.c_str());
+    auto* installer = s::reg::MappedData::open(key.c_str());
     EXPECT_FALSE(installer->valueExists(u"", u"Silent"));
     installer->release();
 }
@@ -295,10 +302,7 @@ TEST_F(SettingsTest, TheInstallersPageGoesToTheDesktopsHandlerOnItsOwn) {
 
     const char* argv[] = {"kinoptic"};
     AppBase app(CommandLine(1, argv));
-    const std::u16string key = u"Software\\Quilvane\\" + app.text(300000);
-    auto* installer = s::reg::MappedData::open(key.c_str());
-    installer->setUInt32(u"", u"Silent", 1);
-    installer->release();
+    askForTheProductPage(app);
     EXPECT_TRUE(app.handleInstallerHandOff());
 
     EXPECT_TRUE(kn::test::eventually([&] { return fs::exists(record); })) << "the handler never ran";
