@@ -6,6 +6,7 @@
 // the operations here are the window's own. Components find their window through
 // IComponent::getWindow().
 #include <cstdint>
+#include <optional>
 
 namespace s::gui::events {
 class IEventListener;
@@ -85,8 +86,13 @@ class IWindow {
     // "Close", "Iconize" or "DoNothing".
     virtual void setMiddleClickAction(const char16_t* action) = 0;
 
-    // Requests from other threads: sent (waits for the answer) or posted.
+    // Requests from other threads: sent (waits for the answer) or posted. A sent request is
+    // answered 0 also when no window took it.
     virtual int32_t sendRequest(int32_t a, int32_t b, int32_t c, int32_t d) = 0;
+    // The request sent as sendRequest sends it, and its answer; nothing when no window took
+    // it (there was no native window, or the window or its thread went before it answered).
+    // For callers that must tell "no window" from an answer of 0.
+    std::optional<int32_t> trySendRequest(int32_t a, int32_t b, int32_t c, int32_t d);
     virtual bool postRequest(int32_t a, int32_t b, int32_t c, int32_t d) = 0;
     virtual int32_t getRequestValue(int32_t index) const = 0;
     virtual void setRequestResult(int32_t value) = 0;

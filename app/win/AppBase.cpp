@@ -4,26 +4,20 @@
 #include "lang/LangPack.h"
 #include "lang/Localizer.h"
 #include "lang/TextIds.h"
+#include "platform/process/Process.h"
 #include "platform/text/Text.h"
 #include "settings/reg/MappedData.h"
-
-#include <spawn.h>
-#include <sys/wait.h>
-
-extern char** environ;
 
 namespace s::app::win {
 
 namespace {
 
-// The desktop's opener takes the page; the program does not wait for the browser.
+// The desktop's handler takes the page, on its own: none of the program's descriptors, and
+// reaped when it ends; the program does not wait for the browser.
 void openWithDesktop(const std::u16string& url) {
-    std::string target = plat::text::toUtf8(url.data(), url.size());
-    if (target.empty()) return;
-    const char* argv[] = {"xdg-open", target.c_str(), nullptr};
-    pid_t pid = 0;
-    if (posix_spawnp(&pid, "xdg-open", nullptr, nullptr, const_cast<char* const*>(argv), environ) == 0)
-        ::waitpid(pid, nullptr, WNOHANG);
+    // A page that cannot be shown (no handler on this desktop) is no reason to stop: the
+    // page is a courtesy after an installation, and nothing else depends on it.
+    (void)plat::process::openAddress(plat::text::toUtf8(url.data(), url.size()));
 }
 
 } // namespace

@@ -40,6 +40,16 @@ std::vector<std::string>& pending() {
     return files;
 }
 
+// The probe set for the main window, with its argument; null: the program's own.
+struct ProbeChoice {
+    text::ProbeFn probe = nullptr;
+    void* user = nullptr;
+};
+ProbeChoice& probeChoice() {
+    static ProbeChoice choice;
+    return choice;
+}
+
 void showBindMessage(const char16_t* text) {
     plat::controls::messageBox(nullptr, text, nullptr, plat::MB_OK | plat::MB_ICONERROR);
 }
@@ -107,6 +117,21 @@ std::vector<std::string> Startup::takePendingFiles() {
 void Startup::addPendingFiles(const std::vector<std::string>& files) {
     std::lock_guard<std::mutex> lock(pendingMutex());
     pending().insert(pending().end(), files.begin(), files.end());
+}
+
+void Startup::setProbe(text::ProbeFn probe, void* user) {
+    probeChoice() = ProbeChoice{probe, user};
+}
+
+bool Startup::handFilesToWindow(video::gui::dialogs::kinoptic::Dialog* dialog,
+                                const std::vector<std::string>& files) {
+    if (files.empty()) return true;
+    if (dialog && dialog->postDrop(toFileNames(files))) return true;
+    // The window is there but cannot take a drop: say which files it will not show, rather
+    // than leave the user waiting for them.
+    for (const std::string& file : files)
+        std::fprintf(stderr, "kinoptic: the window could not take '%s'\n", file.c_str());
+    return false;
 }
 
 int Startup::run(int argc, const char* const* argv) {
@@ -190,6 +215,7 @@ int Startup::run(int argc, const char* const* argv) {
         return 1;
     }
     dialog->init(&settings, app.langPack(), app.store(), nullptr);
+    if (probeChoice().probe) dialog->setProbe(probeChoice().probe, probeChoice().user);
     if (!dialog->build()) {
         dialog->release();
         instance.stop();
@@ -203,8 +229,9 @@ int Startup::run(int argc, const char* const* argv) {
         mainWindow.store(dialog);
         files.swap(pending());
     }
-    // Files named on the command line go the way of a drop.
-    if (!files.empty()) dialog->postDrop(toFileNames(files));
+    // Files named on the command line go the way of a drop. Those the window cannot take are
+    // named on standard error; the window stays, for files dropped on it.
+    (void)handFilesToWindow(dialog, files);
     if (quitAfterPaint()) {
         waitForFirstPaint(dialog->getWindow()->handle());
         dialog->getWindow()->close();
@@ -219,12 +246,12 @@ int Startup::run(int argc, const char* const* argv) {
     instance.stop();
     if (!stopped) {
         // The worker is still inside a probe: neither the dialog nor the libraries it uses
-        // can go. The process ends without them.
+        // can go. The process ends without them, and its status says it did not end well.
         std::fprintf(stderr, "kinoptic: the file being read did not let go; ending without cleanup\n");
         app.saveSettings();
         std::fflush(nullptr);
         plat::display::finish();
-        std::_Exit(plat::display::lost() ? 1 : 0);
+        std::_Exit(kWorkerDidNotStop);
     }
     dialog->release();
     if (ffmpegLoad.get()) video::unloadFfmpegLibraries();

@@ -7,12 +7,32 @@
 #include <string>
 #include <vector>
 
+#include "app/text/InformationText.h"
+
+namespace s::video::gui::dialogs::kinoptic {
+class Dialog;
+}
+
 namespace s::app::win {
 
 class Startup {
   public:
-    // The whole run; returns the exit status.
+    // The exit status of a run whose main window closed while its worker was still inside a
+    // file and did not stop within its bound: the program ends without its cleanup.
+    static constexpr int kWorkerDidNotStop = 1;
+
+    // The whole run; returns the exit status (or ends the process with kWorkerDidNotStop).
     static int run(int argc, const char* const* argv);
+
+    // The probe the main window runs for each file; null (the default) is the program's own.
+    // Tests give one that holds, to see how a run ends when its worker does not stop.
+    static void setProbe(text::ProbeFn probe, void* user);
+
+    // Hands the files named on the command line to the main window as a drop. When the window
+    // cannot take them (it has no native window, or its thread has ended), each file is named
+    // on standard error and false is returned.
+    [[nodiscard]] static bool handFilesToWindow(video::gui::dialogs::kinoptic::Dialog* dialog,
+                                  const std::vector<std::string>& files);
 
     // Loads and binds the FFmpeg libraries the probe calls; every library or function that is
     // missing is reported in a message box. True when all of them were found.

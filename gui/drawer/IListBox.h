@@ -1,7 +1,7 @@
 #pragma once
 #include <cstdint>
 
-#include "gui/drawer/IDrawer.h"
+#include "gui/drawer/IColored.h"
 #include "platform/gdi/Gdi.h"
 
 namespace s::gui {
@@ -10,21 +10,28 @@ class IFontSetting;
 
 namespace s::gui::drawer {
 
-class IListBox : public IDrawer {
+class IListBox : public IColored {
   public:
+    static constexpr int32_t kBackColor = 0;
+    static constexpr int32_t kTextColor = 1;
+    static constexpr int32_t kSelectionColor = 2;
+    static constexpr int32_t kSelectionTextColor = 3;
+    static constexpr int32_t kFrameColor = 4;
+    static constexpr int32_t kColorCount = 5;
+
     // Paints one row.
     virtual void paint(plat::gdi::Hdc dc, int32_t left, int32_t top, int32_t right, int32_t bottom,
                        const char16_t* row, bool selected) = 0;
-    virtual void setBackColor(uint8_t r, uint8_t g, uint8_t b) = 0;
-    virtual void setTextColor(uint8_t r, uint8_t g, uint8_t b) = 0;
-    virtual void setSelectionColor(uint8_t r, uint8_t g, uint8_t b) = 0;
-    virtual void setSelectionTextColor(uint8_t r, uint8_t g, uint8_t b) = 0;
-    virtual void setFrameColor(uint8_t r, uint8_t g, uint8_t b) = 0;
-    virtual uint32_t getBackColor() const = 0;
-    virtual uint32_t getTextColor() const = 0;
-    virtual uint32_t getSelectionColor() const = 0;
-    virtual uint32_t getSelectionTextColor() const = 0;
-    virtual uint32_t getFrameColor() const = 0;
+    void setBackColor(uint8_t r, uint8_t g, uint8_t b) { setSlotColor(kBackColor, r, g, b); }
+    void setTextColor(uint8_t r, uint8_t g, uint8_t b) { setSlotColor(kTextColor, r, g, b); }
+    void setSelectionColor(uint8_t r, uint8_t g, uint8_t b) { setSlotColor(kSelectionColor, r, g, b); }
+    void setSelectionTextColor(uint8_t r, uint8_t g, uint8_t b) { setSlotColor(kSelectionTextColor, r, g, b); }
+    void setFrameColor(uint8_t r, uint8_t g, uint8_t b) { setSlotColor(kFrameColor, r, g, b); }
+    uint32_t getBackColor() const { return slotColor(kBackColor); }
+    uint32_t getTextColor() const { return slotColor(kTextColor); }
+    uint32_t getSelectionColor() const { return slotColor(kSelectionColor); }
+    uint32_t getSelectionTextColor() const { return slotColor(kSelectionTextColor); }
+    uint32_t getFrameColor() const { return slotColor(kFrameColor); }
     // Text style `style` (1 to 1; owned by the drawer).
     virtual IFontSetting* getTextStyle(int32_t style) const = 0;
 };

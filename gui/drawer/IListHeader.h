@@ -1,7 +1,7 @@
 #pragma once
 #include <cstdint>
 
-#include "gui/drawer/IDrawer.h"
+#include "gui/drawer/IColored.h"
 #include "platform/gdi/Gdi.h"
 
 namespace s::gui {
@@ -10,15 +10,19 @@ class IFontSetting;
 
 namespace s::gui::drawer {
 
-class IListHeader : public IDrawer {
+class IListHeader : public IColored {
   public:
+    static constexpr int32_t kLineColor = 0;
+    static constexpr int32_t kFillColor = 1;
+    static constexpr int32_t kColorCount = 2;
+
     // Paints the control in the rectangle.
     virtual void paint(plat::gdi::Hdc dc, int32_t left, int32_t top, int32_t right, int32_t bottom,
                        const char16_t* title) = 0;
-    virtual void setLineColor(uint8_t r, uint8_t g, uint8_t b) = 0;
-    virtual void setFillColor(uint8_t r, uint8_t g, uint8_t b) = 0;
-    virtual uint32_t getLineColor() const = 0;
-    virtual uint32_t getFillColor() const = 0;
+    void setLineColor(uint8_t r, uint8_t g, uint8_t b) { setSlotColor(kLineColor, r, g, b); }
+    void setFillColor(uint8_t r, uint8_t g, uint8_t b) { setSlotColor(kFillColor, r, g, b); }
+    uint32_t getLineColor() const { return slotColor(kLineColor); }
+    uint32_t getFillColor() const { return slotColor(kFillColor); }
     // Byte flags kept for the controls that read them.
     virtual uint8_t getFlag(int32_t i) const = 0;
     virtual void setFlag(int32_t i, uint8_t value) = 0;

@@ -3,15 +3,20 @@
 // and painting.
 #include <cstdint>
 
-#include "gui/drawer/IDrawer.h"
+#include "gui/drawer/IColored.h"
 #include "platform/gdi/Gdi.h"
 
 namespace s::gui::drawer {
 
 class IButton;
 
-class IScrollBar : public IDrawer {
+class IScrollBar : public IColored {
   public:
+    // The line colour is also the glyph colour and the button drawer's normal border.
+    static constexpr int32_t kLineColor = 0;
+    static constexpr int32_t kTrackColor = 1;
+    static constexpr int32_t kColorCount = 2;
+
     // Parts, in hit-test order.
     static constexpr int32_t kNone = -1;
     static constexpr int32_t kFirstArrow = 0;
@@ -33,8 +38,8 @@ class IScrollBar : public IDrawer {
                        int32_t hoverPart) = 0;
     virtual IButton* getButtonDrawer() const = 0;
     virtual void setSize(int32_t size) = 0;
-    virtual void setLineColor(uint8_t r, uint8_t g, uint8_t b) = 0;
-    virtual void setTrackColor(uint8_t r, uint8_t g, uint8_t b) = 0;
+    void setLineColor(uint8_t r, uint8_t g, uint8_t b) { setSlotColor(kLineColor, r, g, b); }
+    void setTrackColor(uint8_t r, uint8_t g, uint8_t b) { setSlotColor(kTrackColor, r, g, b); }
     virtual int32_t getSize() const = 0;
 };
 

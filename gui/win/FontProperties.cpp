@@ -14,7 +14,6 @@ namespace {
 constexpr uint8_t kDefaultCharSet = 1;
 constexpr uint8_t kOutPrecision = 1;
 constexpr uint8_t kClipPrecision = 2;
-constexpr uint8_t kClearTypeQuality = 5;
 constexpr uint8_t kVariablePitchSwiss = 2;
 constexpr int32_t kDefaultHeight = -13;
 

@@ -9,6 +9,10 @@
 namespace s::gui::win {
 
 struct FontProperties {
+    // The logical font's quality with and without ClearType.
+    static constexpr uint8_t kClearTypeQuality = 5;
+    static constexpr uint8_t kAntialiasedQuality = 3;
+
     plat::gdi::LogFont logFont;
     uint32_t textColor = 0;
     uint32_t backColor = 0;

@@ -71,6 +71,9 @@ struct SentCall {
     // The window's thread has taken the call (and answers it); a call not yet taken may be
     // withdrawn by a sender whose wait has a bound.
     bool taken = false;
+    // A window procedure (or `run`) gave the result; false when the window or its thread
+    // went first.
+    bool answered = false;
     Queue* sender = nullptr;
     // When set, the window's thread runs this instead of the window procedure.
     const std::function<LResult()>* run = nullptr;
@@ -173,6 +176,8 @@ void collectSubtree(WindowData* w, std::vector<Hwnd>& out);
 
 // Not under the lock.
 LResult callProc(Hwnd hwnd, uint32_t message, WParam wParam, LParam lParam);
+// The same; `answered` tells whether the window was there with a procedure to call.
+LResult callProc(Hwnd hwnd, uint32_t message, WParam wParam, LParam lParam, bool* answered);
 // Runs `work` on the thread that owns `hwnd` and returns its result, as a sent message does
 // (the caller serves what is sent to it meanwhile). Runs it at once on the owner's thread;
 // 0 when the window or its thread is gone.

@@ -31,9 +31,11 @@ void serveSent(Queue* q, std::unique_lock<std::mutex>& lock) {
         q->sent.pop_front();
         c->taken = true;
         lock.unlock();
-        LResult r = c->run ? (*c->run)() : callProc(c->hwnd, c->message, c->wParam, c->lParam);
+        bool answered = true;
+        LResult r = c->run ? (*c->run)() : callProc(c->hwnd, c->message, c->wParam, c->lParam, &answered);
         lock.lock();
         c->result = r;
+        c->answered = answered;
         c->done = true;
         wake(c->sender);
     }
@@ -161,13 +163,18 @@ bool fetch(Msg* out, Hwnd filter, uint32_t first, uint32_t last, bool remove, bo
 namespace detail {
 
 LResult callProc(Hwnd hwnd, uint32_t message, WParam wParam, LParam lParam) {
+    bool answered = false;
+    return callProc(hwnd, message, wParam, lParam, &answered);
+}
+
+LResult callProc(Hwnd hwnd, uint32_t message, WParam wParam, LParam lParam, bool* answered) {
     WndProc proc;
     {
         std::lock_guard<std::mutex> lock(state().mutex);
         WindowData* w = get(hwnd);
-        if (!w) return 0;
-        proc = w->proc;
+        proc = w ? w->proc : nullptr;
     }
+    *answered = proc != nullptr;
     return proc ? proc(hwnd, message, wParam, lParam) : 0;
 }
 
@@ -209,7 +216,7 @@ bool sendToOwner(Hwnd hwnd, SentCall& call, std::unique_lock<std::mutex>& lock, 
         sent.erase(std::remove(sent.begin(), sent.end(), &call), sent.end());
         return false;
     }
-    return call.taken;
+    return call.answered;
 }
 
 } // namespace
@@ -238,42 +245,79 @@ LResult runOnWindowThread(Hwnd hwnd, const std::function<LResult()>& work) {
 
 } // namespace detail
 
-LResult sendMessage(Hwnd hwnd, uint32_t message, WParam wParam, LParam lParam) {
+namespace {
+
+// The calling thread's innermost watch, and how many of the thread's sends are under way: a
+// send one deeper than the watch's start is made in the watch's own scope; deeper ones are
+// made by window procedures those sends (or the calls served while waiting) run.
+thread_local SendWatch* tWatch = nullptr;
+thread_local int32_t tSendDepth = 0;
+
+} // namespace
+
+SendWatch::SendWatch() : outer_(tWatch), depth_(tSendDepth) {
+    tWatch = this;
+}
+
+SendWatch::~SendWatch() {
+    tWatch = outer_;
+}
+
+namespace {
+
+// One more send of the calling thread under way while it lives.
+struct SendDepth {
+    SendDepth() { ++tSendDepth; }
+    ~SendDepth() { --tSendDepth; }
+};
+
+// A send with an optional deadline for the window's thread to take it (0: none).
+bool sendWithin(Hwnd hwnd, uint32_t message, WParam wParam, LParam lParam, uint64_t deadline, LResult* result) {
+    bool answered = false;
+    LResult r = 0;
     std::unique_lock<std::mutex> lock(state().mutex);
-    WindowData* w = get(hwnd);
-    if (!w) return 0;
-    if (w->threadId == thread::currentThreadId()) {
-        lock.unlock();
-        return callProc(hwnd, message, wParam, lParam);
+    if (WindowData* w = get(hwnd)) {
+        if (w->threadId == thread::currentThreadId()) {
+            lock.unlock();
+            r = callProc(hwnd, message, wParam, lParam, &answered);
+        } else {
+            SentCall call;
+            call.message = message;
+            call.wParam = wParam;
+            call.lParam = lParam;
+            answered = sendToOwner(hwnd, call, lock, deadline);
+            r = answered ? call.result : 0;
+        }
     }
-    SentCall call;
-    call.message = message;
-    call.wParam = wParam;
-    call.lParam = lParam;
-    sendToOwner(hwnd, call, lock);
-    return call.result;
+    if (result) *result = r;
+    return answered;
+}
+
+} // namespace
+
+// Both note in the calling thread's watch whether the send made in its own scope was answered.
+bool sendMessageAnswered(Hwnd hwnd, uint32_t message, WParam wParam, LParam lParam, LResult* result) {
+    SendDepth depth;
+    bool answered = sendWithin(hwnd, message, wParam, lParam, 0, result);
+    if (tWatch && tSendDepth == tWatch->depth_ + 1) tWatch->answered_ = answered;
+    return answered;
 }
 
 bool sendMessageTimeout(Hwnd hwnd, uint32_t message, WParam wParam, LParam lParam, uint32_t timeoutMs,
                         LResult* result) {
-    LResult ignored = 0;
-    LResult& answer = result ? *result : ignored;
-    answer = 0;
-    std::unique_lock<std::mutex> lock(state().mutex);
-    WindowData* w = get(hwnd);
-    if (!w) return false;
-    if (w->threadId == thread::currentThreadId()) {
-        lock.unlock();
-        answer = callProc(hwnd, message, wParam, lParam);
-        return true;
-    }
-    SentCall call;
-    call.message = message;
-    call.wParam = wParam;
-    call.lParam = lParam;
-    bool answered = sendToOwner(hwnd, call, lock, thread::tickMs64() + std::max<uint32_t>(timeoutMs, 1));
-    answer = call.result;
+    SendDepth depth;
+    bool answered =
+        sendWithin(hwnd, message, wParam, lParam, thread::tickMs64() + std::max<uint32_t>(timeoutMs, 1), result);
+    if (tWatch && tSendDepth == tWatch->depth_ + 1) tWatch->answered_ = answered;
     return answered;
+}
+
+LResult sendMessage(Hwnd hwnd, uint32_t message, WParam wParam, LParam lParam) {
+    LResult result = 0;
+    // The answer is 0 when no window took the message; callers that must tell the two apart
+    // use sendMessageAnswered or a SendWatch.
+    (void)sendMessageAnswered(hwnd, message, wParam, lParam, &result);
+    return result;
 }
 
 bool postMessage(Hwnd hwnd, uint32_t message, WParam wParam, LParam lParam) {

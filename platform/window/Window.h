@@ -180,8 +180,38 @@ bool setLayeredWindowAttributes(Hwnd hwnd, ColorRef key, uint8_t alpha, uint32_t
 
 // ---- Messages -----------------------------------------------------------------------
 
+// Sends and waits for the answer; 0 as well when no window took the message.
 LResult sendMessage(Hwnd hwnd, uint32_t message, WParam wParam, LParam lParam);
-// Like sendMessage, but waits at most `timeoutMs` for the window's thread to take the message;
+// The same, telling whether a window procedure answered: false when `hwnd` names no window
+// or the window or its thread went before it answered (`*result`, when given, is then 0).
+[[nodiscard]] bool sendMessageAnswered(Hwnd hwnd, uint32_t message, WParam wParam, LParam lParam,
+                                       LResult* result);
+
+// Notes, while it lives, whether the calling thread's own sends were answered: for a caller
+// behind a layer that gives only the answer, where 0 also stands for "no window took it".
+// Only sends made in the watch's own scope count, not those the window procedures they run
+// make, nor those of calls the thread serves for other threads while it waits. Watches
+// nest; the innermost one is told.
+class SendWatch {
+  public:
+    SendWatch();
+    ~SendWatch();
+    SendWatch(const SendWatch&) = delete;
+    SendWatch& operator=(const SendWatch&) = delete;
+
+    // Whether the last send the thread made in this watch's life was answered; false when
+    // it made none.
+    bool answered() const { return answered_; }
+
+  private:
+    friend bool sendMessageAnswered(Hwnd, uint32_t, WParam, LParam, LResult*);
+    friend bool sendMessageTimeout(Hwnd, uint32_t, WParam, LParam, uint32_t, LResult*);
+
+    SendWatch* outer_;
+    int32_t depth_;
+    bool answered_ = false;
+};
+// Like sendMessageAnswered, but waits at most `timeoutMs` for the window's thread to take the message;
 // one it has taken is waited for to the end (its arguments belong to the caller), so a handler
 // that shows a dialog holds the caller as long as the dialog is open. False, with a result of
 // 0, when the window is gone, its thread ended, or it did not take the message in time.

@@ -1,5 +1,8 @@
 #include "settings/reg/MappedData.h"
 
+#include <tuple>
+#include <variant>
+
 #include "lang/Localizer.h"
 #include "system/reg/win/RegDir.h"
 #include "xml/Text.h"
@@ -111,54 +114,39 @@ bool MappedData::valueExists(const char16_t* section, const char16_t* name) {
     return selectSection(section) && currentKey_->queryValue(name ? name : u"", nullptr, nullptr, -1);
 }
 
-template <class T>
-T MappedData::fetch(const char16_t* section, const char16_t* name, T defaultValue,
-                    T (RegDir::*get)(const char16_t*, T)) {
-    return selectSection(section) ? (currentKey_->*get)(name, defaultValue) : defaultValue;
+namespace {
+
+// The key's typed getters and setters, found by the number's type.
+constexpr auto kGetters = std::make_tuple(&RegDir::getUInt8, &RegDir::getUInt16, &RegDir::getUInt32,
+                                          &RegDir::getUInt64, &RegDir::getInt8, &RegDir::getInt16,
+                                          &RegDir::getInt32, &RegDir::getInt64, &RegDir::getFloat,
+                                          &RegDir::getDouble, &RegDir::getBool);
+constexpr auto kSetters = std::make_tuple(&RegDir::setUInt8, &RegDir::setUInt16, &RegDir::setUInt32,
+                                          &RegDir::setUInt64, &RegDir::setInt8, &RegDir::setInt16,
+                                          &RegDir::setInt32, &RegDir::setInt64, &RegDir::setFloat,
+                                          &RegDir::setDouble, &RegDir::setBool);
+
+} // namespace
+
+void MappedData::readNumber(const char16_t* section, const char16_t* name, Number& value) {
+    if (!selectSection(section)) return;
+    std::visit(
+        [&]<class T>(T& number) {
+            auto get = std::get<T (RegDir::*)(const char16_t*, T)>(kGetters);
+            number = (currentKey_->*get)(name, number);
+        },
+        value);
 }
 
-uint8_t MappedData::getUInt8(const char16_t* section, const char16_t* name, uint8_t defaultValue) {
-    return fetch(section, name, defaultValue, &RegDir::getUInt8);
-}
-
-uint16_t MappedData::getUInt16(const char16_t* section, const char16_t* name, uint16_t defaultValue) {
-    return fetch(section, name, defaultValue, &RegDir::getUInt16);
-}
-
-uint32_t MappedData::getUInt32(const char16_t* section, const char16_t* name, uint32_t defaultValue) {
-    return fetch(section, name, defaultValue, &RegDir::getUInt32);
-}
-
-uint64_t MappedData::getUInt64(const char16_t* section, const char16_t* name, uint64_t defaultValue) {
-    return fetch(section, name, defaultValue, &RegDir::getUInt64);
-}
-
-int8_t MappedData::getInt8(const char16_t* section, const char16_t* name, int8_t defaultValue) {
-    return fetch(section, name, defaultValue, &RegDir::getInt8);
-}
-
-int16_t MappedData::getInt16(const char16_t* section, const char16_t* name, int16_t defaultValue) {
-    return fetch(section, name, defaultValue, &RegDir::getInt16);
-}
-
-int32_t MappedData::getInt32(const char16_t* section, const char16_t* name, int32_t defaultValue) {
-    return fetch(section, name, defaultValue, &RegDir::getInt32);
-}
-
-int64_t MappedData::getInt64(const char16_t* section, const char16_t* name, int64_t defaultValue) {
-    return fetch(section, name, defaultValue, &RegDir::getInt64);
-}
-
-float MappedData::getFloat(const char16_t* section, const char16_t* name, float defaultValue) {
-    return fetch(section, name, defaultValue, &RegDir::getFloat);
-}
-
-double MappedData::getDouble(const char16_t* section, const char16_t* name, double defaultValue) {
-    return fetch(section, name, defaultValue, &RegDir::getDouble);
-}
-
-bool MappedData::getBool(const char16_t* section, const char16_t* name, bool defaultValue) {
-    return fetch(section, name, defaultValue, &RegDir::getBool);
+bool MappedData::writeNumber(const char16_t* section, const char16_t* name, const Number& value) {
+    return store(section, [&](RegDir* key) {
+        return std::visit(
+            [&]<class T>(T number) {
+                auto set = std::get<RegDir::Status (RegDir::*)(const char16_t*, T)>(kSetters);
+                return (key->*set)(name, number);
+            },
+            value);
+    });
 }
 
 const char16_t* MappedData::getString(const char16_t* section, const char16_t* name, const char16_t* defaultValue,
@@ -185,50 +173,6 @@ bool MappedData::store(const char16_t* section, SetFn set) {
     if (!openSection(section)) return false;
     bool stored = set(currentKey_) == 0;
     return autoFlushNow() && stored;
-}
-
-bool MappedData::setUInt8(const char16_t* section, const char16_t* name, uint8_t value) {
-    return store(section, [&](RegDir* k) { return k->setUInt8(name, value); });
-}
-
-bool MappedData::setUInt16(const char16_t* section, const char16_t* name, uint16_t value) {
-    return store(section, [&](RegDir* k) { return k->setUInt16(name, value); });
-}
-
-bool MappedData::setUInt32(const char16_t* section, const char16_t* name, uint32_t value) {
-    return store(section, [&](RegDir* k) { return k->setUInt32(name, value); });
-}
-
-bool MappedData::setUInt64(const char16_t* section, const char16_t* name, uint64_t value) {
-    return store(section, [&](RegDir* k) { return k->setUInt64(name, value); });
-}
-
-bool MappedData::setInt8(const char16_t* section, const char16_t* name, int8_t value) {
-    return store(section, [&](RegDir* k) { return k->setInt8(name, value); });
-}
-
-bool MappedData::setInt16(const char16_t* section, const char16_t* name, int16_t value) {
-    return store(section, [&](RegDir* k) { return k->setInt16(name, value); });
-}
-
-bool MappedData::setInt32(const char16_t* section, const char16_t* name, int32_t value) {
-    return store(section, [&](RegDir* k) { return k->setInt32(name, value); });
-}
-
-bool MappedData::setInt64(const char16_t* section, const char16_t* name, int64_t value) {
-    return store(section, [&](RegDir* k) { return k->setInt64(name, value); });
-}
-
-bool MappedData::setFloat(const char16_t* section, const char16_t* name, float value) {
-    return store(section, [&](RegDir* k) { return k->setFloat(name, value); });
-}
-
-bool MappedData::setDouble(const char16_t* section, const char16_t* name, double value) {
-    return store(section, [&](RegDir* k) { return k->setDouble(name, value); });
-}
-
-bool MappedData::setBool(const char16_t* section, const char16_t* name, bool value) {
-    return store(section, [&](RegDir* k) { return k->setBool(name, value); });
 }
 
 bool MappedData::setString(const char16_t* section, const char16_t* name, const char16_t* text) {

@@ -1,5 +1,9 @@
 #include "settings/xml/MappedData.h"
 
+#include <tuple>
+#include <type_traits>
+#include <variant>
+
 #include "core/col/_array/ArrayU08.h"
 #include "system/file/win/PathWin.h"
 #include "xml/Node.h"
@@ -36,6 +40,17 @@ bool isValidName(const char16_t* name, int32_t len) {
 bool isValidValueName(const char16_t* name) {
     return !name || !*name || isValidName(name, static_cast<int32_t>(Text::length(name)));
 }
+
+// The element's typed getters and setters, found by the number's type. A float is read as a
+// double; a flag is written as 0 or 1.
+constexpr auto kNodeGetters = std::make_tuple(&Node::getUInt8, &Node::getUInt16, &Node::getUInt32,
+                                              &Node::getUInt64, &Node::getInt8, &Node::getInt16,
+                                              &Node::getInt32, &Node::getInt64, &Node::getDouble,
+                                              &Node::getBool);
+constexpr auto kNodeSetters = std::make_tuple(&Node::setUInt8, &Node::setUInt16, &Node::setUInt32,
+                                              &Node::setUInt64, &Node::setInt8, &Node::setInt16,
+                                              &Node::setInt32, &Node::setInt64, &Node::setFloat,
+                                              &Node::setDouble);
 
 // Removes every record of that name (ignoring case), so the new one is the only one.
 void removeValue(Node* node, const char16_t* name) {
@@ -157,59 +172,19 @@ const char16_t* MappedData::rawValue(const char16_t* section, const char16_t* na
     return current_->getRaw(name ? name : u"", nullptr);
 }
 
-uint8_t MappedData::getUInt8(const char16_t* section, const char16_t* name, uint8_t defaultValue) {
-    const char16_t* v = rawValue(section, name);
-    return v ? static_cast<uint8_t>(Text::toUInt32(v)) : defaultValue;
-}
-
-uint16_t MappedData::getUInt16(const char16_t* section, const char16_t* name, uint16_t defaultValue) {
-    const char16_t* v = rawValue(section, name);
-    return v ? static_cast<uint16_t>(Text::toUInt32(v)) : defaultValue;
-}
-
-uint32_t MappedData::getUInt32(const char16_t* section, const char16_t* name, uint32_t defaultValue) {
-    const char16_t* v = rawValue(section, name);
-    return v ? Text::toUInt32(v) : defaultValue;
-}
-
-uint64_t MappedData::getUInt64(const char16_t* section, const char16_t* name, uint64_t defaultValue) {
-    const char16_t* v = rawValue(section, name);
-    return v ? static_cast<uint64_t>(Text::toInt64(v)) : defaultValue;
-}
-
-int8_t MappedData::getInt8(const char16_t* section, const char16_t* name, int8_t defaultValue) {
-    const char16_t* v = rawValue(section, name);
-    return v ? static_cast<int8_t>(Text::toInt32(v)) : defaultValue;
-}
-
-int16_t MappedData::getInt16(const char16_t* section, const char16_t* name, int16_t defaultValue) {
-    const char16_t* v = rawValue(section, name);
-    return v ? static_cast<int16_t>(Text::toInt32(v)) : defaultValue;
-}
-
-int32_t MappedData::getInt32(const char16_t* section, const char16_t* name, int32_t defaultValue) {
-    const char16_t* v = rawValue(section, name);
-    return v ? Text::toInt32(v) : defaultValue;
-}
-
-int64_t MappedData::getInt64(const char16_t* section, const char16_t* name, int64_t defaultValue) {
-    const char16_t* v = rawValue(section, name);
-    return v ? Text::toInt64(v) : defaultValue;
-}
-
-float MappedData::getFloat(const char16_t* section, const char16_t* name, float defaultValue) {
-    const char16_t* v = rawValue(section, name);
-    return v ? static_cast<float>(Text::toDouble(v)) : defaultValue;
-}
-
-double MappedData::getDouble(const char16_t* section, const char16_t* name, double defaultValue) {
-    const char16_t* v = rawValue(section, name);
-    return v ? Text::toDouble(v) : defaultValue;
-}
-
-bool MappedData::getBool(const char16_t* section, const char16_t* name, bool defaultValue) {
-    if (!selectSection(section)) return defaultValue;
-    return current_->getBool(name ? name : u"", defaultValue);
+void MappedData::readNumber(const char16_t* section, const char16_t* name, Number& value) {
+    if (!selectSection(section)) return;
+    const char16_t* key = name ? name : u"";
+    std::visit(
+        [&]<class T>(T& number) {
+            if constexpr (std::is_same_v<T, float>) {
+                number = static_cast<float>(current_->getDouble(key, number));
+            } else {
+                auto get = std::get<T (Node::*)(const char16_t*, T) const>(kNodeGetters);
+                number = (current_->*get)(key, number);
+            }
+        },
+        value);
 }
 
 const char16_t* MappedData::getString(const char16_t* section, const char16_t* name, const char16_t* defaultValue,
@@ -243,48 +218,19 @@ bool MappedData::store(const char16_t* section, const char16_t* name, SetFn set)
     return autoFlushNow();
 }
 
-bool MappedData::setUInt8(const char16_t* section, const char16_t* name, uint8_t value) {
-    return store(section, name, [value](Node* n, const char16_t* k) { n->setUInt8(k, value); });
-}
-
-bool MappedData::setUInt16(const char16_t* section, const char16_t* name, uint16_t value) {
-    return store(section, name, [value](Node* n, const char16_t* k) { n->setUInt16(k, value); });
-}
-
-bool MappedData::setUInt32(const char16_t* section, const char16_t* name, uint32_t value) {
-    return store(section, name, [value](Node* n, const char16_t* k) { n->setUInt32(k, value); });
-}
-
-bool MappedData::setUInt64(const char16_t* section, const char16_t* name, uint64_t value) {
-    return store(section, name, [value](Node* n, const char16_t* k) { n->setUInt64(k, value); });
-}
-
-bool MappedData::setInt8(const char16_t* section, const char16_t* name, int8_t value) {
-    return store(section, name, [value](Node* n, const char16_t* k) { n->setInt8(k, value); });
-}
-
-bool MappedData::setInt16(const char16_t* section, const char16_t* name, int16_t value) {
-    return store(section, name, [value](Node* n, const char16_t* k) { n->setInt16(k, value); });
-}
-
-bool MappedData::setInt32(const char16_t* section, const char16_t* name, int32_t value) {
-    return store(section, name, [value](Node* n, const char16_t* k) { n->setInt32(k, value); });
-}
-
-bool MappedData::setInt64(const char16_t* section, const char16_t* name, int64_t value) {
-    return store(section, name, [value](Node* n, const char16_t* k) { n->setInt64(k, value); });
-}
-
-bool MappedData::setFloat(const char16_t* section, const char16_t* name, float value) {
-    return store(section, name, [value](Node* n, const char16_t* k) { n->setFloat(k, value); });
-}
-
-bool MappedData::setDouble(const char16_t* section, const char16_t* name, double value) {
-    return store(section, name, [value](Node* n, const char16_t* k) { n->setDouble(k, value); });
-}
-
-bool MappedData::setBool(const char16_t* section, const char16_t* name, bool value) {
-    return store(section, name, [value](Node* n, const char16_t* k) { n->setUInt8(k, value ? 1 : 0); });
+bool MappedData::writeNumber(const char16_t* section, const char16_t* name, const Number& value) {
+    return store(section, name, [&](Node* node, const char16_t* key) {
+        std::visit(
+            [&]<class T>(T number) {
+                if constexpr (std::is_same_v<T, bool>) {
+                    node->setUInt8(key, number ? 1 : 0);
+                } else {
+                    auto set = std::get<void (Node::*)(const char16_t*, T)>(kNodeSetters);
+                    (node->*set)(key, number);
+                }
+            },
+            value);
+    });
 }
 
 bool MappedData::setString(const char16_t* section, const char16_t* name, const char16_t* text) {

@@ -3,24 +3,34 @@
 #include "app/win/AppBase.h"
 #include "app/win/AppWindow.h"
 #include "app/win/CommandLine.h"
+#include "app/win/Startup.h"
 #include "lang/Localizer.h"
 #include "platform/display/Display.h"
 #include "platform/registry/Registry.h"
+#include "platform/window/Window.h"
 #include "settings/reg/MappedData.h"
+#include "tests/support/XClients.h"
+#include "video/gui/dialogs/kinoptic/Dialog.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <fcntl.h>
+#include <fstream>
 #include <future>
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
 using s::app::win::AppBase;
 using s::app::win::AppWindow;
 using s::app::win::CommandLine;
+using s::app::win::Startup;
 
 namespace {
 
@@ -45,6 +55,16 @@ class SettingsTest : public ::testing::Test {
     }
     std::string home_;
 };
+
+// What an installation leaves when it asks for the product page: a "Silent" value in the
+// program's key, whose path is returned.
+std::u16string askForTheProductPage(const AppBase& app) {
+    const std::u16string key = u"Software\\Quilvane\\" + app.text(300000);
+    auto* installer = s::reg::MappedData::open(key.c_str());
+    installer->setUInt32(u"", u"Silent", 1);
+    installer->release();
+    return key;
+}
 
 TEST(CommandLine, OptionsAndFilesKeepTheirOrder) {
     const std::string cwd = fs::current_path().string();
@@ -201,10 +221,7 @@ TEST_F(SettingsTest, MiddleClickActionReadsAsOneOfThree) {
 TEST_F(SettingsTest, InstallerRequestOpensTheProductPageOnce) {
     const char* argv[] = {"kinoptic"};
     AppBase app(CommandLine(1, argv));
-    const std::u16string key = u"Software\\Quilvane\\" + app.text(300000);
-    auto* installer = s::reg::MappedData::open(key.c_str());
-    installer->setUInt32(u"", u"Silent", 1);
-    installer->release();
+    const std::u16string key = askForTheProductPage(app);
 
     std::vector<std::u16string> opened;
     app.setPageOpener([&](const std::u16string& url) { opened.push_back(url); });
@@ -213,7 +230,7 @@ TEST_F(SettingsTest, InstallerRequestOpensTheProductPageOnce) {
     ASSERT_EQ(opened.size(), 1u);
     EXPECT_EQ(opened[0], app.text(500003));
     EXPECT_FALSE(opened[0].empty());
-    installer = s::reg::MappedData::open(key.c_str());
+    auto* installer = s::reg::MappedData::open(key.c_str());
     EXPECT_FALSE(installer->valueExists(u"", u"Silent"));
     installer->release();
 }
@@ -247,6 +264,97 @@ TEST_F(SettingsTest, StartRecordsVersionAndWritesBackAnUnknownLanguage) {
     EXPECT_EQ(std::u16string(store->getString(u"Language", u"", u"")), u"English");
     EXPECT_FALSE(std::u16string(store->getString(u"Version", u"", u"")).empty());
     store->release();
+}
+
+// The processes whose parent is this one, running or ended and not yet reaped.
+std::vector<pid_t> children() {
+    std::vector<pid_t> found;
+    for (const auto& entry : fs::directory_iterator("/proc")) {
+        std::ifstream stat(entry.path() / "stat");
+        std::string text;
+        if (!std::getline(stat, text)) continue;
+        // pid (name) state ppid ...: the name may hold spaces, so read after its ')'.
+        size_t close = text.rfind(')');
+        if (close == std::string::npos) continue;
+        char state = 0;
+        long parent = 0;
+        if (std::sscanf(text.c_str() + close + 1, " %c %ld", &state, &parent) == 2 && parent == getpid())
+            found.push_back(static_cast<pid_t>(std::stol(entry.path().filename().string())));
+    }
+    return found;
+}
+
+// The page an installation asks for goes to the desktop's handler: without the program's
+// descriptors, and reaped once it has ended.
+TEST_F(SettingsTest, TheInstallersPageGoesToTheDesktopsHandlerOnItsOwn) {
+    const std::string bin = home_ + "/bin", record = home_ + "/record";
+    fs::create_directories(bin);
+    // A descriptor without close-on-exec, as a careless library might leave one.
+    int inherited = ::open("/dev/null", O_RDONLY);
+    ASSERT_GE(inherited, 3);
+    std::ofstream(bin + "/xdg-open") << "#!/bin/sh\n{ echo \"$1\"; if [ -e /proc/$$/fd/" << inherited
+                                     << " ]; then echo leaked; fi; } > '" << record << ".tmp'\nmv '" << record
+                                     << ".tmp' '" << record << "'\n";
+    fs::permissions(bin + "/xdg-open", fs::perms::owner_all);
+    const char* path = std::getenv("PATH");
+    const std::string oldPath = path ? path : "/usr/bin:/bin";
+    setenv("PATH", (bin + ":" + oldPath).c_str(), 1);
+
+    const char* argv[] = {"kinoptic"};
+    AppBase app(CommandLine(1, argv));
+    askForTheProductPage(app);
+    EXPECT_TRUE(app.handleInstallerHandOff());
+
+    EXPECT_TRUE(kn::test::eventually([&] { return fs::exists(record); })) << "the handler never ran";
+    std::ifstream in(record);
+    std::string page, leak;
+    std::getline(in, page);
+    std::getline(in, leak);
+    EXPECT_EQ(page, "https://www.quilvane.example/kinoptic/");
+    EXPECT_EQ(leak, "") << "the handler inherited a descriptor of the program";
+    EXPECT_TRUE(kn::test::eventually([] { return children().empty(); })) << "the ended handler was not reaped";
+    setenv("PATH", oldPath.c_str(), 1);
+    ::close(inherited);
+}
+
+// Files named on the command line that the window cannot take are said, not lost in silence.
+TEST_F(SettingsTest, CommandLineFilesTheWindowCannotTakeAreNamedOnStandardError) {
+    auto* dialog = s::thread::take<s::video::gui::dialogs::kinoptic::Dialog>();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_TRUE(Startup::handFilesToWindow(dialog, {})) << "nothing to hand over";
+    // Never built: the dialog has no window to take a drop.
+    ::testing::internal::CaptureStderr();
+    EXPECT_FALSE(Startup::handFilesToWindow(dialog, {"/media/one.mkv", "/media/two.mp4"}));
+    std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("'/media/one.mkv'"), std::string::npos) << err;
+    EXPECT_NE(err.find("'/media/two.mp4'"), std::string::npos) << err;
+    dialog->release();
+}
+
+// The probe of the test below: it asks the main window (the one in front) to close, as a user
+// would, then never returns, whatever the window asks of it.
+s::video::Kinoptic* closeAndHold(const char16_t*, void*) {
+    EXPECT_TRUE(plat::window::postMessage(plat::window::getForegroundWindow(), plat::WM_CLOSE, 0, 0));
+    for (;;)
+        std::this_thread::sleep_for(std::chrono::hours(1));
+}
+
+// The whole program on `file`, with that probe; ends the process with the run's status.
+void runOnAFileThatHolds(const std::string& file) {
+    Startup::setProbe(&closeAndHold, nullptr);
+    const char* argv[] = {"kinoptic", file.c_str()};
+    std::exit(Startup::run(2, argv));
+}
+
+// A file whose probe does not stop when the window closes: the program ends all the same, and
+// its status says it did not end well.
+TEST_F(SettingsTest, AWorkerThatDoesNotStopAtCloseEndsTheProgramWithAFailure) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const std::string file = home_ + "/clip.mkv";
+    std::ofstream(file) << "x";
+    setenv("XDG_RUNTIME_DIR", home_.c_str(), 1);
+    EXPECT_EXIT(runOnAFileThatHolds(file), ::testing::ExitedWithCode(Startup::kWorkerDidNotStop),
+                "the file being read did not let go");
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 using s::gui::win::Font;
@@ -168,4 +169,109 @@ TEST(GuiThemeFonts, WithoutTheThemeLibraryNothingIsAvailable) {
     }
     ThemeFonts theme;
     EXPECT_TRUE(theme.read(10));
+}
+
+// Every setter, on a font and on a font setting alike: the value is kept, marked as set so that
+// inheriting from another font leaves it, and a font's platform font follows at once.
+TEST(GuiFontAttributes, EverySetterKeepsItsValueOverInheritanceOnFontsAndSettingsAlike) {
+    Font* base = s::thread::take<Font>();
+    base->setFaceName(u"DejaVu Serif");
+    base->setHeight(-30);
+    base->setWidth(3);
+    base->setWeight(900);
+    base->setItalic(true);
+    base->setUnderline(true);
+    base->setStrikeOut(true);
+    base->setClearType(false);
+    base->setTextColor(1, 1, 1);
+    base->setBackColor(2, 2, 2);
+    base->setEffectColor(3, 3, 3);
+
+    // Each case sets one property on a fresh object and says what must survive inheritance.
+    struct Case {
+        const char* what;
+        std::function<void(s::gui::IFontSetting*)> onSetting;
+        std::function<void(s::gui::IFont*)> onFont;
+        std::function<bool(const gdi::LogFont&, uint32_t text, uint32_t back, uint32_t effect)> kept;
+    };
+    // One generic setter serves both kinds.
+    auto kase = [](const char* what, auto set, auto kept) { return Case{what, set, set, kept}; };
+    const Case cases[] = {
+        kase(
+            "face", [](auto* f) { f->setFaceName(u"DejaVu Sans"); },
+            [](const gdi::LogFont& lf, uint32_t, uint32_t, uint32_t) { return face(lf.faceName) == u"DejaVu Sans"; }),
+        kase(
+            "height", [](auto* f) { f->setHeight(-17); },
+            [](const gdi::LogFont& lf, uint32_t, uint32_t, uint32_t) { return lf.height == -17; }),
+        kase(
+            "width", [](auto* f) { f->setWidth(7); },
+            [](const gdi::LogFont& lf, uint32_t, uint32_t, uint32_t) { return lf.width == 7; }),
+        kase(
+            "point size", [](auto* f) { f->setPointSize(12); },
+            [](const gdi::LogFont& lf, uint32_t, uint32_t, uint32_t) { return lf.height == pixels(12); }),
+        kase(
+            "size code", [](auto* f) { f->setSizeCode(2); },
+            [](const gdi::LogFont& lf, uint32_t, uint32_t, uint32_t) { return lf.height == pixels(12); }),
+        kase(
+            "bold", [](auto* f) { f->setBold(false); },
+            [](const gdi::LogFont& lf, uint32_t, uint32_t, uint32_t) { return lf.weight == 400; }),
+        kase(
+            "weight", [](auto* f) { f->setWeight(300); },
+            [](const gdi::LogFont& lf, uint32_t, uint32_t, uint32_t) { return lf.weight == 300; }),
+        kase(
+            "italic", [](auto* f) { f->setItalic(false); },
+            [](const gdi::LogFont& lf, uint32_t, uint32_t, uint32_t) { return lf.italic == 0; }),
+        kase(
+            "underline", [](auto* f) { f->setUnderline(false); },
+            [](const gdi::LogFont& lf, uint32_t, uint32_t, uint32_t) { return lf.underline == 0; }),
+        kase(
+            "strike-out", [](auto* f) { f->setStrikeOut(false); },
+            [](const gdi::LogFont& lf, uint32_t, uint32_t, uint32_t) { return lf.strikeOut == 0; }),
+        kase(
+            "ClearType", [](auto* f) { f->setClearType(true); },
+            [](const gdi::LogFont& lf, uint32_t, uint32_t, uint32_t) { return lf.quality == 5; }),
+        kase(
+            "text colour", [](auto* f) { f->setTextColor(10, 20, 30); },
+            [](const gdi::LogFont&, uint32_t text, uint32_t, uint32_t) { return text == plat::rgb(10, 20, 30); }),
+        kase(
+            "back colour", [](auto* f) { f->setBackColor(10, 20, 30); },
+            [](const gdi::LogFont&, uint32_t, uint32_t back, uint32_t) { return back == plat::rgb(10, 20, 30); }),
+        kase(
+            "effect colour", [](auto* f) { f->setEffectColor(10, 20, 30); },
+            [](const gdi::LogFont&, uint32_t, uint32_t, uint32_t effect) {
+                return effect == plat::rgb(10, 20, 30);
+            }),
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FontSetting* setting = s::thread::take<FontSetting>();
+        Font* font = s::thread::take<Font>();
+        c.onSetting(setting);
+        c.onFont(font);
+        EXPECT_TRUE(setting->hasExplicitSettings());
+        EXPECT_TRUE(font->hasExplicitSettings());
+        setting->inheritFrom(base);
+        font->inheritFrom(base);
+        EXPECT_TRUE(c.kept(*setting->getLogFont(), setting->getTextColor(), setting->getBackColor(),
+                           setting->getEffectColor()))
+            << "font setting";
+        EXPECT_TRUE(c.kept(*font->getLogFont(), font->getTextColor(), font->getBackColor(), font->getEffectColor()))
+            << "font";
+        // What was not set came from the base, on both.
+        if (std::string(c.what) != "face") {
+            EXPECT_EQ(face(setting->getFaceName()), u"DejaVu Serif");
+            EXPECT_EQ(face(font->getFaceName()), u"DejaVu Serif");
+        }
+        // The font's platform font is made from what it holds now.
+        gdi::LogFont made;
+        ASSERT_TRUE(gdi::getLogFont(font->handle(), &made));
+        EXPECT_EQ(made.height, font->getLogFont()->height);
+        EXPECT_EQ(made.weight, font->getLogFont()->weight);
+        EXPECT_EQ(made.italic, font->getLogFont()->italic);
+        EXPECT_EQ(made.underline, font->getLogFont()->underline);
+        EXPECT_EQ(made.strikeOut, font->getLogFont()->strikeOut);
+        font->release();
+        setting->release();
+    }
+    base->release();
 }

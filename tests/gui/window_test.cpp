@@ -138,6 +138,20 @@ TEST_F(WindowTest, RequestsRunOnTheWindowThreadWithTheirValues) {
     closeWindow(); // before the listener goes
 }
 
+TEST_F(WindowTest, ARequestAnsweredZeroIsToldFromNoWindow) {
+    Listener l;
+    std::atomic<int32_t> answer{0};
+    l.onEvent = [&](int32_t) { window_->setRequestResult(answer.load()); };
+    window_->addListener(IWindow::kRequest, &l);
+    for (int32_t given : {0, 7, -1}) {
+        SCOPED_TRACE(given);
+        answer = given;
+        EXPECT_EQ(window_->sendRequest(1, 2, 3, 4), given);
+        EXPECT_EQ(window_->trySendRequest(1, 2, 3, 4), std::optional<int32_t>(given));
+    }
+    closeWindow(); // before the listener goes
+}
+
 // A layout manager that notes the thread each pass runs on.
 struct ThreadNotingLayout : s::gui::ILayoutManager {
     std::atomic<uint32_t> ranOn{0};

@@ -355,6 +355,116 @@ TEST_F(PlatformWindow, SendToAWindowOfAnEndedThreadDoesNotHang) {
     EXPECT_EQ(sendMessage(orphan, WM_USER, 0, 0), 0);
 }
 
+// An answer of 0 and "no window took it" are told apart: by the send itself, and by a watch for
+// callers behind a layer that passes on only the answer.
+TEST_F(PlatformWindow, ASendTellsAnAnswerOfZeroFromNoWindow) {
+    auto answersZero = [](Hwnd, uint32_t m, WParam, LParam, LResult& r) {
+        if (m != WM_USER) return false;
+        r = 0;
+        return true;
+    };
+    Hwnd here = keep(top(0, 0, 10, 10, false));
+    handle(here, answersZero);
+    std::atomic<Hwnd> there{nullptr};
+    std::atomic<bool> stop{false};
+    std::thread owner([&] {
+        Hwnd mine = top(0, 0, 10, 10, false);
+        handle(mine, answersZero);
+        there = mine;
+        serveUntil(stop);
+        destroyWindow(mine);
+    });
+    ASSERT_TRUE(pumpUntil([&] { return there.load() != nullptr; }));
+    Hwnd ended = nullptr;
+    std::thread([&] { ended = top(0, 0, 10, 10, false); }).join();
+    Hwnd destroyed = top(0, 0, 10, 10, false);
+    destroyWindow(destroyed);
+
+    struct Case {
+        const char* what;
+        Hwnd target;
+        bool answered;
+    };
+    const Case cases[] = {
+        {"a window of this thread answers 0", here, true},
+        {"a window of another thread answers 0", there.load(), true},
+        {"a destroyed window", destroyed, false},
+        {"a window whose thread has ended", ended, false},
+        {"no handle", nullptr, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        LResult result = 99;
+        EXPECT_EQ(sendMessageAnswered(c.target, WM_USER, 0, 0, &result), c.answered);
+        EXPECT_EQ(result, 0);
+        SendWatch watch;
+        EXPECT_FALSE(watch.answered()) << "no send yet";
+        EXPECT_EQ(sendMessage(c.target, WM_USER, 0, 0), 0);
+        EXPECT_EQ(watch.answered(), c.answered);
+    }
+    stop = true;
+    owner.join();
+}
+
+TEST_F(PlatformWindow, AWatchHearsOnlyTheSendsMadeInItsOwnScope) {
+    // A window whose procedure sends on to a window that is gone before it answers itself.
+    Hwnd gone = top(0, 0, 10, 10, false);
+    destroyWindow(gone);
+    Hwnd relay = keep(top(0, 0, 10, 10, false));
+    handle(relay, [gone](Hwnd, uint32_t m, WParam, LParam, LResult& r) {
+        if (m != WM_USER) return false;
+        r = sendMessage(gone, WM_USER, 0, 0);
+        return true;
+    });
+    {
+        SendWatch watch;
+        EXPECT_EQ(sendMessage(relay, WM_USER, 0, 0), 0);
+        EXPECT_TRUE(watch.answered()) << "the relay answered; its own send does not count";
+    }
+    // The same through another thread, whose procedure sends back here while this thread
+    // waits: the call this thread serves in the meantime does not count either.
+    Hwnd back = keep(top(0, 0, 10, 10, false));
+    handle(back, [gone](Hwnd, uint32_t m, WParam, LParam, LResult& r) {
+        if (m != WM_USER + 1) return false;
+        r = sendMessage(gone, WM_USER, 0, 0);
+        return true;
+    });
+    std::atomic<Hwnd> there{nullptr};
+    std::atomic<bool> stop{false};
+    std::thread owner([&] {
+        Hwnd mine = top(0, 0, 10, 10, false);
+        handle(mine, [back](Hwnd, uint32_t m, WParam, LParam, LResult& r) {
+            if (m != WM_USER) return false;
+            r = sendMessage(back, WM_USER + 1, 0, 0);
+            return true;
+        });
+        there = mine;
+        serveUntil(stop);
+        destroyWindow(mine);
+    });
+    ASSERT_TRUE(pumpUntil([&] { return there.load() != nullptr; }));
+    {
+        SendWatch watch;
+        EXPECT_EQ(sendMessage(there.load(), WM_USER, 0, 0), 0);
+        EXPECT_TRUE(watch.answered());
+    }
+    stop = true;
+    owner.join();
+
+    // Watches nest: the innermost one hears the send; the outer one hears its own later.
+    SendWatch outer;
+    {
+        SendWatch inner;
+        EXPECT_EQ(sendMessage(relay, WM_USER, 0, 0), 0);
+        EXPECT_TRUE(inner.answered());
+    }
+    EXPECT_FALSE(outer.answered());
+    EXPECT_EQ(sendMessage(gone, WM_USER, 0, 0), 0);
+    EXPECT_FALSE(outer.answered());
+    EXPECT_EQ(sendMessage(relay, WM_USER, 0, 0), 0);
+    EXPECT_TRUE(outer.answered());
+}
+
 TEST_F(PlatformWindow, ParentsPaintBeforeChildrenAndASiblingBelowCannotDrawOverOneAbove) {
     Hwnd p = keep(top(0, 0, 120, 100));
     Hwnd low = child(p, 10, 10, 60, 60);

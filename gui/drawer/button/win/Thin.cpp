@@ -23,8 +23,9 @@ Thin::~Thin() {
 }
 
 void Thin::applyDefaults() {
-    normal_ = disabled_ = pressedBorder_ = pressedFill_ = plat::rgb(120, 120, 120);
-    further_ = plat::rgb(213, 235, 107);
+    for (int32_t slot : {kNormalBorder, kDisabledBorder, kPressedBorder, kPressedFill})
+        colors_[slot] = plat::rgb(120, 120, 120);
+    colors_[kFurtherColor] = plat::rgb(213, 235, 107);
     flags_[0] = 1;
     flags_[1] = 1;
     flags_[2] = 0;
@@ -47,19 +48,19 @@ void Thin::paint(gdi::Hdc dc, int32_t left, int32_t top, int32_t right, int32_t 
     // 1. A press exchanges the raised and the sunken look.
     if (pressed && (look == 1 || look == 2)) look = 3 - look;
     // 2. The border colour follows the state.
-    uint32_t borderColor = !enabled ? disabled_ : pressed ? pressedBorder_ : normal_;
+    uint32_t borderColor = colors_[!enabled ? kDisabledBorder : pressed ? kPressedBorder : kNormalBorder];
     uint8_t r = plat::redOf(borderColor), g = plat::greenOf(borderColor), b = plat::blueOf(borderColor);
     // 3. The frame state of the look.
     int32_t state = look == 1 ? 0 : look == 2 ? 2 : 1;
     int32_t w = right - left, h = bottom - top;
     if (framed) {
         // 4. A framed button: the fill inside the frame, then the frame.
-        if (pressed) fillBox(dc, left + 1, top + 1, w - 2, h - 2, pressedFill_);
+        if (pressed) fillBox(dc, left + 1, top + 1, w - 2, h - 2, colors_[kPressedFill]);
         border_->paint(dc, left, top, right, bottom, state, borderStyle_, r, g, b);
     } else if (pressed) {
         // 5. A flat button shows a fill and a frame only while pressed (or idle-framed).
         int32_t skip = frameWhenIdle ? 1 : 0;
-        fillBox(dc, left, top + skip, w, h - skip, pressedFill_);
+        fillBox(dc, left, top + skip, w, h - skip, colors_[kPressedFill]);
         border_->paint(dc, left, top, right, bottom, 1, borderStyle_, r, g, b);
     } else if (frameWhenIdle) {
         border_->paint(dc, left, top, right, bottom, 3, borderStyle_, r, g, b);

@@ -10,9 +10,9 @@
 namespace s::gui::drawer::checkbox::win {
 
 void Thin::reset() {
-    colors_[0] = plat::rgb(120, 120, 120);
-    colors_[1] = plat::rgb(120, 120, 120);
-    colors_[2] = plat::rgb(120, 120, 120);
+    colors_[kFrameColor] = plat::rgb(120, 120, 120);
+    colors_[kCheckColor] = plat::rgb(120, 120, 120);
+    colors_[kDisabledColor] = plat::rgb(120, 120, 120);
     flags_[0] = 1;
     flags_[1] = 1;
     flags_[2] = 0;
@@ -23,8 +23,8 @@ void Thin::paint(plat::gdi::Hdc dc, int32_t left, int32_t top, int32_t right, in
     if (left >= right || top >= bottom) return;
     int32_t side = std::min(bottom - top, 13);
     int32_t y = top + (bottom - top - side) / 2;
-    uint32_t frame = enabled ? colors_[0] : colors_[2];
-    uint32_t check = enabled ? colors_[1] : colors_[2];
+    uint32_t frame = enabled ? colors_[kFrameColor] : colors_[kDisabledColor];
+    uint32_t check = enabled ? colors_[kCheckColor] : colors_[kDisabledColor];
     fillBox(dc, left, y, side, 1, frame);
     fillBox(dc, left, y + side - 1, side, 1, frame);
     fillBox(dc, left, y + 1, 1, side - 2, frame);

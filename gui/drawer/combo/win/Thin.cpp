@@ -22,8 +22,8 @@ IFontSetting* Thin::getTextStyle(int32_t style) const {
 }
 
 void Thin::reset() {
-    colors_[0] = plat::rgb(0, 0, 0);
-    colors_[1] = plat::rgb(120, 120, 120);
+    colors_[kGlyphColor] = plat::rgb(0, 0, 0);
+    colors_[kLineColor] = plat::rgb(120, 120, 120);
     value_ = 0;
     if (!text_) return;
     text_->reset();
@@ -34,11 +34,11 @@ void Thin::paint(plat::gdi::Hdc dc, int32_t left, int32_t top, int32_t right, in
     if (left >= right || top >= bottom) return;
     int32_t w = right - left, h = bottom - top;
     (void)enabled;
-    fillBox(dc, left, top, w, 1, colors_[1]);
-    fillBox(dc, left, bottom - 1, w, 1, colors_[1]);
-    fillBox(dc, left, top + 1, 1, h - 2, colors_[1]);
-    fillBox(dc, right - 1, top + 1, 1, h - 2, colors_[1]);
-    button::win::Glyphs::paint(dc, right - h, top, right, bottom, u"#Down", colors_[0]);
+    fillBox(dc, left, top, w, 1, colors_[kLineColor]);
+    fillBox(dc, left, bottom - 1, w, 1, colors_[kLineColor]);
+    fillBox(dc, left, top + 1, 1, h - 2, colors_[kLineColor]);
+    fillBox(dc, right - 1, top + 1, 1, h - 2, colors_[kLineColor]);
+    button::win::Glyphs::paint(dc, right - h, top, right, bottom, u"#Down", colors_[kGlyphColor]);
     if (text) text_->paint(dc, left + 4, top, right - h, bottom, text, 1);
 }
 

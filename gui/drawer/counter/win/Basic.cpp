@@ -10,8 +10,8 @@
 namespace s::gui::drawer::counter::win {
 
 void Basic::reset() {
-    colors_[0] = kNone;
-    colors_[1] = kNone;
+    colors_[kBarColor] = kNone;
+    colors_[kMarkColor] = kNone;
     flags_[0] = 1;
     third_ = -1;
 }
@@ -20,9 +20,9 @@ void Basic::paint(plat::gdi::Hdc dc, int32_t left, int32_t top, int32_t right, i
                   int32_t maximum) {
     if (left >= right || top >= bottom) return;
     int32_t w = right - left, h = bottom - top;
-    if (colors_[1] != kNone) fillBox(dc, left, top, w, h, colors_[1]);
-    if (colors_[0] != kNone && maximum > 0)
-        fillBox(dc, left, top, int32_t(int64_t(std::clamp(value, 0, maximum)) * w / maximum), h, colors_[0]);
+    if (colors_[kMarkColor] != kNone) fillBox(dc, left, top, w, h, colors_[kMarkColor]);
+    if (colors_[kBarColor] != kNone && maximum > 0)
+        fillBox(dc, left, top, int32_t(int64_t(std::clamp(value, 0, maximum)) * w / maximum), h, colors_[kBarColor]);
 }
 
 } // namespace s::gui::drawer::counter::win

@@ -1,12 +1,13 @@
 #pragma once
 #include "core/thread/Pool.h"
+#include "gui/drawer/Colored.h"
 #include "gui/drawer/ICounter.h"
 
 namespace s::gui::drawer::counter::win {
 
 // A level bar: the share of the value in the bar colour over the track colour; a colour of -1 (none) is not
 // drawn.
-class Basic : public ICounter {
+class Basic : public Colored<ICounter> {
     S_POOLED_OBJECT(Basic, u"s_gui_drawer_counter_win_Basic")
   public:
     static constexpr uint32_t kNone = 0xFFFFFFFFu;
@@ -14,10 +15,6 @@ class Basic : public ICounter {
     void reset() override;
     void paint(plat::gdi::Hdc dc, int32_t left, int32_t top, int32_t right, int32_t bottom, int32_t value,
                int32_t maximum) override;
-    void setBarColor(uint8_t r, uint8_t g, uint8_t b) override { colors_[0] = plat::rgb(r, g, b); }
-    void setMarkColor(uint8_t r, uint8_t g, uint8_t b) override { colors_[1] = plat::rgb(r, g, b); }
-    uint32_t getBarColor() const override { return colors_[0]; }
-    uint32_t getMarkColor() const override { return colors_[1]; }
     uint8_t getFlag(int32_t i) const override { return i >= 0 && i < 1 ? flags_[i] : 0; }
     void setFlag(int32_t i, uint8_t value) override {
         if (i >= 0 && i < 1) flags_[i] = value;
@@ -26,7 +23,6 @@ class Basic : public ICounter {
     void setThirdValue(int32_t v) { third_ = v; }
 
   private:
-    uint32_t colors_[2] = {};
     uint8_t flags_[1] = {};
     int32_t third_ = -1;
 };

@@ -21,7 +21,6 @@ Frame::~Frame() {
 }
 
 void Frame::reset() {
-    line = plat::rgb(208, 208, 191);
     for (auto& t : titles_)
         if (t) t->reset();
     if (titles_[0]) titles_[0]->setTextColor(0, 70, 213);

@@ -1,6 +1,6 @@
 #pragma once
-// What both group-box drawers share: the title styles, the line colour and the frame, whose
-// lines are `thickness` pixels thick.
+// What both group-box drawers share: the title styles and the frame, whose lines are
+// `thickness` pixels thick.
 #include "gui/drawer/IGroupBox.h"
 
 namespace s::gui::win {
@@ -21,8 +21,6 @@ class Frame {
                const IFontSetting* font, int32_t titleWidth, int32_t titleHeight, int32_t thickness,
                uint32_t color);
     IFontSetting* titleStyle(int32_t style) const;
-
-    uint32_t line = 0;
 
   private:
     s::gui::win::FontSetting* titles_[2] = {};

@@ -8,14 +8,14 @@
 namespace s::gui::drawer::image::win {
 
 void Basic::reset() {
-    frame_ = plat::rgb(120, 120, 120);
-    background_ = plat::rgb(255, 255, 255);
+    colors_[kFrameColor] = plat::rgb(120, 120, 120);
+    colors_[kBackground] = plat::rgb(255, 255, 255);
     noFill_ = true;
 }
 
-void Basic::setBackground(uint8_t r, uint8_t g, uint8_t b) {
-    background_ = plat::rgb(r, g, b);
-    noFill_ = false;
+void Basic::setSlotColor(int32_t slot, uint8_t r, uint8_t g, uint8_t b) {
+    Colored::setSlotColor(slot, r, g, b);
+    if (slot == kBackground) noFill_ = false;
 }
 
 plat::Rect Basic::placement(const plat::Rect& area, int32_t w, int32_t h) {
@@ -42,15 +42,15 @@ void Basic::paint(plat::gdi::Hdc dc, int32_t left, int32_t top, int32_t right, i
     int32_t w = right - left, h = bottom - top;
     plat::Rect inner{left, top, right, bottom};
     if (framed) {
-        fillBox(dc, left, top, w, 1, frame_);
-        fillBox(dc, left, bottom - 1, w, 1, frame_);
-        fillBox(dc, left, top + 1, 1, h - 2, frame_);
-        fillBox(dc, right - 1, top + 1, 1, h - 2, frame_);
+        fillBox(dc, left, top, w, 1, colors_[kFrameColor]);
+        fillBox(dc, left, bottom - 1, w, 1, colors_[kFrameColor]);
+        fillBox(dc, left, top + 1, 1, h - 2, colors_[kFrameColor]);
+        fillBox(dc, right - 1, top + 1, 1, h - 2, colors_[kFrameColor]);
         inner = plat::Rect{left + 1, top + 1, right - 1, bottom - 1};
     }
     if (inner.left >= inner.right || inner.top >= inner.bottom) return;
     if (!noFill_)
-        fillBox(dc, inner.left, inner.top, inner.right - inner.left, inner.bottom - inner.top, background_);
+        fillBox(dc, inner.left, inner.top, inner.right - inner.left, inner.bottom - inner.top, colors_[kBackground]);
     if (!picture || picture->width() <= 0 || picture->height() <= 0) return;
     plat::Rect at = placement(inner, picture->width(), picture->height());
     int32_t pw = at.right - at.left, ph = at.bottom - at.top;

@@ -21,11 +21,11 @@ IFontSetting* Basic::getTextStyle(int32_t style) const {
 }
 
 void Basic::reset() {
-    colors_[0] = gdi::getSysColor(gdi::COLOR_WINDOW);
-    colors_[1] = gdi::getSysColor(gdi::COLOR_WINDOWTEXT);
-    colors_[2] = gdi::getSysColor(gdi::COLOR_HIGHLIGHT);
-    colors_[3] = gdi::getSysColor(gdi::COLOR_HIGHLIGHTTEXT);
-    colors_[4] = gdi::getSysColor(gdi::COLOR_BTNSHADOW);
+    colors_[kBackColor] = gdi::getSysColor(gdi::COLOR_WINDOW);
+    colors_[kTextColor] = gdi::getSysColor(gdi::COLOR_WINDOWTEXT);
+    colors_[kSelectionColor] = gdi::getSysColor(gdi::COLOR_HIGHLIGHT);
+    colors_[kSelectionTextColor] = gdi::getSysColor(gdi::COLOR_HIGHLIGHTTEXT);
+    colors_[kFrameColor] = gdi::getSysColor(gdi::COLOR_BTNSHADOW);
     if (text_) text_->reset();
 }
 
@@ -33,16 +33,16 @@ void Basic::paint(gdi::Hdc dc, int32_t left, int32_t top, int32_t right, int32_t
                   bool selected) {
     if (left >= right || top >= bottom) return;
     int32_t w = right - left, h = bottom - top;
-    fillBox(dc, left, top, w, h, selected ? colors_[2] : colors_[0]);
+    fillBox(dc, left, top, w, h, selected ? colors_[kSelectionColor] : colors_[kBackColor]);
     if (selected) {
-        fillBox(dc, left, top, w, 1, colors_[4]);
-        fillBox(dc, left, bottom - 1, w, 1, colors_[4]);
-        fillBox(dc, left, top + 1, 1, h - 2, colors_[4]);
-        fillBox(dc, right - 1, top + 1, 1, h - 2, colors_[4]);
+        fillBox(dc, left, top, w, 1, colors_[kFrameColor]);
+        fillBox(dc, left, bottom - 1, w, 1, colors_[kFrameColor]);
+        fillBox(dc, left, top + 1, 1, h - 2, colors_[kFrameColor]);
+        fillBox(dc, right - 1, top + 1, 1, h - 2, colors_[kFrameColor]);
     }
     if (!row || !*row) return;
     IFontSetting* s = text_->getStyle(1);
-    uint32_t c = selected ? colors_[3] : colors_[1];
+    uint32_t c = selected ? colors_[kSelectionTextColor] : colors_[kTextColor];
     s->setTextColor(plat::redOf(c), plat::greenOf(c), plat::blueOf(c));
     text_->paint(dc, left + 2, top, right - 2, bottom, row, 1);
 }

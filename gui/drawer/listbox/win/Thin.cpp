@@ -22,11 +22,11 @@ IFontSetting* Thin::getTextStyle(int32_t style) const {
 }
 
 void Thin::reset() {
-    colors_[0] = plat::rgb(255, 255, 255);
-    colors_[1] = plat::rgb(0, 0, 0);
-    colors_[2] = plat::rgb(120, 120, 120);
-    colors_[3] = plat::rgb(51, 51, 51);
-    colors_[4] = plat::rgb(243, 243, 243);
+    colors_[kBackColor] = plat::rgb(255, 255, 255);
+    colors_[kTextColor] = plat::rgb(0, 0, 0);
+    colors_[kSelectionColor] = plat::rgb(120, 120, 120);
+    colors_[kSelectionTextColor] = plat::rgb(51, 51, 51);
+    colors_[kFrameColor] = plat::rgb(243, 243, 243);
     if (!text_) return;
     text_->reset();
 }
@@ -35,9 +35,9 @@ void Thin::paint(plat::gdi::Hdc dc, int32_t left, int32_t top, int32_t right, in
                  const char16_t* row, bool selected) {
     if (left >= right || top >= bottom) return;
     int32_t w = right - left, h = bottom - top;
-    fillBox(dc, left, top, w, h, selected ? colors_[2] : colors_[0]);
+    fillBox(dc, left, top, w, h, selected ? colors_[kSelectionColor] : colors_[kBackColor]);
     IFontSetting* s = text_->getStyle(1);
-    uint32_t c = selected ? colors_[3] : colors_[1];
+    uint32_t c = selected ? colors_[kSelectionTextColor] : colors_[kTextColor];
     s->setTextColor(plat::redOf(c), plat::greenOf(c), plat::blueOf(c));
     if (row) text_->paint(dc, left + 2, top, right - 2, bottom, row, 1);
 }

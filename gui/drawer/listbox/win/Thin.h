@@ -1,5 +1,6 @@
 #pragma once
 #include "core/thread/Pool.h"
+#include "gui/drawer/Colored.h"
 #include "gui/drawer/IListBox.h"
 
 namespace s::gui::drawer::text::win {
@@ -10,7 +11,7 @@ namespace s::gui::drawer::listbox::win {
 
 // A list: background, text, selection fill, selection text and frame colours; rows in the text colour, the
 // selected row on the selection fill.
-class Thin : public IListBox {
+class Thin : public Colored<IListBox> {
     S_POOLED_OBJECT(Thin, u"s_gui_drawer_listbox_win_Thin")
   public:
     Thin();
@@ -20,20 +21,9 @@ class Thin : public IListBox {
     void reset() override;
     void paint(plat::gdi::Hdc dc, int32_t left, int32_t top, int32_t right, int32_t bottom,
                const char16_t* row, bool selected) override;
-    void setBackColor(uint8_t r, uint8_t g, uint8_t b) override { colors_[0] = plat::rgb(r, g, b); }
-    void setTextColor(uint8_t r, uint8_t g, uint8_t b) override { colors_[1] = plat::rgb(r, g, b); }
-    void setSelectionColor(uint8_t r, uint8_t g, uint8_t b) override { colors_[2] = plat::rgb(r, g, b); }
-    void setSelectionTextColor(uint8_t r, uint8_t g, uint8_t b) override { colors_[3] = plat::rgb(r, g, b); }
-    void setFrameColor(uint8_t r, uint8_t g, uint8_t b) override { colors_[4] = plat::rgb(r, g, b); }
-    uint32_t getBackColor() const override { return colors_[0]; }
-    uint32_t getTextColor() const override { return colors_[1]; }
-    uint32_t getSelectionColor() const override { return colors_[2]; }
-    uint32_t getSelectionTextColor() const override { return colors_[3]; }
-    uint32_t getFrameColor() const override { return colors_[4]; }
     IFontSetting* getTextStyle(int32_t style) const override;
 
   private:
-    uint32_t colors_[5] = {};
     text::win::Basic* text_ = nullptr;
 };
 

@@ -22,8 +22,8 @@ IFontSetting* Thin::getTextStyle(int32_t style) const {
 }
 
 void Thin::reset() {
-    colors_[0] = plat::rgb(120, 120, 120);
-    colors_[1] = plat::rgb(51, 51, 51);
+    colors_[kLineColor] = plat::rgb(120, 120, 120);
+    colors_[kFillColor] = plat::rgb(51, 51, 51);
     flags_[0] = 1;
     second_ = 0;
     size_ = 22;
@@ -35,9 +35,9 @@ void Thin::paint(plat::gdi::Hdc dc, int32_t left, int32_t top, int32_t right, in
                  const char16_t* title) {
     if (left >= right || top >= bottom) return;
     int32_t w = right - left, h = bottom - top;
-    fillBox(dc, left, top, w, h, colors_[1]);
-    fillBox(dc, left, bottom - 1, w, 1, colors_[0]);
-    fillBox(dc, right - 1, top, 1, h, colors_[0]);
+    fillBox(dc, left, top, w, h, colors_[kFillColor]);
+    fillBox(dc, left, bottom - 1, w, 1, colors_[kLineColor]);
+    fillBox(dc, right - 1, top, 1, h, colors_[kLineColor]);
     if (title) text_->paint(dc, left + 4, top, right - 4, bottom - 1, title, 1);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 #include "core/thread/Pool.h"
+#include "gui/drawer/Colored.h"
 #include "gui/drawer/IListHeader.h"
 
 namespace s::gui::drawer::text::win {
@@ -10,7 +11,7 @@ namespace s::gui::drawer::listheader::win {
 
 // A header row: the fill colour with a line colour bottom line and column separators, titles in the header
 // text style.
-class Thin : public IListHeader {
+class Thin : public Colored<IListHeader> {
     S_POOLED_OBJECT(Thin, u"s_gui_drawer_listheader_win_Thin")
   public:
     Thin();
@@ -20,10 +21,6 @@ class Thin : public IListHeader {
     void reset() override;
     void paint(plat::gdi::Hdc dc, int32_t left, int32_t top, int32_t right, int32_t bottom,
                const char16_t* title) override;
-    void setLineColor(uint8_t r, uint8_t g, uint8_t b) override { colors_[0] = plat::rgb(r, g, b); }
-    void setFillColor(uint8_t r, uint8_t g, uint8_t b) override { colors_[1] = plat::rgb(r, g, b); }
-    uint32_t getLineColor() const override { return colors_[0]; }
-    uint32_t getFillColor() const override { return colors_[1]; }
     uint8_t getFlag(int32_t i) const override { return i >= 0 && i < 1 ? flags_[i] : 0; }
     void setFlag(int32_t i, uint8_t value) override {
         if (i >= 0 && i < 1) flags_[i] = value;
@@ -35,7 +32,6 @@ class Thin : public IListHeader {
     void setSize(int32_t v) { size_ = v; }
 
   private:
-    uint32_t colors_[2] = {};
     uint8_t flags_[1] = {};
     text::win::Basic* text_ = nullptr;
     int32_t second_ = 0;

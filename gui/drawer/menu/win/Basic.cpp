@@ -22,12 +22,12 @@ IFontSetting* Basic::getTextStyle(int32_t style) const {
 }
 
 void Basic::reset() {
-    colors_[0] = plat::rgb(0, 0, 0);
-    colors_[1] = plat::rgb(120, 120, 120);
-    colors_[2] = plat::rgb(255, 255, 255);
-    colors_[3] = plat::rgb(0, 0, 0);
-    colors_[4] = plat::rgb(120, 120, 120);
-    colors_[5] = plat::rgb(0, 0, 0);
+    colors_[kTextColor] = plat::rgb(0, 0, 0);
+    colors_[kLineColor] = plat::rgb(120, 120, 120);
+    colors_[kBackColor] = plat::rgb(255, 255, 255);
+    colors_[kItemTextColor] = plat::rgb(0, 0, 0);
+    colors_[kItemLineColor] = plat::rgb(120, 120, 120);
+    colors_[kItemMarkColor] = plat::rgb(0, 0, 0);
     flags_[0] = 1;
     flags_[1] = 0;
     if (!text_) return;
@@ -43,9 +43,9 @@ void Basic::paint(plat::gdi::Hdc dc, int32_t left, int32_t top, int32_t right, i
     if (left >= right || top >= bottom) return;
     int32_t w = right - left, h = bottom - top;
     fillBox(dc, left, top, w, h,
-            highlighted ? plat::gdi::getSysColor(plat::gdi::COLOR_HIGHLIGHT) : colors_[2]);
+            highlighted ? plat::gdi::getSysColor(plat::gdi::COLOR_HIGHLIGHT) : colors_[kBackColor]);
     if (separator) {
-        fillBox(dc, left + 2, top + h / 2, w - 4, 1, colors_[1]);
+        fillBox(dc, left + 2, top + h / 2, w - 4, 1, colors_[kLineColor]);
         return;
     }
     if (item) text_->paint(dc, left + 18, top, right - 4, bottom, item, highlighted ? 2 : 1);

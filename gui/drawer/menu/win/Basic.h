@@ -1,5 +1,6 @@
 #pragma once
 #include "core/thread/Pool.h"
+#include "gui/drawer/Colored.h"
 #include "gui/drawer/IMenu.h"
 
 namespace s::gui::drawer::text::win {
@@ -10,7 +11,7 @@ namespace s::gui::drawer::menu::win {
 
 // Menu items: text, line and back colours; a highlighted item on the platform highlight colour in the
 // highlight text colour; two item styles at size code -2.
-class Basic : public IMenu {
+class Basic : public Colored<IMenu> {
     S_POOLED_OBJECT(Basic, u"s_gui_drawer_menu_win_Basic")
   public:
     Basic();
@@ -20,18 +21,6 @@ class Basic : public IMenu {
     void reset() override;
     void paint(plat::gdi::Hdc dc, int32_t left, int32_t top, int32_t right, int32_t bottom,
                const char16_t* item, bool highlighted, bool separator) override;
-    void setTextColor(uint8_t r, uint8_t g, uint8_t b) override { colors_[0] = plat::rgb(r, g, b); }
-    void setLineColor(uint8_t r, uint8_t g, uint8_t b) override { colors_[1] = plat::rgb(r, g, b); }
-    void setBackColor(uint8_t r, uint8_t g, uint8_t b) override { colors_[2] = plat::rgb(r, g, b); }
-    void setItemTextColor(uint8_t r, uint8_t g, uint8_t b) override { colors_[3] = plat::rgb(r, g, b); }
-    void setItemLineColor(uint8_t r, uint8_t g, uint8_t b) override { colors_[4] = plat::rgb(r, g, b); }
-    void setItemMarkColor(uint8_t r, uint8_t g, uint8_t b) override { colors_[5] = plat::rgb(r, g, b); }
-    uint32_t getTextColor() const override { return colors_[0]; }
-    uint32_t getLineColor() const override { return colors_[1]; }
-    uint32_t getBackColor() const override { return colors_[2]; }
-    uint32_t getItemTextColor() const override { return colors_[3]; }
-    uint32_t getItemLineColor() const override { return colors_[4]; }
-    uint32_t getItemMarkColor() const override { return colors_[5]; }
     uint8_t getFlag(int32_t i) const override { return i >= 0 && i < 2 ? flags_[i] : 0; }
     void setFlag(int32_t i, uint8_t value) override {
         if (i >= 0 && i < 2) flags_[i] = value;
@@ -39,7 +28,6 @@ class Basic : public IMenu {
     IFontSetting* getTextStyle(int32_t style) const override;
 
   private:
-    uint32_t colors_[6] = {};
     uint8_t flags_[2] = {};
     text::win::Basic* text_ = nullptr;
 };

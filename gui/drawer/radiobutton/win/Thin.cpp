@@ -10,9 +10,9 @@
 namespace s::gui::drawer::radiobutton::win {
 
 void Thin::reset() {
-    colors_[0] = plat::rgb(120, 120, 120);
-    colors_[1] = plat::rgb(53, 185, 56);
-    colors_[2] = plat::rgb(120, 120, 120);
+    colors_[kFrameColor] = plat::rgb(120, 120, 120);
+    colors_[kDotColor] = plat::rgb(53, 185, 56);
+    colors_[kDisabledColor] = plat::rgb(120, 120, 120);
     flags_[0] = 0;
 }
 
@@ -21,8 +21,8 @@ void Thin::paint(plat::gdi::Hdc dc, int32_t left, int32_t top, int32_t right, in
     if (left >= right || top >= bottom) return;
     int32_t side = std::min(bottom - top, 13);
     int32_t y = top + (bottom - top - side) / 2;
-    uint32_t frame = enabled ? colors_[0] : colors_[2];
-    uint32_t dot = enabled ? colors_[1] : colors_[2];
+    uint32_t frame = enabled ? colors_[kFrameColor] : colors_[kDisabledColor];
+    uint32_t dot = enabled ? colors_[kDotColor] : colors_[kDisabledColor];
     fillBox(dc, left + 2, y, side - 4, 1, frame);
     fillBox(dc, left + 2, y + side - 1, side - 4, 1, frame);
     fillBox(dc, left, y + 2, 1, side - 4, frame);

@@ -22,8 +22,8 @@ Thin::~Thin() {
 void Thin::applyDefaults() {
     size_ = 15;
     borderStyle_ = 1;
-    line_ = plat::rgb(120, 120, 120);
-    track_ = plat::rgb(255, 255, 255);
+    colors_[kLineColor] = plat::rgb(120, 120, 120);
+    colors_[kTrackColor] = plat::rgb(255, 255, 255);
 }
 
 void Thin::reset() {
@@ -31,9 +31,9 @@ void Thin::reset() {
     applyDefaults();
 }
 
-void Thin::setLineColor(uint8_t r, uint8_t g, uint8_t b) {
-    line_ = plat::rgb(r, g, b);
-    button_->setNormalBorder(r, g, b);
+void Thin::setSlotColor(int32_t slot, uint8_t r, uint8_t g, uint8_t b) {
+    Colored::setSlotColor(slot, r, g, b);
+    if (slot == kLineColor) button_->setNormalBorder(r, g, b);
 }
 
 IButton* Thin::getButtonDrawer() const {
@@ -67,9 +67,9 @@ uint32_t Thin::hoverColor() const {
     // Half white, a quarter each of the track and the line: lighter than the track, so the
     // part's glyph keeps its contrast, yet tinted by the skin.
     auto mix = [](uint8_t track, uint8_t line) { return uint8_t((2 * 255 + track + line) / 4); };
-    return plat::rgb(mix(plat::redOf(track_), plat::redOf(line_)),
-                     mix(plat::greenOf(track_), plat::greenOf(line_)),
-                     mix(plat::blueOf(track_), plat::blueOf(line_)));
+    return plat::rgb(mix(plat::redOf(trackColor()), plat::redOf(lineColor())),
+                     mix(plat::greenOf(trackColor()), plat::greenOf(lineColor())),
+                     mix(plat::blueOf(trackColor()), plat::blueOf(lineColor())));
 }
 
 void Thin::paint(gdi::Hdc dc, const plat::Rect& bar, bool horizontal, int32_t range, int32_t page,
@@ -77,13 +77,13 @@ void Thin::paint(gdi::Hdc dc, const plat::Rect& bar, bool horizontal, int32_t ra
                  int32_t hoverPart) {
     if (bar.isEmpty()) return;
     Layout l = Layout::of(bar, horizontal, range, page, position, hasGrip);
-    uint8_t r = plat::redOf(line_), g = plat::greenOf(line_), b = plat::blueOf(line_);
+    uint8_t r = slotRed(kLineColor), g = slotGreen(kLineColor), b = slotBlue(kLineColor);
     // 1. The bar's frame.
     button_->getBorderDrawer()->paint(dc, bar.left, bar.top, bar.right, bar.bottom, 1, borderStyle_, r, g, b);
     // 4. The tracks, one pixel free on each long side.
     auto track = [&](const plat::Rect& t, int32_t part) {
         if (t.isEmpty()) return;
-        uint32_t c = pressedPart == part ? pressedColor : track_;
+        uint32_t c = pressedPart == part ? pressedColor : trackColor();
         if (horizontal)
             fillBox(dc, t.left, t.top + 1, t.width(), t.height() - 2, c);
         else

@@ -1,5 +1,6 @@
 #pragma once
 #include "core/thread/Pool.h"
+#include "gui/drawer/Colored.h"
 #include "gui/drawer/IScrollBar.h"
 
 namespace s::gui::drawer::button::win {
@@ -9,7 +10,7 @@ class Thin;
 namespace s::gui::drawer::scrollbar::win {
 
 // Arrows and thumb are buttons of its own button drawer; the tracks are solid fills.
-class Thin : public IScrollBar {
+class Thin : public Colored<IScrollBar> {
     S_POOLED_OBJECT(Thin, u"s_gui_drawer_scrollbar_win_Thin")
   public:
     Thin();
@@ -29,19 +30,16 @@ class Thin : public IScrollBar {
     uint32_t hoverColor() const;
     IButton* getButtonDrawer() const override;
     void setSize(int32_t size) override { size_ = size; }
-    void setLineColor(uint8_t r, uint8_t g, uint8_t b) override;
-    void setTrackColor(uint8_t r, uint8_t g, uint8_t b) override { track_ = plat::rgb(r, g, b); }
+    void setSlotColor(int32_t slot, uint8_t r, uint8_t g, uint8_t b) override;
     int32_t getSize() const override { return size_; }
-    uint32_t lineColor() const { return line_; }
-    uint32_t trackColor() const { return track_; }
+    uint32_t lineColor() const { return colors_[kLineColor]; }
+    uint32_t trackColor() const { return colors_[kTrackColor]; }
 
   private:
     void applyDefaults();
 
     int32_t size_ = 15;
     int32_t borderStyle_ = 1;
-    uint32_t line_ = 0;
-    uint32_t track_ = 0;
     button::win::Thin* button_ = nullptr;
 };
 

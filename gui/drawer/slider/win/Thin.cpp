@@ -10,9 +10,9 @@
 namespace s::gui::drawer::slider::win {
 
 void Thin::reset() {
-    colors_[0] = plat::rgb(176, 176, 176);
-    colors_[1] = plat::rgb(120, 120, 120);
-    colors_[2] = plat::rgb(120, 120, 120);
+    colors_[kLineColor] = plat::rgb(176, 176, 176);
+    colors_[kFillColor] = plat::rgb(120, 120, 120);
+    colors_[kDisabledColor] = plat::rgb(120, 120, 120);
     flags_[0] = 1;
 }
 
@@ -23,8 +23,8 @@ void Thin::paint(plat::gdi::Hdc dc, int32_t left, int32_t top, int32_t right, in
     int32_t span = std::max(maximum - minimum, 1);
     int32_t thumbX =
         left + int32_t(int64_t(std::clamp(position, minimum, maximum) - minimum) * (w - 7) / span);
-    uint32_t line = enabled ? colors_[0] : colors_[2];
-    uint32_t fill = enabled ? colors_[1] : colors_[2];
+    uint32_t line = enabled ? colors_[kLineColor] : colors_[kDisabledColor];
+    uint32_t fill = enabled ? colors_[kFillColor] : colors_[kDisabledColor];
     int32_t grooveY = top + h / 2 - 1;
     fillBox(dc, left, grooveY, w, 3, line);
     fillBox(dc, left + 1, grooveY + 1, thumbX - left, 1, fill);

@@ -1,5 +1,6 @@
 #pragma once
 #include "core/thread/Pool.h"
+#include "gui/drawer/Colored.h"
 #include "gui/drawer/IStatusBar.h"
 
 namespace s::gui::drawer::statusbar::win {
@@ -8,7 +9,7 @@ class BasicResizer;
 
 // The classic status bar: 23 pixels high; on systems older than major version 6 and with
 // the gradient flag, a row-by-row gradient with shaded top corners; the grip when asked.
-class Basic : public IStatusBar {
+class Basic : public Colored<IStatusBar> {
     S_POOLED_OBJECT(Basic, u"s_gui_drawer_statusbar_win_Basic")
   public:
     Basic();
@@ -18,7 +19,6 @@ class Basic : public IStatusBar {
     void reset() override;
     void paint(plat::gdi::Hdc dc, int32_t left, int32_t top, int32_t right, int32_t bottom) override;
     int32_t getHeight() const override { return 23; }
-    void setColor(uint8_t, uint8_t, uint8_t) override {}
     bool getGrip() const override { return grip_; }
     void setGrip(bool grip) override { grip_ = grip; }
     bool getGradient() const override { return gradient_; }

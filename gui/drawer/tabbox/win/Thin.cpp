@@ -22,7 +22,7 @@ IFontSetting* Thin::getTextStyle(int32_t style) const {
 }
 
 void Thin::reset() {
-    colors_[0] = plat::rgb(255, 255, 255);
+    colors_[kLineColor] = plat::rgb(255, 255, 255);
     if (!text_) return;
     text_->reset();
 }
@@ -31,10 +31,10 @@ void Thin::paint(plat::gdi::Hdc dc, int32_t left, int32_t top, int32_t right, in
                  const char16_t* title, bool selected, bool enabled) {
     if (left >= right || top >= bottom) return;
     int32_t w = right - left, h = bottom - top;
-    fillBox(dc, left, top, w, 1, colors_[0]);
-    fillBox(dc, left, top + 1, 1, h - 1, colors_[0]);
-    fillBox(dc, right - 1, top + 1, 1, h - 1, colors_[0]);
-    if (!selected) fillBox(dc, left, bottom - 1, w, 1, colors_[0]);
+    fillBox(dc, left, top, w, 1, colors_[kLineColor]);
+    fillBox(dc, left, top + 1, 1, h - 1, colors_[kLineColor]);
+    fillBox(dc, right - 1, top + 1, 1, h - 1, colors_[kLineColor]);
+    if (!selected) fillBox(dc, left, bottom - 1, w, 1, colors_[kLineColor]);
     if (title) text_->paint(dc, left + 2, top + 1, right - 2, bottom, title, !enabled ? 3 : selected ? 2 : 1);
 }
 

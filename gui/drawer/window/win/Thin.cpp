@@ -7,15 +7,15 @@ namespace s::gui::drawer::window::win {
 namespace gdi = plat::gdi;
 
 void Thin::reset() {
-    background_ = plat::rgb(255, 255, 255);
-    border_ = plat::rgb(120, 120, 120);
+    colors_[kBackground] = plat::rgb(255, 255, 255);
+    colors_[kBorder] = plat::rgb(120, 120, 120);
     topStyle_ = bottomStyle_ = 0;
     noFill_ = true;
 }
 
-void Thin::setBackground(uint8_t r, uint8_t g, uint8_t b) {
-    background_ = plat::rgb(r, g, b);
-    noFill_ = false;
+void Thin::setSlotColor(int32_t slot, uint8_t r, uint8_t g, uint8_t b) {
+    Colored::setSlotColor(slot, r, g, b);
+    if (slot == kBackground) noFill_ = false;
 }
 
 namespace {
@@ -49,13 +49,13 @@ void edgeCorners(gdi::Hdc dc, int32_t left, int32_t top, int32_t w, int32_t h, b
 void Thin::paint(gdi::Hdc dc, int32_t left, int32_t top, int32_t right, int32_t bottom) {
     if (left >= right || top >= bottom) return;
     int32_t w = right - left, h = bottom - top;
-    if (!noFill_) fillBox(dc, left, top, w, h, background_);
-    fillBox(dc, left, top, w, 1, border_);
-    fillBox(dc, left + w - 1, top, 1, h, border_);
-    fillBox(dc, left, top + h - 1, w, 1, border_);
-    fillBox(dc, left, top, 1, h - 1, border_);
-    edgeCorners(dc, left, top, w, h, false, topStyle_, border_);
-    edgeCorners(dc, left, top, w, h, true, bottomStyle_, border_);
+    if (!noFill_) fillBox(dc, left, top, w, h, colors_[kBackground]);
+    fillBox(dc, left, top, w, 1, colors_[kBorder]);
+    fillBox(dc, left + w - 1, top, 1, h, colors_[kBorder]);
+    fillBox(dc, left, top + h - 1, w, 1, colors_[kBorder]);
+    fillBox(dc, left, top, 1, h - 1, colors_[kBorder]);
+    edgeCorners(dc, left, top, w, h, false, topStyle_, colors_[kBorder]);
+    edgeCorners(dc, left, top, w, h, true, bottomStyle_, colors_[kBorder]);
 }
 
 gdi::Hrgn Thin::createRegion(int32_t left, int32_t top, int32_t right, int32_t bottom) {
