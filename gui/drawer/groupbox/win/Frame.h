@@ -3,10 +3,6 @@
 // lines are `thickness` pixels thick.
 #include "gui/drawer/IGroupBox.h"
 
-namespace s::gui::win {
-class FontSetting;
-}
-
 namespace s::gui::drawer::groupbox::win {
 
 class Frame {
@@ -25,7 +21,7 @@ class Frame {
     uint32_t line = 0;
 
   private:
-    s::gui::win::FontSetting* titles_[2] = {};
+    IFontSetting* titles_[2] = {};
 };
 
 } // namespace s::gui::drawer::groupbox::win
