@@ -12,6 +12,7 @@
 #include "gui/IWindow.h"
 #include "gui/combobox/ComboBoxItem.h"
 #include "gui/dialogs/About3.h"
+#include "gui/dialogs/Blocks.h"
 #include "gui/drawer/border/win/UnderWindowMenu.h"
 #include "gui/menuitem/MenuItem.h"
 #include "gui/win/Box.h"
@@ -68,22 +69,6 @@ bool sameObject(base::IObject* source, const void* component) {
 
 template <class T> base::IObject* asObject(T* component) {
     return component ? static_cast<base::IObject*>(component) : nullptr;
-}
-
-win::Box* newBox(bool row) {
-    win::Box* box = thread::take<win::Box>();
-    if (row)
-        box->setLayoutRow();
-    else
-        box->setLayoutColumn();
-    return box;
-}
-
-win::Spacer* newSpacer(int32_t width, int32_t height) {
-    win::Spacer* spacer = thread::take<win::Spacer>();
-    spacer->setFixedWidth(width);
-    spacer->setFixedHeight(height);
-    return spacer;
 }
 
 win::Label* newLabel(int32_t textId, lang::Localizer* localizer) {
