@@ -1,9 +1,10 @@
 #include "gui/dialogs/About3.h"
 
 #include <cstdio>
+#include <utility>
 
-#include "app/win/AppWindow.h"
 #include "gui/IFontSetting.h"
+#include "gui/IWindowSettings.h"
 #include "gui/dialogs/Blocks.h"
 #include "gui/drawer/Skinner.h"
 #include "gui/win/Box.h"
@@ -166,13 +167,22 @@ void About3::setPageOpener(PageOpener opener) {
     opener_ = opener ? std::move(opener) : PageOpener(&openWithDesktop);
 }
 
-void About3::init(map::IMappedData* store, lang::Localizer* langPack) {
+void About3::init(IWindowSettingsFactory* factory, lang::Localizer* langPack) {
     releaseWindow();
     langPack_ = langPack;
+    settings_.reset();
+    if (!factory) return;
     std::u16string version = langPack ? langPack->textOf(lang::ids::kProductVersion) : u"";
-    settings_ = std::make_unique<app::win::AppWindow>(store, kSettingsName, version.c_str(), kDefaultWidth,
-                                                      kDefaultHeight, app::win::AppWindow::kClose, langPack);
-    settings_->setOwnSkinner(drawer::Skinner::newThinWindowSkinner(), kDefaultSkin);
+    WindowSettingsParams params;
+    params.name = kSettingsName;
+    params.version = version.c_str();
+    params.defaultWidth = kDefaultWidth;
+    params.defaultHeight = kDefaultHeight;
+    params.middleClickAction = IWindowSettings::kClose;
+    params.localizer = langPack;
+    params.ownSkinner.reset(drawer::Skinner::newThinWindowSkinner());
+    params.defaultSkin = kDefaultSkin;
+    settings_ = factory->makeWindowSettings(std::move(params));
 }
 
 void About3::releaseWindow() {
@@ -198,7 +208,6 @@ void About3::refreshLicence() {
 }
 
 void About3::build(gui::win::Window* owner) {
-    if (!settings_) init(nullptr, langPack_);
     releaseWindow();
     ownerWindow_ = owner;
     window_ = take<win::Window>();
@@ -209,13 +218,16 @@ void About3::build(gui::win::Window* owner) {
         return;
     }
     lang::Localizer* pack = langPack_;
-    drawer::Skinner* skinner = settings_->getSkinner();
+    drawer::Skinner* skinner = settings_ ? settings_->getSkinner() : nullptr;
 
     window_->setResizable(false);
     window_->setMaximizeBox(false);
     window_->setMinimizeBox(false);
     // The settings give the window the program's icon too (task bar, window switcher).
-    window_->attachSettings(settings_.get(), false);
+    if (settings_)
+        window_->attachSettings(settings_.get(), false);
+    else
+        window_->setLocalizer(pack);
     window_->setTitleTextIds(lang::ids::kVersionInformation, -1);
 
     win::Box* outer = newBox(false);

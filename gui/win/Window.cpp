@@ -51,10 +51,6 @@ constexpr uint32_t kHandshakeStepMs = 1;
 constexpr uintptr_t kRecentreTimer = 100;
 constexpr uint32_t kRecentreMs = 100;
 
-bool usableLength(int32_t v, int32_t limit) {
-    return v >= 10 && v <= limit;
-}
-
 // Files dropped on a window's boxes are read through the desktop services, unless the
 // program has chosen other queries.
 void useShellDropQueries() {
@@ -850,8 +846,8 @@ void Window::attachSettings(IWindowSettings* settings, bool withVersion) {
     int32_t width = std::clamp(settings->defaultWidth(), 10, std::max(vw, 10));
     int32_t height = std::clamp(settings->defaultHeight(), 10, std::max(vh, 10));
     int32_t stored = 0;
-    if (settings->getWidth(&stored) && usableLength(stored, vw)) width = stored;
-    if (settings->getHeight(&stored) && usableLength(stored, vh)) height = stored;
+    if (settings->getWidth(&stored) && IWindowSettings::isUsableExtent(stored, vw)) width = stored;
+    if (settings->getHeight(&stored) && IWindowSettings::isUsableExtent(stored, vh)) height = stored;
     int32_t x = 0, y = 0;
     if (settings->getX(&x) && settings->getY(&y)) {
         setBounds(x, y, width, height);
@@ -883,8 +879,7 @@ void Window::setEasyDrag(bool on) {
 }
 
 void Window::setMiddleClickAction(const char16_t* action) {
-    std::u16string_view a = action ? action : u"";
-    middleClickAction_ = (a == u"Close" || a == u"Iconize") ? std::u16string(a) : u"DoNothing";
+    middleClickAction_ = IWindowSettings::middleClickActionOf(action);
     if (settings_) settings_->setMiddleClickAction(middleClickAction_.c_str());
 }
 
