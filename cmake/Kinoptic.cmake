@@ -1,12 +1,14 @@
 # kn_library(NAME DIR [DEPS ...]): a static library from every .cpp below DIR.
-# Sources are globbed so adding a class pair needs no edit here. Folders that belong to a
-# higher layer (the program's windows and dialogs) are left to the library that builds them.
-set(KN_HIGHER_LAYER_DIRS "/gui/dialogs/" "/video/gui/")
+# Sources are globbed so adding a class pair needs no edit here. A subfolder with a
+# CMakeLists.txt of its own builds a library of its own (video/gui above the toolkit), so its
+# sources are left out here.
 function(kn_library name dir)
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${dir}/*.cpp ${dir}/*.c)
-  foreach(higher ${KN_HIGHER_LAYER_DIRS})
-    if(NOT "${dir}/" MATCHES "${higher}")
-      list(FILTER srcs EXCLUDE REGEX "${higher}")
+  file(GLOB_RECURSE lists RELATIVE ${dir} ${dir}/CMakeLists.txt)
+  foreach(lists_file ${lists})
+    get_filename_component(sub ${lists_file} DIRECTORY)
+    if(sub)
+      list(FILTER srcs EXCLUDE REGEX "^${dir}/${sub}/")
     endif()
   endforeach()
   if(srcs)

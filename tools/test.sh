@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs every test twice: a normal build, and a
-# build under AddressSanitizer + UndefinedBehaviorSanitizer. The Release build that
-# CONTRIBUTING.md documents is compiled too (not run again), so every documented build type
-# compiles. The threaded test programs run once more under ThreadSanitizer. Warnings are
-# errors in all four.
+# Installs what is missing, checks the includes against the layer map (tools/layers.txt),
+# builds, and runs every test twice: a normal build, and a build under AddressSanitizer +
+# UndefinedBehaviorSanitizer. The Release build that CONTRIBUTING.md documents is compiled too
+# (not run again), so every documented build type compiles. The threaded test programs run
+# once more under ThreadSanitizer. Warnings are errors in all four.
 # X11 tests need a display: without one, the run happens under xvfb-run.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 "$top/tools/install-deps.sh"
+# The layer map before any build: it takes a second.
+python3 "$top/tools/check-layers.py" "$top"
 jobs=$(nproc)
 
 build_only() {  # name, extra cmake args...

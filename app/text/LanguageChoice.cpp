@@ -23,4 +23,8 @@ lang::LangPack* LanguageChoice::choose(lang::Localizer& localizer, map::IMappedD
     return chosen;
 }
 
+void LanguageChoice::remember(map::IMappedData* store, const char16_t* englishName) {
+    if (store && englishName) store->setString(kSection, kValueName, englishName);
+}
+
 } // namespace s::app::text

@@ -31,6 +31,9 @@ class LanguageChoice {
     // has selects English, else the pack's first language. Returns the language now in force;
     // null when the localizer holds none (nothing is read or written then).
     static lang::LangPack* choose(lang::Localizer& localizer, map::IMappedData* store, Mode mode);
+    // Stores the English name of the language the user chose (nothing without a store or a
+    // name).
+    static void remember(map::IMappedData* store, const char16_t* englishName);
 };
 
 } // namespace s::app::text

@@ -1,5 +1,6 @@
 #include "app/win/AppWindow.h"
 
+#include "app/text/LanguageChoice.h"
 #include "gui/drawer/ISkin.h"
 #include "gui/drawer/Skinner.h"
 #include "platform/window/Window.h"
@@ -19,31 +20,13 @@ constexpr const char16_t* kMaximized = u"Maximized";
 constexpr const char16_t* kKeepOnTop = u"KeepOnTop";
 constexpr const char16_t* kOnMClick = u"OnMClick";
 
-char16_t foldAscii(char16_t c) {
-    return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c - u'A' + u'a') : c;
-}
-
-bool equalsNoCase(const char16_t* a, const char16_t* b) {
-    if (!a || !b) return false;
-    for (; *a && *b; ++a, ++b)
-        if (foldAscii(*a) != foldAscii(*b)) return false;
-    return *a == *b;
-}
-
-// The stored action as one of the three constants.
-const char16_t* normalised(const char16_t* text) {
-    if (equalsNoCase(text, AppWindow::kIconize)) return AppWindow::kIconize;
-    if (equalsNoCase(text, AppWindow::kClose)) return AppWindow::kClose;
-    return AppWindow::kDoNothing;
-}
-
 } // namespace
 
 AppWindow::AppWindow(map::IMappedData* store, const char16_t* name, const char16_t* version,
                      int32_t defaultWidth, int32_t defaultHeight, const char16_t* middleClickAction,
                      lang::Localizer* localizer)
     : store_(store), name_(name ? name : u""), view_(sectionPath(u"View")), defaultWidth_(defaultWidth),
-      defaultHeight_(defaultHeight), defaultMiddleClick_(normalised(middleClickAction)),
+      defaultHeight_(defaultHeight), defaultMiddleClick_(middleClickActionOf(middleClickAction)),
       localizer_(localizer) {
     if (!store_) return;
     if (!version) return;
@@ -95,6 +78,10 @@ void AppWindow::setSkinName(const char16_t* name) {
 
 std::u16string AppWindow::sectionPath(const char16_t* part) const {
     return name_ + u"\\" + (part ? part : u"");
+}
+
+void AppWindow::rememberLanguage(const char16_t* englishName) {
+    text::LanguageChoice::remember(store_, englishName);
 }
 
 bool AppWindow::has(const char16_t* key) const {
@@ -212,11 +199,11 @@ void AppWindow::setKeepOnTop(bool on) {
 
 const char16_t* AppWindow::getMiddleClickAction() const {
     if (!store_) return defaultMiddleClick_;
-    return normalised(store_->getString(view_.c_str(), kOnMClick, defaultMiddleClick_));
+    return middleClickActionOf(store_->getString(view_.c_str(), kOnMClick, defaultMiddleClick_));
 }
 
 void AppWindow::setMiddleClickAction(const char16_t* action) {
-    const char16_t* wanted = normalised(action);
+    const char16_t* wanted = middleClickActionOf(action);
     if (!store_ || (has(kOnMClick) && getMiddleClickAction() == wanted)) return;
     store_->setString(view_.c_str(), kOnMClick, wanted);
 }
@@ -247,13 +234,6 @@ bool AppWindow::getHeight(int32_t* h) const {
 
 void AppWindow::save() {
     if (store_) store_->flush();
-}
-
-bool AppWindow::isMiddleClickClose() const {
-    return getMiddleClickAction() == kClose;
-}
-bool AppWindow::isMiddleClickIconize() const {
-    return getMiddleClickAction() == kIconize;
 }
 
 } // namespace s::app::win

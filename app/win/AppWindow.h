@@ -5,6 +5,7 @@
 // "<name>\View" holds "X", "Y", "Width", "Height", "EasyDrag", "Maximized", "KeepOnTop" and
 // "OnMClick"; "<name>\Version" the version of the program that last ran; "<name>\Skin" (the
 // empty value name) the chosen skin of a window that has a skinner of its own.
+#include "app/win/AppWindowFactory.h"
 #include "gui/IWindowSettings.h"
 
 #include <cstdint>
@@ -18,11 +19,6 @@ namespace s::app::win {
 
 class AppWindow : public gui::IWindowSettings {
   public:
-    // What a middle click on the window does.
-    static constexpr char16_t kDoNothing[] = u"DoNothing";
-    static constexpr char16_t kIconize[] = u"Iconize";
-    static constexpr char16_t kClose[] = u"Close";
-
     // The first of the product's texts: the window's caption is this text, " v" and the
     // text ten further on (the version).
     static constexpr int32_t kTextBase = 500000;
@@ -39,7 +35,11 @@ class AppWindow : public gui::IWindowSettings {
 
     const std::u16string& name() const { return name_; }
     // The window's name, a backslash and `part`.
-    std::u16string sectionPath(const char16_t* part) const;
+    std::u16string sectionPath(const char16_t* part) const override;
+    // Under "Language" (see app::text::LanguageChoice).
+    void rememberLanguage(const char16_t* englishName) override;
+    // Makes the settings of further windows in this object's store.
+    gui::IWindowSettingsFactory* getSettingsFactory() override { return &factory_; }
 
     // The program's icon group (16, 32 and 64 pixels).
     const unsigned char* iconPng(int32_t pixels, size_t* size) const override;
@@ -60,10 +60,7 @@ class AppWindow : public gui::IWindowSettings {
     int32_t getY() const;
     void setY(int32_t y) override;
 
-    // A width or height is usable from 10 to the size of the virtual screen (all monitors).
-    static bool isUsableExtent(int32_t value, int32_t screenExtent) {
-        return value >= 10 && value <= screenExtent;
-    }
+    // Whether the stored size passes isUsableExtent on the virtual screen.
     bool isStoredWidthUsable() const;
     bool hasWidth() const;
     int32_t getWidth() const;
@@ -80,13 +77,10 @@ class AppWindow : public gui::IWindowSettings {
     bool getKeepOnTop() const override;
     void setKeepOnTop(bool on) override;
 
-    // One of kDoNothing, kIconize and kClose: a stored text that is "Iconize" or "Close" in
-    // any letter case reads as that action, anything else as kDoNothing.
+    // One of kDoNothing, kIconize and kClose: the stored text as middleClickActionOf reads it.
     const char16_t* getMiddleClickAction() const override;
     // Writes only when the value changes.
     void setMiddleClickAction(const char16_t* action) override;
-    bool isMiddleClickClose() const;
-    bool isMiddleClickIconize() const;
 
     // What the window reads and writes through: the stored bounds (each false when never
     // stored), the restored bounds it goes back to, its texts.
@@ -132,6 +126,7 @@ class AppWindow : public gui::IWindowSettings {
     lang::Localizer* localizer_;
     gui::drawer::Skinner* skinner_ = nullptr;
     std::u16string defaultSkin_;
+    AppWindowFactory factory_{store_};
 };
 
 } // namespace s::app::win

@@ -1,9 +1,11 @@
 #include "gui/dialogs/About3.h"
 
 #include <cstdio>
+#include <utility>
 
-#include "app/win/AppWindow.h"
 #include "gui/IFontSetting.h"
+#include "gui/IWindowSettings.h"
+#include "gui/dialogs/Blocks.h"
 #include "gui/drawer/Skinner.h"
 #include "gui/win/Box.h"
 #include "gui/win/Button.h"
@@ -99,15 +101,6 @@ BufferedImage* iconPicture() {
 
 // ---- Building blocks -----------------------------------------------------------------
 
-win::Box* box(bool row) {
-    win::Box* b = take<win::Box>();
-    if (row)
-        b->setLayoutRow();
-    else
-        b->setLayoutColumn();
-    return b;
-}
-
 // A spacer of `px` along its parent's direction.
 win::Spacer* gap(bool inRow, int32_t px) {
     win::Spacer* s = take<win::Spacer>();
@@ -174,13 +167,22 @@ void About3::setPageOpener(PageOpener opener) {
     opener_ = opener ? std::move(opener) : PageOpener(&openWithDesktop);
 }
 
-void About3::init(map::IMappedData* store, lang::Localizer* langPack) {
+void About3::init(IWindowSettingsFactory* factory, lang::Localizer* langPack) {
     releaseWindow();
     langPack_ = langPack;
+    settings_.reset();
+    if (!factory) return;
     std::u16string version = langPack ? langPack->textOf(lang::ids::kProductVersion) : u"";
-    settings_ = std::make_unique<app::win::AppWindow>(store, kSettingsName, version.c_str(), kDefaultWidth,
-                                                      kDefaultHeight, app::win::AppWindow::kClose, langPack);
-    settings_->setOwnSkinner(drawer::Skinner::newThinWindowSkinner(), kDefaultSkin);
+    WindowSettingsParams params;
+    params.name = kSettingsName;
+    params.version = version.c_str();
+    params.defaultWidth = kDefaultWidth;
+    params.defaultHeight = kDefaultHeight;
+    params.middleClickAction = IWindowSettings::kClose;
+    params.localizer = langPack;
+    params.ownSkinner.reset(drawer::Skinner::newThinWindowSkinner());
+    params.defaultSkin = kDefaultSkin;
+    settings_ = factory->makeWindowSettings(std::move(params));
 }
 
 void About3::releaseWindow() {
@@ -206,7 +208,6 @@ void About3::refreshLicence() {
 }
 
 void About3::build(gui::win::Window* owner) {
-    if (!settings_) init(nullptr, langPack_);
     releaseWindow();
     ownerWindow_ = owner;
     window_ = take<win::Window>();
@@ -217,29 +218,32 @@ void About3::build(gui::win::Window* owner) {
         return;
     }
     lang::Localizer* pack = langPack_;
-    drawer::Skinner* skinner = settings_->getSkinner();
+    drawer::Skinner* skinner = settings_ ? settings_->getSkinner() : nullptr;
 
     window_->setResizable(false);
     window_->setMaximizeBox(false);
     window_->setMinimizeBox(false);
     // The settings give the window the program's icon too (task bar, window switcher).
-    window_->attachSettings(settings_.get(), false);
+    if (settings_)
+        window_->attachSettings(settings_.get(), false);
+    else
+        window_->setLocalizer(pack);
     window_->setTitleTextIds(lang::ids::kVersionInformation, -1);
 
-    win::Box* outer = box(false);
+    win::Box* outer = newBox(false);
     outer->setFullSize();
     outer->alignLeft();
     outer->alignTop();
     outer->setMargins(2);
 
     // The heading: the caption in the middle, the close glyph at the right.
-    win::Box* heading = box(true);
+    win::Box* heading = newBox(true);
     heading->setPercentWidth(100, false);
     heading->alignLeft();
     heading->alignMiddle();
     heading->setMarginsVertical(1);
     heading->add(gap(true, 54));
-    win::Box* caption = box(true);
+    win::Box* caption = newBox(true);
     caption->setPercentWidth(100, false);
     caption->alignCenter();
     caption->alignMiddle();
@@ -258,12 +262,12 @@ void About3::build(gui::win::Window* owner) {
     outer->add(gap(false, 4));
 
     // The white card: banner, icon and title, the information rows and the donation box.
-    win::Box* card = box(false);
+    win::Box* card = newBox(false);
     card->setFullSize();
     card->alignLeft();
     card->alignTop();
     card->setBackgroundColor(255, 255, 255, false);
-    win::Box* bannerRow = box(true);
+    win::Box* bannerRow = newBox(true);
     bannerRow->setPercentWidth(100, false);
     bannerRow->alignCenter();
     win::Image* banner = take<win::Image>();
@@ -272,7 +276,7 @@ void About3::build(gui::win::Window* owner) {
     bannerRow->add(banner);
     card->add(bannerRow);
 
-    win::Box* titleRow = box(true);
+    win::Box* titleRow = newBox(true);
     titleRow->setPercentWidth(100, false);
     titleRow->setFixedHeight(22, false);
     titleRow->alignCenter();
@@ -291,19 +295,19 @@ void About3::build(gui::win::Window* owner) {
     card->add(titleRow);
     card->add(gap(false, 3));
 
-    win::Box* info = box(false);
+    win::Box* info = newBox(false);
     info->setFullSize();
     info->alignCenter();
     info->alignTop();
     auto addRow = [&](int32_t labelId, win::Label* value) {
-        win::Box* row = box(true);
+        win::Box* row = newBox(true);
         row->setPercentWidth(100, false);
         row->alignRight();
         row->alignTop();
         row->setMarginsHorizontal(7);
-        win::Box* labelCell = box(false);
+        win::Box* labelCell = newBox(false);
         labelCell->setFixedWidth(140, false);
-        win::Box* labelBox = box(true);
+        win::Box* labelBox = newBox(true);
         labelBox->setPercentWidth(100, false);
         labelBox->setFixedHeight(20, false);
         labelBox->alignLeft();
@@ -311,7 +315,7 @@ void About3::build(gui::win::Window* owner) {
         labelBox->add(label<win::Label>(pack, labelId, 0, true));
         labelCell->add(labelBox);
         row->add(labelCell);
-        win::Box* valueCell = box(true);
+        win::Box* valueCell = newBox(true);
         valueCell->setPercentWidth(100, false);
         valueCell->setFixedHeight(20, false);
         valueCell->alignLeft();
@@ -333,18 +337,18 @@ void About3::build(gui::win::Window* owner) {
     info->add(gap(false, 7));
 
     // The donation box: a green frame around a pale inner box.
-    win::Box* donation = box(false);
+    win::Box* donation = newBox(false);
     donation->setPercentWidth(100, false);
     donation->alignCenter();
     donation->alignTop();
     donation->setMarginsHorizontal(7);
-    win::Box* frame = box(false);
+    win::Box* frame = newBox(false);
     frame->setPercentWidth(100, false);
     frame->alignCenter();
     frame->alignTop();
     frame->setMargins(2);
     frame->setBackgroundColor(154, 206, 2, false);
-    win::Box* inner = box(false);
+    win::Box* inner = newBox(false);
     inner->setPercentWidth(100, false);
     inner->alignCenter();
     inner->alignTop();
@@ -368,7 +372,7 @@ void About3::build(gui::win::Window* owner) {
     outer->add(card);
     outer->add(gap(false, 3));
 
-    win::Box* buttons = box(true);
+    win::Box* buttons = newBox(true);
     buttons->setPercentWidth(100, false);
     buttons->alignCenter();
     buttons->alignTop();

@@ -15,15 +15,13 @@
 #include "core/thread/Pool.h"
 #include "gui/events/IEventListener.h"
 
-namespace s::map {
-class IMappedData;
-}
 namespace s::lang {
 class Localizer;
 }
-namespace s::app::win {
-class AppWindow;
-}
+namespace s::gui {
+class IWindowSettings;
+class IWindowSettingsFactory;
+} // namespace s::gui
 namespace s::gui::win {
 class Window;
 class Label;
@@ -53,10 +51,11 @@ class About3 : public events::IEventListener, public base::IObject, public virtu
     // settings object, the language pack and the owner.
     void reset() override;
 
-    // Makes the "AboutWindow" settings object (340 x 285 by default, a middle click closes,
-    // the texts of `langPack`) with a skinner of its own, "Classic LG" unless another skin
-    // is remembered. `store` may be null: nothing is remembered then.
-    void init(map::IMappedData* store, lang::Localizer* langPack);
+    // Has `factory` (the application's) make the "AboutWindow" settings object (340 x 285 by
+    // default, a middle click closes, the texts of `langPack`) with a skinner of its own,
+    // "Classic LG" unless another skin is remembered. Without a factory the window has no
+    // settings object: it remembers nothing and has the desktop's frame and colours.
+    void init(IWindowSettingsFactory* factory, lang::Localizer* langPack);
     // On the owner's interface thread: gives back the previous window, builds and shows a
     // fresh one and disables `owner` until the new window is asked to close.
     void build(gui::win::Window* owner);
@@ -68,7 +67,7 @@ class About3 : public events::IEventListener, public base::IObject, public virtu
     void setPageOpener(PageOpener opener);
 
     // The settings object and the parts of the current window a user acts on.
-    app::win::AppWindow* settings() const { return settings_.get(); }
+    IWindowSettings* settings() const { return settings_.get(); }
     gui::win::Button* closeButton() const { return closeButton_; }
     gui::win::Button* closeGlyphButton() const { return closeGlyphButton_; }
     gui::win::Label* webLink() const { return webLink_; }
@@ -89,7 +88,7 @@ class About3 : public events::IEventListener, public base::IObject, public virtu
     void open(const std::u16string& address);
 
     gui::win::Window* ownerWindow_ = nullptr;
-    std::unique_ptr<app::win::AppWindow> settings_;
+    std::unique_ptr<IWindowSettings> settings_;
     lang::Localizer* langPack_ = nullptr;
     gui::win::Window* window_ = nullptr;
     gui::win::Button* closeGlyphButton_ = nullptr;

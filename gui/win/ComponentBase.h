@@ -19,8 +19,7 @@ namespace s::gui::win {
 
 // The native window of a component, or null.
 inline plat::window::Hwnd nativeOf(const IComponent* c) {
-    auto* w = dynamic_cast<const plat::framework::Wnd*>(c);
-    return w ? w->handle() : nullptr;
+    return plat::framework::Wnd::handleOf(c);
 }
 
 template <class Interface> class ComponentBase : public Interface, public plat::framework::Wnd {

@@ -11,3 +11,7 @@ IFont* FontSetting::createFont() const {
 }
 
 } // namespace s::gui::win
+
+s::gui::IFontSetting* s::gui::IFontSetting::newSetting() {
+    return thread::take<win::FontSetting>();
+}

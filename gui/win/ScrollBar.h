@@ -3,7 +3,7 @@
 // lines, the track by pages, both repeating while held (first after 500 ms, then every 100 ms);
 // the thumb drags. Its range and position live in its scroll info.
 #include "core/thread/Pool.h"
-#include "gui/IComponent.h"
+#include "gui/scrollbar/IBar.h"
 #include "gui/win/ComponentBase.h"
 
 namespace s::gui::drawer {
@@ -19,7 +19,7 @@ class ScrollInfo;
 
 namespace s::gui::win {
 
-class ScrollBar : public ComponentBase<IComponent> {
+class ScrollBar : public ComponentBase<scrollbar::IBar> {
     S_POOLED_OBJECT(ScrollBar, u"s_gui_win_ScrollBar")
   public:
     static constexpr uintptr_t kFirstRepeat = 1;
@@ -48,7 +48,8 @@ class ScrollBar : public ComponentBase<IComponent> {
     void setSkinDrawer(drawer::IScrollBar* drawer);
     void setSkin(drawer::ISkin* skin);
     drawer::IScrollBar* getDrawer() const;
-    int32_t getThickness() const;
+    int32_t getThickness() const override;
+    bool isVisibleFlag() const override { return ComponentBase::isVisibleFlag(); }
 
     int32_t getPressedPart() const { return pressedPart_; }
     bool isDraggingThumb() const { return draggingThumb_; }

@@ -668,23 +668,24 @@ void Window::setEasyDrag(bool on) {
     if (state_.settings) state_.settings->setEasyDrag(on);
 }
 
-namespace {
-
-constexpr const char16_t* kMiddleClickTexts[] = {u"DoNothing", u"Close", u"Iconize"};
-
-} // namespace
-
 void Window::setMiddleClickAction(const char16_t* action) {
-    std::u16string_view a = action ? action : u"";
-    MiddleClick choice = a == kMiddleClickTexts[1]   ? MiddleClick::kClose
-                         : a == kMiddleClickTexts[2] ? MiddleClick::kIconize
-                                                     : MiddleClick::kDoNothing;
-    state_.middleClick = choice;
-    if (state_.settings) state_.settings->setMiddleClickAction(getMiddleClickAction());
+    const char16_t* chosen = IWindowSettings::middleClickActionOf(action);
+    state_.middleClick = chosen == IWindowSettings::kClose     ? MiddleClick::kClose
+                         : chosen == IWindowSettings::kIconize ? MiddleClick::kIconize
+                                                               : MiddleClick::kDoNothing;
+    if (state_.settings) state_.settings->setMiddleClickAction(chosen);
 }
 
 const char16_t* Window::getMiddleClickAction() const {
-    return kMiddleClickTexts[size_t(state_.middleClick.load())];
+    switch (state_.middleClick.load()) {
+    case MiddleClick::kClose:
+        return IWindowSettings::kClose;
+    case MiddleClick::kIconize:
+        return IWindowSettings::kIconize;
+    case MiddleClick::kDoNothing:
+        break;
+    }
+    return IWindowSettings::kDoNothing;
 }
 
 void Window::setKeepOnTop(bool on) {

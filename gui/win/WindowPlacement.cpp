@@ -10,10 +10,6 @@ namespace w = plat::window;
 
 namespace {
 
-bool usableLength(int32_t v, int32_t limit) {
-    return v >= 10 && v <= limit;
-}
-
 plat::Rect virtualScreen() {
     int32_t x = w::getSystemMetrics(plat::SM_XVIRTUALSCREEN), y = w::getSystemMetrics(plat::SM_YVIRTUALSCREEN);
     return plat::Rect{x, y, x + w::getSystemMetrics(plat::SM_CXVIRTUALSCREEN),
@@ -105,14 +101,13 @@ void WindowPlacement::moveIntoScreen() {
 void WindowPlacement::applyStored() {
     IWindowSettings* settings = state_.settings;
     if (!settings) return;
-    // Only sizes a window can have are applied: an edited 100000 or -5 gives the default.
     plat::Rect v = virtualScreen();
     int32_t vw = v.width(), vh = v.height();
     int32_t width = std::clamp(settings->defaultWidth(), 10, std::max(vw, 10));
     int32_t height = std::clamp(settings->defaultHeight(), 10, std::max(vh, 10));
     int32_t stored = 0;
-    if (settings->getWidth(&stored) && usableLength(stored, vw)) width = stored;
-    if (settings->getHeight(&stored) && usableLength(stored, vh)) height = stored;
+    if (settings->getWidth(&stored) && IWindowSettings::isUsableExtent(stored, vw)) width = stored;
+    if (settings->getHeight(&stored) && IWindowSettings::isUsableExtent(stored, vh)) height = stored;
     int32_t x = 0, y = 0;
     if (settings->getX(&x) && settings->getY(&y)) {
         host_.placeBounds(x, y, width, height);

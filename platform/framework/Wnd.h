@@ -40,6 +40,11 @@ class Wnd {
 
     // The wrapper attached to a window, or null.
     static Wnd* fromHandle(window::Hwnd hwnd);
+    // The window of `object` when it is a wrapper too (a component of the toolkit), or null.
+    template <class T> static window::Hwnd handleOf(const T* object) {
+        auto* wnd = dynamic_cast<const Wnd*>(object);
+        return wnd ? wnd->handle() : nullptr;
+    }
 
     // The procedure of every message of the attached window.
     virtual LResult windowProc(uint32_t message, WParam wParam, LParam lParam);

@@ -1,6 +1,7 @@
 #pragma once
 // Plain value types shared by the drawing and window modules: rectangles, points,
-// colours and the message parameter types.
+// colours, the message parameter types and the handle of a window (which modules below the
+// window system, such as the loader's theme module, pass along without looking inside).
 #include <cstdint>
 
 namespace plat {
@@ -89,3 +90,10 @@ constexpr uint32_t hiWord(uintptr_t v) {
 }
 
 } // namespace plat
+
+namespace plat::window {
+
+struct HwndTag;
+using Hwnd = HwndTag*; // null: no window
+
+} // namespace plat::window

@@ -9,8 +9,8 @@
 #include <cstdint>
 
 #include "platform/gdi/Gdi.h"
+#include "platform/gdi/Types.h"
 #include "platform/loader/Loader.h"
-#include "platform/window/Window.h"
 
 namespace plat::loader::uxtheme {
 

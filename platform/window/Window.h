@@ -25,8 +25,7 @@
 
 namespace plat::window {
 
-struct HwndTag;
-using Hwnd = HwndTag*; // null: no window
+// Hwnd, the handle of a window, is declared with the plain types (gdi/Types.h).
 struct CursorTag;
 using Hcursor = CursorTag*;
 

@@ -3,6 +3,7 @@
 // build gives a fresh window, its links open their addresses, its texts follow the language,
 // and its settings object remembers bounds and skin under "AboutWindow".
 #include "app/win/AppWindow.h"
+#include "app/win/AppWindowFactory.h"
 #include "gui/IWindow.h"
 #include "gui/dialogs/About3.h"
 #include "gui/drawer/ISkin.h"
@@ -23,6 +24,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <unistd.h>
@@ -78,7 +80,8 @@ class AboutTest : public ::testing::Test {
         ASSERT_NE(owner_->handle(), nullptr);
         owner_->show(true, true);
         about_ = s::thread::take<About3>();
-        about_->init(store_, pack_);
+        factory_ = std::make_unique<s::app::win::AppWindowFactory>(store_);
+        about_->init(factory_.get(), pack_);
         about_->setPageOpener([this](const std::u16string& address) {
             std::lock_guard<std::mutex> lock(mutex_);
             opened_.push_back(address);
@@ -99,6 +102,7 @@ class AboutTest : public ::testing::Test {
 
     std::string folder_;
     s::xml::MappedData* store_ = nullptr;
+    std::unique_ptr<s::app::win::AppWindowFactory> factory_;
     s::lang::Localizer* pack_ = nullptr;
     Window* owner_ = nullptr;
     About3* about_ = nullptr;
@@ -302,7 +306,7 @@ TEST_F(AboutTest, LicenceLineWithoutAPackText) {
     ASSERT_NE(bare, nullptr);
     bare->selectLanguage(u"English");
     About3* about = s::thread::take<About3>();
-    about->init(store_, bare);
+    about->init(factory_.get(), bare);
     about->build(owner_);
     ASSERT_NE(about->window(), nullptr);
     EXPECT_EQ(text(about->licenceLabel()), std::u16string(About3::kLicenceText));
@@ -313,6 +317,26 @@ TEST_F(AboutTest, LicenceLineWithoutAPackText) {
     EXPECT_TRUE(ownerEnabled());
     about->release();
     bare->release();
+}
+
+// Without the application's factory there is no settings object: the window opens with its
+// texts and the desktop's frame, and remembers nothing.
+TEST_F(AboutTest, WithoutAFactoryTheWindowHasNoSkinAndRemembersNothing) {
+    About3* about = s::thread::take<About3>();
+    about->init(nullptr, pack_);
+    about->build(owner_);
+    ASSERT_NE(about->window(), nullptr);
+    EXPECT_EQ(about->settings(), nullptr);
+    EXPECT_EQ(about->window()->getSkinner(), nullptr);
+    EXPECT_EQ(std::u16string(about->window()->getTitle()), u"Version Information");
+    EXPECT_EQ(text(about->licenceLabel()), std::u16string(pack_->textOf(500030)));
+    EXPECT_FALSE(ownerEnabled());
+    about->window()->setLocation(123, 77);
+    click(about->closeButton());
+    EXPECT_TRUE(eventually([&] { return about->window()->isClosed(); }));
+    EXPECT_TRUE(ownerEnabled());
+    EXPECT_FALSE(store_->valueExists(u"AboutWindow\\View", u"X"));
+    about->release();
 }
 
 TEST_F(AboutTest, RemembersBoundsUnderAboutWindowView) {

@@ -11,12 +11,14 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "app/win/AppWindow.h"
+#include "app/win/AppWindowFactory.h"
 #include "gui/IWindow.h"
 #include "gui/dialogs/About3.h"
 #include "gui/events/IEventListener.h"
@@ -95,7 +97,8 @@ class AboutOnX11 : public ::testing::Test {
         owner_->show(true, true);
         ASSERT_TRUE(eventually([&] { return viewable(owner_); }));
         about_ = s::thread::take<About3>();
-        about_->init(store_, pack_);
+        factory_ = std::make_unique<s::app::win::AppWindowFactory>(store_);
+        about_->init(factory_.get(), pack_);
         about_->setPageOpener([this](const std::u16string& address) {
             std::lock_guard<std::mutex> lock(mutex_);
             opened_.push_back(address);
@@ -122,6 +125,7 @@ class AboutOnX11 : public ::testing::Test {
 
     std::string folder_;
     s::xml::MappedData* store_ = nullptr;
+    std::unique_ptr<s::app::win::AppWindowFactory> factory_;
     s::lang::Localizer* pack_ = nullptr;
     TkWindow* owner_ = nullptr;
     About3* about_ = nullptr;

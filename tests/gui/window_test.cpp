@@ -508,8 +508,10 @@ TEST_F(WindowTest, MiddleClickRunsTheChosenAction) {
         const char16_t* action;
         bool closed, inTray;
     };
+    // The texts read as a stored one does: without regard to case, and nothing else.
     for (Case c : {Case{u"DoNothing", false, false}, Case{u"Iconize", false, true},
-                   Case{u"Close", true, false}, Case{u"bogus", false, false}}) {
+                   Case{u"Close", true, false}, Case{u"bogus", false, false}, Case{u"iconize", false, true},
+                   Case{u"CLOSE", true, false}, Case{u"Close ", false, false}}) {
         Window* win = s::thread::take<Window>();
         win->setMiddleClickAction(c.action);
         win->show(true, false);

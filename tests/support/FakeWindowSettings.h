@@ -18,6 +18,7 @@ struct FakeWindowSettings : s::gui::IWindowSettings {
     std::optional<int32_t> x, y, width, height;
     bool maximized = false, easyDrag = false, keepOnTop = false;
     std::u16string middle = u"DoNothing";
+    std::u16string language; // the last language remembered
     std::atomic<int> saves{0};
     s::lang::Localizer* localizer = nullptr;
 
@@ -48,6 +49,10 @@ struct FakeWindowSettings : s::gui::IWindowSettings {
     s::gui::drawer::Skinner* getSkinner() const override { return nullptr; }
     int32_t getTextBase() const override { return 500000; }
     void setSkinName(const char16_t*) override {}
+    std::u16string sectionPath(const char16_t* part) const override {
+        return std::u16string(u"Fake\\") + part;
+    }
+    void rememberLanguage(const char16_t* name) override { language = name; }
     void save() override { ++saves; }
 
     // The folder of icon16.png, icon32.png and icon64.png (none: no icon).

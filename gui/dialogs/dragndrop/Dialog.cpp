@@ -3,15 +3,15 @@
 #include <algorithm>
 #include <mutex>
 
-#include "app/text/LanguageChoice.h"
-#include "app/win/AppWindow.h"
 #include "core/str/strarray/StrArray.h"
 #include "core/str/strbuffer/StrBuffer.h"
 #include "core/thread/win/Thread.h"
 #include "gui/IFontSetting.h"
 #include "gui/IWindow.h"
+#include "gui/IWindowSettings.h"
 #include "gui/combobox/ComboBoxItem.h"
 #include "gui/dialogs/About3.h"
+#include "gui/dialogs/Blocks.h"
 #include "gui/drawer/border/win/UnderWindowMenu.h"
 #include "gui/menuitem/MenuItem.h"
 #include "gui/win/Box.h"
@@ -68,22 +68,6 @@ bool sameObject(base::IObject* source, const void* component) {
 
 template <class T> base::IObject* asObject(T* component) {
     return component ? static_cast<base::IObject*>(component) : nullptr;
-}
-
-win::Box* newBox(bool row) {
-    win::Box* box = thread::take<win::Box>();
-    if (row)
-        box->setLayoutRow();
-    else
-        box->setLayoutColumn();
-    return box;
-}
-
-win::Spacer* newSpacer(int32_t width, int32_t height) {
-    win::Spacer* spacer = thread::take<win::Spacer>();
-    spacer->setFixedWidth(width);
-    spacer->setFixedHeight(height);
-    return spacer;
 }
 
 win::Label* newLabel(int32_t textId, lang::Localizer* localizer) {
@@ -190,7 +174,7 @@ void Dialog::releaseAll() {
     cancelButton_ = nullptr;
 }
 
-void Dialog::init(app::win::AppWindow* windowSettings, lang::Localizer* langPack, map::IMappedData* store,
+void Dialog::init(IWindowSettings* windowSettings, lang::Localizer* langPack, map::IMappedData* store,
                   drawer::Skinner* skinner) {
     windowSettings_ = windowSettings;
     langPack_ = langPack;
@@ -519,12 +503,12 @@ bool Dialog::storedViewSize(bool compact, int32_t* width, int32_t* height) {
         // A size no screen can show (an edited or stale value) gives the default.
         int32_t vw = plat::window::getSystemMetrics(plat::SM_CXVIRTUALSCREEN);
         int32_t vh = plat::window::getSystemMetrics(plat::SM_CYVIRTUALSCREEN);
-        if (app::win::AppWindow::isUsableExtent(sw, vw) &&
+        if (IWindowSettings::isUsableExtent(sw, vw) &&
             store_->getInt32(section.c_str(), compact ? kSmallWidth : kLargeWidth, -1) == sw) {
             w = sw;
             stored = true;
         }
-        if (app::win::AppWindow::isUsableExtent(sh, vh)) h = sh;
+        if (IWindowSettings::isUsableExtent(sh, vh)) h = sh;
     }
     *width = w;
     *height = h;
@@ -629,7 +613,7 @@ void Dialog::applyView(bool saveOldSize, bool compact) {
 void Dialog::show() {
     if (!window_) return;
     window_->show(true, true);
-    if (windowSettings_ && windowSettings_->getMaximized() && maximizable()) window_->maximize();
+    if (windowSettings_ && windowSettings_->isMaximized() && maximizable()) window_->maximize();
     rememberRestoredSize();
 }
 
@@ -1001,10 +985,10 @@ void Dialog::onCommand(int32_t command) {
     case kCommandMiddleClickClose:
         if (menuBar_->isChecked(kCommandMiddleClickClose)) {
             menuBar_->setChecked(kCommandMiddleClickClose, false);
-            window_->setMiddleClickAction(app::win::AppWindow::kDoNothing);
+            window_->setMiddleClickAction(IWindowSettings::kDoNothing);
         } else {
             menuBar_->setChecked(kCommandMiddleClickClose, true);
-            window_->setMiddleClickAction(app::win::AppWindow::kClose);
+            window_->setMiddleClickAction(IWindowSettings::kClose);
         }
         return;
     case kCommandVersion:
@@ -1035,10 +1019,9 @@ void Dialog::chooseLanguage(int32_t command) {
     langPack_->selectLanguageAt(index);
     languageMenu_->checkRadioAt(command);
     // The choice is kept for the next start.
-    if (store_) {
+    if (windowSettings_) {
         if (lang::LangPack* now = langPack_->currentLanguage())
-            store_->setString(app::text::LanguageChoice::kSection, app::text::LanguageChoice::kValueName,
-                              now->engName.cStr());
+            windowSettings_->rememberLanguage(now->engName.cStr());
     }
     menuBar_->refreshLabels();
     fitLeftColumn();
@@ -1065,7 +1048,7 @@ void Dialog::showVersionWindow() {
     if (!about_) {
         about_ = thread::take<About3>();
         if (!about_) return;
-        about_->init(store_, langPack_);
+        about_->init(windowSettings_ ? windowSettings_->getSettingsFactory() : nullptr, langPack_);
     }
     about_->setPageOpener(opener_);
     about_->build(window_);

@@ -24,9 +24,6 @@
 #include "core/thread/Pool.h"
 #include "gui/events/IEventListener.h"
 
-namespace s::app::win {
-class AppWindow;
-}
 namespace s::lang {
 class Localizer;
 }
@@ -38,7 +35,8 @@ class Thread;
 }
 namespace s::gui {
 class IComponent;
-}
+class IWindowSettings;
+} // namespace s::gui
 namespace s::gui::drawer {
 class Skinner;
 }
@@ -104,7 +102,7 @@ class Dialog : public events::IEventListener,
     void reset() override;
 
     // The collaborators from start-up; none is owned.
-    void init(app::win::AppWindow* windowSettings, lang::Localizer* langPack, map::IMappedData* store,
+    void init(IWindowSettings* windowSettings, lang::Localizer* langPack, map::IMappedData* store,
               drawer::Skinner* skinner);
 
     // Builds the interface with the window hidden. False when the window cannot be made.
@@ -224,7 +222,7 @@ class Dialog : public events::IEventListener,
     // Worker priority after building.
     void setWorkerPriority(int32_t priority);
 
-    app::win::AppWindow* windowSettings_ = nullptr;
+    IWindowSettings* windowSettings_ = nullptr;
     lang::Localizer* langPack_ = nullptr;
     map::IMappedData* store_ = nullptr;
     drawer::Skinner* skinner_ = nullptr;

@@ -4,13 +4,14 @@
 #include <cmath>
 
 #include "gui/IContainer.h"
-#include "gui/win/ComponentBase.h"
-#include "gui/win/ScrollBar.h"
+#include "gui/scrollbar/IBar.h"
+#include "platform/framework/Wnd.h"
 #include "platform/window/Scroll.h"
 
 namespace s::gui::scrollbar::win {
 
 namespace w = plat::window;
+using plat::framework::Wnd;
 
 void ScrollInfo::reset() {
     orientation_ = kVertical;
@@ -45,7 +46,7 @@ void ScrollInfo::showAxis(IComponent* component, bool show) {
         bar_->setVisible(show, false);
         return;
     }
-    w::Hwnd h = gui::win::nativeOf(component);
+    w::Hwnd h = Wnd::handleOf(component);
     if (!h) return;
     uint32_t bit = isHorizontal() ? plat::WS_HSCROLL : plat::WS_VSCROLL;
     auto style = uint32_t(w::getWindowLong(h, plat::GWL_STYLE));
@@ -61,7 +62,7 @@ void ScrollInfo::update(IComponent* component) {
     if (!component || busy_ > 0 || !scrollable_ || disabled_ || component->getInnerHeight() <= 0) return;
     ++busy_;
     // 1. The page: what the component's window shows of the content along the axis.
-    w::Hwnd h = gui::win::nativeOf(component);
+    w::Hwnd h = Wnd::handleOf(component);
     plat::Rect client{0, 0, component->getWidth(), component->getHeight()};
     if (h) w::getClientRect(h, &client);
     int32_t page = isHorizontal() ? std::max(client.width(), component->getInnerWidth()) : client.height();
@@ -122,7 +123,7 @@ void ScrollInfo::scrollBy(IComponent* component, int32_t delta) {
     if (delta == 0) return;
     position_ = position;
     if (!bar_)
-        if (w::Hwnd h = gui::win::nativeOf(component)) w::setScrollPos(h, platformBar(), position_, true);
+        if (w::Hwnd h = Wnd::handleOf(component)) w::setScrollPos(h, platformBar(), position_, true);
     moveContent(component, -delta);
     offset_ -= delta;
     if (anchored_) anchor_ += delta;
@@ -130,7 +131,7 @@ void ScrollInfo::scrollBy(IComponent* component, int32_t delta) {
 
 void ScrollInfo::reset(IComponent* component) {
     if (!bar_)
-        if (w::Hwnd h = gui::win::nativeOf(component)) {
+        if (w::Hwnd h = Wnd::handleOf(component)) {
             w::ScrollInfo si;
             si.mask = plat::SIF_RANGE | plat::SIF_PAGE | plat::SIF_POS;
             w::setScrollInfo(h, platformBar(), si, true);

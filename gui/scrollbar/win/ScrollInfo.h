@@ -13,8 +13,8 @@
 namespace s::gui {
 class IComponent;
 }
-namespace s::gui::win {
-class ScrollBar;
+namespace s::gui::scrollbar {
+class IBar;
 }
 
 namespace s::gui::scrollbar::win {
@@ -61,8 +61,8 @@ class ScrollInfo : public base::IObject, public virtual thread::IPoolable {
     int32_t getAnchor() const { return anchor_; }
     void setAnchor(int32_t anchor) { anchor_ = anchor; }
     int32_t getOffset() const { return offset_; }
-    gui::win::ScrollBar* getBar() const { return bar_; }
-    void setBar(gui::win::ScrollBar* bar) { bar_ = bar; }
+    IBar* getBar() const { return bar_; }
+    void setBar(IBar* bar) { bar_ = bar; }
 
   private:
     void moveContent(IComponent* component, int32_t shift);
@@ -74,7 +74,7 @@ class ScrollInfo : public base::IObject, public virtual thread::IPoolable {
     int32_t busy_ = 0;
     bool remeasuring_ = false;
     int32_t position_ = 0, total_ = 0, page_ = 0, anchor_ = 0, offset_ = 0;
-    gui::win::ScrollBar* bar_ = nullptr;
+    IBar* bar_ = nullptr;
 };
 
 } // namespace s::gui::scrollbar::win

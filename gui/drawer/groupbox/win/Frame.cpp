@@ -1,17 +1,16 @@
 #include "gui/drawer/groupbox/win/Frame.h"
 
+#include "gui/IFont.h"
+#include "gui/IFontSetting.h"
 #include "gui/drawer/Pixels.h"
-#include "gui/win/Font.h"
-#include "gui/win/FontSetting.h"
 
 namespace s::gui::drawer::groupbox::win {
 
 namespace gdi = plat::gdi;
-using s::gui::win::FontSetting;
 
 Frame::Frame() {
     for (auto& t : titles_)
-        t = thread::take<FontSetting>();
+        t = IFontSetting::newSetting();
     reset();
 }
 

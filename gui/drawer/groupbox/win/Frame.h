@@ -3,10 +3,6 @@
 // `thickness` pixels thick.
 #include "gui/drawer/IGroupBox.h"
 
-namespace s::gui::win {
-class FontSetting;
-}
-
 namespace s::gui::drawer::groupbox::win {
 
 class Frame {
@@ -23,7 +19,7 @@ class Frame {
     IFontSetting* titleStyle(int32_t style) const;
 
   private:
-    s::gui::win::FontSetting* titles_[2] = {};
+    IFontSetting* titles_[2] = {};
 };
 
 } // namespace s::gui::drawer::groupbox::win

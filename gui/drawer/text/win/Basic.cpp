@@ -3,18 +3,16 @@
 #include <cstring>
 #include <utility>
 
-#include "gui/win/Font.h"
-#include "gui/win/FontSetting.h"
+#include "gui/IFont.h"
+#include "gui/IFontSetting.h"
 
 namespace s::gui::drawer::text::win {
 
 namespace gdi = plat::gdi;
-using s::gui::win::Font;
-using s::gui::win::FontSetting;
 
 Basic::Basic() {
     for (auto& s : styles_)
-        s = thread::take<FontSetting>();
+        s = IFontSetting::newSetting();
     applyDefaults();
 }
 
@@ -48,14 +46,14 @@ IFontSetting* Basic::getStyle(int32_t style) const {
     return styles_[style - 1];
 }
 
-Font* Basic::fontOf(int32_t style) {
-    FontSetting* s = static_cast<FontSetting*>(getStyle(style));
+IFont* Basic::fontOf(int32_t style) {
+    IFontSetting* s = getStyle(style);
     if (!s) return nullptr;
-    Font*& f = fonts_[style - 1];
+    IFont*& f = fonts_[style - 1];
     gdi::LogFont& cached = fontLogFonts_[style - 1];
     if (!f || std::memcmp(&cached, s->getLogFont(), sizeof(cached)) != 0) {
         if (f) f->release();
-        f = static_cast<Font*>(s->createFont());
+        f = s->createFont();
         cached = *s->getLogFont();
     }
     return f;
@@ -74,7 +72,7 @@ uint32_t Basic::layoutFlags(int32_t style) const {
 void Basic::paint(gdi::Hdc dc, int32_t left, int32_t top, int32_t right, int32_t bottom, const char16_t* text,
                   int32_t style) {
     if (left >= right || top >= bottom || !text || !text[0]) return;
-    Font* font = fontOf(style);
+    IFont* font = fontOf(style);
     if (!font || !font->handle()) return;
     const IFontSetting* s = getStyle(style);
     uint32_t flags = layoutFlags(style);
@@ -112,7 +110,7 @@ void Basic::paint(gdi::Hdc dc, int32_t left, int32_t top, int32_t right, int32_t
 }
 
 bool Basic::measure(gdi::Hdc dc, const char16_t* text, int32_t style, plat::Size* out) {
-    Font* font = fontOf(style);
+    IFont* font = fontOf(style);
     if (!font || !out || !text) return false;
     gdi::Hfont previous = gdi::selectFont(dc, font->handle());
     bool ok = gdi::getTextExtentPoint(dc, text, -1, out);
@@ -121,7 +119,7 @@ bool Basic::measure(gdi::Hdc dc, const char16_t* text, int32_t style, plat::Size
 }
 
 int32_t Basic::measureHeight(gdi::Hdc dc, const char16_t* text, int32_t style, int32_t width) {
-    Font* font = fontOf(style);
+    IFont* font = fontOf(style);
     if (!font || !text) return 0;
     gdi::Hfont previous = gdi::selectFont(dc, font->handle());
     plat::Rect r{0, 0, width, 0};

@@ -3,10 +3,9 @@
 #include "gui/drawer/IText.h"
 #include "platform/gdi/Gdi.h"
 
-namespace s::gui::win {
-class Font;
-class FontSetting;
-} // namespace s::gui::win
+namespace s::gui {
+class IFont;
+}
 
 namespace s::gui::drawer::text::win {
 
@@ -35,10 +34,10 @@ class Basic : public IText {
   private:
     void applyDefaults();
     // The font of a style, made again only when the style changed since the last paint.
-    s::gui::win::Font* fontOf(int32_t style);
+    IFont* fontOf(int32_t style);
 
-    s::gui::win::FontSetting* styles_[kStyleCount] = {};
-    s::gui::win::Font* fonts_[kStyleCount] = {};
+    IFontSetting* styles_[kStyleCount] = {};
+    IFont* fonts_[kStyleCount] = {};
     plat::gdi::LogFont fontLogFonts_[kStyleCount];
     bool centered_ = false;
 };

@@ -9,6 +9,7 @@
 #include "core/str/strbuffer/StrBuffer.h"
 #include "gui/IWindow.h"
 #include "gui/combobox/ComboBoxItem.h"
+#include "gui/dialogs/Blocks.h"
 #include "gui/win/Box.h"
 #include "gui/win/Button.h"
 #include "gui/win/CheckBox.h"
@@ -37,6 +38,8 @@ namespace ids = s::lang::ids;
 namespace text = s::app::text;
 using text::ViewSettings;
 using StrBuffer = s::str::strbuffer::StrBuffer;
+using s::gui::dialogs::newBox;
+using s::gui::dialogs::newSpacer;
 
 namespace {
 
@@ -79,15 +82,6 @@ const GroupDef kGroups[] = {
     {ids::kAudio, text::kRowAudioCodecName, text::kRowAudioBitRate},
 };
 
-sw::Box* newBox(bool row) {
-    sw::Box* box = s::thread::take<sw::Box>();
-    if (row)
-        box->setLayoutRow();
-    else
-        box->setLayoutColumn();
-    return box;
-}
-
 // A tab page: a column filling the page, one pixel from its top and bottom.
 sw::Box* newPage() {
     sw::Box* page = newBox(false);
@@ -97,13 +91,6 @@ sw::Box* newPage() {
     page->setMarginTop(1);
     page->setMarginBottom(1);
     return page;
-}
-
-sw::Spacer* newSpacer(int32_t width, int32_t height) {
-    sw::Spacer* spacer = s::thread::take<sw::Spacer>();
-    spacer->setFixedWidth(width);
-    spacer->setFixedHeight(height);
-    return spacer;
 }
 
 sw::Button* newCopyButton(s::lang::Localizer* localizer, int32_t height) {
