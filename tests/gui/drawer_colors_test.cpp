@@ -290,6 +290,9 @@ TEST(GuiDrawerColours, ResetGivesBackTheResetColours) {
         {"image", [] { return take<dw::image::win::Basic>(); }, {rgb(120, 120, 120), rgb(255, 255, 255)}},
         {"group box", [] { return take<dw::groupbox::win::Basic>(); }, {rgb(208, 208, 191)}},
         {"status bar", [] { return take<dw::statusbar::win::Thin>(); }, {rgb(255, 255, 255)}},
+        // Bars in fixed tones keep the colour they are given but start from none.
+        {"status bar (basic)", [] { return take<dw::statusbar::win::Basic>(); }, {0}},
+        {"grip", [] { return take<dw::statusbar::win::BasicResizer>(); }, {0}},
         {"scroll bar",
          [] { return take<dw::scrollbar::win::Thin>(); },
          {rgb(120, 120, 120), rgb(255, 255, 255)}},

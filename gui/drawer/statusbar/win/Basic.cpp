@@ -44,6 +44,7 @@ Basic::~Basic() {
 void Basic::reset() {
     grip_ = gradient_ = false;
     systemMajor_ = plat::process::systemVersion().major;
+    colors_ = {};
 }
 
 void Basic::paint(gdi::Hdc dc, int32_t left, int32_t top, int32_t right, int32_t bottom) {

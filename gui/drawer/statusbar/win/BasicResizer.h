@@ -10,7 +10,7 @@ namespace s::gui::drawer::statusbar::win {
 class BasicResizer : public Colored<IStatusBar> {
     S_POOLED_OBJECT(BasicResizer, u"s_gui_drawer_statusbar_win_BasicResizer")
   public:
-    void reset() override {}
+    void reset() override { colors_ = {}; }
     void paint(plat::gdi::Hdc dc, int32_t left, int32_t top, int32_t right, int32_t bottom) override;
     int32_t getHeight() const override { return 23; }
     bool getGrip() const override { return true; }
