@@ -44,7 +44,8 @@ tsan_dir="$top/build-tsan"
 cmake -S "$top" -B "$tsan_dir" -G Ninja -DKN_WERROR=ON -DKN_TSAN=ON -DKN_BENCH=OFF \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$tsan_dir" -j "$jobs" --target "${tsan_programs[@]##*/}"
-export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1:suppressions=$top/tools/tsan.supp}
+# Some tests fork a child on purpose (death tests, a sandboxed child) while threads run.
+export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1:die_after_fork=0:suppressions=$top/tools/tsan.supp}
 tsan_failed=0
 for program in "${tsan_programs[@]}"; do
   echo "ThreadSanitizer: $program"
