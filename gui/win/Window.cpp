@@ -24,7 +24,6 @@
 #include "platform/process/SessionEnd.h"
 #include "platform/shell/Clipboard.h"
 #include "platform/shell/Drop.h"
-#include "platform/shell/Tray.h"
 #include "platform/text/Text.h"
 #include "platform/thread/Thread.h"
 
