@@ -150,6 +150,31 @@ void setTop(ComboData* d, int32_t top) {
     window::invalidateRect(d->list, nullptr, false);
 }
 
+namespace {
+
+void paintList(Hwnd hwnd, Hwnd combo, ComboData* d, gdi::Hdc dc) {
+    Rect rc;
+    window::getClientRect(hwnd, &rc);
+    gdi::fillSolidRect(dc, rc, gdi::getSysColor(gdi::COLOR_WINDOW));
+    int32_t right = hasBar(d) ? barRect(hwnd).left : rc.right - 1;
+    if (hasBar(d)) {
+        Rect bar = barRect(hwnd);
+        gdi::fillSolidRect(dc, bar, gdi::getSysColor(gdi::COLOR_BTNFACE));
+        int32_t at, len;
+        thumbOf(hwnd, d, at, len);
+        gdi::fillSolidRect(dc, Rect{bar.left + 3, bar.top + at, bar.right - 3, bar.top + at + len},
+                           gdi::getSysColor(gdi::COLOR_BTNSHADOW));
+    }
+    for (int32_t i = 0; i < visibleRows(d) && d->top + i < count(d); ++i) {
+        int32_t index = d->top + i;
+        Rect r{1, 1 + i * d->itemHeight, right, 1 + (i + 1) * d->itemHeight};
+        drawItem(combo, d, dc, index, r, index == d->hot ? ODS_SELECTED | ODS_FOCUS : 0);
+    }
+    gdi::frameRect(dc, rc, gdi::getSysColor(gdi::COLOR_WINDOWFRAME));
+}
+
+} // namespace
+
 LResult listProc(Hwnd hwnd, uint32_t message, WParam wParam, LParam lParam) {
     Hwnd combo = listOwner();
     ComboData* d = combo ? combos().get(combo) : nullptr;
@@ -161,34 +186,9 @@ LResult listProc(Hwnd hwnd, uint32_t message, WParam wParam, LParam lParam) {
     case WM_CANCELMODE:
         d->closeNow = true;
         return 0;
-    case WM_ERASEBKGND:
-        return 1;
-    case WM_PAINT: {
-        window::PaintStruct ps;
-        gdi::Hdc dc = window::beginPaint(hwnd, &ps);
-        Rect rc;
-        window::getClientRect(hwnd, &rc);
-        gdi::fillSolidRect(dc, rc, gdi::getSysColor(gdi::COLOR_WINDOW));
-        int32_t right = hasBar(d) ? barRect(hwnd).left : rc.right - 1;
-        if (hasBar(d)) {
-            Rect bar = barRect(hwnd);
-            gdi::fillSolidRect(dc, bar, gdi::getSysColor(gdi::COLOR_BTNFACE));
-            int32_t at, len;
-            thumbOf(hwnd, d, at, len);
-            gdi::fillSolidRect(dc, Rect{bar.left + 3, bar.top + at, bar.right - 3, bar.top + at + len},
-                               gdi::getSysColor(gdi::COLOR_BTNSHADOW));
-        }
-        for (int32_t i = 0; i < visibleRows(d) && d->top + i < count(d); ++i) {
-            int32_t index = d->top + i;
-            Rect r{1, 1 + i * d->itemHeight, right, 1 + (i + 1) * d->itemHeight};
-            drawItem(combo, d, dc, index, r, index == d->hot ? ODS_SELECTED | ODS_FOCUS : 0);
-        }
-        gdi::frameRect(dc, rc, gdi::getSysColor(gdi::COLOR_WINDOWFRAME));
-        window::endPaint(hwnd, &ps);
-        return 0;
-    }
     default:
-        return window::defWindowProc(hwnd, message, wParam, lParam);
+        return paintOrDefault(hwnd, message, wParam, lParam,
+                              [&](const window::PaintStruct& ps) { paintList(hwnd, combo, d, ps.hdc); });
     }
 }
 
@@ -530,17 +530,9 @@ LResult comboProc(Hwnd hwnd, uint32_t message, WParam wParam, LParam lParam) {
     case WM_ENABLE:
         window::invalidateRect(hwnd, nullptr, false);
         return 0;
-    case WM_ERASEBKGND:
-        return 1;
-    case WM_PAINT: {
-        window::PaintStruct ps;
-        gdi::Hdc dc = window::beginPaint(hwnd, &ps);
-        paintField(hwnd, d, dc);
-        window::endPaint(hwnd, &ps);
-        return 0;
-    }
     default:
-        return window::defWindowProc(hwnd, message, wParam, lParam);
+        return paintOrDefault(hwnd, message, wParam, lParam,
+                              [&](const window::PaintStruct& ps) { paintField(hwnd, d, ps.hdc); });
     }
 }
 

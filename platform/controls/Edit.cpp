@@ -1018,17 +1018,9 @@ LResult editProc(Hwnd hwnd, uint32_t message, WParam wParam, LParam lParam) {
     case WM_CLEAR:
         if (!readOnly(hwnd)) replaceSelection(hwnd, d, u"", true);
         return 0;
-    case WM_ERASEBKGND:
-        return 1;
-    case WM_PAINT: {
-        window::PaintStruct ps;
-        window::beginPaint(hwnd, &ps);
-        paintEdit(hwnd, d, ps);
-        window::endPaint(hwnd, &ps);
-        return 0;
-    }
     default:
-        return window::defWindowProc(hwnd, message, wParam, lParam);
+        return paintOrDefault(hwnd, message, wParam, lParam,
+                              [&](const window::PaintStruct& ps) { paintEdit(hwnd, d, ps); });
     }
 }
 

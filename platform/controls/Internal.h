@@ -64,6 +64,26 @@ void drawRadioDot(gdi::Hdc dc, const Rect& box, ColorRef color, bool frame, Colo
 void drawArrow(gdi::Hdc dc, int32_t cx, int32_t cy, bool right, ColorRef color);
 Rect inflate(Rect r, int32_t dx, int32_t dy);
 
+// The end of every control's procedure: the control paints all of itself, so its background
+// is never erased first; `paint` draws during WM_PAINT (on `ps.hdc`, inside `ps.paint`);
+// every other message goes to the default procedure.
+template <class Paint>
+LResult paintOrDefault(Hwnd hwnd, uint32_t message, WParam wParam, LParam lParam, Paint&& paint) {
+    switch (message) {
+    case WM_ERASEBKGND:
+        return 1;
+    case WM_PAINT: {
+        window::PaintStruct ps;
+        window::beginPaint(hwnd, &ps);
+        paint(ps);
+        window::endPaint(hwnd, &ps);
+        return 0;
+    }
+    default:
+        return window::defWindowProc(hwnd, message, wParam, lParam);
+    }
+}
+
 // Tab, Escape and Return typed in a control: handled as a dialog would; true when used up.
 bool dialogKey(Hwnd control, uint32_t vk);
 // The top-level window a control belongs to (the window itself when it is one).
