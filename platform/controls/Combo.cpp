@@ -133,14 +133,9 @@ Rect barRect(Hwnd list) {
     return Rect{rc.right - 1 - window::getSystemMetrics(SM_CXVSCROLL), 1, rc.right - 1, rc.bottom - 1};
 }
 
-// The thumb of the bar: where it starts and how long it is, from the bar's top.
-void thumbOf(Hwnd list, const ComboData* d, int32_t& at, int32_t& len) {
-    Rect bar = barRect(list);
-    int32_t n = std::max(1, count(d));
-    len = std::max(12, bar.height() * visibleRows(d) / n);
-    int32_t room = bar.height() - len;
-    int32_t range = std::max(1, count(d) - visibleRows(d));
-    at = room * d->top / range;
+// The thumb of the list's bar, from the bar's top.
+Thumb listThumb(Hwnd list, const ComboData* d) {
+    return thumbOf(barRect(list).height(), visibleRows(d), count(d), d->top);
 }
 
 void setTop(ComboData* d, int32_t top) {
@@ -160,9 +155,8 @@ void paintList(Hwnd hwnd, Hwnd combo, ComboData* d, gdi::Hdc dc) {
     if (hasBar(d)) {
         Rect bar = barRect(hwnd);
         gdi::fillSolidRect(dc, bar, gdi::getSysColor(gdi::COLOR_BTNFACE));
-        int32_t at, len;
-        thumbOf(hwnd, d, at, len);
-        gdi::fillSolidRect(dc, Rect{bar.left + 3, bar.top + at, bar.right - 3, bar.top + at + len},
+        Thumb t = listThumb(hwnd, d);
+        gdi::fillSolidRect(dc, Rect{bar.left + 3, bar.top + t.at, bar.right - 3, bar.top + t.at + t.length},
                            gdi::getSysColor(gdi::COLOR_BTNSHADOW));
     }
     for (int32_t i = 0; i < visibleRows(d) && d->top + i < count(d); ++i) {
@@ -282,8 +276,8 @@ void dropDown(Hwnd h, ComboData* d) {
             window::screenToClient(d->list, &c);
             if (hasBar(d) && (barDrag || barRect(d->list).contains(c.x, c.y))) {
                 // The bar: a press above or below the thumb turns a page, the thumb drags.
-                int32_t at, len;
-                thumbOf(d->list, d, at, len);
+                Thumb thumb = listThumb(d->list, d);
+                int32_t at = thumb.at, len = thumb.length;
                 Rect bar = barRect(d->list);
                 int32_t along = c.y - bar.top;
                 if (down && along < at) setTop(d, d->top - visibleRows(d));
