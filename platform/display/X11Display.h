@@ -9,7 +9,8 @@
 // No client message from another program ever becomes input: only the window manager's
 // protocols (delete, ping) are read from them.
 //
-// The display's files, one concern each, are listed in X11Internal.h.
+// The operations follow the threads and the lock order written in Display.h; the display's
+// own operations below say the same. Its files are listed in X11Internal.h.
 #include <atomic>
 #include <condition_variable>
 #include <map>
@@ -32,6 +33,8 @@ class X11Display : public Display {
     // when that fails. Once, by the choice of the process's display (under its lock).
     static X11Display* open();
     ~X11Display() override;
+
+    // The operations of Display, each on the threads Display.h gives it.
 
     const char* name() const override { return "x11"; }
     // Waits until every connection handed to its reader for closing is closed; from then on
@@ -151,7 +154,7 @@ class X11Display : public Display {
     bool sendMoveResize(SurfaceId id, long direction, int32_t x, int32_t y);
     void cancelMoveResize(Connection* c, unsigned long window);
 
-    // ---- Presenting (X11Present.cpp), under mutex_ ----
+    // ---- Presenting (X11Present.cpp), under the surface's present lock ----
     bool putShared(Surface* s, const uint8_t* pixels, int32_t stride, int32_t width, int32_t height,
                    const Rect* rects, int32_t count);
 
@@ -169,8 +172,9 @@ class X11Display : public Display {
     // Reads the window manager's view of a surface: its state and its frame.
     void readSurfaceState(Connection* c, SurfaceId id);
 
-    // The display's lock: the surfaces and their state, the connections, the screen's
-    // rectangles.
+    // The display's lock (see Display.h for the order): the surfaces and their state, the
+    // connections, the screen's rectangles and the pointer shape. Presents and hot-key grabs
+    // talk to the server without it.
     mutable std::mutex mutex_;
     std::map<SurfaceId, std::unique_ptr<Surface>> surfaces_;
     // The surfaces' X windows, under a lock of their own: the service thread asks while a
@@ -191,9 +195,9 @@ class X11Display : public Display {
     std::vector<Monitor> monitors_;
     int randrEvents_ = -1; // the first event number of RandR; -1: no RandR 1.5
     std::atomic<bool> wm_{false};
-    std::vector<unsigned int> hotKeysDown_; // key codes of grabbed keys held now (service reader)
-    bool shm_ = false;                      // set before any surface exists
-    CursorShape cursor_ = CursorShape::Arrow;
+    std::vector<unsigned int> hotKeysDown_;   // key codes of grabbed keys held now (service reader)
+    bool shm_ = false;                        // set before any surface exists
+    CursorShape cursor_ = CursorShape::Arrow; // under mutex_
     std::atomic<bool> lost_{false};
     std::string host_;
     std::mutex servicesMutex_;

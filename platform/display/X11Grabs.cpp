@@ -117,7 +117,8 @@ void X11Display::ungrabPointer(SurfaceId id) {
 bool X11Display::grabHotKey(uint32_t modifiers, uint32_t virtualKey) {
     if (lost_) return false;
     KeySym sym = X11Keymap::keysym(virtualKey);
-    std::lock_guard<std::mutex> lock(mutex_);
+    // No lock of the display is taken: the verdict needs round trips to the server. The
+    // service connection, held below, keeps the grabs of two threads and their verdicts apart.
     ::Display* dpy = service_->dpy;
     KeyCode code = sym ? XKeysymToKeycode(dpy, sym) : 0;
     if (!code) return false;
@@ -144,10 +145,11 @@ bool X11Display::grabHotKey(uint32_t modifiers, uint32_t virtualKey) {
 void X11Display::ungrabHotKey(uint32_t modifiers, uint32_t virtualKey) {
     if (lost_) return;
     KeySym sym = X11Keymap::keysym(virtualKey);
-    std::lock_guard<std::mutex> lock(mutex_);
     ::Display* dpy = service_->dpy;
     KeyCode code = sym ? XKeysymToKeycode(dpy, sym) : 0;
     if (!code) return;
+    // All of the key's variants go together: a grab of another thread never falls between.
+    HeldConnection held(dpy);
     for (unsigned int lock : kLockVariants)
         XUngrabKey(dpy, code, maskOf(modifiers) | lock, service_->root);
     XFlush(dpy);

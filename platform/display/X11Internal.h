@@ -151,6 +151,7 @@ struct X11Display::Surface {
     Connection* conn = nullptr;
     ::Window window = 0;
     GC gc = nullptr;
+    std::thread::id thread; // the thread that created it: the window's thread
 
     // Under the display's lock.
     Rect rect;
@@ -180,7 +181,10 @@ struct X11Display::Surface {
     bool moveResizeSent = false;
     Rect exposed; // the exposed area gathered so far
 
-    // The shared image the back buffer goes through.
+    // Under `presentLock` (taken under the display's lock, which is then let go): the shared
+    // image the back buffer goes through. Presents of different surfaces never wait for
+    // each other, nor does anything else wait for a present.
+    std::mutex presentLock;
     XShmSegmentInfo shmInfo{};
     XImage* shmImage = nullptr;
 };
@@ -192,7 +196,7 @@ Cursor cursorOf(X11Display::Connection* c, Shape shape);
 // attach a segment of ours (it cannot over the network) and keeps 32 bits a pixel for the
 // default depth.
 bool sharedMemoryWorks(::Display* dpy);
-// Frees the shared image of a surface.
+// Frees the shared image of a surface (under its present lock, or once nothing presents).
 void dropSharedImage(::Display* dpy, X11Display::Surface* s);
 
 } // namespace plat::display

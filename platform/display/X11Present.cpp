@@ -1,5 +1,9 @@
 // Presenting: the damaged rectangles of a surface's back buffer reach its window through a
 // shared-memory image when the server offers one, in the request otherwise.
+//
+// A present holds only its surface's present lock while it talks to the server (the image
+// is written, put, and waited for): presents of other surfaces, and every other call of the
+// display, go on meanwhile.
 #include "platform/display/X11Internal.h"
 
 #include <X11/Xutil.h>
@@ -95,10 +99,7 @@ bool X11Display::putShared(Surface* s, const uint8_t* pixels, int32_t stride, in
 
 void X11Display::present(SurfaceId id, const uint8_t* pixels, int32_t stride, int32_t width, int32_t height,
                          const Rect* rects, int32_t count) {
-    if (lost_) return;
-    std::lock_guard<std::mutex> lock(mutex_);
-    Surface* s = find(id);
-    if (!s || !pixels) return;
+    if (lost_ || !pixels) return;
     std::vector<Rect> parts;
     Rect bounds{0, 0, width, height};
     for (int32_t i = 0; i < count; ++i) {
@@ -106,6 +107,17 @@ void X11Display::present(SurfaceId id, const uint8_t* pixels, int32_t stride, in
         if (!r.isEmpty()) parts.push_back(r);
     }
     if (parts.empty()) return;
+    // The surface is found under the display's lock and held by its present lock, which a
+    // destroy waits for once the surface has left the map: the display's lock is let go
+    // before the server is spoken to.
+    Surface* s = nullptr;
+    std::unique_lock<std::mutex> presenting;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        s = find(id);
+        if (!s) return;
+        presenting = std::unique_lock<std::mutex>(s->presentLock);
+    }
     if (shm_ && putShared(s, pixels, stride, width, height, parts.data(), int32_t(parts.size()))) return;
     // Without shared memory the image travels in the request: wrap the buffer as it is.
     ::Display* dpy = s->conn->dpy;

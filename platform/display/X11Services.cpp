@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cassert>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
@@ -308,6 +309,7 @@ void X11Services::loop() {
 }
 
 unsigned long X11Services::serverTime() {
+    assert(tlsServiceThread && "the server's time is asked on the service thread");
     return stampOf(static_cast<::Display*>(dpy_), window_);
 }
 

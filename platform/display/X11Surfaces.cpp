@@ -63,12 +63,17 @@ SurfaceId X11Display::createSurface(const Rect& rect) {
     Connection* c = myConnection();
     if (!c) return 0;
     ::Display* dpy = c->dpy;
+    Shape shape;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        shape = cursor_;
+    }
     XSetWindowAttributes attr{};
     // No background: the server never clears what the back buffer is about to cover.
     attr.background_pixmap = None;
     attr.bit_gravity = NorthWestGravity;
     attr.event_mask = kEventMask;
-    attr.cursor = cursorOf(c, cursor_);
+    attr.cursor = cursorOf(c, shape);
     ::Window win = XCreateWindow(dpy, c->root, rect.left, rect.top, unsigned(std::max(1, rect.width())),
                                  unsigned(std::max(1, rect.height())), 0, CopyFromParent, InputOutput,
                                  CopyFromParent, CWBackPixmap | CWBitGravity | CWEventMask | CWCursor, &attr);
@@ -94,6 +99,7 @@ SurfaceId X11Display::createSurface(const Rect& rect) {
     s->conn = c;
     s->window = win;
     s->gc = gc;
+    s->thread = std::this_thread::get_id();
     s->rect = rect;
     {
         std::lock_guard<std::mutex> windows(windowsMutex_);
@@ -103,8 +109,14 @@ SurfaceId X11Display::createSurface(const Rect& rect) {
     s->id = nextId_++;
     ++c->surfaces;
     SurfaceId id = s->id;
+    Surface* made = s.get();
     surfaces_[id] = std::move(s);
-    writeHints(surfaces_[id].get());
+    writeHints(made);
+    // A pointer shape chosen meanwhile missed the new window in setCursor.
+    if (cursor_ != shape) {
+        XDefineCursor(dpy, win, cursorOf(c, cursor_));
+        XFlush(dpy);
+    }
     return id;
 }
 
@@ -115,6 +127,7 @@ void X11Display::destroySurface(SurfaceId id) {
         std::lock_guard<std::mutex> lock(mutex_);
         auto it = surfaces_.find(id);
         if (it == surfaces_.end()) return;
+        assertThread(it->second->thread);
         s = std::move(it->second);
         surfaces_.erase(it);
         closeConnection = --s->conn->surfaces == 0 && !s->conn->threadAlive;
@@ -126,13 +139,17 @@ void X11Display::destroySurface(SurfaceId id) {
     dnd_->forget(s->window);
     if (lost_) {
         // Freeing would talk to a server that is gone: the surface stays with the process,
-        // as its connection does.
+        // as its connection does (a present still running on it finds it there).
         std::lock_guard<std::mutex> lock(mutex_);
         lostSurfaces_.push_back(std::move(s));
         return;
     }
     ::Display* dpy = s->conn->dpy;
-    if (s->shmImage) dropSharedImage(dpy, s.get());
+    {
+        // A present that found the surface before it left the map ends first.
+        std::lock_guard<std::mutex> presenting(s->presentLock);
+        if (s->shmImage) dropSharedImage(dpy, s.get());
+    }
     XFreeGC(dpy, s->gc);
     XDestroyWindow(dpy, s->window);
     XFlush(dpy);
