@@ -308,17 +308,9 @@ LResult buttonProc(Hwnd hwnd, uint32_t message, WParam wParam, LParam lParam) {
         window::invalidateRect(hwnd, nullptr, true);
         return r;
     }
-    case WM_ERASEBKGND:
-        return 1; // painting covers the whole button
-    case WM_PAINT: {
-        window::PaintStruct ps;
-        gdi::Hdc dc = window::beginPaint(hwnd, &ps);
-        paintButton(hwnd, d, dc);
-        window::endPaint(hwnd, &ps);
-        return 0;
-    }
     default:
-        return window::defWindowProc(hwnd, message, wParam, lParam);
+        return paintOrDefault(hwnd, message, wParam, lParam,
+                              [&](const window::PaintStruct& ps) { paintButton(hwnd, d, ps.hdc); });
     }
 }
 

@@ -133,14 +133,9 @@ Rect barRect(Hwnd list) {
     return Rect{rc.right - 1 - window::getSystemMetrics(SM_CXVSCROLL), 1, rc.right - 1, rc.bottom - 1};
 }
 
-// The thumb of the bar: where it starts and how long it is, from the bar's top.
-void thumbOf(Hwnd list, const ComboData* d, int32_t& at, int32_t& len) {
-    Rect bar = barRect(list);
-    int32_t n = std::max(1, count(d));
-    len = std::max(12, bar.height() * visibleRows(d) / n);
-    int32_t room = bar.height() - len;
-    int32_t range = std::max(1, count(d) - visibleRows(d));
-    at = room * d->top / range;
+// The thumb of the list's bar, from the bar's top.
+Thumb listThumb(Hwnd list, const ComboData* d) {
+    return thumbOf(barRect(list).height(), visibleRows(d), count(d), d->top);
 }
 
 void setTop(ComboData* d, int32_t top) {
@@ -149,6 +144,30 @@ void setTop(ComboData* d, int32_t top) {
     d->top = top;
     window::invalidateRect(d->list, nullptr, false);
 }
+
+namespace {
+
+void paintList(Hwnd hwnd, Hwnd combo, ComboData* d, gdi::Hdc dc) {
+    Rect rc;
+    window::getClientRect(hwnd, &rc);
+    gdi::fillSolidRect(dc, rc, gdi::getSysColor(gdi::COLOR_WINDOW));
+    int32_t right = hasBar(d) ? barRect(hwnd).left : rc.right - 1;
+    if (hasBar(d)) {
+        Rect bar = barRect(hwnd);
+        gdi::fillSolidRect(dc, bar, gdi::getSysColor(gdi::COLOR_BTNFACE));
+        Thumb t = listThumb(hwnd, d);
+        gdi::fillSolidRect(dc, Rect{bar.left + 3, bar.top + t.at, bar.right - 3, bar.top + t.at + t.length},
+                           gdi::getSysColor(gdi::COLOR_BTNSHADOW));
+    }
+    for (int32_t i = 0; i < visibleRows(d) && d->top + i < count(d); ++i) {
+        int32_t index = d->top + i;
+        Rect r{1, 1 + i * d->itemHeight, right, 1 + (i + 1) * d->itemHeight};
+        drawItem(combo, d, dc, index, r, index == d->hot ? ODS_SELECTED | ODS_FOCUS : 0);
+    }
+    gdi::frameRect(dc, rc, gdi::getSysColor(gdi::COLOR_WINDOWFRAME));
+}
+
+} // namespace
 
 LResult listProc(Hwnd hwnd, uint32_t message, WParam wParam, LParam lParam) {
     Hwnd combo = listOwner();
@@ -161,34 +180,9 @@ LResult listProc(Hwnd hwnd, uint32_t message, WParam wParam, LParam lParam) {
     case WM_CANCELMODE:
         d->closeNow = true;
         return 0;
-    case WM_ERASEBKGND:
-        return 1;
-    case WM_PAINT: {
-        window::PaintStruct ps;
-        gdi::Hdc dc = window::beginPaint(hwnd, &ps);
-        Rect rc;
-        window::getClientRect(hwnd, &rc);
-        gdi::fillSolidRect(dc, rc, gdi::getSysColor(gdi::COLOR_WINDOW));
-        int32_t right = hasBar(d) ? barRect(hwnd).left : rc.right - 1;
-        if (hasBar(d)) {
-            Rect bar = barRect(hwnd);
-            gdi::fillSolidRect(dc, bar, gdi::getSysColor(gdi::COLOR_BTNFACE));
-            int32_t at, len;
-            thumbOf(hwnd, d, at, len);
-            gdi::fillSolidRect(dc, Rect{bar.left + 3, bar.top + at, bar.right - 3, bar.top + at + len},
-                               gdi::getSysColor(gdi::COLOR_BTNSHADOW));
-        }
-        for (int32_t i = 0; i < visibleRows(d) && d->top + i < count(d); ++i) {
-            int32_t index = d->top + i;
-            Rect r{1, 1 + i * d->itemHeight, right, 1 + (i + 1) * d->itemHeight};
-            drawItem(combo, d, dc, index, r, index == d->hot ? ODS_SELECTED | ODS_FOCUS : 0);
-        }
-        gdi::frameRect(dc, rc, gdi::getSysColor(gdi::COLOR_WINDOWFRAME));
-        window::endPaint(hwnd, &ps);
-        return 0;
-    }
     default:
-        return window::defWindowProc(hwnd, message, wParam, lParam);
+        return paintOrDefault(hwnd, message, wParam, lParam,
+                              [&](const window::PaintStruct& ps) { paintList(hwnd, combo, d, ps.hdc); });
     }
 }
 
@@ -282,8 +276,8 @@ void dropDown(Hwnd h, ComboData* d) {
             window::screenToClient(d->list, &c);
             if (hasBar(d) && (barDrag || barRect(d->list).contains(c.x, c.y))) {
                 // The bar: a press above or below the thumb turns a page, the thumb drags.
-                int32_t at, len;
-                thumbOf(d->list, d, at, len);
+                Thumb thumb = listThumb(d->list, d);
+                int32_t at = thumb.at, len = thumb.length;
                 Rect bar = barRect(d->list);
                 int32_t along = c.y - bar.top;
                 if (down && along < at) setTop(d, d->top - visibleRows(d));
@@ -530,17 +524,9 @@ LResult comboProc(Hwnd hwnd, uint32_t message, WParam wParam, LParam lParam) {
     case WM_ENABLE:
         window::invalidateRect(hwnd, nullptr, false);
         return 0;
-    case WM_ERASEBKGND:
-        return 1;
-    case WM_PAINT: {
-        window::PaintStruct ps;
-        gdi::Hdc dc = window::beginPaint(hwnd, &ps);
-        paintField(hwnd, d, dc);
-        window::endPaint(hwnd, &ps);
-        return 0;
-    }
     default:
-        return window::defWindowProc(hwnd, message, wParam, lParam);
+        return paintOrDefault(hwnd, message, wParam, lParam,
+                              [&](const window::PaintStruct& ps) { paintField(hwnd, d, ps.hdc); });
     }
 }
 

@@ -61,6 +61,16 @@ Rect inflate(Rect r, int32_t dx, int32_t dy) {
     return Rect{r.left - dx, r.top - dy, r.right + dx, r.bottom + dy};
 }
 
+Thumb thumbOf(int32_t barLength, int32_t page, int32_t span, int32_t pos) {
+    constexpr int32_t kMinThumb = 12;
+    span = std::max(1, span);
+    Thumb t;
+    t.length = std::min(barLength, std::max(kMinThumb, int32_t(int64_t(barLength) * page / span)));
+    int32_t range = std::max(1, span - page);
+    t.at = int32_t(int64_t(barLength - t.length) * pos / range);
+    return t;
+}
+
 void drawFocusRect(gdi::Hdc dc, const Rect& r) {
     if (r.isEmpty()) return;
     ColorRef c = gdi::getSysColor(gdi::COLOR_WINDOWTEXT);

@@ -1,13 +1,16 @@
 // The "Edit" class, single- and multi-line.
 //
-// The text is kept whole, with its own line ends; an index of line starts is rebuilt when
-// the text changes, and the width of a line is measured only when the line is first shown
+// The text, its lines, words and selection are an EditText, kept whole with its own line
+// ends; the control measures, scrolls, paints and answers input around it. The width of a
+// line is measured only when the line is first shown
 // (the widest line known sets the horizontal range, estimated from the character count for
 // lines not yet measured). Painting draws only the lines inside the update area, so a text
 // of hundreds of kilobytes costs no more to show or scroll than one page of it.
 #include <algorithm>
+#include <tuple>
 
 #include "platform/controls/Clipboard.h"
+#include "platform/controls/EditText.h"
 #include "platform/controls/Internal.h"
 #include "platform/controls/Menu.h"
 #include "platform/thread/Thread.h"
@@ -18,19 +21,18 @@ namespace {
 
 constexpr int32_t kPad = 2;        // between the border and the text
 constexpr int32_t kWheelLines = 3; // lines per wheel notch
-constexpr int32_t kMinThumb = 12;  // shortest scroll-bar thumb
 constexpr uintptr_t kAutoScrollTimer = 1;
 
-enum class Unit { Char, Word, Line };
+// The characters that the keyboard's control combinations type.
+constexpr char16_t kCtrlA = 1, kCtrlC = 3, kBackspace = 8, kCtrlV = 22, kCtrlX = 24, kEscape = 27;
+
+using Unit = EditText::Unit;
 enum class Drag { None, Text, VThumb, HThumb };
 
 struct EditData {
-    std::u16string text;
-    std::vector<int32_t> starts; // first character of every line
+    EditText model;
     std::vector<int32_t> widths; // measured width of every line, -1 while unknown
     int32_t widest = 0;          // widest width known or estimated
-    int32_t anchor = 0;          // the fixed end of the selection
-    int32_t caret = 0;           // the moving end
     int32_t firstLine = 0;
     int32_t xOffset = 0;  // pixels scrolled to the left
     int32_t goalX = -1;   // kept while moving up and down
@@ -38,7 +40,6 @@ struct EditData {
     bool redraw = true;
     bool focused = false;
     bool modified = false;
-    int32_t limit = 0x7FFFFFFE;
     FontSlot font;
     int32_t lineHeight = 0;
     int32_t aveChar = 0;
@@ -67,49 +68,18 @@ bool readOnly(Hwnd h) {
 // ---- Lines --------------------------------------------------------------------------
 
 int32_t lineCount(const EditData* d) {
-    return int32_t(d->starts.size());
+    return d->model.lineCount();
 }
 
-// The end of line `i`, before its line break.
-int32_t lineEnd(const EditData* d, int32_t i) {
-    if (i + 1 >= lineCount(d)) return int32_t(d->text.size());
-    int32_t e = d->starts[size_t(i) + 1];
-    if (e > 0 && d->text[size_t(e) - 1] == u'\n') --e;
-    if (e > d->starts[size_t(i)] && d->text[size_t(e) - 1] == u'\r') --e;
-    return e;
-}
-
-int32_t lineOf(const EditData* d, int32_t index) {
-    auto it = std::upper_bound(d->starts.begin(), d->starts.end(), index);
-    return std::max<int32_t>(0, int32_t(it - d->starts.begin()) - 1);
-}
-
-// Rebuilds the line index from line `from` on; measured widths before it stay.
-void reindex(Hwnd hwnd, EditData* d, int32_t from) {
-    from = std::clamp(from, 0, std::max(0, lineCount(d) - 1));
-    int32_t pos = d->starts.empty() ? 0 : d->starts[size_t(from)];
-    d->starts.resize(size_t(from));
-    d->widths.resize(size_t(from));
-    const std::u16string& t = d->text;
-    size_t n = t.size();
-    bool multiLine = multi(hwnd);
-    d->starts.push_back(pos);
-    if (multiLine) {
-        for (size_t i = size_t(pos); i < n; ++i) {
-            char16_t c = t[i];
-            if (c == u'\r') {
-                if (i + 1 < n && t[i + 1] == u'\n') ++i;
-                d->starts.push_back(int32_t(i + 1));
-            } else if (c == u'\n') {
-                d->starts.push_back(int32_t(i + 1));
-            }
-        }
-    }
-    d->widths.resize(d->starts.size(), -1);
+// The measured widths of the lines from `from` on are forgotten (their text moved), and the
+// widest line is estimated again: lines not measured yet by their character count.
+void relayout(EditData* d, int32_t from) {
+    d->widths.resize(size_t(std::clamp<int32_t>(from, 0, int32_t(d->widths.size()))));
+    d->widths.resize(size_t(lineCount(d)), -1);
     int32_t est = 0;
     for (int32_t i = 0; i < lineCount(d); ++i) {
         int32_t w = d->widths[size_t(i)];
-        if (w < 0) w = (lineEnd(d, i) - d->starts[size_t(i)]) * d->aveChar;
+        if (w < 0) w = (d->model.lineEnd(i) - d->model.lineStart(i)) * d->aveChar;
         est = std::max(est, w);
     }
     d->widest = est;
@@ -204,8 +174,8 @@ class Measure {
 int32_t lineWidth(EditData* d, Measure& m, int32_t line) {
     int32_t& w = d->widths[size_t(line)];
     if (w < 0) {
-        int32_t s = d->starts[size_t(line)];
-        w = m.width(d->text.data() + s, lineEnd(d, line) - s);
+        int32_t s = d->model.lineStart(line);
+        w = m.width(d->model.text().data() + s, d->model.lineEnd(line) - s);
         d->widest = std::max(d->widest, w);
     }
     return w;
@@ -225,20 +195,20 @@ int32_t lineX(Hwnd h, EditData* d, Measure& m, int32_t line) {
 
 // The x of a character index in its line, relative to the line's start.
 int32_t xInLine(EditData* d, Measure& m, int32_t index) {
-    int32_t line = lineOf(d, index);
-    int32_t s = d->starts[size_t(line)];
-    return m.width(d->text.data() + s, index - s);
+    int32_t s = d->model.lineStart(d->model.lineOf(index));
+    return m.width(d->model.text().data() + s, index - s);
 }
 
 // The character index nearest to x (relative to the line's start) within line `line`.
 int32_t indexAtX(EditData* d, Measure& m, int32_t line, int32_t x) {
-    int32_t s = d->starts[size_t(line)], e = lineEnd(d, line);
+    int32_t s = d->model.lineStart(line), e = d->model.lineEnd(line);
+    const char16_t* t = d->model.text().data();
     if (x <= 0) return s;
     int32_t lo = s, hi = e;
     // The first index whose left edge is past x.
     while (lo < hi) {
         int32_t mid = (lo + hi) / 2;
-        if (m.width(d->text.data() + s, mid - s) <= x)
+        if (m.width(t + s, mid - s) <= x)
             lo = mid + 1;
         else
             hi = mid;
@@ -246,8 +216,8 @@ int32_t indexAtX(EditData* d, Measure& m, int32_t line, int32_t x) {
     if (lo > e) return e;
     int32_t right = lo;
     int32_t left = std::max(s, right - 1);
-    int32_t xl = m.width(d->text.data() + s, left - s);
-    int32_t xr = m.width(d->text.data() + s, right - s);
+    int32_t xl = m.width(t + s, left - s);
+    int32_t xr = m.width(t + s, right - s);
     return (x - xl <= xr - x) ? left : right;
 }
 
@@ -307,7 +277,7 @@ void scrollTo(Hwnd h, EditData* d, int32_t firstLine, int32_t xOffset) {
 }
 
 void scrollCaretIntoView(Hwnd h, EditData* d) {
-    int32_t line = lineOf(d, d->caret);
+    int32_t line = d->model.lineOf(d->model.caret());
     int32_t first = d->firstLine;
     int32_t vis = visibleLines(h, d);
     if (line < first) first = line;
@@ -315,7 +285,7 @@ void scrollCaretIntoView(Hwnd h, EditData* d) {
     int32_t x = d->xOffset;
     {
         Measure m(h, d);
-        int32_t cx = xInLine(d, m, d->caret);
+        int32_t cx = xInLine(d, m, d->model.caret());
         int32_t w = textRect(h).width();
         int32_t margin = std::min(w / 4, 4 * d->aveChar);
         if (cx < x) x = std::max(0, cx - margin);
@@ -329,39 +299,16 @@ void scrollCaretIntoView(Hwnd h, EditData* d) {
 // ---- Changes ------------------------------------------------------------------------
 
 void setSelection(Hwnd h, EditData* d, int32_t anchor, int32_t caret) {
-    int32_t n = int32_t(d->text.size());
-    anchor = std::clamp(anchor, 0, n);
-    caret = std::clamp(caret, 0, n);
-    // Never between the two characters of a "\r\n".
-    auto snap = [&](int32_t i) {
-        return (i > 0 && i < n && d->text[size_t(i) - 1] == u'\r' && d->text[size_t(i)] == u'\n') ? i - 1 : i;
-    };
-    anchor = snap(anchor);
-    caret = snap(caret);
-    if (anchor == d->anchor && caret == d->caret) return;
-    d->anchor = anchor;
-    d->caret = caret;
-    repaint(h, d);
+    if (d->model.select(anchor, caret)) repaint(h, d);
 }
 
-void replaceSelection(Hwnd h, EditData* d, const std::u16string& with, bool notify) {
-    int32_t a = std::min(d->anchor, d->caret), b = std::max(d->anchor, d->caret);
-    std::u16string ins = with;
-    if (!multi(h)) {
-        // A single line keeps only what comes before the first line break.
-        size_t br = ins.find_first_of(u"\r\n");
-        if (br != std::u16string::npos) ins.resize(br);
-    }
-    int64_t room = int64_t(d->limit) - (int64_t(d->text.size()) - (b - a));
-    if (int64_t(ins.size()) > room) {
-        ins.resize(size_t(std::max<int64_t>(0, room)));
-        notifyParent(h, EN_MAXTEXT);
-    }
-    if (a == b && ins.empty()) return;
-    int32_t line = lineOf(d, a);
-    d->text.replace(size_t(a), size_t(b - a), ins);
-    reindex(h, d, line);
-    d->anchor = d->caret = a + int32_t(ins.size());
+void replaceSelection(Hwnd h, EditData* d, std::u16string_view with, bool notify) {
+    bool cut = false;
+    std::u16string_view fitting = d->model.fit(with, &cut);
+    if (cut) notifyParent(h, EN_MAXTEXT);
+    EditText::Replaced done = d->model.replaceSelection(fitting);
+    if (!done.changed) return;
+    relayout(d, done.fromLine);
     d->goalX = -1;
     d->modified = true;
     updateBars(h, d);
@@ -374,87 +321,32 @@ void replaceSelection(Hwnd h, EditData* d, const std::u16string& with, bool noti
 }
 
 void setText(Hwnd h, EditData* d, const char16_t* text) {
-    d->text = text ? text : u"";
-    if (int32_t(d->text.size()) > d->limit) d->text.resize(size_t(d->limit));
-    d->anchor = d->caret = 0;
+    d->model.assign(text);
     d->firstLine = 0;
     d->xOffset = 0;
     d->goalX = -1;
     d->modified = false;
-    d->starts.clear();
     d->widths.clear();
-    reindex(h, d, 0);
+    relayout(d, 0);
     updateBars(h, d);
     repaint(h, d);
 }
 
-std::u16string selectedText(const EditData* d) {
-    int32_t a = std::min(d->anchor, d->caret), b = std::max(d->anchor, d->caret);
-    return d->text.substr(size_t(a), size_t(b - a));
-}
-
-// ---- Words --------------------------------------------------------------------------
-
-bool wordChar(char16_t c) {
-    return !(c == u' ' || c == u'\t' || c == u'\r' || c == u'\n' || c == u':' || c == u',' || c == u';' ||
-             c == u'(' || c == u')' || c == u'/' || c == u'\\' || c == u'"' || c == u'.');
-}
-
-void wordAt(const EditData* d, int32_t i, int32_t& from, int32_t& to) {
-    int32_t line = lineOf(d, i);
-    int32_t s = d->starts[size_t(line)], e = lineEnd(d, line);
-    from = to = std::clamp(i, s, e);
-    if (from < e && !wordChar(d->text[size_t(from)])) {
-        // A run of separators of one kind is a word of its own.
-        to = from + 1;
-        return;
-    }
-    while (from > s && wordChar(d->text[size_t(from) - 1]))
-        --from;
-    while (to < e && wordChar(d->text[size_t(to)]))
-        ++to;
-}
-
-int32_t nextWord(const EditData* d, int32_t i, bool backwards) {
-    int32_t n = int32_t(d->text.size());
-    auto space = [&](int32_t k) { return !wordChar(d->text[size_t(k)]); };
-    if (backwards) {
-        while (i > 0 && space(i - 1))
-            --i;
-        while (i > 0 && !space(i - 1))
-            --i;
-    } else {
-        while (i < n && !space(i))
-            ++i;
-        while (i < n && space(i))
-            ++i;
-    }
-    return i;
-}
-
 // ---- Painting -----------------------------------------------------------------------
+
+// Where the thumb lies along a bar of the control.
+Thumb barThumb(const Rect& r, const window::ScrollInfo& si, bool vertical) {
+    return thumbOf(vertical ? r.height() : r.width(), int32_t(si.page), si.max - si.min + 1, si.pos - si.min);
+}
 
 void paintBar(gdi::Hdc dc, const Rect& r, const window::ScrollInfo& si, bool vertical) {
     gdi::fillSolidRect(dc, r, gdi::getSysColor(gdi::COLOR_BTNFACE));
-    int32_t len = vertical ? r.height() : r.width();
     int32_t span = si.max - si.min + 1;
-    if (span <= int32_t(si.page) || span <= 0) return;
-    int32_t thumb = std::max(kMinThumb, int32_t(int64_t(len) * int32_t(si.page) / span));
-    int32_t room = len - thumb;
-    int32_t range = std::max(1, span - int32_t(si.page));
-    int32_t at = int32_t(int64_t(room) * (si.pos - si.min) / range);
-    Rect t = vertical ? Rect{r.left + 3, r.top + at, r.right - 3, r.top + at + thumb}
-                      : Rect{r.left + at, r.top + 3, r.left + at + thumb, r.bottom - 3};
+    if (span <= int32_t(si.page) || span <= 0) return; // all of it shows: no thumb
+    Thumb th = barThumb(r, si, vertical);
+    Rect t = vertical ? Rect{r.left + 3, r.top + th.at, r.right - 3, r.top + th.at + th.length}
+                      : Rect{r.left + th.at, r.top + 3, r.left + th.at + th.length, r.bottom - 3};
     gdi::fillSolidRect(dc, t, gdi::getSysColor(gdi::COLOR_BTNSHADOW));
-}
-
-// Where the thumb lies along a bar: start and length in pixels from the bar's start.
-void thumbSpan(const Rect& r, const window::ScrollInfo& si, bool vertical, int32_t& at, int32_t& thumb) {
-    int32_t len = vertical ? r.height() : r.width();
-    int32_t span = std::max(1, si.max - si.min + 1);
-    thumb = std::min(len, std::max(kMinThumb, int32_t(int64_t(len) * int32_t(si.page) / span)));
-    int32_t range = std::max(1, span - int32_t(si.page));
-    at = int32_t(int64_t(len - thumb) * (si.pos - si.min) / range);
 }
 
 void paintEdit(Hwnd h, EditData* d, const window::PaintStruct& ps) {
@@ -476,7 +368,8 @@ void paintEdit(Hwnd h, EditData* d, const window::PaintStruct& ps) {
     gdi::selectFont(dc, d->font.get());
     Measure m(h, d, dc);
     gdi::intersectClipRect(dc, tr.left, tr.top, tr.right, tr.bottom);
-    int32_t selA = std::min(d->anchor, d->caret), selB = std::max(d->anchor, d->caret);
+    const EditText& text = d->model;
+    int32_t selA = text.selectionStart(), selB = text.selectionEnd();
     bool showSel = selA != selB && (d->focused || (styleOf(h) & ES_NOHIDESEL));
     ColorRef hiBack = gdi::getSysColor(gdi::COLOR_HIGHLIGHT),
              hiText = gdi::getSysColor(gdi::COLOR_HIGHLIGHTTEXT);
@@ -486,10 +379,10 @@ void paintEdit(Hwnd h, EditData* d, const window::PaintStruct& ps) {
     int32_t to = std::min(lineCount(d), d->firstLine + (ps.paint.bottom - tr.top + lh - 1) / lh);
     for (int32_t line = from; line < to; ++line) {
         int32_t y = tr.top + (line - d->firstLine) * lh;
-        int32_t s = d->starts[size_t(line)], e = lineEnd(d, line);
+        int32_t s = text.lineStart(line), e = text.lineEnd(line);
         int32_t x = lineX(h, d, m, line);
         lineWidth(d, m, line);
-        const char16_t* t = d->text.data();
+        const char16_t* t = text.text().data();
         if (!showSel || selB <= s || selA > e) {
             gdi::setTextColor(dc, c.text);
             gdi::textOut(dc, x, y, t + s, e - s);
@@ -509,9 +402,9 @@ void paintEdit(Hwnd h, EditData* d, const window::PaintStruct& ps) {
         gdi::textOut(dc, xb, y, t + b, e - b);
     }
     if (d->focused) {
-        int32_t line = lineOf(d, d->caret);
+        int32_t line = text.lineOf(text.caret());
         if (line >= d->firstLine && line < d->firstLine + visibleLines(h, d) + 1) {
-            int32_t x = lineX(h, d, m, line) + xInLine(d, m, d->caret);
+            int32_t x = lineX(h, d, m, line) + xInLine(d, m, text.caret());
             int32_t y = tr.top + (line - d->firstLine) * lh;
             gdi::fillSolidRect(dc, Rect{x, y, x + 1, y + lh}, c.text);
         }
@@ -541,41 +434,39 @@ void paintEdit(Hwnd h, EditData* d, const window::PaintStruct& ps) {
 
 void moveCaret(Hwnd h, EditData* d, int32_t to, bool extend, bool keepGoal = false) {
     if (!keepGoal) d->goalX = -1;
-    setSelection(h, d, extend ? d->anchor : to, to);
+    setSelection(h, d, extend ? d->model.anchor() : to, to);
     scrollCaretIntoView(h, d);
 }
 
 void verticalMove(Hwnd h, EditData* d, int32_t lines, bool extend) {
     Measure m(h, d);
-    if (d->goalX < 0) d->goalX = xInLine(d, m, d->caret);
-    int32_t line = std::clamp(lineOf(d, d->caret) + lines, 0, lineCount(d) - 1);
+    int32_t caret = d->model.caret();
+    int32_t caretLine = d->model.lineOf(caret);
+    if (d->goalX < 0) d->goalX = xInLine(d, m, caret);
+    int32_t line = std::clamp(caretLine + lines, 0, lineCount(d) - 1);
     int32_t to = indexAtX(d, m, line, d->goalX);
-    if (lines > 0 && lineOf(d, d->caret) == lineCount(d) - 1) to = int32_t(d->text.size());
-    if (lines < 0 && lineOf(d, d->caret) == 0) to = 0;
+    if (lines > 0 && caretLine == lineCount(d) - 1) to = d->model.size();
+    if (lines < 0 && caretLine == 0) to = 0;
     moveCaret(h, d, to, extend, true);
 }
 
 bool keyDown(Hwnd h, EditData* d, uint32_t vk) {
     bool shift = window::getKeyState(VK_SHIFT) < 0;
     bool ctrl = window::getKeyState(VK_CONTROL) < 0;
-    int32_t n = int32_t(d->text.size());
-    int32_t line = lineOf(d, d->caret);
+    EditText& text = d->model;
+    int32_t n = text.size();
+    int32_t caret = text.caret();
+    int32_t line = text.lineOf(caret);
     switch (vk) {
     case VK_LEFT: {
-        int32_t to = ctrl ? nextWord(d, d->caret, true) : d->caret - 1;
-        if (!shift && !ctrl && d->anchor != d->caret) to = std::min(d->anchor, d->caret);
-        if (to >= 0 && to < n && d->text[size_t(to)] == u'\n' && to > 0 && d->text[size_t(to) - 1] == u'\r')
-            --to;
+        int32_t to = ctrl ? text.nextWord(caret, true) : text.charBefore(caret);
+        if (!shift && !ctrl && text.hasSelection()) to = text.selectionStart();
         moveCaret(h, d, std::max(0, to), shift);
         return true;
     }
     case VK_RIGHT: {
-        int32_t to = ctrl ? nextWord(d, d->caret, false) : d->caret + 1;
-        if (!shift && !ctrl && d->anchor != d->caret)
-            to = std::max(d->anchor, d->caret);
-        else if (!ctrl && d->caret < n && d->text[size_t(d->caret)] == u'\r' && d->caret + 1 < n &&
-                 d->text[size_t(d->caret) + 1] == u'\n')
-            to = d->caret + 2;
+        int32_t to = ctrl ? text.nextWord(caret, false) : text.charAfter(caret);
+        if (!shift && !ctrl && text.hasSelection()) to = text.selectionEnd();
         moveCaret(h, d, std::min(n, to), shift);
         return true;
     }
@@ -597,32 +488,28 @@ bool keyDown(Hwnd h, EditData* d, uint32_t vk) {
         return true;
     }
     case VK_HOME:
-        moveCaret(h, d, ctrl ? 0 : d->starts[size_t(line)], shift);
+        moveCaret(h, d, ctrl ? 0 : text.lineStart(line), shift);
         return true;
     case VK_END:
-        moveCaret(h, d, ctrl ? n : lineEnd(d, line), shift);
+        moveCaret(h, d, ctrl ? n : text.lineEnd(line), shift);
         return true;
     case VK_DELETE: {
         if (readOnly(h)) return true;
-        int32_t caretBefore = d->caret;
-        if (d->anchor == d->caret) {
-            if (d->caret >= n) return true;
-            int32_t len = (d->text[size_t(d->caret)] == u'\r' && d->caret + 1 < n &&
-                           d->text[size_t(d->caret) + 1] == u'\n')
-                              ? 2
-                              : 1;
-            d->caret += len;
+        int32_t anchorBefore = text.anchor();
+        if (!text.hasSelection()) {
+            if (caret >= n) return true;
+            text.select(caret, text.charAfter(caret)); // the next character is what goes
         }
         // Shift+Delete cuts: the text goes only when the clipboard took it.
-        if (shift && !copyText(selectedText(d), h)) {
-            d->caret = caretBefore;
+        if (shift && !copyText(text.selected(), h)) {
+            text.select(anchorBefore, caret);
             return true;
         }
         replaceSelection(h, d, u"", true);
         return true;
     }
     case VK_INSERT:
-        if (ctrl) copyText(selectedText(d), h);
+        if (ctrl) copyText(text.selected(), h);
         return true;
     default:
         return false;
@@ -630,31 +517,27 @@ bool keyDown(Hwnd h, EditData* d, uint32_t vk) {
 }
 
 void typeChar(Hwnd h, EditData* d, char16_t c) {
-    int32_t n = int32_t(d->text.size());
+    EditText& text = d->model;
     switch (c) {
-    case 1: // Ctrl+A
-        setSelection(h, d, 0, n);
+    case kCtrlA:
+        setSelection(h, d, 0, text.size());
         return;
-    case 3: // Ctrl+C
-        if (d->anchor != d->caret) copyText(selectedText(d), h);
+    case kCtrlC:
+        if (text.hasSelection()) copyText(text.selected(), h);
         return;
-    case 24: // Ctrl+X
-        if (d->anchor == d->caret || readOnly(h)) return;
-        if (!copyText(selectedText(d), h)) return; // a cut that could not copy keeps the text
+    case kCtrlX:
+        if (!text.hasSelection() || readOnly(h)) return;
+        if (!copyText(text.selected(), h)) return; // a cut that could not copy keeps the text
         replaceSelection(h, d, u"", true);
         return;
-    case 22: // Ctrl+V
+    case kCtrlV:
         if (!readOnly(h)) replaceSelection(h, d, copiedText(h), true);
         return;
-    case 8: // Backspace
+    case kBackspace:
         if (readOnly(h)) return;
-        if (d->anchor == d->caret) {
-            if (d->caret == 0) return;
-            int32_t len = (d->caret >= 2 && d->text[size_t(d->caret) - 1] == u'\n' &&
-                           d->text[size_t(d->caret) - 2] == u'\r')
-                              ? 2
-                              : 1;
-            d->anchor = d->caret - len;
+        if (!text.hasSelection()) {
+            if (text.caret() == 0) return;
+            text.select(text.charBefore(text.caret()), text.caret()); // the character before is what goes
         }
         replaceSelection(h, d, u"", true);
         return;
@@ -674,23 +557,10 @@ void typeChar(Hwnd h, EditData* d, char16_t c) {
     }
 }
 
-void selectUnit(EditData* d, int32_t i, int32_t& from, int32_t& to) {
-    if (d->unit == Unit::Word) {
-        wordAt(d, i, from, to);
-    } else if (d->unit == Unit::Line) {
-        int32_t line = lineOf(d, i);
-        from = d->starts[size_t(line)];
-        to = line + 1 < lineCount(d) ? d->starts[size_t(line) + 1] : int32_t(d->text.size());
-    } else {
-        from = to = i;
-    }
-}
-
 // Extends a mouse selection to the point, a whole unit at a time.
 void dragTo(Hwnd h, EditData* d, Point p) {
     int32_t i = indexAtPoint(h, d, p);
-    int32_t from, to;
-    selectUnit(d, i, from, to);
+    auto [from, to] = d->model.unitAt(d->unit, i);
     if (from < d->unitAnchorFrom)
         setSelection(h, d, d->unitAnchorTo, from);
     else
@@ -708,16 +578,15 @@ bool barClick(Hwnd h, EditData* d, Point p) {
         window::ScrollInfo si;
         si.mask = SIF_ALL;
         window::getScrollInfo(h, bar, &si);
-        int32_t at, thumb;
-        thumbSpan(r, si, vertical, at, thumb);
+        Thumb thumb = barThumb(r, si, vertical);
         int32_t along = vertical ? p.y - r.top : p.x - r.left;
-        if (along < at) {
+        if (along < thumb.at) {
             window::sendScroll(h, bar, SB_PAGEUP);
-        } else if (along >= at + thumb) {
+        } else if (along >= thumb.at + thumb.length) {
             window::sendScroll(h, bar, SB_PAGEDOWN);
         } else {
             d->drag = vertical ? Drag::VThumb : Drag::HThumb;
-            d->dragGrab = along - at;
+            d->dragGrab = along - thumb.at;
             window::setCapture(h);
         }
         return true;
@@ -732,9 +601,7 @@ void thumbTo(Hwnd h, EditData* d, Point p) {
     window::ScrollInfo si;
     si.mask = SIF_ALL;
     window::getScrollInfo(h, bar, &si);
-    int32_t at, thumb;
-    thumbSpan(r, si, vertical, at, thumb);
-    int32_t len = (vertical ? r.height() : r.width()) - thumb;
+    int32_t len = (vertical ? r.height() : r.width()) - barThumb(r, si, vertical).length;
     int32_t along = (vertical ? p.y - r.top : p.x - r.left) - d->dragGrab;
     int32_t range = std::max(0, si.max - si.min + 1 - int32_t(si.page));
     int32_t pos = si.min + (len > 0 ? int32_t(int64_t(std::clamp(along, 0, len)) * range / len) : 0);
@@ -761,14 +628,14 @@ void contextMenu(Hwnd h, EditData* d, Point at) {
     }
     constexpr uintptr_t kCopy = 1, kSelectAll = 2;
     Hmenu menu = createPopupMenu();
-    appendMenu(menu, d->anchor == d->caret ? MF_GRAYED : MF_STRING, kCopy, u"&Copy\tCtrl+C");
+    appendMenu(menu, d->model.hasSelection() ? MF_STRING : MF_GRAYED, kCopy, u"&Copy\tCtrl+C");
     appendMenu(menu, MF_SEPARATOR, 0, nullptr);
-    appendMenu(menu, d->text.empty() ? MF_GRAYED : MF_STRING, kSelectAll, u"Select &All\tCtrl+A");
+    appendMenu(menu, d->model.size() == 0 ? MF_GRAYED : MF_STRING, kSelectAll, u"Select &All\tCtrl+A");
     int32_t chosen = trackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON, at.x, at.y, h);
     destroyMenu(menu);
     if (!window::isWindow(h)) return;
-    if (chosen == int32_t(kCopy)) copyText(selectedText(d), h);
-    if (chosen == int32_t(kSelectAll)) setSelection(h, d, 0, int32_t(d->text.size()));
+    if (chosen == int32_t(kCopy)) copyText(d->model.selected(), h);
+    if (chosen == int32_t(kSelectAll)) setSelection(h, d, 0, d->model.size());
 }
 
 } // namespace
@@ -777,6 +644,7 @@ LResult editProc(Hwnd hwnd, uint32_t message, WParam wParam, LParam lParam) {
     EditData* d = edits().get(hwnd);
     if (message == WM_NCCREATE) {
         d = edits().make(hwnd);
+        d->model = EditText(multi(hwnd));
         loadMetrics(hwnd, d);
         auto* cs = reinterpret_cast<const window::CreateStruct*>(lParam);
         setText(hwnd, d, cs ? cs->name : nullptr);
@@ -790,8 +658,7 @@ LResult editProc(Hwnd hwnd, uint32_t message, WParam wParam, LParam lParam) {
     case WM_SETFONT:
         d->font.font = reinterpret_cast<gdi::Hfont>(wParam);
         loadMetrics(hwnd, d);
-        std::fill(d->widths.begin(), d->widths.end(), -1);
-        reindex(hwnd, d, 0);
+        relayout(d, 0);
         updateBars(hwnd, d);
         if (lParam) repaint(hwnd, d);
         return 0;
@@ -811,13 +678,13 @@ LResult editProc(Hwnd hwnd, uint32_t message, WParam wParam, LParam lParam) {
         auto* buffer = reinterpret_cast<char16_t*>(lParam);
         int32_t capacity = int32_t(wParam);
         if (!buffer || capacity <= 0) return 0;
-        int32_t n = std::min<int32_t>(int32_t(d->text.size()), capacity - 1);
-        std::copy(d->text.begin(), d->text.begin() + n, buffer);
+        int32_t n = std::min<int32_t>(d->model.size(), capacity - 1);
+        std::copy(d->model.text().begin(), d->model.text().begin() + n, buffer);
         buffer[n] = 0;
         return n;
     }
     case WM_GETTEXTLENGTH:
-        return LResult(d->text.size());
+        return LResult(d->model.size());
     case WM_SETREDRAW:
         d->redraw = wParam != 0;
         if (d->redraw) {
@@ -844,17 +711,17 @@ LResult editProc(Hwnd hwnd, uint32_t message, WParam wParam, LParam lParam) {
         window::invalidateRect(hwnd, nullptr, false);
         return 0;
     case EM_GETSEL: {
-        int32_t a = std::min(d->anchor, d->caret), b = std::max(d->anchor, d->caret);
+        int32_t a = d->model.selectionStart(), b = d->model.selectionEnd();
         if (wParam) *reinterpret_cast<uint32_t*>(wParam) = uint32_t(a);
         if (lParam) *reinterpret_cast<uint32_t*>(lParam) = uint32_t(b);
         return LResult(makeWParam(uint32_t(std::min(a, 0xFFFF)), uint32_t(std::min(b, 0xFFFF))));
     }
     case EM_SETSEL: {
         // -1 as the start removes the selection; -1 as the end means the end of the text.
-        int32_t n = int32_t(d->text.size());
+        int32_t n = d->model.size();
         int32_t a = int32_t(intptr_t(wParam)), b = int32_t(lParam);
         if (a == -1) {
-            setSelection(hwnd, d, d->caret, d->caret);
+            setSelection(hwnd, d, d->model.caret(), d->model.caret());
             return 0;
         }
         if (b < 0) b = n;
@@ -885,17 +752,17 @@ LResult editProc(Hwnd hwnd, uint32_t message, WParam wParam, LParam lParam) {
         return lineCount(d);
     case EM_LINEINDEX: {
         int32_t line = int32_t(intptr_t(wParam));
-        if (line == -1) line = lineOf(d, d->caret);
-        return line >= 0 && line < lineCount(d) ? d->starts[size_t(line)] : -1;
+        if (line == -1) line = d->model.lineOf(d->model.caret());
+        return line >= 0 && line < lineCount(d) ? d->model.lineStart(line) : -1;
     }
     case EM_LINEFROMCHAR: {
         int32_t i = int32_t(intptr_t(wParam));
-        return lineOf(d, i < 0 ? d->caret : std::min(i, int32_t(d->text.size())));
+        return d->model.lineOf(i < 0 ? d->model.caret() : std::min(i, d->model.size()));
     }
     case EM_LINELENGTH: {
         int32_t i = int32_t(intptr_t(wParam));
-        int32_t line = lineOf(d, i < 0 ? d->caret : std::min(i, int32_t(d->text.size())));
-        return lineEnd(d, line) - d->starts[size_t(line)];
+        int32_t line = d->model.lineOf(i < 0 ? d->model.caret() : std::min(i, d->model.size()));
+        return d->model.lineEnd(line) - d->model.lineStart(line);
     }
     case EM_GETMODIFY:
         return d->modified;
@@ -903,7 +770,7 @@ LResult editProc(Hwnd hwnd, uint32_t message, WParam wParam, LParam lParam) {
         d->modified = wParam != 0;
         return 0;
     case EM_LIMITTEXT:
-        d->limit = wParam ? int32_t(std::min<WParam>(wParam, 0x7FFFFFFE)) : 0x7FFFFFFE;
+        d->model.setLimit(wParam ? int32_t(std::min<WParam>(wParam, 0x7FFFFFFE)) : 0x7FFFFFFE);
         return 0;
     case EM_SETREADONLY: {
         uint32_t s = styleOf(hwnd);
@@ -944,10 +811,10 @@ LResult editProc(Hwnd hwnd, uint32_t message, WParam wParam, LParam lParam) {
         }
         int32_t i = indexAtPoint(hwnd, d, p);
         if (d->unit == Unit::Char && (wParam & MK_SHIFT)) {
-            d->unitAnchorFrom = d->unitAnchorTo = d->anchor;
+            d->unitAnchorFrom = d->unitAnchorTo = d->model.anchor();
             dragTo(hwnd, d, p);
         } else {
-            selectUnit(d, i, d->unitAnchorFrom, d->unitAnchorTo);
+            std::tie(d->unitAnchorFrom, d->unitAnchorTo) = d->model.unitAt(d->unit, i);
             setSelection(hwnd, d, d->unitAnchorFrom, d->unitAnchorTo);
             d->goalX = -1;
         }
@@ -1001,34 +868,26 @@ LResult editProc(Hwnd hwnd, uint32_t message, WParam wParam, LParam lParam) {
     case WM_CHAR:
         if (d->eatChar) {
             d->eatChar = false;
-            if (wParam == u'\r' || wParam == u'\t' || wParam == 27) return 0;
+            if (wParam == u'\r' || wParam == u'\t' || wParam == kEscape) return 0;
         }
-        if (wParam == 27 || wParam == u'\t') return 0;
+        if (wParam == kEscape || wParam == u'\t') return 0;
         typeChar(hwnd, d, char16_t(wParam));
         return 0;
     case WM_COPY:
-        if (d->anchor != d->caret) copyText(selectedText(d), hwnd);
+        if (d->model.hasSelection()) copyText(d->model.selected(), hwnd);
         return 0;
     case WM_CUT:
-        typeChar(hwnd, d, 24);
+        typeChar(hwnd, d, kCtrlX);
         return 0;
     case WM_PASTE:
-        typeChar(hwnd, d, 22);
+        typeChar(hwnd, d, kCtrlV);
         return 0;
     case WM_CLEAR:
         if (!readOnly(hwnd)) replaceSelection(hwnd, d, u"", true);
         return 0;
-    case WM_ERASEBKGND:
-        return 1;
-    case WM_PAINT: {
-        window::PaintStruct ps;
-        window::beginPaint(hwnd, &ps);
-        paintEdit(hwnd, d, ps);
-        window::endPaint(hwnd, &ps);
-        return 0;
-    }
     default:
-        return window::defWindowProc(hwnd, message, wParam, lParam);
+        return paintOrDefault(hwnd, message, wParam, lParam,
+                              [&](const window::PaintStruct& ps) { paintEdit(hwnd, d, ps); });
     }
 }
 

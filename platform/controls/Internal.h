@@ -64,6 +64,35 @@ void drawRadioDot(gdi::Hdc dc, const Rect& box, ColorRef color, bool frame, Colo
 void drawArrow(gdi::Hdc dc, int32_t cx, int32_t cy, bool right, ColorRef color);
 Rect inflate(Rect r, int32_t dx, int32_t dy);
 
+// Where the thumb of a scroll bar `barLength` pixels long lies, for `page` units shown of
+// `span` from `pos` on (counted from the start of the range): its start and its length in
+// pixels along the bar. The thumb is never shorter than a finger's hold, nor longer than the bar.
+struct Thumb {
+    int32_t at = 0;
+    int32_t length = 0;
+};
+Thumb thumbOf(int32_t barLength, int32_t page, int32_t span, int32_t pos);
+
+// The end of every control's procedure: the control paints all of itself, so its background
+// is never erased first; `paint` draws during WM_PAINT (on `ps.hdc`, inside `ps.paint`);
+// every other message goes to the default procedure.
+template <class Paint>
+LResult paintOrDefault(Hwnd hwnd, uint32_t message, WParam wParam, LParam lParam, Paint&& paint) {
+    switch (message) {
+    case WM_ERASEBKGND:
+        return 1;
+    case WM_PAINT: {
+        window::PaintStruct ps;
+        window::beginPaint(hwnd, &ps);
+        paint(ps);
+        window::endPaint(hwnd, &ps);
+        return 0;
+    }
+    default:
+        return window::defWindowProc(hwnd, message, wParam, lParam);
+    }
+}
+
 // Tab, Escape and Return typed in a control: handled as a dialog would; true when used up.
 bool dialogKey(Hwnd control, uint32_t vk);
 // The top-level window a control belongs to (the window itself when it is one).

@@ -315,8 +315,8 @@ struct Tracker {
     bool done = false;
     uintptr_t chosen = 0;
     bool hasChoice = false; // an item was chosen (its id may be 0)
-    bool armed = false; // the mouse has been inside the menu since it opened
-    Point pointer;      // where the mouse was last seen (screen)
+    bool armed = false;     // the mouse has been inside the menu since it opened
+    Point pointer;          // where the mouse was last seen (screen)
 };
 
 thread_local Tracker* tracking = nullptr;
@@ -686,17 +686,9 @@ LResult menuProc(Hwnd hwnd, uint32_t message, WParam wParam, LParam lParam) {
         return 0;
     case WM_MOUSEACTIVATE:
         return MA_NOACTIVATE;
-    case WM_ERASEBKGND:
-        return 1;
-    case WM_PAINT: {
-        window::PaintStruct ps;
-        gdi::Hdc dc = window::beginPaint(hwnd, &ps);
-        paintMenu(hwnd, dc);
-        window::endPaint(hwnd, &ps);
-        return 0;
-    }
     default:
-        return window::defWindowProc(hwnd, message, wParam, lParam);
+        return paintOrDefault(hwnd, message, wParam, lParam,
+                              [&](const window::PaintStruct& ps) { paintMenu(hwnd, ps.hdc); });
     }
 }
 

@@ -122,6 +122,26 @@ void drawIcon(gdi::Hdc dc, int32_t x, int32_t y, uint32_t icon) {
     gdi::selectFont(dc, old);
 }
 
+namespace {
+
+void paintBox(Hwnd hwnd, BoxData* d, gdi::Hdc dc) {
+    Rect rc;
+    window::getClientRect(hwnd, &rc);
+    int32_t strip = kButtonH + 2 * kGap + 4;
+    gdi::fillSolidRect(dc, Rect{rc.left, rc.top, rc.right, rc.bottom - strip},
+                       gdi::getSysColor(gdi::COLOR_WINDOW));
+    gdi::fillSolidRect(dc, Rect{rc.left, rc.bottom - strip, rc.right, rc.bottom},
+                       gdi::getSysColor(gdi::COLOR_BTNFACE));
+    drawIcon(dc, kMargin, kMargin, d->type & MB_ICONMASK);
+    gdi::selectFont(dc, gdi::stockFont());
+    gdi::setBkMode(dc, gdi::TRANSPARENT);
+    gdi::setTextColor(dc, gdi::getSysColor(gdi::COLOR_WINDOWTEXT));
+    Rect tr = d->textRect;
+    gdi::drawText(dc, d->text.c_str(), int32_t(d->text.size()), &tr, gdi::DT_WORDBREAK | gdi::DT_NOPREFIX);
+}
+
+} // namespace
+
 LResult boxProc(Hwnd hwnd, uint32_t message, WParam wParam, LParam lParam) {
     BoxData* d = boxes().get(hwnd);
     if (message == WM_NCCREATE) boxes().make(hwnd);
@@ -139,30 +159,9 @@ LResult boxProc(Hwnd hwnd, uint32_t message, WParam wParam, LParam lParam) {
     case WM_CLOSE:
         d->answer = d->closeAnswer;
         return 0;
-    case WM_ERASEBKGND:
-        return 1;
-    case WM_PAINT: {
-        window::PaintStruct ps;
-        gdi::Hdc dc = window::beginPaint(hwnd, &ps);
-        Rect rc;
-        window::getClientRect(hwnd, &rc);
-        int32_t strip = kButtonH + 2 * kGap + 4;
-        gdi::fillSolidRect(dc, Rect{rc.left, rc.top, rc.right, rc.bottom - strip},
-                           gdi::getSysColor(gdi::COLOR_WINDOW));
-        gdi::fillSolidRect(dc, Rect{rc.left, rc.bottom - strip, rc.right, rc.bottom},
-                           gdi::getSysColor(gdi::COLOR_BTNFACE));
-        drawIcon(dc, kMargin, kMargin, d->type & MB_ICONMASK);
-        gdi::selectFont(dc, gdi::stockFont());
-        gdi::setBkMode(dc, gdi::TRANSPARENT);
-        gdi::setTextColor(dc, gdi::getSysColor(gdi::COLOR_WINDOWTEXT));
-        Rect tr = d->textRect;
-        gdi::drawText(dc, d->text.c_str(), int32_t(d->text.size()), &tr,
-                      gdi::DT_WORDBREAK | gdi::DT_NOPREFIX);
-        window::endPaint(hwnd, &ps);
-        return 0;
-    }
     default:
-        return window::defWindowProc(hwnd, message, wParam, lParam);
+        return paintOrDefault(hwnd, message, wParam, lParam,
+                              [&](const window::PaintStruct& ps) { paintBox(hwnd, d, ps.hdc); });
     }
 }
 

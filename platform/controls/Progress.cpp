@@ -39,6 +39,29 @@ void setRange(Hwnd h, ProgressData* d, int32_t min, int32_t max) {
 
 } // namespace
 
+namespace {
+
+void paintProgress(Hwnd hwnd, ProgressData* d, gdi::Hdc dc) {
+    Rect rc;
+    window::getClientRect(hwnd, &rc);
+    gdi::fillSolidRect(dc, rc, d->hasBack ? d->back : gdi::getSysColor(gdi::COLOR_WINDOW));
+    gdi::frameRect(dc, rc, gdi::getSysColor(gdi::COLOR_BTNSHADOW));
+    Rect in = inflate(rc, -2, -2);
+    int64_t span = int64_t(d->max) - d->min;
+    if (span > 0 && !in.isEmpty()) {
+        bool vertical = styleOf(hwnd) & PBS_VERTICAL;
+        int64_t len = vertical ? in.height() : in.width();
+        int32_t filled = int32_t(len * (int64_t(d->pos) - d->min) / span);
+        Rect f = vertical ? Rect{in.left, in.bottom - filled, in.right, in.bottom}
+                          : Rect{in.left, in.top, in.left + filled, in.bottom};
+        ColorRef bar = d->hasBar ? d->bar : gdi::getSysColor(gdi::COLOR_HIGHLIGHT);
+        if (!window::isWindowEnabled(hwnd)) bar = gdi::getSysColor(gdi::COLOR_BTNSHADOW);
+        gdi::fillSolidRect(dc, f, bar);
+    }
+}
+
+} // namespace
+
 LResult progressProc(Hwnd hwnd, uint32_t message, WParam wParam, LParam lParam) {
     ProgressData* d = bars().get(hwnd);
     if (message == WM_NCCREATE)
@@ -93,32 +116,9 @@ LResult progressProc(Hwnd hwnd, uint32_t message, WParam wParam, LParam lParam) 
         window::invalidateRect(hwnd, nullptr, false);
         return LResult(old);
     }
-    case WM_ERASEBKGND:
-        return 1;
-    case WM_PAINT: {
-        window::PaintStruct ps;
-        gdi::Hdc dc = window::beginPaint(hwnd, &ps);
-        Rect rc;
-        window::getClientRect(hwnd, &rc);
-        gdi::fillSolidRect(dc, rc, d->hasBack ? d->back : gdi::getSysColor(gdi::COLOR_WINDOW));
-        gdi::frameRect(dc, rc, gdi::getSysColor(gdi::COLOR_BTNSHADOW));
-        Rect in = inflate(rc, -2, -2);
-        int64_t span = int64_t(d->max) - d->min;
-        if (span > 0 && !in.isEmpty()) {
-            bool vertical = styleOf(hwnd) & PBS_VERTICAL;
-            int64_t len = vertical ? in.height() : in.width();
-            int32_t filled = int32_t(len * (int64_t(d->pos) - d->min) / span);
-            Rect f = vertical ? Rect{in.left, in.bottom - filled, in.right, in.bottom}
-                              : Rect{in.left, in.top, in.left + filled, in.bottom};
-            ColorRef bar = d->hasBar ? d->bar : gdi::getSysColor(gdi::COLOR_HIGHLIGHT);
-            if (!window::isWindowEnabled(hwnd)) bar = gdi::getSysColor(gdi::COLOR_BTNSHADOW);
-            gdi::fillSolidRect(dc, f, bar);
-        }
-        window::endPaint(hwnd, &ps);
-        return 0;
-    }
     default:
-        return window::defWindowProc(hwnd, message, wParam, lParam);
+        return paintOrDefault(hwnd, message, wParam, lParam,
+                              [&](const window::PaintStruct& ps) { paintProgress(hwnd, d, ps.hdc); });
     }
 }
 

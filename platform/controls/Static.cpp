@@ -95,17 +95,9 @@ LResult staticProc(Hwnd hwnd, uint32_t message, WParam wParam, LParam lParam) {
     case WM_STYLECHANGED:
         window::invalidateRect(hwnd, nullptr, true);
         return 0;
-    case WM_ERASEBKGND:
-        return 1;
-    case WM_PAINT: {
-        window::PaintStruct ps;
-        gdi::Hdc dc = window::beginPaint(hwnd, &ps);
-        paintStatic(hwnd, d, dc);
-        window::endPaint(hwnd, &ps);
-        return 0;
-    }
     default:
-        return window::defWindowProc(hwnd, message, wParam, lParam);
+        return paintOrDefault(hwnd, message, wParam, lParam,
+                              [&](const window::PaintStruct& ps) { paintStatic(hwnd, d, ps.hdc); });
     }
 }
 

@@ -228,17 +228,9 @@ LResult tabProc(Hwnd hwnd, uint32_t message, WParam wParam, LParam lParam) {
     case WM_ENABLE:
         window::invalidateRect(hwnd, nullptr, false);
         return 0;
-    case WM_ERASEBKGND:
-        return 1;
-    case WM_PAINT: {
-        window::PaintStruct ps;
-        gdi::Hdc dc = window::beginPaint(hwnd, &ps);
-        paintTabs(hwnd, d, dc);
-        window::endPaint(hwnd, &ps);
-        return 0;
-    }
     default:
-        return window::defWindowProc(hwnd, message, wParam, lParam);
+        return paintOrDefault(hwnd, message, wParam, lParam,
+                              [&](const window::PaintStruct& ps) { paintTabs(hwnd, d, ps.hdc); });
     }
 }
 

@@ -78,6 +78,33 @@ void userMove(Hwnd h, TrackData* d, uint32_t code, int32_t pos) {
 
 } // namespace
 
+namespace {
+
+void paintTrackbar(Hwnd hwnd, TrackData* d, gdi::Hdc dc) {
+    Rect rc;
+    window::getClientRect(hwnd, &rc);
+    Colors c = askColors(hwnd, dc, WM_CTLCOLORSTATIC, gdi::getSysColor(gdi::COLOR_BTNTEXT),
+                         gdi::getSysColor(gdi::COLOR_BTNFACE));
+    if (c.fillBack) gdi::fillSolidRect(dc, rc, c.back);
+    int32_t from, to;
+    channel(hwnd, from, to);
+    int32_t t = thumbAt(hwnd, d);
+    bool v = vertical(hwnd);
+    int32_t mid = v ? rc.width() / 2 : rc.height() / 2;
+    Rect ch = v ? Rect{mid - 2, from, mid + 2, to} : Rect{from, mid - 2, to, mid + 2};
+    gdi::fillSolidRect(dc, ch, gdi::getSysColor(gdi::COLOR_BTNSHADOW));
+    Rect th = v ? Rect{mid - 8, t - kThumbW / 2, mid + 8, t + kThumbW / 2}
+                : Rect{t - kThumbW / 2, mid - 8, t + kThumbW / 2, mid + 8};
+    bool enabled = window::isWindowEnabled(hwnd);
+    gdi::fillSolidRect(dc, th,
+                       gdi::getSysColor(!enabled      ? gdi::COLOR_BTNSHADOW
+                                        : d->dragging ? gdi::COLOR_HOTLIGHT
+                                                      : gdi::COLOR_HIGHLIGHT));
+    if (d->focused) drawFocusRect(dc, rc);
+}
+
+} // namespace
+
 LResult trackbarProc(Hwnd hwnd, uint32_t message, WParam wParam, LParam lParam) {
     TrackData* d = tracks().get(hwnd);
     if (message == WM_NCCREATE)
@@ -186,36 +213,9 @@ LResult trackbarProc(Hwnd hwnd, uint32_t message, WParam wParam, LParam lParam) 
     case WM_ENABLE:
         window::invalidateRect(hwnd, nullptr, false);
         return 0;
-    case WM_ERASEBKGND:
-        return 1;
-    case WM_PAINT: {
-        window::PaintStruct ps;
-        gdi::Hdc dc = window::beginPaint(hwnd, &ps);
-        Rect rc;
-        window::getClientRect(hwnd, &rc);
-        Colors c = askColors(hwnd, dc, WM_CTLCOLORSTATIC, gdi::getSysColor(gdi::COLOR_BTNTEXT),
-                             gdi::getSysColor(gdi::COLOR_BTNFACE));
-        if (c.fillBack) gdi::fillSolidRect(dc, rc, c.back);
-        int32_t from, to;
-        channel(hwnd, from, to);
-        int32_t t = thumbAt(hwnd, d);
-        bool v = vertical(hwnd);
-        int32_t mid = v ? rc.width() / 2 : rc.height() / 2;
-        Rect ch = v ? Rect{mid - 2, from, mid + 2, to} : Rect{from, mid - 2, to, mid + 2};
-        gdi::fillSolidRect(dc, ch, gdi::getSysColor(gdi::COLOR_BTNSHADOW));
-        Rect th = v ? Rect{mid - 8, t - kThumbW / 2, mid + 8, t + kThumbW / 2}
-                    : Rect{t - kThumbW / 2, mid - 8, t + kThumbW / 2, mid + 8};
-        bool enabled = window::isWindowEnabled(hwnd);
-        gdi::fillSolidRect(dc, th,
-                           gdi::getSysColor(!enabled      ? gdi::COLOR_BTNSHADOW
-                                            : d->dragging ? gdi::COLOR_HOTLIGHT
-                                                          : gdi::COLOR_HIGHLIGHT));
-        if (d->focused) drawFocusRect(dc, rc);
-        window::endPaint(hwnd, &ps);
-        return 0;
-    }
     default:
-        return window::defWindowProc(hwnd, message, wParam, lParam);
+        return paintOrDefault(hwnd, message, wParam, lParam,
+                              [&](const window::PaintStruct& ps) { paintTrackbar(hwnd, d, ps.hdc); });
     }
 }
 

@@ -7,9 +7,26 @@
 // of a surface's back buffer, the pointer shape, an optional system move, and delivering
 // input to the sink that the window module installs. The window module keeps every
 // piece of state itself and tells the display; it never asks the display back.
+//
+// Threads. Each operation below says which thread may call it. "Any thread" operations
+// take the display's own lock. A surface belongs to the thread that created it (its
+// window's thread): the operations bound to that thread say so, and debug builds assert it.
+//
+// Locks, in the one order they are ever taken (an arrow: held while the next is taken):
+//   the window system's state -> the display's lock -> a surface's present lock -> Xlib's
+//   lock of a connection.
+// The window module calls most operations while it holds its state lock, so a display never
+// calls back into the window module (nor takes the window system's lock) under a lock of its
+// own: input and service events go to their sinks with no lock of the display held. A
+// present is called without the window system's lock and holds only its surface's lock while
+// it talks to the server. The backends' other locks (lists of windows, cursors, recorded
+// errors, the services) are leaves: nothing else is taken while one is held.
+#include <atomic>
+#include <cassert>
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/gdi/Types.h"
@@ -92,7 +109,8 @@ struct Monitor {
 };
 
 // Receives every input event of the display. Called on the thread that reads or injects
-// the event; the window module turns it into queued input of the owning thread.
+// the event, never under a lock of the display; the window module turns it into queued
+// input of the owning thread.
 class IInputSink {
   public:
     virtual ~IInputSink() = default;
@@ -124,84 +142,102 @@ class Display {
   public:
     virtual ~Display() = default;
 
+    // Any thread.
     virtual const char* name() const = 0;
     // Called when the program ends: waits, at most `waitMs`, until work the display still
     // does on threads of its own (closing connections) has finished, so that the process
     // never unloads the libraries that work runs in under it. True when nothing is left.
+    // Any thread.
     virtual bool finish(uint32_t waitMs) {
         (void)waitMs;
         return true;
     }
     // Whether the display went away under the program (its server ended): the program
-    // then ends as a program whose display broke does, with a status that says so.
+    // then ends as a program whose display broke does, with a status that says so. Any thread.
     virtual bool lost() const { return false; }
-    // The whole screen and the part of it not taken by panels.
+    // The whole screen and the part of it not taken by panels. Any thread.
     virtual Rect screenRect() const = 0;
     virtual Rect workArea() const = 0;
-    // The monitors, the primary one first.
+    // The monitors, the primary one first. Any thread.
     virtual std::vector<Monitor> monitors() const { return {Monitor{screenRect(), workArea()}}; }
     // Where keys and the pointer are anywhere on the display, not only over our windows.
-    // False: the display does not know (the caller keeps its own record).
+    // False: the display does not know (the caller keeps its own record). Any thread.
     virtual bool queryPointer(int32_t*, int32_t*,
                               uint32_t* /*buttons: bit 0 left, 1 right, 2 middle*/) const {
         return false;
     }
     virtual bool queryKeys(uint8_t* /*256 virtual keys, 0x80: down*/) const { return false; }
-    // Gives a surface the keyboard and raises it.
+    // Gives a surface the keyboard and raises it. Any thread.
     virtual void activateSurface(SurfaceId) {}
-    // Minimises, maximises or restores a surface through the window manager.
+    // Minimises, maximises or restores a surface through the window manager. Any thread.
     virtual void setSurfaceState(SurfaceId, SurfaceState) {}
     // Hands an edge drag (hit-test code of the edge) to the window manager. False: the
-    // caller runs its own loop.
+    // caller runs its own loop. Any thread.
     virtual bool beginSystemResize(SurfaceId, int32_t /*hit*/, int32_t, int32_t) { return false; }
     // The frame the window manager draws around a surface: the thickness of each side.
+    // Any thread.
     virtual Rect frameExtents(SurfaceId) const { return Rect{}; }
-    // The pictures of a surface's icon, in every size it has (empty: none).
+    // The pictures of a surface's icon, in every size it has (empty: none). Any thread.
     virtual void setIcons(SurfaceId, const std::vector<IconImage>&) {}
     // Takes a key with modifiers (1 Alt, 2 Control, 4 Shift, 8 Win) on the whole display:
     // its presses come as HotKey input wherever the keyboard is. False when another
     // program holds it. A display without grabs answers true and its key input is matched.
+    // Any thread.
     virtual bool grabHotKey(uint32_t /*modifiers*/, uint32_t /*virtualKey*/) { return true; }
     virtual void ungrabHotKey(uint32_t /*modifiers*/, uint32_t /*virtualKey*/) {}
     // Holds the pointer of the whole screen for a surface, showing `shape` wherever it is:
     // presses and moves over any program's windows come to this program until
     // ungrabPointer. False when another program holds the pointer. A display whose input is
-    // all the program's answers true.
+    // all the program's answers true. Any thread.
     virtual bool grabPointer(SurfaceId, CursorShape) { return true; }
     virtual void ungrabPointer(SurfaceId) {}
     // The rectangle (screen coordinates, the window manager's frame included) of the
     // top-level window of any program that shows at a screen point; false when only the
-    // desktop is there.
+    // desktop is there. Any thread.
     virtual bool windowRectAt(int32_t /*x*/, int32_t /*y*/, Rect* /*out*/) const { return false; }
     // The screen's pixels inside `r` (which lies on the screen) as 0x00RRGGBB, top row first;
-    // false when the display cannot read them.
+    // false when the display cannot read them. Any thread.
     virtual bool readScreen(const Rect& /*r*/, std::vector<uint32_t>* /*out*/) const { return false; }
 
-    // A hidden surface at a screen position.
+    // A hidden surface at a screen position. The calling thread becomes the surface's
+    // thread: the window's thread, which creates it.
     virtual SurfaceId createSurface(const Rect& rect) = 0;
+    // The surface's thread (the window's thread, which alone destroys a window).
     virtual void destroySurface(SurfaceId id) = 0;
+    // Any thread.
     virtual void placeSurface(SurfaceId id, const Rect& rect) = 0;
     virtual void showSurface(SurfaceId id, bool show) = 0;
-    // The complete stacking order of the surfaces, bottom first.
+    // The complete stacking order of the surfaces, bottom first. Any thread.
     virtual void setStacking(const SurfaceId* bottomToTop, int32_t count) = 0;
+    // Any thread.
     virtual void setTitle(SurfaceId id, const std::string& utf8Title) = 0;
     virtual void setHints(SurfaceId id, const SurfaceHints& hints) = 0;
     // Copies the rectangles (surface coordinates) of a 32-bit back buffer to the screen.
+    // Any thread: a thread that drew into another thread's window pushes its change out.
     virtual void present(SurfaceId id, const uint8_t* pixels, int32_t stride, int32_t width, int32_t height,
                          const Rect* rects, int32_t count) = 0;
+    // The pointer's shape over every surface. Any thread.
     virtual void setCursor(CursorShape shape) = 0;
     // Hands a caption drag to the window manager. False: the caller runs its own move loop.
+    // Any thread.
     virtual bool beginSystemMove(SurfaceId id, int32_t screenX, int32_t screenY) = 0;
 
+    // Any thread: readers deliver to the sink set last.
     void setInputSink(IInputSink* sink) { sink_ = sink; }
 
   protected:
     void deliver(const InputEvent& event) {
-        if (sink_) sink_->onInput(event);
+        if (IInputSink* sink = sink_.load()) sink->onInput(event);
+    }
+    // Debug builds stop when an operation bound to a surface's thread (`owner`) is called on
+    // another thread.
+    static void assertThread(std::thread::id owner) {
+        assert(owner == std::this_thread::get_id() && "called off the surface's thread");
+        (void)owner;
     }
 
   private:
-    IInputSink* sink_ = nullptr;
+    std::atomic<IInputSink*> sink_{nullptr};
 
     // ---- Desktop services: clipboard, drops, notification-area icons -------------------
     // The shell module keeps the state of these services (clipboard formats, drop targets,
@@ -245,11 +281,13 @@ class Display {
         virtual void onTrayInput(uint32_t key, uint32_t mouseMessage) = 0;
     };
 
+    // Any thread: the services report to the sink set last.
     void setServiceSink(IServiceSink* sink) { serviceSink_ = sink; }
     IServiceSink* serviceSink() const { return serviceSink_; }
 
     // Offers text to other programs as the desktop's clipboard ("\n" line ends); the display
     // keeps it until another program takes the clipboard. False: no clipboard to offer it on.
+    // Any thread, as are the other services below.
     virtual bool offerClipboardText(const std::u16string& text) {
         (void)text;
         return false;
@@ -278,7 +316,7 @@ class Display {
     }
 
   private:
-    IServiceSink* serviceSink_ = nullptr;
+    std::atomic<IServiceSink*> serviceSink_{nullptr};
 };
 
 // The display of the process, chosen once: "headless" when KINOPTIC_DISPLAY says so, the

@@ -64,6 +64,7 @@ SurfaceId HeadlessDisplay::createSurface(const Rect& rect) {
     std::lock_guard<std::mutex> lock(mutex_);
     Surface s;
     s.id = nextId_++;
+    s.thread = std::this_thread::get_id();
     s.rect = rect;
     s.pixels.assign(size_t(std::max(0, rect.width())) * size_t(std::max(0, rect.height())), 0xFFFFFFFF);
     surfaces_.push_back(std::move(s));
@@ -72,6 +73,7 @@ SurfaceId HeadlessDisplay::createSurface(const Rect& rect) {
 
 void HeadlessDisplay::destroySurface(SurfaceId id) {
     std::lock_guard<std::mutex> lock(mutex_);
+    if (const Surface* s = find(id)) assertThread(s->thread);
     surfaces_.erase(std::remove_if(surfaces_.begin(), surfaces_.end(), [id](auto& s) { return s.id == id; }),
                     surfaces_.end());
 }

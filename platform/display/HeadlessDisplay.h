@@ -3,6 +3,7 @@
 // desktop, injected input, pixel read-back and PNG screenshots.
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/display/Display.h"
@@ -65,6 +66,7 @@ class HeadlessDisplay : public Display {
   private:
     struct Surface {
         SurfaceId id = 0;
+        std::thread::id thread; // the thread that created it
         Rect rect;
         bool shown = false;
         std::string title;

@@ -8,6 +8,9 @@
 // owning thread. One more connection, the service connection, watches the root window.
 // No client message from another program ever becomes input: only the window manager's
 // protocols (delete, ping) are read from them.
+//
+// The operations follow the threads and the lock order written in Display.h; the display's
+// own operations below say the same. Its files are listed in X11Internal.h.
 #include <atomic>
 #include <condition_variable>
 #include <map>
@@ -27,9 +30,11 @@ class X11Services;
 class X11Display : public Display {
   public:
     // Connects to the server named by DISPLAY; null (with the reason on standard error)
-    // when that fails.
+    // when that fails. Once, by the choice of the process's display (under its lock).
     static X11Display* open();
     ~X11Display() override;
+
+    // The operations of Display, each on the threads Display.h gives it.
 
     const char* name() const override { return "x11"; }
     // Waits until every connection handed to its reader for closing is closed; from then on
@@ -46,7 +51,7 @@ class X11Display : public Display {
     bool beginSystemResize(SurfaceId id, int32_t hit, int32_t screenX, int32_t screenY) override;
     Rect frameExtents(SurfaceId id) const override;
     // Whether a window manager runs (its check window names itself): it then moves and sizes
-    // windows on request.
+    // windows on request. Any thread.
     bool hasWindowManager() const { return wm_.load(); }
     void setIcons(SurfaceId id, const std::vector<IconImage>& icons) override;
     bool grabPointer(SurfaceId id, CursorShape shape) override;
@@ -68,32 +73,35 @@ class X11Display : public Display {
     bool beginSystemMove(SurfaceId id, int32_t screenX, int32_t screenY) override;
 
     // Desktop services: the clipboard and the tray go to the service thread of X11Services.
+    // Any thread.
     bool offerClipboardText(const std::u16string& text) override;
     bool readClipboardText(std::u16string* text) override;
     bool addTrayIcon(uint32_t key, const TrayIcon& icon) override;
     bool modifyTrayIcon(uint32_t key, const TrayIcon& icon) override;
     bool deleteTrayIcon(uint32_t key) override;
-    // The services, started on first use (null when they cannot be).
+    // The services, started on first use (null when they cannot be). Any thread.
     X11Services* services();
 
-    // The X window of a surface (0 when unknown): tests find windows with it.
+    // The X window of a surface (0 when unknown): tests find windows with it. Any thread.
     unsigned long windowOf(SurfaceId id) const;
     // True for the X window of one of our surfaces. Any thread; takes no lock but its own.
     bool isSurfaceWindow(unsigned long window) const;
+    // Any thread, as are the two counts below.
     int32_t surfaceCount() const;
     // The open connections: the service connection and one per thread with surfaces.
     int32_t connectionCount() const;
     // The connections handed to their readers and not closed yet.
     int32_t closingCount() const;
-    // Whether the server went away (the program is ending).
+    // Whether the server went away (the program is ending). Any thread.
     bool lost() const override { return lost_.load(); }
-    // Whether back buffers go through shared memory.
+    // Whether back buffers go through shared memory. Any thread.
     bool sharedMemory() const { return shm_; }
 
-    // Called by Xlib's handler when a connection broke: the program's windows get the
-    // end of the session, from a thread of its own.
+    // Called by Xlib's handler when a connection broke, on the thread whose call found it:
+    // the program's windows get the end of the session, from a thread of its own.
     void lostFromHandler();
     // A thread that created surfaces ended: its connection closes with its last surface.
+    // On that thread, as it ends.
     struct Connection;
     void threadEnded(Connection* c);
 
@@ -101,6 +109,8 @@ class X11Display : public Display {
 
   private:
     X11Display() = default;
+
+    // ---- Connections and their readers (X11Display.cpp) ----
     bool connectService();
     Connection* myConnection();
     Connection* connect();
@@ -111,34 +121,60 @@ class X11Display : public Display {
     bool readEvents(Connection* c);
     void closeConnection(Connection* c);
     static void pokeIfQueued(Connection* c);
-    void handleEvent(Connection* c, void* xevent);
-    void handleKey(Connection* c, void* xevent);
     void releaseConnection(Connection* c);
+
+    // ---- The screen, on the service connection (X11Screen.cpp) ----
+    // Starts following the root window's properties and the monitors, and reads them.
+    void watchScreen();
+    // Whether an event is one of RandR's (monitors changed); and takes it.
+    bool isScreenChange(int type) const;
+    void screenChanged(void* xevent);
+    void readWorkArea();
+    void readMonitors();
+    void readWindowManager();
+
+    // ---- Surfaces (X11Surfaces.cpp), under mutex_ ----
     Surface* find(SurfaceId id);
     const Surface* find(SurfaceId id) const;
     Surface* findWindow(unsigned long window);
-    void writeHints(Surface* s);
-    void writeState(Surface* s);
     // Maps a shown surface with its state and hints written for the window manager.
     void mapSurface(Surface* s);
     // The window manager has let go of a hidden surface (or was waited for long enough):
     // one shown meanwhile is mapped, and activated when that was asked.
     void endWithdrawal(Surface* s);
     // Ends the waits of the connection's surfaces that are over; the milliseconds until the
-    // next one is, -1 when none waits.
+    // next one is, -1 when none waits. Takes mutex_ itself.
     int mapOverdue(Connection* c);
     void requestActivation(Surface* s);
+
+    // ---- What the window manager is told (X11Hints.cpp) ----
+    void writeHints(Surface* s); // under mutex_, as are the two below
+    void writeState(Surface* s);
     void changeState(Surface* s, unsigned long atom, bool on);
-    void readWorkArea();
-    void readMonitors();
-    void readWindowManager();
-    // Reads the window manager's view of a surface: its state and its frame.
-    void readSurfaceState(Connection* c, SurfaceId id);
     bool sendMoveResize(SurfaceId id, long direction, int32_t x, int32_t y);
     void cancelMoveResize(Connection* c, unsigned long window);
+
+    // ---- Presenting (X11Present.cpp), under the surface's present lock ----
     bool putShared(Surface* s, const uint8_t* pixels, int32_t stride, int32_t width, int32_t height,
                    const Rect* rects, int32_t count);
 
+    // ---- Input translation, on a connection's reader (X11Input.cpp) ----
+    void handleEvent(Connection* c, void* xevent);
+    // Which surface an event is about (0: the screen's); false for an event of no concern.
+    // May turn the end of the window manager's check window into a change of the root's
+    // property.
+    bool routeEvent(Connection* c, void* xevent, SurfaceId* surface);
+    void handleHotKey(Connection* c, void* xevent);
+    void handleKey(Connection* c, void* xevent);
+    void handleButton(Connection* c, void* xevent, SurfaceId surface);
+    void handleExpose(void* xevent, SurfaceId surface);
+    void handleConfigure(Connection* c, void* xevent, SurfaceId surface);
+    // Reads the window manager's view of a surface: its state and its frame.
+    void readSurfaceState(Connection* c, SurfaceId id);
+
+    // The display's lock (see Display.h for the order): the surfaces and their state, the
+    // connections, the screen's rectangles and the pointer shape. Presents and hot-key grabs
+    // talk to the server without it.
     mutable std::mutex mutex_;
     std::map<SurfaceId, std::unique_ptr<Surface>> surfaces_;
     // The surfaces' X windows, under a lock of their own: the service thread asks while a
@@ -159,9 +195,9 @@ class X11Display : public Display {
     std::vector<Monitor> monitors_;
     int randrEvents_ = -1; // the first event number of RandR; -1: no RandR 1.5
     std::atomic<bool> wm_{false};
-    std::vector<unsigned int> hotKeysDown_; // key codes of grabbed keys held now (service reader)
-    bool shm_ = false;
-    CursorShape cursor_ = CursorShape::Arrow;
+    std::vector<unsigned int> hotKeysDown_;   // key codes of grabbed keys held now (service reader)
+    bool shm_ = false;                        // set before any surface exists
+    CursorShape cursor_ = CursorShape::Arrow; // under mutex_
     std::atomic<bool> lost_{false};
     std::string host_;
     std::mutex servicesMutex_;

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cassert>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
@@ -142,12 +143,8 @@ Read readProperty(::Display* dpy, ::Window w, Atom property, size_t limit, Value
     return result;
 }
 
-std::u16string fromUtf8(const std::string& s) {
-    return text::fromUtf8(s.data(), s.size());
-}
-
 std::string latin1Of(const std::string& utf8) {
-    std::u16string wide = fromUtf8(utf8);
+    std::u16string wide = text::fromUtf8(utf8.data(), utf8.size());
     std::string out;
     out.reserve(wide.size());
     for (char16_t c : wide)
@@ -312,6 +309,7 @@ void X11Services::loop() {
 }
 
 unsigned long X11Services::serverTime() {
+    assert(tlsServiceThread && "the server's time is asked on the service thread");
     return stampOf(static_cast<::Display*>(dpy_), window_);
 }
 
@@ -434,7 +432,8 @@ bool X11Services::sendData(unsigned long requestor, unsigned long property, unsi
         watched = true;
     }
     if (!watched) {
-        if (auto* x11 = dynamic_cast<X11Display*>(&display_); x11 && x11->isSurfaceWindow(requestor)) return false;
+        if (auto* x11 = dynamic_cast<X11Display*>(&display_); x11 && x11->isSurfaceWindow(requestor))
+            return false;
         XWindowAttributes wa{};
         if (!XGetWindowAttributes(dpy, requestor, &wa) || requestor == wa.root || wa.your_event_mask != 0)
             return false;
@@ -584,7 +583,7 @@ bool X11Services::read(std::u16string* text) {
         return false;
     }
     if (convert(atoms[A_UTF8_STRING], atoms[A_UTF8_STRING], 8, &data)) {
-        *text = fromUtf8(data);
+        *text = text::fromUtf8(data.data(), data.size());
         return true;
     }
     if (givenUp || stepMs() == 0) return false;

@@ -45,11 +45,15 @@ class X11Services {
     // The icon window of a key (0: none); tests find the icon with it.
     unsigned long trayWindow(uint32_t key);
 
+    // The operations above: any thread (they run on the service thread through call(), and
+    // a paste on a connection of its own).
     // Runs `fn` on the service thread and waits up to `ms` for its result. False when it
     // did not finish in time (it still runs later, on its own copies) or the thread stopped.
+    // Any thread.
     bool call(std::function<unsigned long()> fn, unsigned long* result, int ms = 5000);
 
-    // ---- On the service thread ----
+    // ---- On the service thread (the tray is made before it starts); debug builds assert
+    // it for the server's time ----
     void* connection() const { return dpy_; }
     unsigned long window() const { return window_; }
     Display& display() { return display_; }

@@ -711,21 +711,23 @@ void Dialog::onFilesDropped(win::Box* target) {
 
 bool Dialog::startRun(std::shared_ptr<const std::vector<std::u16string>> paths, bool cut) {
     if (!paths || paths->empty()) return false;
-    std::u16string folder;
-    bool refused = false;
     {
         thread::ObjLocker::Scope lock(pendingLock_);
         if (busy_ || closing_) return false;
         if (!beforeRun()) return false;
-        if (!checkOutputFolder(paths->front(), &folder)) {
-            refused = true;
-        } else {
-            pendingFiles_ = std::move(paths);
-            dropCut_ = cut;
-            busy_ = true;
-            cancelRequested_ = false;
-            if (worker_) worker_->runOnce(this);
-        }
+    }
+    // The folder is looked at on the disk without the lock: the worker and a status event
+    // never wait for a slow file system.
+    std::u16string folder;
+    bool refused = !checkOutputFolder(paths->front(), &folder);
+    if (!refused) {
+        thread::ObjLocker::Scope lock(pendingLock_);
+        if (busy_ || closing_) return false; // a run began or the window closes meanwhile
+        pendingFiles_ = std::move(paths);
+        dropCut_ = cut;
+        busy_ = true;
+        cancelRequested_ = false;
+        if (worker_) worker_->runOnce(this);
     }
     // The files beyond the most a drop takes are not there: the user hears of it at once.
     if (!refused && cut) statusLabel_->setTextId(lang::ids::kStatusDropCut);

@@ -208,7 +208,8 @@ class Dialog : public events::IEventListener,
     // 11: the dropped file's own folder.
     virtual int32_t defaultOutputFolderSetting() { return 11; }
     // Whether the drop may go ahead for this path's folder. The frame asks that the folder
-    // exists and can be read: nothing is written beside the dropped file.
+    // exists and can be read: nothing is written beside the dropped file. Called without the
+    // queue's lock, as it looks at the disk.
     virtual bool checkOutputFolder(const std::u16string& path, std::u16string* folder);
 
     // ---- For subclasses ---------------------------------------------------------------
