@@ -3,7 +3,8 @@
 # builds, and runs every test twice: a normal build, and a build under AddressSanitizer +
 # UndefinedBehaviorSanitizer. The Release build that CONTRIBUTING.md documents is compiled too
 # (not run again), so every documented build type compiles. The threaded test programs run
-# once more under ThreadSanitizer. Warnings are errors in all four.
+# once more under ThreadSanitizer. Warnings are errors in all four. Last, the Debian package
+# is built outside the tree and checked (tools/check-package.sh).
 # X11 tests need a display: without one, the run happens under xvfb-run.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
@@ -56,3 +57,6 @@ for program in "${tsan_programs[@]}"; do
   fi
 done
 [ "$tsan_failed" -eq 0 ] || { echo "ThreadSanitizer found a fault (above)" >&2; exit 1; }
+
+# The Debian package: only the two programs, in Release, two jobs.
+"$top/tools/check-package.sh"

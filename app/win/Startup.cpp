@@ -17,15 +17,13 @@
 #include "video/gui/dialogs/kinoptic/Dialog.h"
 #include "video/report/ReportOutput.h"
 
+#include "KinopticVersion.h"
+
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <future>
 #include <system_error>
-
-#ifndef KN_VERSION
-#define KN_VERSION "0.0.0"
-#endif
 
 namespace s::app::win {
 

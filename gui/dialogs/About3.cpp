@@ -193,7 +193,7 @@ void About3::releaseWindow() {
     window_->release();
     window_ = nullptr;
     closeGlyphButton_ = closeButton_ = nullptr;
-    webLink_ = donationLink_ = licenceValue_ = nullptr;
+    webLink_ = donationLink_ = licenceValue_ = versionValue_ = releaseDateValue_ = nullptr;
 }
 
 void About3::setOwnerEnabled(bool enabled) {
@@ -324,8 +324,10 @@ void About3::build(gui::win::Window* owner) {
         row->add(valueCell);
         info->add(row);
     };
-    addRow(lang::ids::kVersionLabel, label<win::Label>(pack, lang::ids::kProductVersion, 0, true));
-    addRow(lang::ids::kLastUpdatedLabel, label<win::Label>(pack, lang::ids::kReleaseDate, 0, true));
+    versionValue_ = label<win::Label>(pack, lang::ids::kProductVersion, 0, true);
+    addRow(lang::ids::kVersionLabel, versionValue_);
+    releaseDateValue_ = label<win::Label>(pack, lang::ids::kReleaseDate, 0, true);
+    addRow(lang::ids::kLastUpdatedLabel, releaseDateValue_);
     licenceValue_ = label<win::Label>(pack, -1, 0, true);
     refreshLicence();
     addRow(kLicenceLabel, licenceValue_);

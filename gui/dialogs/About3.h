@@ -73,6 +73,9 @@ class About3 : public events::IEventListener, public base::IObject, public virtu
     gui::win::Label* webLink() const { return webLink_; }
     gui::win::Label* donationLink() const { return donationLink_; }
     gui::win::Label* licenceLabel() const { return licenceValue_; }
+    // The values of the Version and Last Updated rows.
+    gui::win::Label* versionLabel() const { return versionValue_; }
+    gui::win::Label* releaseDateLabel() const { return releaseDateValue_; }
 
     void handleEvent(base::IObject* source, int32_t code) override;
 
@@ -96,6 +99,8 @@ class About3 : public events::IEventListener, public base::IObject, public virtu
     gui::win::Label* webLink_ = nullptr;
     gui::win::Label* donationLink_ = nullptr;
     gui::win::Label* licenceValue_ = nullptr;
+    gui::win::Label* versionValue_ = nullptr;
+    gui::win::Label* releaseDateValue_ = nullptr;
     int32_t donationUrlTextId_ = kDonationUrlTextId;
     PageOpener opener_;
     std::unique_ptr<LanguageFollower> follower_;

@@ -20,6 +20,8 @@
 
 #include <gtest/gtest.h>
 
+#include "KinopticVersion.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
@@ -293,6 +295,25 @@ TEST_F(AboutTest, TheLicenceLineNamesTheGplInEveryLanguage) {
             EXPECT_EQ(licence, std::u16string(About3::kLicenceText));
         }
         EXPECT_LE(about_->licenceLabel()->getPreferredWidth(), room);
+    }
+}
+
+// The window's Version and Last Updated rows show the language pack's texts; in every
+// language they are the version and release date the build gives --version and the package
+// (the pack writes the date with slashes).
+TEST_F(AboutTest, VersionAndDateAgreeWithTheBuildsInEveryLanguage) {
+    about_->build(owner_);
+    ASSERT_NE(about_->versionLabel(), nullptr);
+    ASSERT_NE(about_->releaseDateLabel(), nullptr);
+    const std::string version = KN_VERSION;
+    std::string date = KN_RELEASE_DATE;
+    std::replace(date.begin(), date.end(), '-', '/');
+    for (int32_t i = 0; i < pack_->packCount(); ++i) {
+        pack_->selectLanguageAt(i);
+        const std::u16string language = pack_->currentLanguage()->engName.cStr();
+        SCOPED_TRACE(std::string(language.begin(), language.end()));
+        EXPECT_EQ(text(about_->versionLabel()), std::u16string(version.begin(), version.end()));
+        EXPECT_EQ(text(about_->releaseDateLabel()), std::u16string(date.begin(), date.end()));
     }
 }
 

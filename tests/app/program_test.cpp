@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "tests/support/Processes.h"
+#include "tests/support/VersionWindowText.h"
 #include "tests/support/Xvfb.h"
 
 extern char** environ;
@@ -275,6 +276,15 @@ TEST_F(ProgramTest, OnAnXServerTheWindowShowsHandsOverAndCloses) {
     EXPECT_TRUE(capture({"xdotool", "windowactivate", "--sync", window}, env));
     EXPECT_TRUE(capture({"xdotool", "key", "alt+F4"}, env));
     EXPECT_EQ(waitExit(first.pid, 10000), std::optional<int>(0)) << slurp(first.errFile);
+}
+
+// --version prints the version the version window shows.
+TEST_F(ProgramTest, VersionIsTheVersionWindows) {
+    const std::string shown = kn::test::versionWindowText();
+    ASSERT_FALSE(shown.empty());
+    std::optional<std::string> said = capture({KN_PROGRAM, "--version"}, environment());
+    ASSERT_TRUE(said);
+    EXPECT_EQ(*said, "kinoptic " + shown + "\n");
 }
 
 TEST_F(ProgramTest, HelpAndVersionNeedNoDisplay) {

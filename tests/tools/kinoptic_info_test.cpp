@@ -1,6 +1,7 @@
 // kinoptic-info as its users run it: output shapes, errors and exit statuses.
 #include "platform/registry/Registry.h"
 #include "settings/reg/MappedData.h"
+#include "tests/support/VersionWindowText.h"
 
 #include <gtest/gtest.h>
 
@@ -396,6 +397,10 @@ TEST_F(KinopticInfo, HelpAndVersion) {
     RunResult version = run({"--version"});
     EXPECT_EQ(version.status, 0);
     EXPECT_EQ(version.out.rfind("kinoptic-info ", 0), 0u) << version.out;
+    // The version the version window shows.
+    const std::string shown = kn::test::versionWindowText();
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(version.out, "kinoptic-info " + shown + "\n");
 }
 
 TEST_F(KinopticInfo, OutputThatCannotBeWrittenFailsTheRun) {

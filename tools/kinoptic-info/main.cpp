@@ -21,6 +21,8 @@
 #include "video/Probe.h"
 #include "video/report/ReportOutput.h"
 
+#include "KinopticVersion.h"
+
 #include <cstdarg>
 #include <cstdio>
 #include <filesystem>
@@ -28,10 +30,6 @@
 #include <strings.h>
 #include <system_error>
 #include <vector>
-
-#ifndef KN_VERSION
-#define KN_VERSION "0.0.0"
-#endif
 
 namespace {
 
