@@ -42,6 +42,12 @@ class IWindowSettings {
         return value >= 10 && value <= screenExtent;
     }
 
+    // Stored places and sizes are in the screen's pixels, whatever the desktop's scale, so
+    // that a window keeps the part of the screen it had when the scale changes between runs.
+    // A window's own place or size as stored, and a stored one as the window's.
+    static int32_t toStoredPixels(int32_t windowPixels);
+    static int32_t fromStoredPixels(int32_t storedPixels);
+
     virtual ~IWindowSettings() = default;
 
     // Stored bounds; each getter answers false when the value was never stored.

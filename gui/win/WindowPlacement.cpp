@@ -16,6 +16,15 @@ plat::Rect virtualScreen() {
                       y + w::getSystemMetrics(plat::SM_CYVIRTUALSCREEN)};
 }
 
+int32_t toStored(int32_t v) {
+    return IWindowSettings::toStoredPixels(v);
+}
+
+bool readStored(bool found, int32_t* v) {
+    if (found) *v = IWindowSettings::fromStoredPixels(*v);
+    return found;
+}
+
 } // namespace
 
 plat::Rect WindowPlacement::workArea() const {
@@ -106,10 +115,12 @@ void WindowPlacement::applyStored() {
     int32_t width = std::clamp(settings->defaultWidth(), 10, std::max(vw, 10));
     int32_t height = std::clamp(settings->defaultHeight(), 10, std::max(vh, 10));
     int32_t stored = 0;
-    if (settings->getWidth(&stored) && IWindowSettings::isUsableExtent(stored, vw)) width = stored;
-    if (settings->getHeight(&stored) && IWindowSettings::isUsableExtent(stored, vh)) height = stored;
+    if (readStored(settings->getWidth(&stored), &stored) && IWindowSettings::isUsableExtent(stored, vw))
+        width = stored;
+    if (readStored(settings->getHeight(&stored), &stored) && IWindowSettings::isUsableExtent(stored, vh))
+        height = stored;
     int32_t x = 0, y = 0;
-    if (settings->getX(&x) && settings->getY(&y)) {
+    if (readStored(settings->getX(&x), &x) && readStored(settings->getY(&y), &y)) {
         host_.placeBounds(x, y, width, height);
         if (!isOnScreen()) centre();
     } else {
@@ -138,11 +149,12 @@ void WindowPlacement::save() {
     if (host_.placedMinimized()) return;
     if (settings->isMaximized()) settings->setMaximized(false);
     plat::Rect b = host_.placedBounds();
+    int32_t x = toStored(b.left), y = toStored(b.top), width = toStored(b.width()), height = toStored(b.height());
     int32_t v = 0;
-    if (!settings->getX(&v) || v != b.left) settings->setX(b.left);
-    if (!settings->getY(&v) || v != b.top) settings->setY(b.top);
-    if (!settings->getWidth(&v) || v != b.width()) settings->setWidth(b.width());
-    if (!settings->getHeight(&v) || v != b.height()) settings->setHeight(b.height());
+    if (!settings->getX(&v) || v != x) settings->setX(x);
+    if (!settings->getY(&v) || v != y) settings->setY(y);
+    if (!settings->getWidth(&v) || v != width) settings->setWidth(width);
+    if (!settings->getHeight(&v) || v != height) settings->setHeight(height);
 }
 
 void WindowPlacement::boundsChanged(const plat::Rect& r) {
@@ -154,7 +166,7 @@ void WindowPlacement::saveRestoreBounds(bool maximized) {
     if (!settings) return;
     const plat::Rect& r = state_.restoreRect;
     settings->setMaximized(maximized);
-    settings->setRestoreBounds(r.left, r.top, r.width(), r.height());
+    settings->setRestoreBounds(toStored(r.left), toStored(r.top), toStored(r.width()), toStored(r.height()));
 }
 
 void WindowPlacement::sizeKindChanged(plat::WParam kind) {

@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "platform/display/HeadlessDisplay.h"
+#include "platform/display/Scale.h"
 #include "platform/display/X11Display.h"
 
 namespace plat::display {
@@ -26,6 +27,24 @@ Display*& chosen() {
 bool chosenYet = false;
 
 } // namespace
+
+void Display::deliver(const InputEvent& event) {
+    IInputSink* sink = sink_.load();
+    if (!sink) return;
+    double s = scale();
+    if (s == 1) {
+        sink->onInput(event);
+        return;
+    }
+    InputEvent e = event;
+    e.x = pointFromScreen(e.x, s);
+    e.y = pointFromScreen(e.y, s);
+    // What must be shown again: every toolkit pixel it touches; where the window manager put
+    // a surface: the nearest toolkit pixels.
+    if (e.kind == InputEvent::Kind::Expose) e.rect = coverFromScreen(e.rect, s);
+    else e.rect = fromScreen(e.rect, s);
+    sink->onInput(e);
+}
 
 Display* current() {
     std::lock_guard<std::mutex> lock(choiceMutex());

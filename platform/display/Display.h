@@ -75,6 +75,7 @@ struct InputEvent {
         StateChanged, // the window manager minimised, maximised or restored the surface: `state`
         HotKey,       // a grabbed key was pressed anywhere: `virtualKey` with `modifiers`
         Left,         // the pointer left the surface for a window of another program
+        ScaleChanged, // the desktop's scale changed (see Display::scale): every surface
     };
     Kind kind = Kind::MouseMove;
     SurfaceId surface = 0;
@@ -225,10 +226,17 @@ class Display {
     // Any thread: readers deliver to the sink set last.
     void setInputSink(IInputSink* sink) { sink_ = sink; }
 
+    // The desktop's scale: the screen pixels one pixel of the toolkit takes (Scale.h). Every
+    // position, size and rectangle of the operations above and of the input delivered is in
+    // the toolkit's pixels, except the pixels of a back buffer given to present (and its
+    // rectangles), which are the screen's, and the pictures of icons. Any thread.
+    double scale() const { return scale_.load(); }
+
   protected:
-    void deliver(const InputEvent& event) {
-        if (IInputSink* sink = sink_.load()) sink->onInput(event);
-    }
+    // Takes a new scale; the backend then delivers ScaleChanged.
+    void setScale(double scale) { scale_ = scale; }
+    // Hands an event to the sink, its screen positions turned into the toolkit's pixels.
+    void deliver(const InputEvent& event);
     // Debug builds stop when an operation bound to a surface's thread (`owner`) is called on
     // another thread.
     static void assertThread(std::thread::id owner) {
@@ -238,6 +246,7 @@ class Display {
 
   private:
     std::atomic<IInputSink*> sink_{nullptr};
+    std::atomic<double> scale_{1.0};
 
     // ---- Desktop services: clipboard, drops, notification-area icons -------------------
     // The shell module keeps the state of these services (clipboard formats, drop targets,

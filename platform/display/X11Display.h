@@ -130,6 +130,9 @@ class X11Display : public Display {
     bool isScreenChange(int type) const;
     void screenChanged(void* xevent);
     void readWorkArea();
+    // Takes the desktop's scale (the variables, else the X resources' Xft.dpi); true when it
+    // changed. The service connection's reader.
+    bool readScale();
     void readMonitors();
     void readWindowManager();
 

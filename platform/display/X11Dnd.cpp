@@ -8,6 +8,7 @@
 #include <mutex>
 #include <vector>
 
+#include "platform/display/Scale.h"
 #include "platform/text/Text.h"
 
 namespace plat::display {
@@ -475,8 +476,9 @@ bool X11Dnd::handle(void* dpy, void* xevent) {
         return true;
     }
     if (kind == atoms[A_XdndPosition]) {
-        t->x = int32_t(int16_t((l[2] >> 16) & 0xFFFF));
-        t->y = int32_t(int16_t(l[2] & 0xFFFF));
+        // The root position on the screen, kept in the toolkit's pixels.
+        t->x = pointFromScreen(int32_t(int16_t((l[2] >> 16) & 0xFFFF)), display_.scale());
+        t->y = pointFromScreen(int32_t(int16_t(l[2] & 0xFFFF)), display_.scale());
         if (t->type == None) {
             status(dpy, *t, window);
         } else if (!t->ready) {

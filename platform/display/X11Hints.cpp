@@ -8,6 +8,8 @@
 
 #include <algorithm>
 
+#include "platform/display/Scale.h"
+
 namespace plat::display {
 
 using namespace x11;
@@ -124,8 +126,8 @@ void X11Display::writeHints(Surface* s) {
         XShapeCombineMask(dpy, s->window, ShapeBounding, 0, 0, None, ShapeSet);
     } else {
         std::vector<XRectangle> rects;
-        for (const Rect& r : h.shape)
-            if (!r.isEmpty())
+        for (const Rect& shapeRect : h.shape)
+            if (Rect r = toScreen(shapeRect, scale()); !r.isEmpty())
                 rects.push_back(XRectangle{short(r.left), short(r.top), (unsigned short)r.width(),
                                            (unsigned short)r.height()});
         XShapeCombineRectangles(dpy, s->window, ShapeBounding, 0, 0, rects.data(), int(rects.size()),
@@ -205,7 +207,8 @@ bool X11Display::sendMoveResize(SurfaceId id, long direction, int32_t screenX, i
     ::Display* dpy = s->conn->dpy;
     XUngrabPointer(dpy, CurrentTime);
     sendToWindowManager(dpy, s->conn->root, s->window, atoms[A_NET_WM_MOVERESIZE],
-                        {screenX, screenY, direction, Button1, kFromApplication});
+                        {toScreen(screenX, scale()), toScreen(screenY, scale()), direction, Button1,
+                         kFromApplication});
     XFlush(dpy);
     s->moveResizeSent = true;
     return true;

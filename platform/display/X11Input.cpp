@@ -64,7 +64,12 @@ void X11Display::handleEvent(Connection* c, void* xevent) {
     if (e.surface && dnd_->handle(c->dpy, xevent)) return;
     switch (ev.type) {
     case PropertyNotify:
-        if (!e.surface) {
+        if (!e.surface && ev.xproperty.atom == XA_RESOURCE_MANAGER) {
+            if (readScale()) {
+                e.kind = InputEvent::Kind::ScaleChanged;
+                deliver(e);
+            }
+        } else if (!e.surface) {
             readWindowManager();
             readWorkArea();
             readMonitors();
@@ -155,7 +160,7 @@ bool X11Display::routeEvent(Connection* c, void* xevent, SurfaceId* surface) {
     }
     if (c == service_ && ev.type == PropertyNotify && ev.xproperty.window == c->root)
         return ev.xproperty.atom == atoms[A_NET_WORKAREA] ||
-               ev.xproperty.atom == atoms[A_NET_SUPPORTING_WM_CHECK];
+               ev.xproperty.atom == atoms[A_NET_SUPPORTING_WM_CHECK] || ev.xproperty.atom == XA_RESOURCE_MANAGER;
     Surface* s = findWindow(ev.xany.window);
     if (!s) return false; // not one of our windows
     *surface = s->id;

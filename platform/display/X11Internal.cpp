@@ -117,6 +117,22 @@ std::vector<long> readLongs(::Display* dpy, ::Window window, Atom property, Atom
     return out;
 }
 
+std::string readText(::Display* dpy, ::Window window, Atom property, Atom type, long maxBytes) {
+    std::string out;
+    Atom actual = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    // The length is counted in 32-bit units.
+    if (XGetWindowProperty(dpy, window, property, 0, (maxBytes + 3) / 4, False, type, &actual, &format, &count,
+                           &after, &data) == Success &&
+        data) {
+        if (actual == type && format == 8) out.assign(reinterpret_cast<const char*>(data), count);
+        XFree(data);
+    }
+    return out;
+}
+
 void sendToWindowManager(::Display* dpy, ::Window root, ::Window window, Atom type, const long (&l)[5]) {
     XEvent ev{};
     ev.xclient.type = ClientMessage;

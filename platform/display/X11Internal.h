@@ -102,6 +102,8 @@ void forgetErrors(::Display* dpy);
 // otherwise. Any client can write any type and format on our windows and the root: only
 // what checks out is read, and never past what the server sent.
 std::vector<long> readLongs(::Display* dpy, ::Window window, Atom property, Atom type, long max);
+// The text of an 8-bit property of `type`, at most `maxBytes` of it; empty otherwise.
+std::string readText(::Display* dpy, ::Window window, Atom property, Atom type, long maxBytes);
 
 // The source named in a request to the window manager: an application (not a pager).
 constexpr long kFromApplication = 1;

@@ -8,9 +8,12 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/Xrandr.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/display/X11Keymap.h"
+#include "platform/display/Scale.h"
 
 namespace plat::display {
 
@@ -46,6 +49,21 @@ void X11Display::watchScreen() {
     readWindowManager();
     readWorkArea();
     readMonitors();
+    readScale();
+}
+
+bool X11Display::readScale() {
+    double s = scaleFromEnvironment(std::getenv("GDK_SCALE"), std::getenv("QT_SCALE_FACTOR"));
+    if (s <= 0) {
+        // The resources as they are now, not as the connection found them when it opened.
+        constexpr long kMaxResourceBytes = 1 << 20;
+        s = scaleFromResources(
+            readText(service_->dpy, service_->root, XA_RESOURCE_MANAGER, XA_STRING, kMaxResourceBytes));
+    }
+    s = tidyScale(s);
+    if (s == scale()) return false;
+    setScale(s);
+    return true;
 }
 
 bool X11Display::isScreenChange(int type) const {
@@ -59,17 +77,23 @@ void X11Display::screenChanged(void* xevent) {
 
 Rect X11Display::screenRect() const {
     std::lock_guard<std::mutex> lock(mutex_);
-    return screen_;
+    return fromScreen(screen_, scale());
 }
 
 Rect X11Display::workArea() const {
     std::lock_guard<std::mutex> lock(mutex_);
-    return workArea_;
+    return fromScreen(workArea_, scale());
 }
 
 std::vector<Monitor> X11Display::monitors() const {
     std::lock_guard<std::mutex> lock(mutex_);
-    return monitors_;
+    std::vector<Monitor> list = monitors_;
+    double s = scale();
+    for (Monitor& m : list) {
+        m.rect = fromScreen(m.rect, s);
+        m.work = fromScreen(m.work, s);
+    }
+    return list;
 }
 
 void X11Display::readMonitors() {
@@ -135,8 +159,8 @@ bool X11Display::queryPointer(int32_t* x, int32_t* y, uint32_t* buttons) const {
     bool ok = XQueryPointer(service_->dpy, service_->root, &root, &child, &rx, &ry, &wx, &wy, &mask);
     pokeIfQueued(service_);
     if (!ok) return false;
-    if (x) *x = rx;
-    if (y) *y = ry;
+    if (x) *x = pointFromScreen(rx, scale());
+    if (y) *y = pointFromScreen(ry, scale());
     if (buttons)
         *buttons = ((mask & Button1Mask) ? 1u : 0u) | ((mask & Button3Mask) ? 2u : 0u) |
                    ((mask & Button2Mask) ? 4u : 0u);
@@ -172,28 +196,35 @@ bool X11Display::windowRectAt(int32_t x, int32_t y, Rect* out) const {
     // it does not manage.
     int rx = 0, ry = 0;
     ::Window child = None;
-    bool ok = XTranslateCoordinates(dpy, root, root, x, y, &rx, &ry, &child) && child != None;
+    double s = scale();
+    bool ok = XTranslateCoordinates(dpy, root, root, toScreen(x, s), toScreen(y, s), &rx, &ry, &child) &&
+              child != None;
     XWindowAttributes wa{};
     ok = ok && XGetWindowAttributes(dpy, child, &wa) && wa.c_class == InputOutput;
     pokeIfQueued(service_);
     if (!ok) return false;
     if (out)
-        *out =
-            Rect{wa.x, wa.y, wa.x + wa.width + 2 * wa.border_width, wa.y + wa.height + 2 * wa.border_width};
+        *out = fromScreen(
+            Rect{wa.x, wa.y, wa.x + wa.width + 2 * wa.border_width, wa.y + wa.height + 2 * wa.border_width}, s);
     return true;
 }
 
 bool X11Display::readScreen(const Rect& r, std::vector<uint32_t>* out) const {
     if (lost_ || !out || r.isEmpty()) return false;
     ::Display* dpy = service_->dpy;
-    XImage* img = XGetImage(dpy, service_->root, r.left, r.top, unsigned(r.width()), unsigned(r.height()),
-                            AllPlanes, ZPixmap);
+    // Each pixel of the toolkit is the screen pixel at its top left corner.
+    double s = scale();
+    Rect on = toScreen(r, s);
+    XImage* img = XGetImage(dpy, service_->root, on.left, on.top, unsigned(std::max(1, on.width())),
+                            unsigned(std::max(1, on.height())), AllPlanes, ZPixmap);
     pokeIfQueued(service_);
     if (!img) return false;
     out->resize(size_t(r.width()) * size_t(r.height()));
     for (int32_t y = 0; y < r.height(); ++y)
         for (int32_t x = 0; x < r.width(); ++x) {
-            unsigned long p = XGetPixel(img, x, y);
+            int32_t sx = std::min(on.width() - 1, toScreen(r.left + x, s) - on.left);
+            int32_t sy = std::min(on.height() - 1, toScreen(r.top + y, s) - on.top);
+            unsigned long p = XGetPixel(img, std::max(0, sx), std::max(0, sy));
             (*out)[size_t(y) * size_t(r.width()) + size_t(x)] = (channel(p, img->red_mask) << 16) |
                                                                 (channel(p, img->green_mask) << 8) |
                                                                 channel(p, img->blue_mask);

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <map>
 
+#include "platform/display/Scale.h"
 #include "platform/display/X11Dnd.h"
 
 namespace plat::display {
@@ -53,13 +54,14 @@ int32_t X11Display::surfaceCount() const {
 Rect X11Display::frameExtents(SurfaceId id) const {
     std::lock_guard<std::mutex> lock(mutex_);
     const Surface* s = find(id);
-    return s ? s->frame : Rect{};
+    return s ? fromScreen(s->frame, scale()) : Rect{};
 }
 
 // ---- Life -----------------------------------------------------------------------------
 
-SurfaceId X11Display::createSurface(const Rect& rect) {
+SurfaceId X11Display::createSurface(const Rect& place) {
     if (lost_) return 0;
+    const Rect rect = toScreen(place, scale());
     Connection* c = myConnection();
     if (!c) return 0;
     ::Display* dpy = c->dpy;
@@ -158,8 +160,9 @@ void X11Display::destroySurface(SurfaceId id) {
 
 // ---- Place and visibility ---------------------------------------------------------------
 
-void X11Display::placeSurface(SurfaceId id, const Rect& rect) {
+void X11Display::placeSurface(SurfaceId id, const Rect& place) {
     if (lost_) return;
+    const Rect rect = toScreen(place, scale());
     std::lock_guard<std::mutex> lock(mutex_);
     Surface* s = find(id);
     if (!s) return;

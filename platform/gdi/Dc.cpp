@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <utility>
@@ -10,8 +11,25 @@ namespace plat::gdi {
 
 namespace {
 
+// The scale of a surface: the surface's pixels one pixel of the drawing takes (a window's
+// back buffer on a scaled screen; 1 for bitmaps of plain pixels).
+double scaleOf(cairo_surface_t* s) {
+    double sx = 1, sy = 1;
+    cairo_surface_get_device_scale(s, &sx, &sy);
+    return sx;
+}
+
+// A surface's size in the pixels drawing uses.
+Size drawingSize(cairo_surface_t* s) {
+    double k = scaleOf(s);
+    int32_t w = cairo_image_surface_get_width(s), h = cairo_image_surface_get_height(s);
+    if (k == 1) return Size{w, h};
+    return Size{int32_t(std::ceil(w / k)), int32_t(std::ceil(h / k))};
+}
+
 cairo_region_t* surfaceBounds(cairo_surface_t* s) {
-    cairo_rectangle_int_t r{0, 0, cairo_image_surface_get_width(s), cairo_image_surface_get_height(s)};
+    Size size = drawingSize(s);
+    cairo_rectangle_int_t r{0, 0, size.cx, size.cy};
     return cairo_region_create_rectangle(&r);
 }
 
@@ -102,8 +120,18 @@ Hbitmap createDibSection(int32_t width, int32_t height, void** bits) {
     return b;
 }
 
-Hbitmap createCompatibleBitmap(Hdc, int32_t width, int32_t height) {
-    return createDibSection(width, -std::abs(height), nullptr);
+Hbitmap createCompatibleBitmap(Hdc dc, int32_t width, int32_t height) {
+    double k = dc ? scaleOf(dc->surface) : 1;
+    height = std::abs(height);
+    if (k == 1 || width <= 0 || height == 0) return createDibSection(width, -height, nullptr);
+    // Like the context's surface, as many pixels as the drawing takes on the screen, so what
+    // is drawn through it stays as sharp as what is drawn straight to the window.
+    Hbitmap b = createDibSection(int32_t(std::ceil(width * k)), -int32_t(std::ceil(height * k)), nullptr);
+    if (!b) return nullptr;
+    cairo_surface_set_device_scale(b->surface, k, k);
+    b->width = width;
+    b->height = height;
+    return b;
 }
 
 bool getBitmapSize(Hbitmap bitmap, Size* out) {
@@ -312,7 +340,10 @@ bool bitBlt(Hdc dest, int32_t x, int32_t y, int32_t width, int32_t height, Hdc s
     cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
     if (src->surface == dest->surface) {
         // Overlapping copies within one surface go through a snapshot of the source part.
-        cairo_surface_t* tmp = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
+        double k = scaleOf(src->surface);
+        cairo_surface_t* tmp = cairo_image_surface_create(CAIRO_FORMAT_RGB24, int32_t(std::ceil(width * k)),
+                                                          int32_t(std::ceil(height * k)));
+        cairo_surface_set_device_scale(tmp, k, k);
         cairo_t* t = cairo_create(tmp);
         cairo_set_operator(t, CAIRO_OPERATOR_SOURCE);
         cairo_set_source_surface(t, src->surface, -sx, -sy);
@@ -324,9 +355,12 @@ bool bitBlt(Hdc dest, int32_t x, int32_t y, int32_t width, int32_t height, Hdc s
         cairo_surface_destroy(tmp);
     } else {
         cairo_set_source_surface(cr, src->surface, d.left - sx, d.top - sy);
+        // A source of another scale is resampled smoothly; its edge pixels stand for what
+        // lies beyond them, so the copy's border does not fade.
+        cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
         // Outside the source there is nothing to copy: the destination keeps its pixels.
-        Rect srcArea{d.left - sx, d.top - sy, d.left - sx + cairo_image_surface_get_width(src->surface),
-                     d.top - sy + cairo_image_surface_get_height(src->surface)};
+        Size srcSize = drawingSize(src->surface);
+        Rect srcArea{d.left - sx, d.top - sy, d.left - sx + srcSize.cx, d.top - sy + srcSize.cy};
         Rect area = intersect(d, srcArea);
         if (!area.isEmpty()) {
             cairo_rectangle(cr, area.left, area.top, area.width(), area.height());
@@ -340,8 +374,10 @@ bool bitBlt(Hdc dest, int32_t x, int32_t y, int32_t width, int32_t height, Hdc s
 
 ColorRef getPixel(Hdc dc, int32_t x, int32_t y) {
     if (!dc) return 0xFFFFFFFF;
-    int32_t sx = x + dc->origin.x, sy = y + dc->origin.y;
     cairo_surface_t* s = dc->surface;
+    // The surface's pixel at the top left corner of the drawing's pixel.
+    double k = scaleOf(s);
+    int32_t sx = int32_t(std::floor((x + dc->origin.x) * k)), sy = int32_t(std::floor((y + dc->origin.y) * k));
     if (sx < 0 || sy < 0 || sx >= cairo_image_surface_get_width(s) || sy >= cairo_image_surface_get_height(s))
         return 0xFFFFFFFF;
     cairo_surface_flush(s);

@@ -8,10 +8,12 @@
 
 namespace plat::gdi {
 
-// A context drawing into `surface` with logical (0, 0) at `origin` (surface pixels) and
-// everything cut to `visible` (surface pixels; copied). The surface is not owned.
+// A context drawing into `surface` with logical (0, 0) at `origin` and everything cut to
+// `visible` (copied). Both are in the drawing's pixels: a surface with a device scale (a
+// back buffer on a scaled screen) has that many of its own pixels to each of them. The
+// surface is not owned.
 Hdc createSurfaceDc(cairo_surface_t* surface, Point origin, const cairo_region_t* visible);
-// The union of everything the context drew, in surface pixels (empty when nothing).
+// The union of everything the context drew, in the drawing's pixels (empty when nothing).
 Rect drawnBounds(Hdc dc);
 // Frees a context made by createSurfaceDc.
 void deleteSurfaceDc(Hdc dc);

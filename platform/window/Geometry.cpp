@@ -4,6 +4,7 @@
 
 #include "platform/gdi/Surface.h"
 #include "platform/thread/Thread.h"
+#include "platform/display/Scale.h"
 #include "platform/window/Internal.h"
 
 namespace plat::window {
@@ -31,7 +32,7 @@ void restack(std::vector<Hwnd>& sib, Hwnd hwnd, Hwnd after) {
 
 void replaceBackBuffer(WindowData* w) {
     int32_t width = std::max(1, w->rect.width()), height = std::max(1, w->rect.height());
-    cairo_surface_t* fresh = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
+    cairo_surface_t* fresh = newBackBuffer(width, height);
     if (w->backBuffer) {
         cairo_t* cr = cairo_create(fresh);
         cairo_set_source_surface(cr, w->backBuffer, 0, 0);
@@ -77,6 +78,34 @@ void activate(Hwnd hwnd) {
 }
 
 } // namespace
+
+namespace detail {
+
+cairo_surface_t* newBackBuffer(int32_t width, int32_t height) {
+    // As many pixels as the window takes on the screen; drawing in the toolkit's pixels is
+    // scaled by cairo, so text and lines come out at the screen's own resolution.
+    display::Display* d = displayOf();
+    double s = d ? d->scale() : 1.0;
+    cairo_surface_t* b = cairo_image_surface_create(CAIRO_FORMAT_RGB24, std::max(1, display::toScreen(width, s)),
+                                                    std::max(1, display::toScreen(height, s)));
+    cairo_surface_set_device_scale(b, s, s);
+    return b;
+}
+
+void rescaleTopLevels() {
+    std::lock_guard<std::mutex> lock(state().mutex);
+    display::Display* d = displayOf();
+    for (Hwnd h : state().topLevels) {
+        WindowData* w = get(h);
+        if (!w || !w->backBuffer) continue;
+        replaceBackBuffer(w);
+        if (d && w->surface) d->placeSurface(w->surface, w->rect);
+        pushHints(w);
+        invalidateSubtree(w, true);
+    }
+}
+
+} // namespace detail
 
 bool setWindowPos(Hwnd hwnd, Hwnd insertAfter, int32_t x, int32_t y, int32_t cx, int32_t cy, uint32_t flags) {
     // A window of another thread is placed by its own thread, in one round trip instead of

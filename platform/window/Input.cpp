@@ -155,6 +155,10 @@ class Sink : public display::IInputSink {
             postHotKey(ev.virtualKey, ev.modifiers, ev.repeat);
             return;
         }
+        if (ev.kind == K::ScaleChanged) {
+            rescaleTopLevels();
+            return;
+        }
         if (ev.kind == K::SessionEnded) {
             // Ending the session waits for the windows' threads: never on the reader's.
             std::thread(endSession).detach();

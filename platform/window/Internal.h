@@ -166,6 +166,12 @@ void invalidateSubtree(WindowData* w, bool erase);
 void addUpdate(WindowData* w, const cairo_region_t* clientArea, bool erase);
 // Tells the display how to treat a top-level window, from its styles (lock held).
 void pushHints(WindowData* w);
+// A top-level window's back buffer for a client area of `width` x `height` (the toolkit's
+// pixels): the screen's pixels at the display's scale (lock held).
+cairo_surface_t* newBackBuffer(int32_t width, int32_t height);
+// Follows a new scale of the display: every top-level window gets a back buffer, a place
+// and a shape on the screen at that scale, and is painted again. Takes the lock.
+void rescaleTopLevels();
 // Tells the display the stacking order of the top-level windows.
 void restackDisplay();
 // Posts raw input to the thread that owns the window.

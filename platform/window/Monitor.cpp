@@ -75,6 +75,11 @@ Hmonitor monitorFromWindow(Hwnd hwnd, uint32_t flags) {
     return monitorFromRect(r, flags);
 }
 
+double screenScale() {
+    display::Display* d = displayOf();
+    return d ? d->scale() : 1.0;
+}
+
 bool getMonitorInfo(Hmonitor monitor, MonitorInfo* out) {
     auto all = monitors();
     size_t index = size_t(reinterpret_cast<uintptr_t>(monitor));

@@ -1,6 +1,7 @@
 // Update regions, paint messages, device contexts on windows, and presenting.
 #include <algorithm>
 
+#include "platform/display/Scale.h"
 #include "platform/gdi/Surface.h"
 #include "platform/thread/Thread.h"
 #include "platform/window/Internal.h"
@@ -218,11 +219,17 @@ void present(Hwnd hwnd) {
         std::lock_guard<std::mutex> lock(state().mutex);
         WindowData* t = get(topOf(hwnd));
         if (!t || !t->backBuffer || cairo_region_is_empty(t->dirty)) return;
+        // The back buffer holds the screen's pixels: each rectangle becomes the pixels it
+        // covers there.
+        double sx = 1, sy = 1;
+        cairo_surface_get_device_scale(t->backBuffer, &sx, &sy);
+        Rect all{0, 0, cairo_image_surface_get_width(t->backBuffer), cairo_image_surface_get_height(t->backBuffer)};
         int n = cairo_region_num_rectangles(t->dirty);
         for (int i = 0; i < n; ++i) {
             cairo_rectangle_int_t r;
             cairo_region_get_rectangle(t->dirty, i, &r);
-            rects.push_back(Rect{r.x, r.y, r.x + r.width, r.y + r.height});
+            Rect on = intersect(display::coverOnScreen(Rect{r.x, r.y, r.x + r.width, r.y + r.height}, sx), all);
+            if (!on.isEmpty()) rects.push_back(on);
         }
         cairo_region_destroy(t->dirty);
         t->dirty = cairo_region_create();

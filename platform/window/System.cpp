@@ -511,8 +511,7 @@ Hwnd createWindowEx(uint32_t exStyle, const char16_t* className, const char16_t*
             w.owner = parent;
             w.restoreRect = w.rect;
             w.dirty = cairo_region_create();
-            w.backBuffer = cairo_image_surface_create(CAIRO_FORMAT_RGB24, std::max(1, w.rect.width()),
-                                                      std::max(1, w.rect.height()));
+            w.backBuffer = newBackBuffer(w.rect.width(), w.rect.height());
             w.surface = disp->createSurface(w.rect);
             pushHints(&w);
             raiseTop(hwnd);

@@ -344,6 +344,10 @@ Hmonitor monitorFromPoint(Point screenPt, uint32_t flags);
 Hmonitor monitorFromRect(const Rect& screenRect, uint32_t flags);
 Hmonitor monitorFromWindow(Hwnd hwnd, uint32_t flags);
 bool getMonitorInfo(Hmonitor monitor, MonitorInfo* out);
+// The desktop's scale: how many of the screen's own pixels one pixel of the windows takes
+// (1 without a display). Every position and size the windows use is in their pixels; what
+// other programs and stored settings see in the screen's are these times the scale.
+double screenScale();
 // The rectangle of the top-level window of any program that shows at a screen point, with
 // the frame its window manager gave it; false when only the desktop is there.
 bool screenWindowRectAt(Point screenPt, Rect* out);

@@ -765,6 +765,91 @@ TEST_F(UserTest, EndsWithStatusOneWhenTheServerGoesAway) {
     std::printf("slowest end after the server went away: %d ms\n", slowest);
 }
 
+// The desktop gives its scale with the Xft.dpi resource. At 192 the window comes up twice as
+// large as at 96 with its text as legible, a control sits where it did times two (a click
+// there opens the Language menu, itself twice as large), a change of the resource while the
+// program runs is followed, and the size kept for the next start is the screen's.
+TEST_F(UserTest, TheDesktopsScaleEnlargesTheWindowAndIsFollowedWhileItRuns) {
+    if (!kn::test::onPath("xrdb")) GTEST_SKIP() << "xrdb is not available";
+    UserSession desktop;
+    desktop.newUser();
+    ASSERT_TRUE(desktop.startDesktop("2600x2200x24", "openbox"));
+    own_ = &desktop;
+    auto setDpi = [&](int dpi) {
+        return s().run({"xrdb", "-nocpp", "-merge"}, "Xft.dpi:\t" + std::to_string(dpi) + "\n").has_value();
+    };
+    auto scaledStatus = [&](const std::string& window, double k) {
+        Geometry g = origin(window);
+        const int h = int(kStatusHeight * k), w = int(kStatusWidth * k);
+        return trimmed(s().readText(g.x, g.y + g.height - h - int(k), w, h));
+    };
+    auto menuAt = [&](const std::string& window, double k, const std::string& name) {
+        EXPECT_TRUE(s().click(window, int(kMenuLanguage.x * k), int(kMenuLanguage.y * k)));
+        EXPECT_TRUE(waitPopup(name)) << "the Language menu did not open at scale " << k;
+        const std::string popup = shownPopup();
+        Geometry g = popup.empty() ? Geometry{} : s().geometry(popup).value_or(Geometry{});
+        s().key(window, "Escape");
+        EXPECT_TRUE(kn::test::waitFor([&] { return shownPopup().empty(); }, 5000)) << "the menu stayed";
+        return g;
+    };
+
+    std::string window = startWindow({}, false);
+    ASSERT_FALSE(window.empty()) << s().lastStderr();
+    ASSERT_TRUE(waitSettled(window));
+    ASSERT_TRUE(kn::test::waitFor([&] { return scaledStatus(window, 1) == "Ready"; }, 10000));
+    const Geometry one = origin(window);
+    const Geometry menuOne = menuAt(window, 1, "scale_100_menu");
+    EXPECT_FALSE(s().screenshot("scale_100").empty());
+    closeAndExpectExit(window);
+
+    ASSERT_TRUE(setDpi(192));
+    desktop.newUser(); // no stored size: the window's own, at the new scale
+    window = startWindow({}, false);
+    ASSERT_FALSE(window.empty()) << s().lastStderr();
+    ASSERT_TRUE(waitSettled(window));
+    const Geometry two = origin(window);
+    EXPECT_EQ(two.width, 2 * one.width);
+    EXPECT_EQ(two.height, 2 * one.height);
+    EXPECT_TRUE(kn::test::waitFor([&] { return scaledStatus(window, 2) == "Ready"; }, 10000))
+        << "status read at scale 2: " << scaledStatus(window, 2);
+    EXPECT_FALSE(s().screenshot("scale_200").empty());
+    const Geometry menuTwo = menuAt(window, 2, "scale_200_menu");
+    EXPECT_NEAR(menuTwo.width, 2 * menuOne.width, 6);
+    EXPECT_NEAR(menuTwo.height, 2 * menuOne.height, 6);
+
+    // 150 per cent, set while the program runs: the window follows.
+    ASSERT_TRUE(setDpi(144));
+    std::optional<Geometry> now;
+    EXPECT_TRUE(kn::test::waitFor(
+        [&] {
+            now = s().geometry(window);
+            return now && std::abs(now->width - one.width * 3 / 2) <= 1 &&
+                   std::abs(now->height - one.height * 3 / 2) <= 1;
+        },
+        10000))
+        << "at 144 the window is " << (now ? now->width : -1) << "x" << (now ? now->height : -1);
+    EXPECT_TRUE(kn::test::waitFor([&] { return scaledStatus(window, 1.5) == "Ready"; }, 10000))
+        << "status read at scale 1.5: " << scaledStatus(window, 1.5);
+    EXPECT_FALSE(s().screenshot("scale_150").empty());
+
+    // A size the user gives is kept in the screen's pixels: back at 96 the window takes as
+    // much of the screen as it did at 144.
+    ASSERT_TRUE(s().run({"xdotool", "windowsize", "--sync", window, "1200", "1050"}));
+    ASSERT_TRUE(waitSettled(window));
+    const Geometry kept = origin(window);
+    EXPECT_EQ(kept.width, 1200);
+    closeAndExpectExit(window);
+    ASSERT_TRUE(setDpi(96));
+    window = startWindow({}, false);
+    ASSERT_FALSE(window.empty()) << s().lastStderr();
+    ASSERT_TRUE(waitSettled(window));
+    const Geometry back = origin(window);
+    EXPECT_EQ(back.width, kept.width);
+    EXPECT_EQ(back.height, kept.height);
+    closeAndExpectExit(window);
+    own_ = nullptr;
+}
+
 } // namespace
 
 // ---- Input as a user gives it ---------------------------------------------------------------

@@ -1,4 +1,5 @@
 #include "platform/display/HeadlessDisplay.h"
+#include "platform/display/Scale.h"
 #include "platform/display/X11Keymap.h"
 
 #include <gtest/gtest.h>
@@ -197,4 +198,70 @@ TEST(X11Keymap, KeySymbolsGiveOnlyCharacters) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(plat::display::X11Keymap::character(c.keysym), c.expected) << std::hex << c.keysym;
+}
+
+// ---- The desktop's scale -------------------------------------------------------------------
+
+TEST(PlatformDisplayScale, TheDesktopsSettingsGiveTheScale) {
+    struct Case {
+        const char* gdk;
+        const char* qt;
+        const char* resources;
+        double scale;
+    } cases[] = {
+        {nullptr, nullptr, "", 1.0},
+        {nullptr, nullptr, "Xft.dpi:\t96\n", 1.0},
+        {nullptr, nullptr, "Xft.antialias:\t1\nXft.dpi:\t192\nXft.hinting:\t1\n", 2.0},
+        {nullptr, nullptr, "Xft.dpi: 144", 1.5},
+        {nullptr, nullptr, "*Xft.dpi:\t120\n", 1.25},
+        {nullptr, nullptr, "Xft.dpi:\t90\n", 1.0},          // a little under 96: no change
+        {nullptr, nullptr, "Xft.dpi:\t100\n", 1.0},         // a little over: the nearest quarter
+        {nullptr, nullptr, "Xft.dpi:\t48\n", 1.0},          // never smaller than the toolkit's own
+        {nullptr, nullptr, "Xft.dpi:\t9600\n", kMaxScale},  // nor absurdly large
+        {nullptr, nullptr, "Xft.dpi:\tlots\n", 1.0},        // not a number
+        {nullptr, nullptr, "Xft.dpi:\t192\nXft.dpi:\t144\n", 1.5}, // the last line wins
+        {nullptr, nullptr, "XTerm*Xft.dpiX:\t192\n", 1.0},  // another resource
+        {"2", nullptr, "Xft.dpi:\t96\n", 2.0},              // the variables win over the resources
+        {nullptr, "1.5", "Xft.dpi:\t192\n", 1.5},
+        {"2", "3", "", 2.0},                                // GDK_SCALE first
+        {"0", "1.75", "", 1.75},                            // a useless GDK_SCALE is passed over
+        {"x", nullptr, "Xft.dpi:\t192\n", 2.0},             // and so are words
+        {"", nullptr, "Xft.dpi:\t144\n", 1.5},
+    };
+    for (const Case& c : cases) {
+        double s = scaleFromEnvironment(c.gdk, c.qt);
+        if (s <= 0) s = scaleFromResources(c.resources);
+        EXPECT_EQ(tidyScale(s), c.scale) << (c.gdk ? c.gdk : "-") << " " << (c.qt ? c.qt : "-") << " "
+                                         << c.resources;
+    }
+}
+
+TEST(PlatformDisplayScale, RectanglesGoToTheScreenAndBack) {
+    struct Case {
+        double scale;
+        Rect toolkit;
+        Rect screen; // toScreen
+        Rect cover;  // coverOnScreen
+    } cases[] = {
+        {1.0, {3, 4, 10, 20}, {3, 4, 10, 20}, {3, 4, 10, 20}},
+        {2.0, {3, 4, 10, 20}, {6, 8, 20, 40}, {6, 8, 20, 40}},
+        {1.5, {3, 4, 10, 21}, {5, 6, 15, 32}, {4, 6, 15, 32}},
+        {1.25, {-8, 0, 1, 1}, {-10, 0, 1, 1}, {-10, 0, 2, 2}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(toScreen(c.toolkit, c.scale), c.screen) << c.scale;
+        EXPECT_EQ(coverOnScreen(c.toolkit, c.scale), c.cover) << c.scale;
+        // Back from the screen, a place and size come out as they went in.
+        EXPECT_EQ(fromScreen(toScreen(c.toolkit, c.scale), c.scale), c.toolkit) << c.scale;
+        // What a screen rectangle touches holds the toolkit rectangle it came from.
+        Rect back = coverFromScreen(c.cover, c.scale);
+        EXPECT_LE(back.left, c.toolkit.left);
+        EXPECT_LE(back.top, c.toolkit.top);
+        EXPECT_GE(back.right, c.toolkit.right);
+        EXPECT_GE(back.bottom, c.toolkit.bottom);
+    }
+    // A screen pixel belongs to the toolkit pixel that holds it, on either side of zero.
+    EXPECT_EQ(pointFromScreen(3, 2.0), 1);
+    EXPECT_EQ(pointFromScreen(-1, 2.0), -1);
+    EXPECT_EQ(pointFromScreen(14, 1.5), 9);
 }

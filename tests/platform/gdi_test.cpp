@@ -1,7 +1,9 @@
 #include "platform/gdi/Gdi.h"
+#include "platform/gdi/Surface.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -593,4 +595,119 @@ TEST(PlatformGdi, JpegPicturesDecodeAndBadDataIsRefused) {
     }
     EXPECT_FALSE(decodeJpeg(nullptr, 0, &extent, &argb));
     EXPECT_FALSE(decodeJpeg(banner.data(), banner.size(), &extent, nullptr));
+}
+
+// ---- Drawing on a scaled screen ----------------------------------------------------------
+
+namespace {
+
+// A back buffer as a window has it on a screen of scale `k`: `w` x `h` of the drawing's
+// pixels, k times as many of its own, white.
+struct ScaledBuffer {
+    cairo_surface_t* surface;
+    Hdc dc;
+    double k;
+    ScaledBuffer(int32_t w, int32_t h, double scale) : k(scale) {
+        surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, int32_t(w * k), int32_t(h * k));
+        cairo_surface_set_device_scale(surface, k, k);
+        dc = createSurfaceDc(surface, Point{}, nullptr);
+        fillSolidRect(dc, Rect{0, 0, w, h}, kWhite);
+    }
+    ~ScaledBuffer() {
+        deleteSurfaceDc(dc);
+        cairo_surface_destroy(surface);
+    }
+    // The buffer's own pixel, 0x00RRGGBB.
+    uint32_t at(int32_t x, int32_t y) {
+        cairo_surface_flush(surface);
+        const uint8_t* row = cairo_image_surface_get_data(surface) + ptrdiff_t(y) * cairo_image_surface_get_stride(surface);
+        uint32_t v;
+        std::memcpy(&v, row + x * 4, 4);
+        return v & 0xFFFFFF;
+    }
+    // Rows of the buffer's own pixels that hold anything but white.
+    int32_t inkRows() {
+        int32_t rows = 0;
+        for (int32_t y = 0; y < cairo_image_surface_get_height(surface); ++y)
+            for (int32_t x = 0; x < cairo_image_surface_get_width(surface); ++x)
+                if (at(x, y) != 0xFFFFFF) {
+                    ++rows;
+                    break;
+                }
+        return rows;
+    }
+};
+
+} // namespace
+
+TEST(PlatformGdi, FillsOnAScaledBufferCoverTheirPixelsTimesTheScale) {
+    ScaledBuffer b(20, 10, 2.0);
+    Rect box;
+    getClipBox(b.dc, &box);
+    EXPECT_EQ(box, (Rect{0, 0, 20, 10})); // the context speaks the drawing's pixels
+    fillSolidRect(b.dc, Rect{1, 1, 3, 3}, kBlack);
+    EXPECT_EQ(b.at(1, 1), 0xFFFFFFu);
+    EXPECT_EQ(b.at(2, 2), 0u);
+    EXPECT_EQ(b.at(5, 5), 0u);
+    EXPECT_EQ(b.at(6, 6), 0xFFFFFFu);
+    EXPECT_EQ(getPixel(b.dc, 2, 2), kBlack);
+    EXPECT_EQ(getPixel(b.dc, 3, 3), kWhite);
+}
+
+TEST(PlatformGdi, BlitsOntoAScaledBufferStaySharpOrAreScaledWhole) {
+    // A bitmap made for the scaled context has its resolution: a line one drawing pixel
+    // high lands on exactly two rows of the buffer, black, with white around.
+    ScaledBuffer b(20, 10, 2.0);
+    Hdc mem = createCompatibleDc(b.dc);
+    Hbitmap bmp = createCompatibleBitmap(b.dc, 10, 5);
+    ASSERT_NE(bmp, nullptr);
+    Size size;
+    ASSERT_TRUE(getBitmapSize(bmp, &size));
+    EXPECT_EQ(size.cx, 10);
+    EXPECT_EQ(size.cy, 5);
+    selectBitmap(mem, bmp);
+    fillSolidRect(mem, Rect{0, 0, 10, 5}, kWhite);
+    fillSolidRect(mem, Rect{0, 2, 10, 3}, kBlack);
+    EXPECT_TRUE(bitBlt(b.dc, 0, 0, 10, 5, mem, 0, 0, SRCCOPY));
+    EXPECT_EQ(b.at(4, 3), 0xFFFFFFu);
+    EXPECT_EQ(b.at(4, 4), 0u);
+    EXPECT_EQ(b.at(4, 5), 0u);
+    EXPECT_EQ(b.at(4, 6), 0xFFFFFFu);
+    deleteDc(mem);
+    deleteBitmap(bmp);
+
+    // A picture of plain pixels is drawn at its size in the drawing's pixels, which is
+    // twice its own, with no pale seam along its edges.
+    ScaledBuffer c(20, 10, 2.0);
+    void* bits = nullptr;
+    Hbitmap pic = createDibSection(4, -4, &bits);
+    ASSERT_NE(pic, nullptr);
+    std::fill_n(static_cast<uint32_t*>(bits), 16, 0x000000FFu);
+    Hdc src = createCompatibleDc(nullptr);
+    selectBitmap(src, pic);
+    EXPECT_TRUE(bitBlt(c.dc, 2, 2, 4, 4, src, 0, 0, SRCCOPY));
+    EXPECT_EQ(c.at(3, 3), 0xFFFFFFu);
+    EXPECT_EQ(c.at(4, 4), 0xFFu);
+    EXPECT_EQ(c.at(11, 11), 0xFFu);
+    EXPECT_EQ(c.at(12, 12), 0xFFFFFFu);
+    deleteDc(src);
+    deleteBitmap(pic);
+}
+
+TEST(PlatformGdi, TextOnAScaledBufferIsDrawnAtTheBuffersResolution) {
+    // The same text at scale 1 and 2: at 2 its glyphs take about twice as many of the
+    // buffer's rows, drawn from the font at that size.
+    Hfont font = dialogFont(-13);
+    auto rows = [&](double k) {
+        ScaledBuffer b(80, 20, k);
+        selectFont(b.dc, font);
+        setBkMode(b.dc, TRANSPARENT);
+        Rect r{0, 0, 80, 20};
+        drawText(b.dc, u"Hxg", -1, &r, DT_LEFT | DT_TOP | DT_SINGLELINE);
+        return b.inkRows();
+    };
+    int32_t one = rows(1.0), two = rows(2.0);
+    ASSERT_GT(one, 5);
+    EXPECT_NEAR(two, 2 * one, 3);
+    deleteFont(font);
 }

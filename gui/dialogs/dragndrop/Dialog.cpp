@@ -503,8 +503,12 @@ bool Dialog::storedViewSize(bool compact, int32_t* width, int32_t* height) {
         // A size no screen can show (an edited or stale value) gives the default.
         int32_t vw = plat::window::getSystemMetrics(plat::SM_CXVIRTUALSCREEN);
         int32_t vh = plat::window::getSystemMetrics(plat::SM_CYVIRTUALSCREEN);
-        if (IWindowSettings::isUsableExtent(sw, vw) &&
-            store_->getInt32(section.c_str(), compact ? kSmallWidth : kLargeWidth, -1) == sw) {
+        // What is stored is in the screen's pixels; a default is the window's own.
+        bool widthStored = store_->getInt32(section.c_str(), compact ? kSmallWidth : kLargeWidth, -1) == sw;
+        if (widthStored) sw = IWindowSettings::fromStoredPixels(sw);
+        if (store_->getInt32(section.c_str(), compact ? kSmallHeight : kLargeHeight, -1) == sh)
+            sh = IWindowSettings::fromStoredPixels(sh);
+        if (IWindowSettings::isUsableExtent(sw, vw) && widthStored) {
             w = sw;
             stored = true;
         }
@@ -525,8 +529,8 @@ void Dialog::storeViewSize() {
     }
     if (w <= 0 || h <= 0) return;
     std::u16string section = windowSettings_->sectionPath(u"View");
-    store_->setInt32(section.c_str(), compact_ ? kSmallWidth : kLargeWidth, w);
-    store_->setInt32(section.c_str(), compact_ ? kSmallHeight : kLargeHeight, h);
+    store_->setInt32(section.c_str(), compact_ ? kSmallWidth : kLargeWidth, IWindowSettings::toStoredPixels(w));
+    store_->setInt32(section.c_str(), compact_ ? kSmallHeight : kLargeHeight, IWindowSettings::toStoredPixels(h));
 }
 
 void Dialog::rememberRestoredSize() {
