@@ -73,12 +73,21 @@ std::string makeToken() {
     return text;
 }
 
+// A bus text must be UTF-8; a name taken from a file's name need not be. Bytes that are not
+// become U+FFFD (the name is only offered: the user sees and may change it).
+std::string busText(const std::string& text) {
+    gchar* valid = g_utf8_make_valid(text.data(), static_cast<gssize>(text.size()));
+    std::string result(valid);
+    g_free(valid);
+    return result;
+}
+
 GVariant* filterVariant(const Filter& filter) {
     GVariantBuilder patterns;
     g_variant_builder_init(&patterns, G_VARIANT_TYPE("a(us)"));
     for (const std::string& pattern : filter.patterns)
-        g_variant_builder_add(&patterns, "(us)", 0u, pattern.c_str());  // 0: a glob pattern
-    return g_variant_new("(sa(us))", filter.name.c_str(), &patterns);
+        g_variant_builder_add(&patterns, "(us)", 0u, busText(pattern).c_str());  // 0: a glob pattern
+    return g_variant_new("(sa(us))", busText(filter.name).c_str(), &patterns);
 }
 
 // The OpenFile or SaveFile call's parameters: (parent_window, title, options).
@@ -91,7 +100,7 @@ GVariant* callParameters(const Request& request, const std::string& token) {
     if (request.kind == Kind::OpenFolder)
         g_variant_builder_add(&options, "{sv}", "directory", g_variant_new_boolean(TRUE));
     if (request.kind == Kind::SaveFile && !request.suggestedName.empty())
-        g_variant_builder_add(&options, "{sv}", "current_name", g_variant_new_string(request.suggestedName.c_str()));
+        g_variant_builder_add(&options, "{sv}", "current_name", g_variant_new_string(busText(request.suggestedName).c_str()));
     if (!request.folder.empty())
         g_variant_builder_add(&options, "{sv}", "current_folder", g_variant_new_bytestring(request.folder.c_str()));
     if (!request.filters.empty() && request.kind != Kind::OpenFolder) {
@@ -102,7 +111,8 @@ GVariant* callParameters(const Request& request, const std::string& token) {
         // The first type is the one shown first, as a helper program shows it.
         g_variant_builder_add(&options, "{sv}", "current_filter", filterVariant(request.filters.front()));
     }
-    return g_variant_new("(ssa{sv})", parentWindowText(request.parentXid).c_str(), request.title.c_str(), &options);
+    return g_variant_new("(ssa{sv})", parentWindowText(request.parentXid).c_str(), busText(request.title).c_str(),
+                         &options);
 }
 
 // The FileChooser version the portal offers; 0 when it cannot be read.

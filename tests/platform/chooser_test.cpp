@@ -654,6 +654,13 @@ TEST_F(PlatformChooserPortal, RequestsCarryTheirOptionsAndAnswersComeBackAsPaths
     folder.parentXid = 0x400001;
     folder.folder = "/srv/media";
     const std::string mediaFilter = "('Media', [(0, '*.mkv'), (0, '*.mp4')])";
+    // A name made from a file's name need not be UTF-8; the bus only carries UTF-8.
+    Request foreign;
+    foreign.kind = Kind::SaveFile;
+    foreign.title = "Save \xe9";
+    foreign.suggestedName = "caf\xe9 \xff.txt";
+    foreign.folder = "/srv/\xe9t\xe9";
+    foreign.filters = {{"Text \xff", {"*.t\xfft"}}};
     Case cases[] = {
         {"open", open, "OpenFile",
          {{"modal", "true"},
@@ -666,6 +673,12 @@ TEST_F(PlatformChooserPortal, RequestsCarryTheirOptionsAndAnswersComeBackAsPaths
           {"current_name", "'my report.html'"},
           {"filters", "[('Text', [(0, '*.txt')]), ('Web page', [(0, '*.html'), (0, '*.htm')])]"},
           {"current_filter", "('Text', [(0, '*.txt')])"}}},
+        {"names that are not UTF-8", foreign, "SaveFile",
+         {{"modal", "true"},
+          {"current_name", "'caf\uFFFD \uFFFD.txt'"},
+          {"current_folder", "b'/srv/\\351t\\351'"},
+          {"filters", "[('Text \uFFFD', [(0, '*.t\uFFFDt')])]"},
+          {"current_filter", "('Text \uFFFD', [(0, '*.t\uFFFDt')])"}}},
     };
     for (const Case& c : cases) {
         TestPortal portal(bus_->address(), TestPortal::Answer::Uris,
@@ -679,7 +692,10 @@ TEST_F(PlatformChooserPortal, RequestsCarryTheirOptionsAndAnswersComeBackAsPaths
         ASSERT_EQ(calls.size(), 1u) << c.what;
         const TestPortal::Call& call = calls[0];
         EXPECT_EQ(call.method, c.method) << c.what;
-        EXPECT_EQ(call.title, c.request.title) << c.what;
+        EXPECT_TRUE(g_utf8_validate(call.title.c_str(), -1, nullptr)) << c.what;
+        if (g_utf8_validate(c.request.title.c_str(), -1, nullptr)) {
+            EXPECT_EQ(call.title, c.request.title) << c.what;
+        }
         EXPECT_EQ(call.parentWindow, detail::parentWindowText(c.request.parentXid)) << c.what;
         std::map<std::string, std::string> options = call.options;
         ASSERT_EQ(options.count("handle_token"), 1u) << c.what;
