@@ -29,6 +29,13 @@ constexpr int32_t kReleaseDate = 500020;
 constexpr int32_t kDonationQuestion = 500089;
 constexpr int32_t kDonationLink = 500090;
 constexpr int32_t kDonationUrl = 500100;
+// The File menu, and the message shown when no file chooser can be shown.
+constexpr int32_t kFileMenu = 605000;
+constexpr int32_t kOpenFiles = 605100;
+constexpr int32_t kOpenFolder = 605200;
+constexpr int32_t kSaveReport = 605300;
+constexpr int32_t kQuit = 605900;
+constexpr int32_t kNoFileChooser = 605950;
 // The drop frame's message for an output folder that cannot be read; may be empty.
 constexpr int32_t kFolderError = 608299;
 // The window options menu and the status texts.
@@ -150,7 +157,8 @@ constexpr int32_t kUsedTextIds[] = {
     kSampleFormatDouble, kFileNameAndSize, kContainer, kMetadata, kVideo, kAudio, kData, kSubTitle,
     kAttachment, kUnknownType, kNoValue, kSummaryCheck, kStream, kType, kCodecShortName, kCodecLongName,
     kCodecTag, kCodecTagString, kCodecTimeBase, kTimeBase, kRealFrameRate, kAverageFrameRate, kFrameCount,
-    kWidth, kHeight, kHasBFrames, kYes, kNo, kStatusDropCut,
+    kWidth, kHeight, kHasBFrames, kYes, kNo, kStatusDropCut, kFileMenu, kOpenFiles, kOpenFolder, kSaveReport,
+    kQuit, kNoFileChooser,
 };
 
 } // namespace s::lang::ids

@@ -162,6 +162,15 @@ std::string openableAddress(const std::string& address) {
     return resolved;
 }
 
+void resetChildSignals(posix_spawnattr_t* attr, short flags) {
+    sigset_t none, all;
+    sigemptyset(&none);
+    sigfillset(&all);
+    posix_spawnattr_setsigmask(attr, &none);
+    posix_spawnattr_setsigdefault(attr, &all);
+    posix_spawnattr_setflags(attr, static_cast<short>(flags | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF));
+}
+
 bool openAddress(const std::string& address) {
     std::string target = openableAddress(address);
     if (target.empty()) return false;
@@ -178,12 +187,7 @@ bool openAddress(const std::string& address) {
     for (int fd = 0; fd <= 2; ++fd)
         posix_spawn_file_actions_addopen(&files, fd, "/dev/null", fd == 0 ? O_RDONLY : O_WRONLY, 0);
     posix_spawn_file_actions_addclosefrom_np(&files, 3);
-    sigset_t none, all;
-    sigemptyset(&none);
-    sigfillset(&all);
-    posix_spawnattr_setsigmask(&attr, &none);
-    posix_spawnattr_setsigdefault(&attr, &all);
-    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    resetChildSignals(&attr, POSIX_SPAWN_SETSID);
     pid_t pid = 0;
     int failed = ::posix_spawnp(&pid, prog, &files, &attr, argv, environ);
     posix_spawn_file_actions_destroy(&files);

@@ -2,6 +2,7 @@
 // The running program and its surroundings: program path, process list, the user's interface
 // language, the system version, opening an address with the desktop's handler.
 #include <cstdint>
+#include <spawn.h>
 #include <string>
 #include <vector>
 
@@ -65,6 +66,10 @@ struct KernelVersion {
     std::string release;  // the kernel's release text
 };
 const KernelVersion& kernelVersion();
+
+// Makes a child that `attr` starts begin with no signal blocked and every signal handled the
+// default way, whatever this process blocks or ignores; `flags` are further POSIX_SPAWN_* flags.
+void resetChildSignals(posix_spawnattr_t* attr, short flags = 0);
 
 // Hands a web or mail address, or an existing file or folder, to the desktop's handler
 // (xdg-open, started without a shell, its output discarded). Only http, https and mailto

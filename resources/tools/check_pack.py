@@ -92,6 +92,12 @@ ENTRIES = [
  (500090, "Please support us via donation.", None),
  (500100, SITE + "donate/", "The donation page. Not translated."),
  (500102, "Thank you for your support!", None),
+ (605000, "File", "The File menu."),
+ (605100, "Open Files…", "File menu: choose files to show. Keep the ellipsis: a dialog follows."),
+ (605200, "Open Folder…", "File menu: choose a folder whose media files are shown."),
+ (605300, "Save Report…", "File menu: save the report of the files shown."),
+ (605900, "Quit", "File menu: end the program."),
+ (605950, "No file chooser can be shown. Install the desktop portal (xdg-desktop-portal with a back end such as xdg-desktop-portal-gtk), zenity or kdialog.", "Message box when neither the desktop portal nor a helper program can show a file chooser. Keep the program names."),
  (608299, "The output folder cannot be read.", None),
  (609000, "View", None),
  (609100, "Keep on Top", None),
@@ -190,7 +196,7 @@ ENTRIES = [
  (2005340, "No", None),
 ]
 # Names inside a text that every language keeps as they are.
-KEEP = {500030: "GNU GPL"}
+KEEP = {500030: ("GNU GPL",), 605950: ("xdg-desktop-portal", "xdg-desktop-portal-gtk", "zenity", "kdialog")}
 # Texts that are the same in every language (names, addresses, numbers).
 SAME = {100000, 101000, 108000, 108200, 108500, 300000, 500000, 500003, 500004, 500010, 500020, 500100}
 # What every partial language translates: every text but the names, addresses and numbers that
@@ -312,8 +318,9 @@ def main():
             for number in re.findall(r'\d+(?:\.\d+)?', e):
                 if number not in t:
                     error(where + ': keep the number %s' % number)
-            if i in KEEP and KEEP[i] not in t:
-                error(where + ': keep %r' % KEEP[i])
+            for name in KEEP.get(i, ()):
+                if name not in t:
+                    error(where + ': keep %r' % name)
             if i in SAME and t != e:
                 error(where + ': this text is the same in every language')
 
