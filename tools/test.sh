@@ -34,7 +34,8 @@ export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 run_suite test -DCMAKE_BUILD_TYPE=RelWithDebInfo
 run_suite asan -DCMAKE_BUILD_TYPE=Debug -DKN_SANITIZE=ON -DKN_BENCH=OFF
 # Its own folder, so that a developer's build-rel keeps the options it was configured with.
-build_only release-check -DCMAKE_BUILD_TYPE=Release
+# The programs and benchmarks: the tests were compiled optimised already, in the first build.
+build_only release-check -DCMAKE_BUILD_TYPE=Release -DKN_TESTS=OFF
 
 # ThreadSanitizer over the test programs whose code runs threads: core's threads, the
 # platform's threads, windows, display and interface threads, the file chooser's thread, the
