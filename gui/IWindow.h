@@ -48,8 +48,9 @@ class IWindow {
         kLeftUp = 25,        //
         kTimer = 26,         //
         kClipboardChanged = 27,
+        kShortcut = 28, // a key of addShortcut was pressed: getLastShortcut()
     };
-    static constexpr int32_t kEventCount = 27;
+    static constexpr int32_t kEventCount = 28;
 
     virtual ~IWindow() = default;
 

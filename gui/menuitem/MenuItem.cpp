@@ -17,6 +17,7 @@ void MenuItem::reset() {
     commandId_ = -1;
     checked_ = radioMarked_ = separator_ = false;
     tag_ = 0;
+    shortcut_ = u"";
 }
 
 MenuItem* MenuItem::newMenuItem(int32_t textId, lang::Localizer* langPack, int32_t commandId, bool checked) {
@@ -43,7 +44,13 @@ MenuItem* MenuItem::newSeparator() {
 }
 
 const char16_t* MenuItem::displayText() {
-    if (textId_ != -1 && langPack_) label_->assign(langPack_->textOf(textId_));
+    if (textId_ != -1 && langPack_) {
+        label_->assign(langPack_->textOf(textId_));
+        if (*shortcut_) {
+            label_->append(u"\t");
+            label_->append(shortcut_);
+        }
+    }
     return label_->cStr();
 }
 

@@ -42,6 +42,9 @@ class MenuItem : public base::IObject, public virtual thread::IPoolable {
     bool isRadioMarked() const { return radioMarked_; }
     void setRadioMarked(bool marked) { radioMarked_ = marked; }
     bool isSeparator() const { return separator_; }
+    // The key that gives the command from anywhere in the window ("Ctrl+O"), shown at the
+    // right end of the item; the same in every language.
+    void setShortcutText(const char16_t* text) { shortcut_ = text ? text : u""; }
     int32_t tag() const { return tag_; }
     void setTag(int32_t tag) { tag_ = tag; }
 
@@ -54,6 +57,7 @@ class MenuItem : public base::IObject, public virtual thread::IPoolable {
     bool radioMarked_ = false;
     bool separator_ = false;
     int32_t tag_ = 0;
+    const char16_t* shortcut_ = u"";
 };
 
 } // namespace s::gui::menuitem

@@ -19,6 +19,11 @@ bool UIThread::initInstance() {
     return created;
 }
 
+bool UIThread::preTranslateMessage(plat::window::Msg& msg) {
+    Window* window = window_.load();
+    return window && window->takeShortcut(msg);
+}
+
 int32_t UIThread::exitInstance() {
     if (Window* window = window_.load()) window->destroyOnThread();
     return InterfaceThread::exitInstance();

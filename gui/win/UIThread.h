@@ -28,6 +28,8 @@ class UIThread : public plat::framework::InterfaceThread {
 
     bool initInstance() override;
     int32_t exitInstance() override;
+    // The window's keyboard shortcuts come before the control that has the keyboard.
+    bool preTranslateMessage(plat::window::Msg& msg) override;
 
   private:
     std::atomic<Window*> window_{nullptr};

@@ -375,6 +375,28 @@ void Window::addListener(int32_t event, events::IEventListener* listener) {
     listeners_[event].push_back(listener);
 }
 
+void Window::addShortcut(uint32_t modifiers, uint32_t virtualKey, int32_t id) {
+    if (sentToOwnThread([&] { addShortcut(modifiers, virtualKey, id); })) return;
+    state_.shortcuts.push_back(State::Shortcut{modifiers, virtualKey, id});
+}
+
+bool Window::takeShortcut(const plat::window::Msg& msg) {
+    if (state_.shortcuts.empty() || !handle()) return false;
+    if (msg.message != plat::WM_KEYDOWN && msg.message != plat::WM_SYSKEYDOWN) return false;
+    // Only keys meant for this window or a control inside it.
+    if (msg.hwnd != handle() && !w::isChild(handle(), msg.hwnd)) return false;
+    auto down = [](int32_t vk) { return (w::getKeyState(vk) & 0x8000) != 0; };
+    uint32_t held = (down(plat::VK_CONTROL) ? plat::MOD_CONTROL : 0u) | (down(plat::VK_SHIFT) ? plat::MOD_SHIFT : 0u) |
+                    (down(plat::VK_MENU) ? plat::MOD_ALT : 0u);
+    for (const State::Shortcut& s : state_.shortcuts)
+        if (s.virtualKey == uint32_t(msg.wParam) && s.modifiers == held) {
+            state_.lastShortcut = s.id;
+            raise(kShortcut);
+            return true;
+        }
+    return false;
+}
+
 void Window::raise(int32_t event) {
     // A copy: a listener may add listeners while it is told, and other threads may too.
     std::vector<events::IEventListener*> list;

@@ -199,6 +199,14 @@ class Window : public Box, public IWindow, public lang::ILangListener {
     void setMinHeight(int32_t h) { state_.minHeight = h; }
     void setKeepMinSize(bool width, bool height) { frame_.setKeepMinSize(width, height); }
     int32_t getLastKey() const { return state_.lastKey; }
+    // Keyboard shortcuts of the window: `virtualKey` with exactly the `modifiers` held
+    // (plat::MOD_CONTROL, MOD_SHIFT, MOD_ALT), pressed while the keyboard is in the window
+    // or any control of it, raises event 28 with `id` instead of reaching the control. Any
+    // thread (added on the window's).
+    void addShortcut(uint32_t modifiers, uint32_t virtualKey, int32_t id);
+    int32_t getLastShortcut() const { return state_.lastShortcut; }
+    // The window's thread, from its message loop: true when `msg` was one of the shortcuts.
+    bool takeShortcut(const plat::window::Msg& msg);
     // Lines the wheel turned (negative towards the user), valid while event 14 is raised.
     int32_t getWheelLines() const override { return state_.wheelLines; }
 
@@ -364,6 +372,13 @@ class Window : public Box, public IWindow, public lang::ILangListener {
         IconSlot smallIcon, largeIcon;
         int32_t minWidth = -1, minHeight = -1;
         int32_t lastKey = 0;
+        struct Shortcut {
+            uint32_t modifiers;
+            uint32_t virtualKey;
+            int32_t id;
+        };
+        std::vector<Shortcut> shortcuts;
+        int32_t lastShortcut = 0;
         int32_t requestValues[4] = {0, 0, 0, 0};
         int32_t requestResult = 0;
         int32_t wheelLines = 0;

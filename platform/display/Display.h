@@ -178,6 +178,9 @@ class Display {
     // The frame the window manager draws around a surface: the thickness of each side.
     // Any thread.
     virtual Rect frameExtents(SurfaceId) const { return Rect{}; }
+    // The number other programs know the surface by (an X window's id), to name it as the
+    // parent of their dialogs; 0 when there is none. Any thread.
+    virtual uint64_t nativeId(SurfaceId) const { return 0; }
     // The pictures of a surface's icon, in every size it has (empty: none). Any thread.
     virtual void setIcons(SurfaceId, const std::vector<IconImage>&) {}
     // Takes a key with modifiers (1 Alt, 2 Control, 4 Shift, 8 Win) on the whole display:

@@ -53,6 +53,7 @@ class X11Display : public Display {
     // Whether a window manager runs (its check window names itself): it then moves and sizes
     // windows on request. Any thread.
     bool hasWindowManager() const { return wm_.load(); }
+    uint64_t nativeId(SurfaceId id) const override;
     void setIcons(SurfaceId id, const std::vector<IconImage>& icons) override;
     bool grabPointer(SurfaceId id, CursorShape shape) override;
     void ungrabPointer(SurfaceId id) override;

@@ -51,6 +51,12 @@ int32_t X11Display::surfaceCount() const {
     return int32_t(surfaces_.size());
 }
 
+uint64_t X11Display::nativeId(SurfaceId id) const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    const Surface* s = find(id);
+    return s ? uint64_t(s->window) : 0;
+}
+
 Rect X11Display::frameExtents(SurfaceId id) const {
     std::lock_guard<std::mutex> lock(mutex_);
     const Surface* s = find(id);

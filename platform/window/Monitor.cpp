@@ -80,6 +80,17 @@ double screenScale() {
     return d ? d->scale() : 1.0;
 }
 
+uint64_t nativeIdOf(Hwnd hwnd) {
+    display::SurfaceId id = 0;
+    {
+        std::lock_guard<std::mutex> lock(state().mutex);
+        WindowData* w = get(topOf(hwnd));
+        if (w) id = w->surface;
+    }
+    display::Display* d = displayOf();
+    return d && id ? d->nativeId(id) : 0;
+}
+
 bool getMonitorInfo(Hmonitor monitor, MonitorInfo* out) {
     auto all = monitors();
     size_t index = size_t(reinterpret_cast<uintptr_t>(monitor));

@@ -348,6 +348,9 @@ bool getMonitorInfo(Hmonitor monitor, MonitorInfo* out);
 // (1 without a display). Every position and size the windows use is in their pixels; what
 // other programs and stored settings see in the screen's are these times the scale.
 double screenScale();
+// The number other programs know a window's top-level window by on the screen (its X
+// window's id), to name it as the parent of their dialogs; 0 when there is none.
+uint64_t nativeIdOf(Hwnd hwnd);
 // The rectangle of the top-level window of any program that shows at a screen point, with
 // the frame its window manager gave it; false when only the desktop is there.
 bool screenWindowRectAt(Point screenPt, Rect* out);

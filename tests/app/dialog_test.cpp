@@ -55,6 +55,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string>
 #include <sys/stat.h>
@@ -337,10 +338,11 @@ TEST_F(DialogTest, StartsWithTheDefaultsOfAUserWhoChangedNothing) {
     EXPECT_TRUE(bar->isChecked(Frame::kCommandEasyDrag));
     EXPECT_TRUE(bar->isChecked(Frame::kCommandMiddleClickClose));
     EXPECT_TRUE(dialog_->getKeepOnTopCheck()->isChecked());
-    ASSERT_EQ(bar->entryCount(), 3);
-    EXPECT_EQ(u8(bar->labelAt(0)), "View");
-    EXPECT_EQ(u8(bar->labelAt(1)), "Language");
-    EXPECT_EQ(u8(bar->labelAt(2)), "About");
+    ASSERT_EQ(bar->entryCount(), 4);
+    EXPECT_EQ(u8(bar->labelAt(0)), "File");
+    EXPECT_EQ(u8(bar->labelAt(1)), "View");
+    EXPECT_EQ(u8(bar->labelAt(2)), "Language");
+    EXPECT_EQ(u8(bar->labelAt(3)), "About");
     EXPECT_FALSE(dialog_->isProgressShown());
     screenshot("dialog_empty");
 }
@@ -437,6 +439,80 @@ TEST_F(DialogTest, FilesDraggedFromTheDesktopAreTakenOnTheDropBoxAndTheInformati
     dialog_->getWindow()->onSecondInstance({other});
     ASSERT_TRUE(eventually([&] { return dialog_->runsEnded() > runs; }));
     EXPECT_EQ(valueOf(kRowFileName), "handed.mp4");
+}
+
+// The File menu: Ctrl+O and Open Folder ask the desktop's chooser (here a zenity of the
+// test's own, with no session bus to find a portal on) and take what it answers as a drop;
+// with no chooser at all a message says what to install; Ctrl+Q closes the window.
+TEST_F(DialogTest, TheFileMenuOpensWhatTheDesktopsChooserGivesAndQuits) {
+    const std::string& clip = sampleClip();
+    ASSERT_FALSE(clip.empty());
+    const std::string bin = home_ + "/bin";
+    fs::create_directories(bin);
+    const std::string args = home_ + "/zenity-args";
+    {
+        std::ofstream stub(bin + "/zenity");
+        stub << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" << args << "'\nprintf '%s\\n' '" << clip
+             << "'\n";
+    }
+    fs::permissions(bin + "/zenity", fs::perms::owner_all);
+    struct SavedVariable {
+        std::string name;
+        std::optional<std::string> value;
+        explicit SavedVariable(const char* n) : name(n) {
+            if (const char* v = std::getenv(n)) value = v;
+        }
+        ~SavedVariable() {
+            if (value) ::setenv(name.c_str(), value->c_str(), 1);
+            else ::unsetenv(name.c_str());
+        }
+    } path("PATH"), bus("DBUS_SESSION_BUS_ADDRESS"), runtime("XDG_RUNTIME_DIR");
+    ::setenv("PATH", bin.c_str(), 1);
+    ::unsetenv("DBUS_SESSION_BUS_ADDRESS");
+    ::setenv("XDG_RUNTIME_DIR", home_.c_str(), 1);
+
+    ASSERT_NE(openDialog(), nullptr);
+    auto* file = dialog_->getFileMenu();
+    ASSERT_NE(file, nullptr);
+    int32_t runs = dialog_->runsEnded();
+    w::setActiveWindow(dialog_->getWindow()->handle());
+    display_->injectKey(plat::VK_CONTROL, true);
+    display_->injectKey('O', true);
+    display_->injectKey('O', false);
+    display_->injectKey(plat::VK_CONTROL, false);
+    ASSERT_TRUE(eventually([&] { return dialog_->runsEnded() > runs; })) << "Ctrl+O opened nothing";
+    EXPECT_EQ(valueOf(kRowFileName), "clip.mp4");
+    std::ifstream given(args);
+    std::string all((std::istreambuf_iterator<char>(given)), std::istreambuf_iterator<char>());
+    EXPECT_NE(all.find("--file-selection"), std::string::npos) << all;
+    EXPECT_NE(all.find("--multiple"), std::string::npos) << all;
+    EXPECT_NE(all.find("Open Files"), std::string::npos) << all;
+
+    // No chooser anywhere: the message names what to install.
+    fs::remove(bin + "/zenity");
+    std::mutex textMutex;
+    std::string shown;
+    std::atomic<int> boxes{0};
+    plat::controls::setMessageBoxScript([&](const plat::controls::MessageBoxShown& box) {
+        {
+            std::lock_guard<std::mutex> lock(textMutex);
+            shown = u8(box.text);
+        }
+        ++boxes;
+        return plat::IDOK;
+    });
+    command(Frame::kCommandOpenFolder);
+    ASSERT_TRUE(eventually([&] { return boxes == 1; })) << "no message";
+    {
+        std::lock_guard<std::mutex> lock(textMutex);
+        EXPECT_NE(shown.find("zenity"), std::string::npos) << shown;
+    }
+
+    display_->injectKey(plat::VK_CONTROL, true);
+    display_->injectKey('Q', true);
+    display_->injectKey('Q', false);
+    display_->injectKey(plat::VK_CONTROL, false);
+    EXPECT_TRUE(eventually([&] { return dialog_->getWindow()->isClosed(); })) << "Ctrl+Q left the window open";
 }
 
 TEST_F(DialogTest, KilobytesFormatTheSizeAgainAndCopyPutsNumberAndUnit) {
@@ -798,7 +874,8 @@ TEST_F(DialogTest, ChoosingALanguageRelabelsTheWindowAndIsStored) {
         EXPECT_EQ(u8(dialog_->getTabBox()->getTabTitle(tab)), u8(pack->textOf(id))) << tab;
         EXPECT_EQ(u8(nativeTabTitle(dialog_->getTabBox(), tab)), u8(pack->textOf(id))) << tab;
     }
-    EXPECT_EQ(u8(dialog_->getMenuBar()->labelAt(0)), u8(pack->textOf(609000)));
+    EXPECT_EQ(u8(dialog_->getMenuBar()->labelAt(0)), u8(pack->textOf(605000)));
+    EXPECT_EQ(u8(dialog_->getMenuBar()->labelAt(1)), u8(pack->textOf(609000)));
     EXPECT_EQ(u8(dialog_->getCopy(kRowSize)->getText()), u8(pack->textOf(1009000)));
     EXPECT_EQ(u8(dialog_->getWindow()->getTitle()),
               u8(pack->textOf(500000)) + " v" + u8(pack->textOf(500010)));

@@ -40,11 +40,13 @@ constexpr int kHeight = 980;
 struct Point {
     int x, y;
 };
-constexpr Point kMenuLanguage{71, 9};
-constexpr Point kMenuAbout{128, 9};
-constexpr Point kAboutVersion{160, 30};   // the first entry of the About menu
-constexpr Point kLanguageKorean{80, 195}; // the seventh language of the menu
-constexpr Point kLanguageTranslate{80, 30}; // "Translate? (online)", the menu's first entry
+constexpr Point kMenuFile{15, 9};
+constexpr Point kMenuLanguage{102, 9};
+constexpr Point kMenuAbout{159, 9};
+constexpr Point kAboutVersion{191, 30};   // the first entry of the About menu
+constexpr Point kLanguageKorean{111, 195}; // the seventh language of the menu
+constexpr Point kLanguageTranslate{111, 30}; // "Translate? (online)", the menu's first entry
+constexpr Point kFileQuit{40, 83};          // the File menu's last entry
 constexpr Point kKeepOnTop{20, 42};
 constexpr Point kTabSummary{167, 40};
 constexpr Point kTabDetailed{237, 40};
@@ -763,6 +765,33 @@ TEST_F(UserTest, EndsWithStatusOneWhenTheServerGoesAway) {
         }
     }
     std::printf("slowest end after the server went away: %d ms\n", slowest);
+}
+
+// The File menu with the desktop's file chooser: Ctrl+O asks it (here a zenity of the
+// test's own on PATH, with no session bus for a portal) and the chosen file is shown as a
+// dropped one; Quit in the menu ends the program.
+TEST_F(UserTest, CtrlOShowsTheFileTheChooserGivesAndQuitEndsTheProgram) {
+    const std::string bin = s().home() + "/bin";
+    fs::create_directories(bin);
+    {
+        std::ofstream stub(bin + "/zenity");
+        stub << "#!/bin/sh\nprintf '%s\\n' '" << media("clip.mp4") << "'\n";
+    }
+    fs::permissions(bin + "/zenity", fs::perms::owner_all);
+    const char* path = std::getenv("PATH");
+    std::string window = startWindow({}, true,
+                                     {"PATH=" + bin + ":" + (path ? path : "/usr/bin:/bin"),
+                                      "DBUS_SESSION_BUS_ADDRESS="});
+    ASSERT_FALSE(window.empty()) << s().lastStderr();
+    ASSERT_TRUE(s().key(window, "ctrl+o"));
+    EXPECT_TRUE(waitFileName(window, "clip.mp4"));
+    EXPECT_TRUE(waitReady(window)) << "status: " << status(window);
+
+    ASSERT_TRUE(click(window, kMenuFile));
+    ASSERT_TRUE(waitPopup("file_menu")) << "the File menu did not open";
+    ASSERT_TRUE(click(window, kFileQuit));
+    EXPECT_EQ(s().waitExit(pid_, 10000), std::optional<int>(0)) << s().lastStderr();
+    pid_ = -1;
 }
 
 // The desktop gives its scale with the Xft.dpi resource. At 192 the window comes up twice as

@@ -30,6 +30,7 @@
 #include "lang/LangPack.h"
 #include "lang/Localizer.h"
 #include "lang/TextIds.h"
+#include "platform/chooser/Chooser.h"
 #include "platform/controls/MessageBox.h"
 #include "platform/fs/Fs.h"
 #include "platform/gdi/Gdi.h"
@@ -143,6 +144,15 @@ void Dialog::releaseAll() {
         closing_ = true;
         worker_->waitIdle();
     }
+    // An open chooser goes with the window it belongs to; its answer is dropped.
+    if (chooser_) {
+        chooser_->close();
+        chooser_.reset();
+    }
+    {
+        thread::ObjLocker::Scope lock(pendingLock_);
+        chosen_.reset();
+    }
     // The version window before its owner: closing it gives the owner its input back.
     if (about_) {
         about_->release();
@@ -153,7 +163,7 @@ void Dialog::releaseAll() {
         window_ = nullptr;
     }
     menuBar_ = nullptr;
-    viewMenu_ = languageMenu_ = aboutMenu_ = nullptr;
+    fileMenu_ = viewMenu_ = languageMenu_ = aboutMenu_ = nullptr;
     menuStrip_ = mainBox_ = leftColumn_ = keepOnTopRow_ = nullptr;
     keepOnTopAbove_ = keepOnTopBelow_ = nullptr;
     keepOnTopCheck_ = nullptr;
@@ -214,6 +224,7 @@ bool Dialog::build() {
     window_->addListener(IWindow::kRestoredSize, this);
     window_->addListener(IWindow::kLanguageChanged, this);
     window_->addListener(IWindow::kRightDown, this);
+    window_->addListener(IWindow::kShortcut, this);
     menuBar_->addListener(this);
     trayButton_->addClickListener(this);
     viewButton_->addClickListener(this);
@@ -247,6 +258,25 @@ bool Dialog::build() {
     applyView(false, compact);
     window_->doLayout();
     return true;
+}
+
+void Dialog::buildFileMenu() {
+    using menuitem::MenuItem;
+    namespace ids = lang::ids;
+    fileMenu_ = thread::take<win::PopupMenu>();
+    fileMenu_->setLocalizer(langPack_);
+    fileMenu_->setTitleId(ids::kFileMenu);
+    MenuItem* openFiles = MenuItem::newMenuItem(ids::kOpenFiles, langPack_, kCommandOpenFiles, false);
+    openFiles->setShortcutText(u"Ctrl+O");
+    fileMenu_->addItem(openFiles);
+    fileMenu_->addItem(MenuItem::newMenuItem(ids::kOpenFolder, langPack_, kCommandOpenFolder, false));
+    fileMenu_->addItem(MenuItem::newSeparator());
+    MenuItem* quit = MenuItem::newMenuItem(ids::kQuit, langPack_, kCommandQuit, false);
+    quit->setShortcutText(u"Ctrl+Q");
+    fileMenu_->addItem(quit);
+    menuBar_->addPopup(fileMenu_);
+    window_->addShortcut(plat::MOD_CONTROL, 'O', kCommandOpenFiles);
+    window_->addShortcut(plat::MOD_CONTROL, 'Q', kCommandQuit);
 }
 
 void Dialog::buildMenus() {
@@ -301,6 +331,7 @@ void Dialog::buildMenus() {
 
     menuBar_ = win::MenuEx::newMenuBar(100);
     menuBar_->setLocalizer(langPack_);
+    if (hasFileMenu()) buildFileMenu();
     menuBar_->addPopup(viewMenu_);
     menuBar_->addPopup(languageMenu_);
     menuBar_->addPopup(aboutMenu_);
@@ -770,6 +801,54 @@ void Dialog::takeHandedOver() {
     startRun(std::move(paths), false);
 }
 
+void Dialog::openChooser(bool folder) {
+    namespace chooser = plat::chooser;
+    if (!chooser_) chooser_ = std::make_unique<chooser::Chooser>();
+    chooser::Request request;
+    request.kind = folder ? chooser::Kind::OpenFolder : chooser::Kind::OpenFiles;
+    const char16_t* title = langPack_ ? langPack_->textOf(folder ? lang::ids::kOpenFolder : lang::ids::kOpenFiles)
+                                      : (folder ? u"Open Folder" : u"Open Files");
+    std::u16string plain = title;
+    // The menu's text without the ellipsis, which says that a dialog follows.
+    if (plain.size() >= 1 && plain.back() == u'\u2026') plain.pop_back();
+    request.title = plat::text::toUtf8(plain.data(), plain.size());
+    request.parentXid = window_->handle() ? plat::window::nativeIdOf(window_->handle()) : 0;
+    // The answer comes on the chooser's thread: it is kept for the window's thread, which a
+    // posted request wakes (never a send: the window's thread may be waiting for the chooser).
+    win::Window* window = window_;
+    chooser_->open(request, [this, window](const chooser::Result& result) {
+        {
+            thread::ObjLocker::Scope lock(pendingLock_);
+            if (closing_) return;
+            chosen_ = std::make_shared<const chooser::Result>(result);
+        }
+        window->postRequest(kChosenRequest, 0, 0, 0);
+    });
+}
+
+void Dialog::takeChosen() {
+    namespace chooser = plat::chooser;
+    std::shared_ptr<const chooser::Result> result;
+    {
+        thread::ObjLocker::Scope lock(pendingLock_);
+        result = std::move(chosen_);
+        chosen_.reset();
+    }
+    if (!result || !window_) return;
+    if (result->status == chooser::Status::Unavailable) {
+        const char16_t* text = langPack_ ? langPack_->textOf(lang::ids::kNoFileChooser) : u"";
+        plat::controls::messageBox(window_->handle(), text, window_->getTitle(),
+                                   plat::MB_OK | plat::MB_ICONINFORMATION);
+        return;
+    }
+    if (result->status != chooser::Status::Chosen || result->paths.empty()) return;
+    auto paths = std::make_shared<std::vector<std::u16string>>();
+    for (const std::string& p : result->paths)
+        paths->push_back(plat::text::fileNameFromUtf8(p.data(), p.size()));
+    // As a drop: taken unless a run goes on.
+    startRun(std::move(paths), false);
+}
+
 void Dialog::run() {
     // The frame's own task: one update per queued path. The paths are copied under the lock,
     // which is free again before any status event goes to the window's thread (a drop there
@@ -877,6 +956,9 @@ void Dialog::onStatus() {
     case kHandOverRequest:
         takeHandedOver();
         break;
+    case kChosenRequest:
+        takeChosen();
+        break;
     default:
         break;
     }
@@ -905,6 +987,9 @@ void Dialog::handleEvent(base::IObject* source, int32_t code) {
         case IWindow::kRestoredSize:
             if (code == IWindow::kRestoredSize) minimized_ = false;
             rememberRestoredSize();
+            break;
+        case IWindow::kShortcut:
+            onCommand(window_->getLastShortcut());
             break;
         case IWindow::kRightDown:
             if (supportsCompactView() && rightClickTransform_) {
@@ -1011,6 +1096,13 @@ void Dialog::onCommand(int32_t command) {
         return;
     case kCommandWorkplace:
         openPage(ids::kWorkplaceUrl);
+        return;
+    case kCommandOpenFiles:
+    case kCommandOpenFolder:
+        if (fileMenu_) openChooser(command == kCommandOpenFolder);
+        return;
+    case kCommandQuit:
+        if (fileMenu_) window_->close();
         return;
     default:
         break;

@@ -24,6 +24,10 @@
 #include "core/thread/Pool.h"
 #include "gui/events/IEventListener.h"
 
+namespace plat::chooser {
+class Chooser;
+struct Result;
+} // namespace plat::chooser
 namespace s::lang {
 class Localizer;
 }
@@ -77,6 +81,8 @@ class Dialog : public events::IEventListener,
     static constexpr int32_t kCallRequest = 0x4B4E0004;
     // Files handed over by a later start wait to be taken (handOver).
     static constexpr int32_t kHandOverRequest = 0x4B4E0005;
+    // The desktop's file chooser has answered (openChooser).
+    static constexpr int32_t kChosenRequest = 0x4B4E0006;
 
     // Menu commands.
     static constexpr int32_t kCommandTranslate = 0;
@@ -90,6 +96,10 @@ class Dialog : public events::IEventListener,
     static constexpr int32_t kCommandTellDevelopers = 10200;
     static constexpr int32_t kCommandMoreSoftware = 10900;
     static constexpr int32_t kCommandWorkplace = 10950;
+    // The File menu (hasFileMenu), outside the ranges above.
+    static constexpr int32_t kCommandOpenFiles = 20000;
+    static constexpr int32_t kCommandOpenFolder = 20100;
+    static constexpr int32_t kCommandQuit = 20900;
 
     // How long buildAndRun() waits for the worker after the window has closed.
     static constexpr uint32_t kWorkerStopMs = 5000;
@@ -142,6 +152,7 @@ class Dialog : public events::IEventListener,
     // The version dialog once it has been opened, else null.
     About3* getVersionDialog() const { return about_; }
     win::MenuEx* getMenuBar() const { return menuBar_; }
+    win::PopupMenu* getFileMenu() const { return fileMenu_; }
     win::PopupMenu* getViewMenu() const { return viewMenu_; }
     win::PopupMenu* getLanguageMenu() const { return languageMenu_; }
     win::PopupMenu* getAboutMenu() const { return aboutMenu_; }
@@ -235,6 +246,11 @@ class Dialog : public events::IEventListener,
 
   private:
     void buildMenus();
+    void buildFileMenu();
+    // Shows the desktop's chooser for files or for a folder; its answer comes back as a
+    // request (takeChosen).
+    void openChooser(bool folder);
+    void takeChosen();
     void buildComponents();
     void applyView(bool saveOldSize, bool compact);
     void fitLeftColumn();
@@ -263,6 +279,7 @@ class Dialog : public events::IEventListener,
 
     About3* about_ = nullptr; // the version dialog, made when first opened
     win::MenuEx* menuBar_ = nullptr;
+    win::PopupMenu* fileMenu_ = nullptr;
     win::PopupMenu* viewMenu_ = nullptr;
     win::PopupMenu* languageMenu_ = nullptr;
     win::PopupMenu* aboutMenu_ = nullptr;
@@ -304,6 +321,10 @@ class Dialog : public events::IEventListener,
     std::shared_ptr<const std::vector<std::u16string>> pendingFiles_;
     // The files a later start handed over last, until a run takes them.
     std::shared_ptr<const std::vector<std::u16string>> handedOver_;
+    // The desktop's file chooser of Open Files and Open Folder (one open at a time), and what
+    // it answered, waiting for the window's thread (guarded by pendingLock_).
+    std::unique_ptr<plat::chooser::Chooser> chooser_;
+    std::shared_ptr<const plat::chooser::Result> chosen_;
     // The run's drop held more files than a drop takes; said in the status bar until the next.
     bool dropCut_ = false;
     bool busy_ = false;

@@ -83,6 +83,8 @@ class Dialog : public s::gui::dialogs::dragndrop::Dialog {
     void afterLanguageChange() override;
     int32_t missingContentWidth() override;
     bool supportsCompactView() override { return false; }
+    // Open Files, Open Folder and Quit.
+    bool hasFileMenu() override { return true; }
     bool compactByDefault() override { return false; }
     int32_t largeLeftColumnWidth() override { return 110; }
     int32_t cancelButtonWidth() override { return 80; }
