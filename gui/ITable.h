@@ -49,6 +49,8 @@ class ITable : public IContainer {
     // of it.
     virtual void setSelectedRow(int32_t index) = 0;
     virtual void addSelectionListener(events::IEventListener* listener) = 0;
+    // Gives the rows the keyboard focus (a click on a row gives it too).
+    virtual void focusRows() = 0;
 
     // The header and the rows in the order shown, tab-separated, one line per row.
     virtual std::u16string toTabSeparated() const = 0;

@@ -68,6 +68,7 @@ class Table : public ContainerBase<ITable> {
     int32_t getSelectedRow() const override { return model_.selected(); }
     void setSelectedRow(int32_t index) override;
     void addSelectionListener(events::IEventListener* listener) override;
+    void focusRows() override;
     std::u16string toTabSeparated() const override { return model_.toTabSeparated(); }
     void setPercentWidth(int32_t percent) override { setPercentSize(percent, percentHeight_), fixedWidth_ = -1; }
     void setPercentHeight(int32_t percent) override { setPercentSize(percentWidth_, percent), fixedHeight_ = -1; }
@@ -79,8 +80,6 @@ class Table : public ContainerBase<ITable> {
     void setSkin(drawer::ISkin* skin);
     drawer::IListHeader* getHeaderDrawer() const;
     drawer::IListBox* getListDrawer() const;
-    // Gives the rows the keyboard focus.
-    void focusRows();
 
     const table::Model& getModel() const { return model_; }
     TablePart* getHeader() const { return header_; }

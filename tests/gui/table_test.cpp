@@ -17,8 +17,10 @@
 
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "platform/thread/Thread.h"
 #include "tests/gui/Canvas.h"
 #include "tests/gui/Window.h"
 
@@ -406,6 +408,18 @@ TEST(TableControl, ClicksAndKeysChooseRowsAndTellTheListeners) {
     EXPECT_TRUE(table->isSortDescending());
     EXPECT_EQ(table->getRowAt(0), 0);
 
+    // The wheel scrolls by rows, over the table or with the rows focused.
+    t.key(plat::VK_HOME);
+    ASSERT_EQ(t.scrolled(), 0);
+    plat::Rect rows = guitest::screenRect(table->getRows());
+    w::sendMessage(s::gui::win::nativeOf(table), plat::WM_MOUSEWHEEL, plat::makeWParam(0, uint16_t(-120)),
+                   plat::makeLParam(rows.left + 5, rows.top + 5));
+    const int32_t step = t.scrolled();
+    EXPECT_GT(step, 0);
+    EXPECT_EQ(step % table->getRowHeight(), 0);
+    w::sendMessage(s::gui::win::nativeOf(t.rows()), plat::WM_MOUSEWHEEL, plat::makeWParam(0, 120), 0);
+    EXPECT_EQ(t.scrolled(), 0);
+
     // The program's choice is not told to the listeners.
     const int calls = t.chosen.calls;
     table->setSelectedRow(7);
@@ -434,9 +448,38 @@ TEST(TableControl, PaintsOnlyTheRowsThatShowAndMarksTheOddCell) {
     const uint32_t difference = table->getListDrawer()->getDifferenceColor();
     EXPECT_EQ(screen->pixel(codecX, rows.top + 3 * rowHeight + 2), difference);
     EXPECT_NE(screen->pixel(codecX, rows.top + 2 * rowHeight + 2), difference);
+    // A result that replaces row 3 with the common codec clears its mark.
+    table->setRow(3, row({text(u"clipD.mkv"), number(u"2 MB", 2e6), text(u"h264")}));
+    guitest::paintAll(t.root);
+    EXPECT_FALSE(table->isDifferent(3, 2));
+    EXPECT_NE(screen->pixel(codecX, rows.top + 3 * rowHeight + 2), difference);
     // Every name differs, but the name column is left out.
     EXPECT_NE(screen->pixel(rows.left + widths[0] - 3, rows.top + 2 * rowHeight + 2), difference);
     ASSERT_TRUE(screen->writePng(guitest::screenshotPath("table"), plat::Rect{0, 0, 420, 200}));
+}
+
+TEST(TableControl, RowsArriveFromAnotherThreadWhileShown) {
+    plat::display::useHeadless();
+    TableWindow t(0);
+    Table* table = t.table;
+    table->sortBy(1);
+    std::thread worker([table] {
+        for (int32_t i = 0; i < 60; ++i)
+            table->addRow(row({text(u"f.mkv"), number(u"n", double((i * 13) % 17))}));
+    });
+    // The window's thread runs each addition while the worker waits for it.
+    bool all = false;
+    for (int32_t tries = 0; tries < 2000 && !all; ++tries) {
+        w::pumpPending();
+        all = table->getRowCount() == 60;
+        if (!all) plat::thread::sleepMs(1);
+    }
+    worker.join();
+    ASSERT_EQ(table->getRowCount(), 60);
+    for (int32_t p = 1; p < 60; ++p)
+        EXPECT_LE(*table->getModel().row(table->getRowAt(p - 1)).cells[1].number,
+                  *table->getModel().row(table->getRowAt(p)).cells[1].number);
+    EXPECT_EQ(table->getRows()->getHeight(), 60 * table->getRowHeight());
 }
 
 TEST(TableControl, FailedRowsSpanTheirErrorAndTheSkinsDrawersPaint) {
@@ -455,14 +498,17 @@ TEST(TableControl, FailedRowsSpanTheirErrorAndTheSkinsDrawersPaint) {
     // The header in the skin's fill, the error text across the size and codec columns.
     plat::Rect header = guitest::screenRect(table->getHeader());
     EXPECT_EQ(screen->pixel(header.right - 2, header.top + 2), skin->getListHeader()->getFillColor());
-    plat::Rect rows = guitest::screenRect(table->getRows());
-    const int32_t y = rows.top + 4 * table->getRowHeight();
-    // The failed row has no size or codec cells: all ink right of its name is the error's.
+    // The failed row has no size or codec cells: all ink right of its name is the error's
+    // (read from the window's own pixels: the screen composes itself for every pixel asked).
+    w::Hwnd rows = s::gui::win::nativeOf(table->getRows());
+    plat::gdi::Hdc dc = w::getDC(rows);
+    const int32_t y = 4 * table->getRowHeight();
     const uint32_t back = skin->getListBox()->getBackColor();
     int32_t inked = 0;
-    for (int32_t x = rows.left + table->getColumnWidths()[0]; x < rows.right; ++x)
+    for (int32_t x = table->getColumnWidths()[0]; x < table->getRows()->getWidth(); ++x)
         for (int32_t dy = 0; dy < table->getRowHeight(); ++dy)
-            inked += screen->pixel(x, y + dy) != back;
+            inked += plat::gdi::getPixel(dc, x, y + dy) != back;
+    w::releaseDC(rows, dc);
     EXPECT_GT(inked, 50);
     ASSERT_TRUE(screen->writePng(guitest::screenshotPath("table_skin_black"), plat::Rect{0, 0, 420, 200}));
     skinner->removeListener(table);
