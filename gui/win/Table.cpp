@@ -394,12 +394,21 @@ void Table::wheel(int32_t delta) {
 
 bool Table::handleMessage(plat::LResult& result, uint32_t message, plat::WParam wParam,
                           plat::LParam lParam) {
-    if (message == plat::WM_MOUSEWHEEL) {
+    switch (message) {
+    case plat::WM_MOUSEWHEEL:
         wheel(int16_t(plat::hiWord(wParam)));
         result = 0;
         return true;
+    case plat::WM_KEYDOWN:
+        // Keys the rows do not take go on towards the window, as from a box.
+        if (w::Hwnd parent = nativeOf(parent_); parent && w::sendMessage(parent, message, wParam, lParam) == 0) {
+            result = 0;
+            return true;
+        }
+        return false;
+    default:
+        return ContainerBase::handleMessage(result, message, wParam, lParam);
     }
-    return ContainerBase::handleMessage(result, message, wParam, lParam);
 }
 
 // ---- Painting ---------------------------------------------------------------------------
