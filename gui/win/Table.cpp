@@ -62,7 +62,7 @@ void Table::reset() {
     natural_.clear();
     widths_.clear();
     lastPainted_ = 0;
-    laying_ = false;
+    laying_ = laidOutDeferred_ = false;
     // The table's own look: the desktop's colours, as the list box drawer of its own has.
     ownList_->reset();
     ownHeader_->reset();
@@ -200,6 +200,7 @@ void Table::doLayout() {
     int32_t bar = bar_ ? bar_->getThickness() : 0;
     setContentSizes(60, minHeight, natural + bar, headerHeight_ + std::clamp(model_.rowCount(), 2, 10) * rowHeight_);
     if (!handle() || creating_ || !header_ || laying_) return;
+    if (isDeferred()) laidOutDeferred_ = true;
     laying_ = true;
     // The bar showing or going away changes the rows' width, and the rows' height can show or
     // hide the bar: a few passes settle both.
@@ -218,6 +219,13 @@ void Table::doLayout() {
         if (thickness == bar_->getInfo()->getVisibleThickness()) break;
     }
     laying_ = false;
+}
+
+void Table::endDefer() {
+    ContainerBase::endDefer();
+    if (!laidOutDeferred_) return;
+    laidOutDeferred_ = false;
+    doLayout();
 }
 
 // ---- Rows -------------------------------------------------------------------------------

@@ -96,6 +96,9 @@ class Table : public ContainerBase<ITable> {
     int32_t getLastPaintedRows() const { return lastPainted_; }
 
     void doLayout() override;
+    // A pass that ran while the table was deferred measured the viewport before it moved:
+    // it runs again once the bounds are applied.
+    void endDefer() override;
     // Follows the skin a skinner it listens to makes current.
     void handleEvent(base::IObject* source, int32_t code) override;
     bool handleMessage(plat::LResult& result, uint32_t message, plat::WParam wParam,
@@ -141,6 +144,7 @@ class Table : public ContainerBase<ITable> {
     int32_t rowHeight_ = 20, headerHeight_ = 22;
     int32_t lastPainted_ = 0;
     bool laying_ = false;
+    bool laidOutDeferred_ = false;
 };
 
 } // namespace s::gui::win

@@ -420,6 +420,18 @@ TEST(TableControl, ClicksAndKeysChooseRowsAndTellTheListeners) {
     w::sendMessage(s::gui::win::nativeOf(t.rows()), plat::WM_MOUSEWHEEL, plat::makeWParam(0, 120), 0);
     EXPECT_EQ(t.scrolled(), 0);
 
+    // The window grows until every row fits: the bar goes and the rows take its room; it
+    // shrinks again: the bar comes back and its page is what the rows show.
+    t.root->setBounds(0, 0, 420, 40 + 31 * table->getRowHeight());
+    t.root->doLayout();
+    EXPECT_FALSE(table->getScrollBar()->getInfo()->isShown());
+    EXPECT_EQ(table->getRows()->getWidth(), table->getWidth());
+    t.root->setBounds(0, 0, 420, 200);
+    t.root->doLayout();
+    EXPECT_TRUE(table->getScrollBar()->getInfo()->isShown());
+    EXPECT_EQ(table->getScrollBar()->getInfo()->getPage(), table->getViewport()->getHeight());
+    EXPECT_EQ(table->getRows()->getWidth(), table->getWidth() - table->getScrollBar()->getThickness());
+
     // The program's choice is not told to the listeners.
     const int calls = t.chosen.calls;
     table->setSelectedRow(7);
