@@ -23,6 +23,8 @@ class IListHeader : public IColored {
     void setFillColor(uint8_t r, uint8_t g, uint8_t b) { setSlotColor(kFillColor, r, g, b); }
     uint32_t getLineColor() const { return slotColor(kLineColor); }
     uint32_t getFillColor() const { return slotColor(kFillColor); }
+    // The size of `text` on one line in the header's font.
+    virtual bool measure(plat::gdi::Hdc dc, const char16_t* text, plat::Size* out) = 0;
     // Byte flags kept for the controls that read them.
     virtual uint8_t getFlag(int32_t i) const = 0;
     virtual void setFlag(int32_t i, uint8_t value) = 0;

@@ -1,5 +1,7 @@
 #include "platform/text/Text.h"
 
+#include <unicode/coll.h>
+#include <unicode/locid.h>
 #include <unicode/uchar.h>
 #include <unicode/ucnv.h>
 #include <unicode/ustring.h>
@@ -7,6 +9,7 @@
 #include <unicode/utf8.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 
@@ -132,6 +135,49 @@ int32_t compareNoCaseN(const char16_t* a, const char16_t* b, uint32_t n) {
         if (x == 0) return 0;
     }
     return 0;
+}
+
+std::string collationLocale(const char* lcAll, const char* lcCollate, const char* lang) {
+    const char* chosen = nullptr;
+    for (const char* v : {lcAll, lcCollate, lang})
+        if (v && v[0]) {
+            chosen = v;
+            break;
+        }
+    std::string id = chosen ? chosen : "";
+    id.resize(std::min(id.find_first_of(".@"), id.size()));
+    return id == "C" || id == "POSIX" ? std::string() : id;
+}
+
+std::string userCollationLocale() {
+    return collationLocale(std::getenv("LC_ALL"), std::getenv("LC_COLLATE"), std::getenv("LANG"));
+}
+
+struct Collation::Rules {
+    std::unique_ptr<icu::Collator> collator;
+};
+
+Collation::Collation(const std::string& locale) : rules_(std::make_unique<Rules>()) {
+    UErrorCode status = U_ZERO_ERROR;
+    rules_->collator.reset(icu::Collator::createInstance(icu::Locale(locale.c_str()), status));
+    if (U_FAILURE(status)) rules_->collator.reset();
+}
+
+Collation::~Collation() = default;
+Collation::Collation(Collation&&) noexcept = default;
+Collation& Collation::operator=(Collation&&) noexcept = default;
+
+bool Collation::isOpen() const {
+    return rules_ && rules_->collator;
+}
+
+int32_t Collation::compare(std::u16string_view a, std::u16string_view b) const {
+    if (!isOpen()) return a.compare(b) < 0 ? -1 : a == b ? 0 : 1;
+    UErrorCode status = U_ZERO_ERROR;
+    UCollationResult r = rules_->collator->compare(u(a.data()), int32_t(a.size()), u(b.data()),
+                                                   int32_t(b.size()), status);
+    if (U_FAILURE(status)) return a.compare(b) < 0 ? -1 : a == b ? 0 : 1;
+    return r == UCOL_LESS ? -1 : r == UCOL_EQUAL ? 0 : 1;
 }
 
 std::vector<int32_t> supportedCodePages() {

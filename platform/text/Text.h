@@ -4,7 +4,9 @@
 // Code pages are named by their numbers (65001 UTF-8, 1200 UTF-16, 1252 Western, ...).
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace plat::text {
@@ -28,6 +30,38 @@ char16_t lowerUnit(char16_t unit);
 // counted form compares at most n units and also stops at a terminator. -1, 0 or 1.
 int32_t compareNoCase(const char16_t* a, const char16_t* b);
 int32_t compareNoCaseN(const char16_t* a, const char16_t* b, uint32_t n);
+
+// --- Collation: the order people sort words in -------------------------------------------
+
+// The locale whose collation the user's sorting follows: the first set of LC_ALL, LC_COLLATE
+// and LANG, without its code set and modifier ("de_DE.UTF-8@euro" -> "de_DE"); "" (ICU's
+// root order, which already sorts accented letters beside their base letters) for none, "C"
+// and "POSIX".
+std::string collationLocale(const char* lcAll, const char* lcCollate, const char* lang);
+// The same from the environment of the process.
+std::string userCollationLocale();
+
+// ICU's collator for one locale: letters first, then accents, then case, so "apple" comes
+// before "Äpfel" and "Banana" in German, and Swedish puts "Ä" after "Z". One collator is not
+// for two threads at once.
+class Collation {
+  public:
+    explicit Collation(const std::string& locale);
+    ~Collation();
+    Collation(const Collation&) = delete;
+    Collation& operator=(const Collation&) = delete;
+    Collation(Collation&&) noexcept;
+    Collation& operator=(Collation&&) noexcept;
+
+    // -1, 0 or 1. Where the locale's rules could not be opened, the order of the code units.
+    int32_t compare(std::u16string_view a, std::u16string_view b) const;
+    // False when ICU had no collator to give.
+    bool isOpen() const;
+
+  private:
+    struct Rules;
+    std::unique_ptr<Rules> rules_;
+};
 
 // The code pages this platform converts, in ascending order.
 // UTF-8, UTF-16 and UTF-16BE are always among them.

@@ -161,7 +161,8 @@ std::vector<Drawer> everyDrawer() {
                         named("text", d, &I::setTextColor, &I::getTextColor),
                         named("selection", d, &I::setSelectionColor, &I::getSelectionColor),
                         named("selection text", d, &I::setSelectionTextColor, &I::getSelectionTextColor),
-                        named("frame", d, &I::setFrameColor, &I::getFrameColor)}});
+                        named("frame", d, &I::setFrameColor, &I::getFrameColor),
+                        named("difference", d, &I::setDifferenceColor, &I::getDifferenceColor)}});
     };
     listBox("list box (thin)", take<dw::listbox::win::Thin>());
     listBox("list box (basic)", take<dw::listbox::win::Basic>());

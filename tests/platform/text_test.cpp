@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <vector>
 
 using namespace plat::text;
 
@@ -69,6 +70,45 @@ TEST(TextCompare, CountedStopsAtCountAndTerminator) {
     EXPECT_EQ(compareNoCaseN(u"ab", u"abcdef", 100), -1);
     EXPECT_EQ(compareNoCaseN(u"ab", u"AB", 100), 0);
     EXPECT_EQ(compareNoCaseN(u"x", u"y", 0), 0);
+}
+
+TEST(TextCollation, TheLocaleComesFromTheEnvironmentWithoutItsCodeSet) {
+    struct Case {
+        const char *all, *collate, *lang, *expected;
+    } cases[] = {
+        {nullptr, nullptr, "de_DE.UTF-8", "de_DE"},   {nullptr, "sv_SE.UTF-8@euro", "de_DE", "sv_SE"},
+        {"fr_FR", "sv_SE", "de_DE", "fr_FR"},        {"", "", "nb_NO.utf8", "nb_NO"},
+        {nullptr, nullptr, "C", ""},                 {nullptr, "POSIX", "de_DE", ""},
+        {nullptr, nullptr, nullptr, ""},             {nullptr, nullptr, "C.UTF-8", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(collationLocale(c.all, c.collate, c.lang), c.expected) << (c.lang ? c.lang : "-");
+}
+
+TEST(TextCollation, SortsInTheLocalesOrder) {
+    // Each case: a locale and the words in the order it sorts them.
+    struct Case {
+        const char* locale;
+        std::vector<std::u16string> sorted;
+    } cases[] = {
+        // German: an umlaut sorts beside its base letter, case only after the letters.
+        {"de", {u"apfel", u"Apfel", u"Äpfel", u"Birne", u"zebra"}},
+        // Swedish: Å, Ä and Ö are letters of their own after Z.
+        {"sv", {u"apa", u"Birne", u"zebra", u"Äpfel", u"Öl"}},
+        // The root order (no locale): accents beside their letters, not after "z".
+        {"", {u"cote", u"coté", u"côte", u"côté", u"zèbre"}},
+    };
+    for (const auto& c : cases) {
+        Collation collation(c.locale);
+        ASSERT_TRUE(collation.isOpen()) << c.locale;
+        std::vector<std::u16string> words(c.sorted.rbegin(), c.sorted.rend());
+        std::stable_sort(words.begin(), words.end(), [&](const std::u16string& a, const std::u16string& b) {
+            return collation.compare(a, b) < 0;
+        });
+        EXPECT_EQ(words, c.sorted) << c.locale;
+        EXPECT_EQ(collation.compare(c.sorted[0], c.sorted[0]), 0);
+        EXPECT_EQ(collation.compare(c.sorted[1], c.sorted[0]), 1);
+    }
 }
 
 TEST(TextCodePages, ListHoldsTheUnicodePagesAndIsSorted) {

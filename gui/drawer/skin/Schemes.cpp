@@ -93,6 +93,13 @@ scrollbar::win::Thin* makeScrollBar(Rgb line, Rgb track) {
     return s;
 }
 
+// A cell that differs from its column is tinted towards amber, so it stands out on light
+// and on dark lists alike and never looks like the selection.
+void markDifferences(listbox::win::Thin* list, Rgb back) {
+    auto towards = [](uint8_t from, uint8_t to) { return uint8_t((from * 60 + to * 40 + 50) / 100); };
+    list->setDifferenceColor(towards(back.r, 255), towards(back.g, 193), towards(back.b, 7));
+}
+
 template <class T> T* makeMark(Rgb frame, Rgb mark, Rgb disabled) {
     auto* d = take<T>();
     d->setFrameColor(frame.r, frame.g, frame.b);
@@ -173,6 +180,7 @@ ISkin* Schemes::buildThinWindow(const ThinWindowScheme& scheme) {
     list->setSelectionColor(c[9].r, c[9].g, c[9].b);
     list->setSelectionTextColor(c[10].r, c[10].g, c[10].b);
     list->setFrameColor(c[13].r, c[13].g, c[13].b);
+    markDifferences(list, c[11]);
     skin->setListBox(list);
 
     auto* status = take<statusbar::win::Thin>();
@@ -260,6 +268,7 @@ ISkin* Schemes::buildThin(const ThinScheme& scheme) {
     list->setSelectionColor(k[2].r, k[2].g, k[2].b);
     list->setSelectionTextColor(k[1].r, k[1].g, k[1].b);
     list->setFrameColor(243, 243, 243);
+    markDifferences(list, k[1]);
     skin->setListBox(list);
 
     auto* status = take<statusbar::win::Thin>();

@@ -2,6 +2,7 @@
 
 #include "gui/IFontSetting.h"
 #include "gui/drawer/Pixels.h"
+#include "gui/drawer/listbox/win/Cells.h"
 #include "gui/drawer/text/win/Basic.h"
 
 namespace s::gui::drawer::listbox::win {
@@ -16,6 +17,15 @@ Basic::~Basic() {
     delete text_;
 }
 
+void Basic::paintCell(plat::gdi::Hdc dc, int32_t left, int32_t top, int32_t right, int32_t bottom,
+                     const char16_t* text, bool selected, bool marked) {
+    listbox::win::paintCell(*this, *text_, dc, left, top, right, bottom, text, selected, marked);
+}
+
+bool Basic::measure(plat::gdi::Hdc dc, const char16_t* text, plat::Size* out) {
+    return text_->measure(dc, text, 1, out);
+}
+
 IFontSetting* Basic::getTextStyle(int32_t style) const {
     return style == 1 ? text_->getStyle(style) : nullptr;
 }
@@ -26,6 +36,7 @@ void Basic::reset() {
     colors_[kSelectionColor] = gdi::getSysColor(gdi::COLOR_HIGHLIGHT);
     colors_[kSelectionTextColor] = gdi::getSysColor(gdi::COLOR_HIGHLIGHTTEXT);
     colors_[kFrameColor] = gdi::getSysColor(gdi::COLOR_BTNSHADOW);
+    colors_[kDifferenceColor] = plat::rgb(255, 236, 179);
     if (text_) text_->reset();
 }
 

@@ -4,6 +4,7 @@
 
 #include "gui/IFontSetting.h"
 #include "gui/drawer/Pixels.h"
+#include "gui/drawer/listbox/win/Cells.h"
 #include "gui/drawer/button/win/Glyphs.h"
 #include "gui/drawer/text/win/Basic.h"
 
@@ -17,6 +18,15 @@ Thin::~Thin() {
     delete text_;
 }
 
+void Thin::paintCell(plat::gdi::Hdc dc, int32_t left, int32_t top, int32_t right, int32_t bottom,
+                     const char16_t* text, bool selected, bool marked) {
+    listbox::win::paintCell(*this, *text_, dc, left, top, right, bottom, text, selected, marked);
+}
+
+bool Thin::measure(plat::gdi::Hdc dc, const char16_t* text, plat::Size* out) {
+    return text_->measure(dc, text, 1, out);
+}
+
 IFontSetting* Thin::getTextStyle(int32_t style) const {
     return style >= 1 && style <= 1 ? text_->getStyle(style) : nullptr;
 }
@@ -27,6 +37,7 @@ void Thin::reset() {
     colors_[kSelectionColor] = plat::rgb(120, 120, 120);
     colors_[kSelectionTextColor] = plat::rgb(51, 51, 51);
     colors_[kFrameColor] = plat::rgb(243, 243, 243);
+    colors_[kDifferenceColor] = plat::rgb(255, 236, 179);
     if (!text_) return;
     text_->reset();
 }

@@ -21,6 +21,9 @@ class Thin : public Colored<IListBox> {
     void reset() override;
     void paint(plat::gdi::Hdc dc, int32_t left, int32_t top, int32_t right, int32_t bottom,
                const char16_t* row, bool selected) override;
+    void paintCell(plat::gdi::Hdc dc, int32_t left, int32_t top, int32_t right, int32_t bottom, const char16_t* text,
+                   bool selected, bool marked) override;
+    bool measure(plat::gdi::Hdc dc, const char16_t* text, plat::Size* out) override;
     IFontSetting* getTextStyle(int32_t style) const override;
 
   private:

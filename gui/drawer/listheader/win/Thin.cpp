@@ -17,6 +17,10 @@ Thin::~Thin() {
     delete text_;
 }
 
+bool Thin::measure(plat::gdi::Hdc dc, const char16_t* text, plat::Size* out) {
+    return text_->measure(dc, text, 1, out);
+}
+
 IFontSetting* Thin::getTextStyle(int32_t style) const {
     return style >= 1 && style <= 1 ? text_->getStyle(style) : nullptr;
 }
@@ -38,7 +42,12 @@ void Thin::paint(plat::gdi::Hdc dc, int32_t left, int32_t top, int32_t right, in
     fillBox(dc, left, top, w, h, colors_[kFillColor]);
     fillBox(dc, left, bottom - 1, w, 1, colors_[kLineColor]);
     fillBox(dc, right - 1, top, 1, h, colors_[kLineColor]);
-    if (title) text_->paint(dc, left + 4, top, right - 4, bottom - 1, title, 1);
+    if (!title || !*title) return;
+    // The title in the middle of the height above the bottom line.
+    plat::Size extent{0, 0};
+    text_->measure(dc, title, 1, &extent);
+    int32_t textTop = top + std::max((h - 1 - extent.cy) / 2, 0);
+    text_->paint(dc, left + 4, textTop, right - 4, bottom - 1, title, 1);
 }
 
 } // namespace s::gui::drawer::listheader::win

@@ -21,6 +21,7 @@ class Thin : public Colored<IListHeader> {
     void reset() override;
     void paint(plat::gdi::Hdc dc, int32_t left, int32_t top, int32_t right, int32_t bottom,
                const char16_t* title) override;
+    bool measure(plat::gdi::Hdc dc, const char16_t* text, plat::Size* out) override;
     uint8_t getFlag(int32_t i) const override { return i >= 0 && i < 1 ? flags_[i] : 0; }
     void setFlag(int32_t i, uint8_t value) override {
         if (i >= 0 && i < 1) flags_[i] = value;
