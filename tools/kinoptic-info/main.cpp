@@ -481,25 +481,24 @@ int main(int argc, char** argv) {
     s::video::report::setReportOutput(nullptr);
 
     const std::vector<std::string> files = filesToRead(options, texts);
-    // The texts are read before the workers start: the texts of the pack are then only read.
-    if (options.output != Output::Json || options.compare) texts.get();
-
     const bool several = files.size() > 1;
     bool allRead = true;
     bool firstOutput = true;
     std::vector<std::string> json;
     Comparison comparison(options, texts);
+
+    // The workers read the files; only they call FFmpeg. The texts are used on this thread
+    // alone, and their language pack loads while the first files are read.
+    std::vector<FileResult> results(files.size());
+    s::thread::JobPool pool(options.jobs > 0 ? options.jobs : s::thread::JobPool::defaultWorkers());
+    pool.start(files.size(),
+               [&](std::size_t i, const std::atomic<bool>& stop) { readFile(files[i], results[i], stop); });
     if (options.output == Output::Csv && !options.compare) {
         std::vector<std::string> titles;
         for (int32_t column = 0; column < s::app::text::kColumnCount; ++column)
             titles.push_back(terminalSafe(toUtf8(s::app::text::fileColumnTitle(column, texts.get()).c_str())));
         writeCsvRow(titles);
     }
-
-    std::vector<FileResult> results(files.size());
-    s::thread::JobPool pool(options.jobs > 0 ? options.jobs : s::thread::JobPool::defaultWorkers());
-    pool.start(files.size(),
-               [&](std::size_t i, const std::atomic<bool>& stop) { readFile(files[i], results[i], stop); });
     // Everything is written here, on one thread, in the order of the files.
     pool.deliverInOrder([&](std::size_t i) {
         const std::string& path = files[i];
