@@ -37,13 +37,13 @@ run_suite asan -DCMAKE_BUILD_TYPE=Debug -DKN_SANITIZE=ON -DKN_BENCH=OFF
 # The programs and benchmarks: the tests were compiled optimised already, in the first build.
 build_only release-check -DCMAKE_BUILD_TYPE=Release -DKN_TESTS=OFF
 
-# ThreadSanitizer over the test programs whose code runs threads: core's threads, the
-# platform's threads, windows, display and interface threads, the file chooser's thread, the
-# toolkit's windows and the application. Only these are built; each runs whole, and the first
-# race ends the run.
+# ThreadSanitizer over the test programs whose code runs threads: core's threads and job pool,
+# the platform's threads, windows, display and interface threads, the file chooser's thread, the
+# toolkit's windows, probes side by side and the application. Only these are built; each runs
+# whole, and the first race ends the run.
 tsan_programs=(core/core_tests platform/platform_thread_test platform/platform_window_test
                platform/platform_display_test platform/platform_framework_test platform/platform_chooser_test
-               gui/gui_tests app/app_tests)
+               gui/gui_tests video/video_tests app/app_tests)
 tsan_dir="$top/build-tsan"
 cmake -S "$top" -B "$tsan_dir" -G Ninja -DKN_WERROR=ON -DKN_TSAN=ON -DKN_BENCH=OFF \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null

@@ -330,6 +330,14 @@ void setBindMessageSink(BindMessageSink sink) {
     gMessageSink = sink ? sink : &writeToStandardError;
 }
 
+void* ffmpegLookup(int32_t index, const char* name) {
+    if (index < 0 || index >= kFfmpegLibraryCount || !name) return nullptr;
+    LoadState& state = loadState();
+    std::lock_guard lock(state.mutex);
+    if (!state.libraries[index].bound || !state.libraries[index].result) return nullptr;
+    return plat::loader::resolve(kLocaters[index]().module, name);
+}
+
 const char16_t* ffmpegLibraryFileName(int32_t index) {
     if (index < 0 || index >= kFfmpegLibraryCount) return nullptr;
     return kLibraries[index].fileName;

@@ -293,6 +293,11 @@ void setFfmpegLogQuiet(bool quiet);
 using BindMessageSink = void (*)(const char16_t* text);
 void setBindMessageSink(BindMessageSink sink);
 
+// The address of `name` in library `index` (0 avcodec ... 6 swscale), for the few functions
+// the tables above do not list; null when that library is not bound or does not export it.
+void* ffmpegLookup(int32_t index, const char* name);
+constexpr int32_t kAvformatLibrary = 3;
+
 // The file name of library `index` (0 avcodec ... 6 swscale) and its number of names.
 constexpr int32_t kFfmpegLibraryCount = 7;
 const char16_t* ffmpegLibraryFileName(int32_t index);

@@ -8,11 +8,12 @@
 #include "video/Ffmpeg.h"
 #include "video/StreamInfo.h"
 #include "video/report/ReportContext.h"
-#include "video/report/ReportOutput.h"
 #include "video/report/ReportWriters.h"
 #include "video/report/Section.h"
 
 #include <cerrno>
+#include <cstdarg>
+#include <cstdio>
 #include <cstring>
 #include <mutex>
 #include <string>
@@ -26,9 +27,11 @@ namespace rep = s::video::report;
 
 namespace {
 
-// The probe's state is process-wide; the lock lets one probe run at a time. It holds only
-// what changes per file: every stream, its private options and the format section are always
-// written, since nothing selects among them, so no selection or show flags are kept.
+// The state of one probe, on the stack of its call: probes on different threads share
+// nothing but FFmpeg's global log callback (below) and the record pools, which are
+// thread-safe. It holds only what changes per file: every stream, its private options and the
+// format section are always written, since nothing selects among them, so no selection or
+// show flags are kept.
 struct ProbeState {
     Kinoptic* currentRecord = nullptr;
     rep::ReportContext* writer = nullptr;
@@ -37,11 +40,8 @@ struct ProbeState {
     const std::atomic<bool>* cancel = nullptr;
     // One codec context per stream (null when none could be made); index = stream index.
     std::vector<AVCodecContext*> codecs;
-
-    void reset() {
-        currentRecord = nullptr;
-        cancel = nullptr;
-    }
+    // This probe's copy of the report's section table: a report may select entries in it.
+    rep::Section sections[rep::kSectionCount];
 
     bool cancelled() const { return cancel && cancel->load(std::memory_order_relaxed); }
 };
@@ -53,15 +53,55 @@ int interruptRequested(void* opaque) {
     return flag && flag->load(std::memory_order_relaxed) ? 1 : 0;
 }
 
-std::mutex& probeLock() {
-    static std::mutex lock;
-    return lock;
+// FFmpeg has one log callback for the process. Every FFmpeg call of a probe runs on the
+// probe's own thread (the stream analysis decodes with one thread), so the messages of the
+// probe that asked for them are found through the thread: while such a probe runs, its
+// thread's messages go to it and nowhere else; every other message goes to FFmpeg's own
+// output as before.
+thread_local ProbeMessages* tMessages = nullptr;
+
+void routeLog(void* context, int level, const char* format, va_list args) {
+    if (ProbeMessages* messages = tMessages) {
+        if (level > AV_LOG_ERROR) return;
+        char line[1024];
+        std::vsnprintf(line, sizeof line, format, args);
+        std::string text = line;
+        while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+        if (!text.empty()) messages->lastError = text;
+        return;
+    }
+    auto fallback = reinterpret_cast<decltype(&::av_log_default_callback)>(ffmpeg::av_log_default_callback);
+    if (fallback) fallback(context, level, format, args);
 }
 
-ProbeState& state() {
-    static ProbeState probe;
-    return probe;
+// The callback and the default it falls back on are bound by address only; their types are
+// FFmpeg's declarations. Installed on the first probe that asks for its messages.
+void installLogRoute() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        if (!ffmpeg::av_log_set_callback || !ffmpeg::av_log_default_callback) return;
+        auto setCallback = reinterpret_cast<decltype(&::av_log_set_callback)>(ffmpeg::av_log_set_callback);
+        setCallback(&routeLog);
+    });
 }
+
+// Points the calling thread's FFmpeg messages at one probe for as long as it lives.
+class MessagesOfThisThread {
+  public:
+    explicit MessagesOfThisThread(ProbeMessages* messages) : previous_(tMessages) {
+        if (messages) {
+            installLogRoute();
+            messages->lastError.clear();
+        }
+        tMessages = messages;
+    }
+    ~MessagesOfThisThread() { tMessages = previous_; }
+    MessagesOfThisThread(const MessagesOfThisThread&) = delete;
+    MessagesOfThisThread& operator=(const MessagesOfThisThread&) = delete;
+
+  private:
+    ProbeMessages* previous_;
+};
 
 // FFmpeg's texts are narrow text in the platform's ANSI code page (UTF-8 here).
 void setNarrow(StrBuffer* buffer, const char* text) {
@@ -356,7 +396,7 @@ void fillStream(ProbeState& probe, int32_t index) {
         }
     }
     rep::printSectionFooter(probe.writer);
-    rep::flushReportOutput();
+    rep::flushReport(probe.writer);
 }
 
 void writeStreams(ProbeState& probe) {
@@ -410,7 +450,7 @@ void fillFormat(ProbeState& probe) {
         addNarrow(record->metadataValues, entry->value);
     }
     rep::printSectionFooter(probe.writer);
-    rep::flushReportOutput();
+    rep::flushReport(probe.writer);
 }
 
 void probeFile(ProbeState& probe, const std::string& narrowPath) {
@@ -422,13 +462,12 @@ void probeFile(ProbeState& probe, const std::string& narrowPath) {
 
 } // namespace
 
-Kinoptic* probeMedia(const char16_t* path, const std::atomic<bool>* cancel) {
+Kinoptic* probeMedia(const char16_t* path, const std::atomic<bool>* cancel, ProbeMessages* messages) {
     Kinoptic* record = s::thread::take<Kinoptic>();
     if (!record) return nullptr;
+    if (messages) messages->lastError.clear();
     if (!path) return record;
-    std::lock_guard<std::mutex> hold(probeLock());
-    ProbeState& probe = state();
-    probe.reset();
+    ProbeState probe;
     probe.currentRecord = record;
     probe.cancel = cancel;
 
@@ -444,12 +483,15 @@ Kinoptic* probeMedia(const char16_t* path, const std::atomic<bool>* cancel) {
             record->fileName->assign(file->getNameWithExtension());
         }
         if (file) file->release();
-        probe.reset();
         return record;
     }
 
-    rep::ReportWriters::registerAllWriters();
-    if (rep::openWriter(&probe.writer, rep::ReportWriters::findWriter("default"), nullptr, rep::sections(),
+    MessagesOfThisThread route(messages);
+    // The registry is filled once; the first probes may start together.
+    static std::once_flag registered;
+    std::call_once(registered, &rep::ReportWriters::registerAllWriters);
+    std::memcpy(static_cast<void*>(probe.sections), rep::sections(), sizeof probe.sections);
+    if (rep::openWriter(&probe.writer, rep::ReportWriters::findWriter("default"), nullptr, probe.sections,
                         rep::kSectionCount) >= 0) {
         if (exists) {
             record->exists = true;
@@ -466,10 +508,10 @@ Kinoptic* probeMedia(const char16_t* path, const std::atomic<bool>* cancel) {
                 probeFile(probe, narrowPath);
         }
         rep::closeWriter(&probe.writer);
-        rep::freeSectionSelections();
+        for (rep::Section& section : probe.sections)
+            ffmpeg::av_dict_free(&section.entriesToShow);
     }
     if (file) file->release();
-    probe.reset();
     return record;
 }
 

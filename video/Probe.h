@@ -13,18 +13,33 @@
 #include "video/Kinoptic.h"
 
 #include <atomic>
+#include <string>
 
 namespace s::video {
+
+// What FFmpeg said during one probe. Given to probeMedia, it takes the probe's log messages:
+// they are printed nowhere, and the last error-level line is kept here. Probes running at
+// the same time on other threads keep theirs apart.
+struct ProbeMessages {
+    // The last error-level message without its line end ("file:/x/a.mp4: Invalid data found
+    // when processing input"); empty when there was none.
+    std::string lastError;
+};
 
 // Probes the file at `path` (full path, UTF-16). Never null; the caller owns the record and
 // gives it back with release(). `exists` and `opened` say how far the probe got; fields it
 // could not fill keep their reset values. Without bound FFmpeg libraries only `exists`,
-// `filePath` and `fileName` are filled. Probes are serialised: one runs at a time.
+// `filePath` and `fileName` are filled. Probes may run on several threads at once; each has
+// state, report writer and messages of its own.
 //
 // `cancel`, when given, is watched while FFmpeg opens and reads the file: once it is set the
 // probe gives up at FFmpeg's next read or packet (a few milliseconds) and the record is that
 // of a file that could not be opened (`exists` and the names filled, `opened` false, no
 // streams). A flag already set when the call begins opens nothing. The flag is only read.
-Kinoptic* probeMedia(const char16_t* path, const std::atomic<bool>* cancel = nullptr);
+//
+// `messages`, when given, receives FFmpeg's messages of this probe (see ProbeMessages); without
+// it they go to FFmpeg's log output.
+Kinoptic* probeMedia(const char16_t* path, const std::atomic<bool>* cancel = nullptr,
+                     ProbeMessages* messages = nullptr);
 
 } // namespace s::video

@@ -574,3 +574,212 @@ TEST_F(KinopticInfo, ANameThatIsNotUtf8IsRead) {
     std::error_code ignored;
     fs::remove_all(dir, ignored);
 }
+
+namespace {
+
+// A private folder that is removed at the end of the test.
+struct TempFolder {
+    std::string path;
+    explicit TempFolder(const char* stem) {
+        path = (fs::temp_directory_path() / (std::string(stem) + "-XXXXXX")).string();
+        if (!::mkdtemp(path.data())) path.clear();
+    }
+    ~TempFolder() {
+        std::error_code ignored;
+        if (!path.empty()) fs::remove_all(path, ignored);
+    }
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+};
+
+std::vector<std::string> linesOf(const std::string& text, const std::string& end = "\n") {
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    for (std::size_t at; (at = text.find(end, start)) != std::string::npos; start = at + end.size())
+        lines.push_back(text.substr(start, at - start));
+    if (start < text.size()) lines.push_back(text.substr(start));
+    return lines;
+}
+
+} // namespace
+
+TEST_F(KinopticInfo, CsvQuotesCellsAndDisarmsFormulas) {
+    TempFolder dir("kn-info-csv");
+    ASSERT_FALSE(dir.path.empty());
+    struct Case {
+        const char* name;
+        const char* cell; // the file-name cell as written
+    } cases[] = {
+        {"plain.wav", "plain.wav"},
+        {"=1+2.wav", "'=1+2.wav"},
+        {"+x.wav", "'+x.wav"},
+        {"-x.wav", "'-x.wav"},
+        {"@x.wav", "'@x.wav"},
+        {"a,b \"c\".wav", "\"a,b \"\"c\"\".wav\""},
+        {"=a,b.wav", "\"'=a,b.wav\""},
+        {"x=1.wav", "x=1.wav"},
+    };
+    std::vector<std::string> args = {"--csv"};
+    for (const Case& c : cases) {
+        fs::copy_file(media("good/pcm_s16.wav"), dir.path + "/" + c.name);
+        args.push_back(dir.path + "/" + c.name);
+    }
+    RunResult r = run(args);
+    EXPECT_EQ(r.status, 0) << r.err;
+    const std::vector<std::string> lines = linesOf(r.out, "\r\n");
+    ASSERT_EQ(lines.size(), std::size(cases) + 1) << r.out;
+    EXPECT_EQ(lines[0], "File Name,File Size,Duration,Container,Video,Picture Size,Frame Rate,Audio,Channels,"
+                        "Sample Rate,Bit Rate");
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        // The name, then the values of a 1 s PCM file; the sample rate and the bit rate have
+        // thousands separators and are quoted for them; no video, so those cells are empty.
+        const std::string rest = ",172 KB,00:00:01.00,WAV  (WAV / WAVE (Waveform Audio)),,,,"
+                                 "PCM_S16LE  (PCM signed 16-bit little-endian),Stereo,\"44,100 Hz\",\"1,411 kbps\"";
+        EXPECT_EQ(lines[i + 1], cases[i].cell + rest) << cases[i].name;
+    }
+}
+
+TEST_F(KinopticInfo, CsvKeepsARowForAFileThatCannotBeRead) {
+    RunResult r = run({"--csv", media("good/sound.flac"), media("bad/random.bin")});
+    EXPECT_EQ(r.status, 1);
+    const std::vector<std::string> lines = linesOf(r.out, "\r\n");
+    ASSERT_EQ(lines.size(), 3u) << r.out;
+    EXPECT_EQ(lines[1].rfind("sound.flac,", 0), 0u) << lines[1];
+    EXPECT_EQ(lines[2], "random.bin,,,,,,,,,,");
+    EXPECT_TRUE(contains(r.err, "random.bin: not a media file FFmpeg can open")) << r.err;
+}
+
+TEST_F(KinopticInfo, CompareMarksTheRowsThatDiffer) {
+    TempFolder dir("kn-info-compare");
+    ASSERT_FALSE(dir.path.empty());
+    const std::string twin = dir.path + "/twin.flac";
+    fs::copy_file(media("good/sound.flac"), twin);
+    const std::string flac = media("good/sound.flac");
+    const std::string ogg = media("good/vorbis.ogg");
+
+    RunResult r = run({"--compare", flac, twin, ogg});
+    EXPECT_EQ(r.status, 0) << r.err;
+    const std::vector<std::string> lines = linesOf(r.out);
+    ASSERT_GE(lines.size(), 3u) << r.out;
+    // A head line with the files, then one line per Summary value; the rows whose values
+    // differ begin with "*".
+    EXPECT_TRUE(contains(lines[0], "| " + flac)) << lines[0];
+    EXPECT_TRUE(contains(lines[0], "| " + ogg)) << lines[0];
+    auto rowOf = [&](const std::string& title) {
+        for (const std::string& line : lines)
+            if (line.size() > 2 && line.compare(2, title.size() + 1, title + " ") == 0) return line;
+        return std::string();
+    };
+    EXPECT_EQ(rowOf("File Name").rfind("* File Name", 0), 0u) << r.out;
+    EXPECT_EQ(rowOf("Container Format").rfind("* Container Format", 0), 0u) << r.out;
+    EXPECT_EQ(rowOf("Video Codec").rfind("  Video Codec", 0), 0u) << r.out; // empty for all three
+    EXPECT_TRUE(contains(rowOf("Container Format"), "| FLAC  (raw FLAC)")) << r.out;
+
+    // Two copies of one file differ only in their names.
+    RunResult only = run({"--compare", "--only-differences", flac, twin});
+    EXPECT_EQ(only.status, 0) << only.err;
+    const std::vector<std::string> onlyLines = linesOf(only.out);
+    ASSERT_EQ(onlyLines.size(), 2u) << only.out;
+    EXPECT_EQ(onlyLines[1].rfind("* File Name | sound.flac ", 0), 0u) << only.out;
+    EXPECT_EQ(onlyLines[1].substr(onlyLines[1].size() - 11), "| twin.flac") << only.out;
+
+    RunResult json = run({"--compare", "--json", "--only-differences", flac, twin, media("bad/missing.mp4")});
+    EXPECT_EQ(json.status, 1);
+    EXPECT_TRUE(JsonChecker(json.out).valid()) << json.out;
+    EXPECT_EQ(json.out, "{\n  \"files\": [\n    {\"filePath\": \"" + flac + "\"},\n    {\"filePath\": \"" + twin +
+                            "\"},\n    {\"filePath\": \"" + media("bad/missing.mp4") +
+                            "\", \"error\": \"no-such-file\", \"message\": \"no such file\"}\n  ],\n"
+                            "  \"rows\": [\n    {\"field\": \"File Name\", \"differs\": true, \"values\": "
+                            "[\"sound.flac\", \"twin.flac\", null]}\n  ]\n}\n");
+}
+
+TEST_F(KinopticInfo, JsonGivesAFileThatCannotBeReadAnErrorRecord) {
+    RunResult r = run({"--json", media("good/sound.flac"), media("bad/random.bin"), media("bad/missing.mp4"),
+                       media("bad/folder.mkv")});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(JsonChecker(r.out).valid()) << r.out;
+    struct Expected {
+        std::string file;
+        std::string code;
+        std::string message;
+    } expected[] = {{"random.bin", "not-media", "not a media file FFmpeg can open"},
+                    {"missing.mp4", "no-such-file", "no such file"},
+                    {"folder.mkv", "not-a-regular-file", "not a regular file (a directory)"}};
+    for (const Expected& e : expected) {
+        const std::string record = "{\n    \"fileName\": \"" + e.file + "\",\n    \"filePath\": \"" +
+                                   media("bad/" + e.file) + "\",\n    \"error\": \"" + e.code + "\",\n    \"message\": \"" +
+                                   e.message;
+        EXPECT_TRUE(contains(r.out, record)) << r.out;
+    }
+    EXPECT_TRUE(contains(r.out, "\"formatName\": \"flac\"")) << r.out;
+    // The errors still reach standard error, one line each.
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 3) << r.err;
+}
+
+// Whatever the number of jobs, every format prints what one job prints, byte for byte, with
+// the same errors in the same order and the same status.
+TEST_F(KinopticInfo, JobsDoNotChangeTheOutput) {
+    const std::vector<std::string> files = {
+        media("good/h264_aac.mp4"), media("bad/random.bin"),   media("good/vp9_opus.mkv"), media("good/pcm_s16.wav"),
+        media("bad/missing.mp4"),   media("good/mpeg2_mp2.ts"), media("good/sound.flac"),   media("bad/pipe.mkv"),
+        media("good/vorbis.ogg"),   media("good/two_video.mkv"), media("good/timecode.mov"), media("bad/truncated.mp4"),
+        media("good/mpeg4_mp3.avi"), media("good/sar_16_15.mp4")};
+    const std::vector<std::vector<std::string>> formats = {
+        {}, {"--detailed"}, {"--all"}, {"--json"}, {"--csv"}, {"--compare"}, {"--compare", "--json"}};
+    for (const auto& format : formats) {
+        std::vector<std::string> one = format;
+        one.push_back("--jobs=1");
+        one.insert(one.end(), files.begin(), files.end());
+        const RunResult first = run(one);
+        ASSERT_EQ(first.status, 1) << first.err;
+        for (const char* jobs : {"2", "5"}) {
+            std::vector<std::string> many = format;
+            many.insert(many.end(), {"--jobs", jobs});
+            many.insert(many.end(), files.begin(), files.end());
+            const RunResult other = run(many);
+            const std::string label = (format.empty() ? std::string("summary") : format[0]) + " --jobs " + jobs;
+            EXPECT_EQ(other.status, first.status) << label;
+            EXPECT_EQ(other.out, first.out) << label;
+            EXPECT_EQ(other.err, first.err) << label;
+        }
+    }
+}
+
+TEST_F(KinopticInfo, RecursiveWalksFoldersByTheMediaRule) {
+    TempFolder dir("kn-info-walk");
+    ASSERT_FALSE(dir.path.empty());
+    fs::create_directories(dir.path + "/b/c");
+    fs::copy_file(media("good/sound.flac"), dir.path + "/a.flac");
+    fs::copy_file(media("good/vorbis.ogg"), dir.path + "/b/c/noending");
+    std::ofstream(dir.path + "/b/notes.pdf") << "no media here\n";
+    fs::create_directory_symlink(dir.path, dir.path + "/b/loop");
+    RunResult r = run({"-r", "--csv", dir.path});
+    EXPECT_EQ(r.status, 0) << r.err;
+    const std::vector<std::string> lines = linesOf(r.out, "\r\n");
+    ASSERT_EQ(lines.size(), 3u) << r.out;
+    EXPECT_EQ(lines[1].rfind("a.flac,", 0), 0u) << lines[1];
+    EXPECT_EQ(lines[2].rfind("noending,", 0), 0u) << lines[2];
+    // Without -r a folder is what it always was: not a file.
+    RunResult plain = run({dir.path});
+    EXPECT_EQ(plain.status, 1);
+    EXPECT_TRUE(contains(plain.err, "not a regular file (a directory)")) << plain.err;
+}
+
+TEST_F(KinopticInfo, NewOptionsRefuseWrongUse) {
+    const std::vector<std::vector<std::string>> cases = {
+        {"--jobs", "0", media("good/sound.flac")},
+        {"--jobs", "two", media("good/sound.flac")},
+        {"--jobs"},
+        {"--only-differences", media("good/sound.flac")},
+        {"--compare", "--csv", media("good/sound.flac")},
+        {"--compare", "--detailed", media("good/sound.flac")},
+        {"--csv", "--json", media("good/sound.flac")},
+        {"--recursive=yes", media("good/sound.flac")},
+    };
+    for (const auto& args : cases) {
+        RunResult r = run(args);
+        EXPECT_EQ(r.status, 2) << args[0];
+        EXPECT_EQ(r.out, "");
+        EXPECT_TRUE(contains(r.err, "kinoptic-info: ")) << r.err;
+    }
+}

@@ -1,5 +1,6 @@
 #include "Options.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <strings.h>
 
@@ -122,7 +123,25 @@ std::string usageText() {
            "  -d, --detailed         the Detailed text: the container and every stream\n"
            "  -a, --all              the Summary text, then the Detailed text\n"
            "  -j, --json             the whole media information record as JSON (an array\n"
-           "                         of records when more than one FILE is given)\n"
+           "                         of records when more than one FILE is given; a file\n"
+           "                         that cannot be read gets a record with its name, an\n"
+           "                         error code and a message)\n"
+           "      --csv              a table: a header row and one row per file (file name,\n"
+           "                         size, duration, container, video codec, picture size,\n"
+           "                         frame rate, audio codec, channels, sample rate, bit\n"
+           "                         rate); a cell that begins with = + - or @ gets a\n"
+           "                         leading ' so that spreadsheets do not run it\n"
+           "      --compare          the files side by side: one row per Summary value, one\n"
+           "                         column per file, rows whose values differ marked '*'\n"
+           "                         (with --json: one object)\n"
+           "      --only-differences with --compare: only the rows whose values differ\n"
+           "\n"
+           "Files:\n"
+           "  -r, --recursive        walk the folders among the FILEs: a file is taken when\n"
+           "                         its ending is a media ending, or when FFmpeg recognises\n"
+           "                         its first bytes; links to folders are not followed\n"
+           "      --jobs N           read N files at once (default: the number of cores,\n"
+           "                         at most 8); the output is the same for every N\n"
            "\n"
            "Summary choices:\n"
            "      --size-unit U      file size in Bytes, KB, MB or Auto (default Auto)\n"
@@ -154,7 +173,8 @@ bool parseOptions(int argc, char** argv, Options& options, std::string& error) {
     bool onlyFiles = false;
     auto chooseOutput = [&](Output output, const char* name) {
         if (outputChosen && options.output != output) {
-            error = std::string("only one of --summary, --detailed, --all and --json can be given (") + name + ")";
+            error = std::string("only one of --summary, --detailed, --all, --json and --csv can be given (") + name +
+                    ")";
             return false;
         }
         options.output = output;
@@ -213,6 +233,26 @@ bool parseOptions(int argc, char** argv, Options& options, std::string& error) {
             if (!noValue() || !chooseOutput(Output::All, "--all")) return false;
         } else if (name == "-j" || name == "--json") {
             if (!noValue() || !chooseOutput(Output::Json, "--json")) return false;
+        } else if (name == "--csv") {
+            if (!noValue() || !chooseOutput(Output::Csv, "--csv")) return false;
+        } else if (name == "--compare") {
+            if (!noValue()) return false;
+            options.compare = true;
+        } else if (name == "--only-differences") {
+            if (!noValue()) return false;
+            options.onlyDifferences = true;
+        } else if (name == "-r" || name == "--recursive") {
+            if (!noValue()) return false;
+            options.recursive = true;
+        } else if (name == "--jobs") {
+            if (!takeValue()) return false;
+            char* end = nullptr;
+            const long jobs = std::strtol(value.c_str(), &end, 10);
+            if (value.empty() || *end != '\0' || jobs < 1 || jobs > 1024) {
+                error = "'" + value + "' is not a number of jobs (1 or more)";
+                return false;
+            }
+            options.jobs = static_cast<int32_t>(jobs);
         } else if (name == "-l" || name == "--lang") {
             if (!takeValue()) return false;
             options.language = value;
@@ -255,6 +295,14 @@ bool parseOptions(int argc, char** argv, Options& options, std::string& error) {
             error = "unknown option '" + arg + "'";
             return false;
         }
+    }
+    if (options.compare && options.output != Output::Summary && options.output != Output::Json) {
+        error = "--compare goes with the Summary or with --json only";
+        return false;
+    }
+    if (options.onlyDifferences && !options.compare) {
+        error = "--only-differences goes with --compare only";
+        return false;
     }
     if (!options.help && !options.version && options.files.empty()) {
         error = "no FILE given";

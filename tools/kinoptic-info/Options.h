@@ -7,13 +7,17 @@
 
 namespace kinoptic_info {
 
-enum class Output { Summary, Detailed, All, Json };
+enum class Output { Summary, Detailed, All, Json, Csv };
 
 struct Options {
     Output output = Output::Summary;
     std::string language;            // empty: the program's choice
     s::app::text::ViewSettings view; // the Summary's rows and choices
     std::vector<std::string> files;
+    int32_t jobs = 0;                // probes at once; 0: as many as the machine has cores
+    bool recursive = false;          // folders among the files are walked
+    bool compare = false;            // the files side by side, a row per Summary value
+    bool onlyDifferences = false;    // with compare: only the rows whose values differ
     bool help = false;
     bool version = false;
 };

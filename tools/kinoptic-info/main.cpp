@@ -2,28 +2,37 @@
 //
 //   kinoptic-info [OPTIONS] FILE...
 //
-// Each file is probed once; its Summary text, Detailed text or whole record (JSON) goes to
-// standard output. Errors go to standard error, naming the file and the reason.
+// Each file is probed once, several at a time on a pool of workers; its Summary text, Detailed
+// text, whole record (JSON) or table row (CSV) goes to standard output, in the order the files
+// were given, whatever order the probes finish in. --compare sets the files side by side.
+// Errors go to standard error, naming the file and the reason.
+#include "Csv.h"
 #include "Json.h"
 #include "Options.h"
 #include "Text.h"
 #include "app/text/EnglishTexts.h"
+#include "app/text/FileTable.h"
 #include "app/text/InformationText.h"
 #include "app/text/LanguageChoice.h"
 #include "app/text/LocalizerTexts.h"
 #include "core/base/Held.h"
+#include "core/thread/JobPool.h"
 #include "core/str/strbuffer/StrBuffer.h"
 #include "lang/Localizer.h"
+#include "lang/TextIds.h"
 #include "platform/registry/Registry.h"
 #include "settings/reg/MappedData.h"
 #include "video/Ffmpeg.h"
 #include "video/Kinoptic.h"
 #include "video/Probe.h"
+#include "video/MediaFiles.h"
 #include "video/report/ReportOutput.h"
 
 #include "KinopticVersion.h"
 
-#include <cstdarg>
+#include <algorithm>
+#include <array>
+#include <atomic>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -38,27 +47,6 @@ using s::str::strbuffer::StrBuffer;
 using s::video::Kinoptic;
 
 const char* const kProgram = "kinoptic-info";
-
-// FFmpeg's last error-level message of the current probe. FFmpeg's log would otherwise print
-// the container summary and its complaints between our lines; we keep the complaint and use
-// it as the reason of our own error line.
-std::string g_lastFfmpegError;
-
-void captureFfmpegLog(void*, int level, const char* format, va_list args) {
-    if (level > AV_LOG_ERROR) return;
-    char line[1024];
-    std::vsnprintf(line, sizeof line, format, args);
-    std::string text = line;
-    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
-    if (!text.empty()) g_lastFfmpegError = text;
-}
-
-// av_log_set_callback is bound by address only; its type is FFmpeg's declaration.
-void routeFfmpegLog() {
-    if (!s::video::ffmpeg::av_log_set_callback) return;
-    auto setCallback = reinterpret_cast<decltype(&::av_log_set_callback)>(s::video::ffmpeg::av_log_set_callback);
-    setCallback(captureFfmpegLog);
-}
 
 // File names and FFmpeg's messages may hold anything a file system or a file allows.
 void printError(const std::string& file, const std::string& reason) {
@@ -200,48 +188,65 @@ class Texts {
 // devices and filters of the window program's full set would cost several times the probe.
 bool ffmpegReady() {
     static const bool ready = [] {
-        if (!s::video::loadFfmpegForProbe()) return false;
-        routeFfmpegLog();
-        return true;
+        return s::video::loadFfmpegForProbe();
     }();
     return ready;
 }
 
-// Reads one file and writes its output. False when the file could not be read.
-bool showFile(const std::string& path, const Options& options, Texts& texts, bool header,
-              bool& firstOutput, std::vector<std::string>& json) {
+// What reading one file gave: its record, or the reason it could not be read.
+struct FileResult {
     s::app::text::FileFacts facts;
-    std::string reason;
-    if (!checkFile(path, facts, reason)) {
-        printError(path, reason);
-        return false;
-    }
+    std::string code;   // empty when the file was read; else a short code for JSON
+    std::string reason; // why it could not be read, for the error line
+    s::base::Held<Kinoptic> record;
+};
 
+// Reads one file; runs on a worker of the pool. `stop` is the pool's stop request.
+void readFile(const std::string& path, FileResult& out, const std::atomic<bool>& stop) {
+    if (!checkFile(path, out.facts, out.reason)) {
+        out.code = !out.facts.exists ? "no-such-file" : out.facts.isRegular ? "unreadable" : "not-a-regular-file";
+        return;
+    }
     if (!ffmpegReady()) {
-        printError(path, "the FFmpeg libraries could not be loaded");
-        return false;
+        out.code = "no-ffmpeg";
+        out.reason = "the FFmpeg libraries could not be loaded";
+        return;
     }
-
     // Text inside the program is UTF-16; a name that is not UTF-8 keeps its bytes on the way,
-    // so the probe opens this very file.
+    // so the probe opens this very file. FFmpeg's log would otherwise print the container
+    // summary and its complaints between our lines; the probe keeps its last complaint, the
+    // reason of our own error line.
     std::u16string wide = fileNameFromUtf8(path);
-    g_lastFfmpegError.clear();
-    s::base::Held<Kinoptic> record(s::video::probeMedia(wide.c_str()));
-    if (!record->opened) {
-        std::string why = g_lastFfmpegError.empty() ? std::string() : " (" + reasonFrom(g_lastFfmpegError, path) + ")";
-        printError(path, "not a media file FFmpeg can open" + why);
-        return false;
+    s::video::ProbeMessages messages;
+    out.record = s::base::Held<Kinoptic>(s::video::probeMedia(wide.c_str(), &stop, &messages));
+    if (!out.record->opened) {
+        std::string why =
+            messages.lastError.empty() ? std::string() : " (" + reasonFrom(messages.lastError, path) + ")";
+        out.code = "not-media";
+        out.reason = "not a media file FFmpeg can open" + why;
+        out.record = s::base::Held<Kinoptic>();
     }
+}
 
-    if (options.output == Output::Json) {
-        // Inside the array of several records every line is indented by two spaces.
-        std::string item = header ? "  " : "";
-        appendRecordJson(item, *record, header ? 2 : 0);
-        json.push_back(item);
-        return true;
-    }
+// A JSON record for a file that could not be read: its name, a code and the message.
+void appendErrorJson(std::string& out, const std::string& path, const FileResult& result, int indent) {
+    const std::string pad(static_cast<std::size_t>(indent) + 2, ' ');
+    out += "{\n" + pad + "\"fileName\": ";
+    appendJsonString(out, std::filesystem::path(path).filename().string());
+    out += ",\n" + pad + "\"filePath\": ";
+    appendJsonString(out, path);
+    out += ",\n" + pad + "\"error\": ";
+    appendJsonString(out, result.code);
+    out += ",\n" + pad + "\"message\": ";
+    appendJsonString(out, result.reason);
+    out += "\n" + std::string(static_cast<std::size_t>(indent), ' ') + "}";
+}
 
+// Writes the text output of one file that was read.
+void showText(const std::string& path, const FileResult& result, const Options& options, Texts& texts, bool header,
+              bool& firstOutput) {
     s::base::Held<s::app::text::InformationText> text(s::thread::take<s::app::text::InformationText>());
+    std::u16string wide = fileNameFromUtf8(path);
     std::string out;
     if (header) {
         if (!firstOutput) out += "\n";
@@ -250,18 +255,199 @@ bool showFile(const std::string& path, const Options& options, Texts& texts, boo
     if (options.output == Output::Summary || options.output == Output::All) {
         s::base::Held<StrBuffer> name(s::thread::take<StrBuffer>());
         s::app::text::fileNameOf(wide.c_str(), name.get());
-        text->composeSummary(name.get(), facts, *record, options.view, texts.get());
+        text->composeSummary(name.get(), result.facts, *result.record, options.view, texts.get());
         out += terminalSafe(toUtf8(text->summary));
     }
     // A blank line parts the two texts; with the Summary switched off there is nothing to part.
     if (options.output == Output::All && text->summary->length() > 0) out += "\n";
     if (options.output == Output::Detailed || options.output == Output::All) {
-        text->composeDetailed(*record, texts.get());
+        text->composeDetailed(*result.record, texts.get());
         out += terminalSafe(toUtf8(text->detailed));
     }
     write(out);
     firstOutput = false;
-    return true;
+}
+
+void writeCsvRow(const std::vector<std::string>& cells) {
+    std::string line;
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+        if (i) line += ',';
+        appendCsvCell(line, cells[i]);
+    }
+    line += "\r\n";
+    write(line);
+}
+
+void showCsvRow(const std::string& path, const FileResult& result, const Options& options, Texts& texts) {
+    std::u16string wide = fileNameFromUtf8(path);
+    const s::app::text::FileRow row =
+        result.record ? s::app::text::fileRowOf(wide.c_str(), result.facts, *result.record, options.view, texts.get())
+                      : s::app::text::failedFileRow(wide.c_str(), std::u16string());
+    std::vector<std::string> cells;
+    for (const s::app::text::FileCell& cell : row.cells) cells.push_back(terminalSafe(toUtf8(cell.text.c_str())));
+    writeCsvRow(cells);
+}
+
+// The Summary values of every file side by side. Files that could not be read have no
+// values and take no part in telling which rows differ.
+class Comparison {
+  public:
+    Comparison(const Options& options, Texts& texts) : options_(options), texts_(texts) {}
+
+    void add(const std::string& path, const FileResult& result) {
+        Column column;
+        column.path = path;
+        column.failed = !result.record;
+        column.code = result.code;
+        column.reason = result.reason;
+        if (result.record) {
+            s::base::Held<s::app::text::InformationText> text(s::thread::take<s::app::text::InformationText>());
+            s::base::Held<StrBuffer> name(s::thread::take<StrBuffer>());
+            std::u16string wide = fileNameFromUtf8(path);
+            s::app::text::fileNameOf(wide.c_str(), name.get());
+            text->composeSummary(name.get(), result.facts, *result.record, options_.view, texts_.get());
+            for (int32_t row = 0; row < s::app::text::kRowCount; ++row)
+                column.values[static_cast<std::size_t>(row)] = oneLine(toUtf8(text->field(row)));
+        }
+        columns_.push_back(std::move(column));
+    }
+
+    void print() {
+        std::vector<int32_t> rows;
+        for (int32_t row = 0; row < s::app::text::kRowCount; ++row)
+            if (s::app::text::summaryRowShown(row, options_.view) && (!options_.onlyDifferences || differs(row)))
+                rows.push_back(row);
+        if (options_.output == Output::Json)
+            writeJson(rows);
+        else
+            writeText(rows);
+    }
+
+  private:
+    struct Column {
+        std::string path;
+        bool failed = false;
+        std::string code;
+        std::string reason;
+        std::array<std::string, s::app::text::kRowCount> values;
+    };
+
+    // A value of several lines (the metadata) on one line.
+    static std::string oneLine(std::string text) {
+        while (!text.empty() && text.back() == '\n') text.pop_back();
+        std::string out;
+        for (char c : text) {
+            if (c == '\n')
+                out += "; ";
+            else
+                out += c;
+        }
+        return out;
+    }
+
+    bool differs(int32_t row) const {
+        const std::string* first = nullptr;
+        for (const Column& column : columns_) {
+            if (column.failed) continue;
+            const std::string& value = column.values[static_cast<std::size_t>(row)];
+            if (!first)
+                first = &value;
+            else if (value != *first)
+                return true;
+        }
+        return false;
+    }
+
+    // Characters a terminal gives a cell to, counted as code points.
+    static std::size_t widthOf(const std::string& text) {
+        std::size_t width = 0;
+        for (unsigned char c : text)
+            if ((c & 0xC0) != 0x80) ++width;
+        return width;
+    }
+
+    void writeText(const std::vector<int32_t>& rows) {
+        std::vector<std::vector<std::string>> table;
+        std::vector<std::string> head = {"", ""};
+        for (const Column& column : columns_) head.push_back(terminalSafe(column.path));
+        table.push_back(head);
+        for (int32_t row : rows) {
+            std::vector<std::string> line = {differs(row) ? "*" : "",
+                                             terminalSafe(toUtf8(s::app::text::summaryRowTitle(row, texts_.get()).c_str()))};
+            for (const Column& column : columns_)
+                line.push_back(column.failed ? "" : terminalSafe(column.values[static_cast<std::size_t>(row)]));
+            table.push_back(line);
+        }
+        std::vector<std::size_t> widths(head.size(), 0);
+        for (const auto& line : table)
+            for (std::size_t i = 0; i < line.size(); ++i) widths[i] = std::max(widths[i], widthOf(line[i]));
+        std::string out;
+        for (const auto& line : table) {
+            std::string text = (line[0].empty() ? " " : line[0]) + " " + line[1] + std::string(widths[1] - widthOf(line[1]), ' ');
+            for (std::size_t i = 2; i < line.size(); ++i) {
+                text += " | " + line[i];
+                if (i + 1 < line.size()) text += std::string(widths[i] - widthOf(line[i]), ' ');
+            }
+            while (!text.empty() && text.back() == ' ') text.pop_back();
+            out += text + "\n";
+        }
+        write(out);
+    }
+
+    void writeJson(const std::vector<int32_t>& rows) {
+        std::string out = "{\n  \"files\": [";
+        for (std::size_t i = 0; i < columns_.size(); ++i) {
+            const Column& column = columns_[i];
+            out += i ? ",\n    " : "\n    ";
+            out += "{\"filePath\": ";
+            appendJsonString(out, column.path);
+            if (column.failed) {
+                out += ", \"error\": ";
+                appendJsonString(out, column.code);
+                out += ", \"message\": ";
+                appendJsonString(out, column.reason);
+            }
+            out += "}";
+        }
+        out += columns_.empty() ? "],\n" : "\n  ],\n";
+        out += "  \"rows\": [";
+        for (std::size_t r = 0; r < rows.size(); ++r) {
+            const int32_t row = rows[r];
+            out += r ? ",\n    " : "\n    ";
+            out += "{\"field\": ";
+            appendJsonString(out, toUtf8(s::app::text::summaryRowTitle(row, texts_.get()).c_str()));
+            out += std::string(", \"differs\": ") + (differs(row) ? "true" : "false") + ", \"values\": [";
+            for (std::size_t i = 0; i < columns_.size(); ++i) {
+                if (i) out += ", ";
+                if (columns_[i].failed)
+                    out += "null";
+                else
+                    appendJsonString(out, columns_[i].values[static_cast<std::size_t>(row)]);
+            }
+            out += "]}";
+        }
+        out += rows.empty() ? "]\n}\n" : "\n  ]\n}\n";
+        write(out);
+    }
+
+    const Options& options_;
+    Texts& texts_;
+    std::vector<Column> columns_;
+};
+
+// The files the arguments stand for: the arguments themselves, or with --recursive the files
+// of the folders among them by the rule the window's drop follows.
+std::vector<std::string> filesToRead(const Options& options, Texts& texts) {
+    if (!options.recursive) return options.files;
+    // The drop box's list names endings that FFmpeg's readers do not declare.
+    // The endings FFmpeg declares and its content probe need the libraries; without them only
+    // the drop box's endings count.
+    ffmpegReady();
+    const s::video::MediaFileRule rule(
+        s::video::MediaFileRule::endingsOfListText(toUtf8(texts.get().textOf(s::lang::ids::kDropExtensions))));
+    std::vector<std::string> files;
+    s::video::collectMediaFiles(options.files, rule, files);
+    return files;
 }
 
 } // namespace
@@ -292,15 +478,58 @@ int main(int argc, char** argv) {
     // be mixed into ours.
     s::video::report::setReportOutput(nullptr);
 
-    const bool several = options.files.size() > 1;
+    const std::vector<std::string> files = filesToRead(options, texts);
+    const bool several = files.size() > 1;
     bool allRead = true;
     bool firstOutput = true;
     std::vector<std::string> json;
-    for (const std::string& path : options.files) {
-        if (!showFile(path, options, texts, several, firstOutput, json)) allRead = false;
-        std::fflush(stdout);
+    Comparison comparison(options, texts);
+
+    // The workers read the files; only they call FFmpeg. The texts are used on this thread
+    // alone, and their language pack loads while the first files are read.
+    std::vector<FileResult> results(files.size());
+    s::thread::JobPool pool(options.jobs > 0 ? options.jobs : s::thread::JobPool::defaultWorkers());
+    pool.start(files.size(),
+               [&](std::size_t i, const std::atomic<bool>& stop) { readFile(files[i], results[i], stop); });
+    if (options.output == Output::Csv && !options.compare) {
+        std::vector<std::string> titles;
+        for (int32_t column = 0; column < s::app::text::kColumnCount; ++column)
+            titles.push_back(terminalSafe(toUtf8(s::app::text::fileColumnTitle(column, texts.get()).c_str())));
+        writeCsvRow(titles);
     }
-    if (options.output == Output::Json) {
+    // Everything is written here, on one thread, in the order of the files.
+    pool.deliverInOrder([&](std::size_t i) {
+        const std::string& path = files[i];
+        FileResult& result = results[i];
+        if (!result.record) {
+            printError(path, result.reason);
+            allRead = false;
+        }
+        if (options.compare) {
+            comparison.add(path, result);
+        } else if (options.output == Output::Csv) {
+            showCsvRow(path, result, options, texts);
+        } else if (options.output == Output::Json) {
+            // Inside the array of several records every line is indented by two spaces.
+            if (result.record) {
+                std::string item = several ? "  " : "";
+                appendRecordJson(item, *result.record, several ? 2 : 0);
+                json.push_back(item);
+            } else if (several) {
+                std::string item = "  ";
+                appendErrorJson(item, path, result, 2);
+                json.push_back(item);
+            }
+        } else if (result.record) {
+            showText(path, result, options, texts, several, firstOutput);
+        }
+        std::fflush(stdout);
+        // The record is not needed any more: memory stays small for long lists.
+        result = FileResult();
+    });
+    if (options.compare) {
+        comparison.print();
+    } else if (options.output == Output::Json) {
         std::string all;
         for (size_t i = 0; i < json.size(); ++i) all += (i ? ",\n" : "") + json[i];
         if (several)

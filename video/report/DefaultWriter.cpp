@@ -2,7 +2,6 @@
 
 #include "video/Ffmpeg.h"
 #include "video/report/ReportContext.h"
-#include "video/report/ReportOutput.h"
 
 #include <cstddef>
 #include <cstdio>
@@ -60,9 +59,6 @@ const AVClass kClass = {
 
 constexpr std::size_t kNameBuffer = 32;
 
-void print(const char* format, const char* a, const char* b = "") {
-    if (std::FILE* out = reportOutput()) std::fprintf(out, format, a, b);
-}
 
 void defaultSectionHeader(ReportContext* ctx) {
     auto* def = static_cast<DefaultPrivate*>(ctx->priv);
@@ -80,7 +76,7 @@ void defaultSectionHeader(ReportContext* ctx) {
     }
     if (def->noprintWrappers || def->nestedSection[level]) return;
     if (!(section->flags & (Section::kWrapper | Section::kArray)))
-        print("[%s]\n", DefaultWriter::upcaseName(buf, sizeof buf, section->name));
+        appendReport(ctx, "[%s]\n", DefaultWriter::upcaseName(buf, sizeof buf, section->name));
 }
 
 void defaultSectionFooter(ReportContext* ctx) {
@@ -89,19 +85,19 @@ void defaultSectionFooter(ReportContext* ctx) {
     char buf[kNameBuffer];
     if (def->noprintWrappers || def->nestedSection[ctx->level]) return;
     if (!(section->flags & (Section::kWrapper | Section::kArray)))
-        print("[/%s]\n", DefaultWriter::upcaseName(buf, sizeof buf, section->name));
+        appendReport(ctx, "[/%s]\n", DefaultWriter::upcaseName(buf, sizeof buf, section->name));
 }
 
 void defaultString(ReportContext* ctx, const char* key, const char* value) {
     auto* def = static_cast<DefaultPrivate*>(ctx->priv);
-    if (!def->nokey) print("%s%s=", ctx->prefix[ctx->level].str, key);
-    print("%s\n", value);
+    if (!def->nokey) appendReport(ctx, "%s%s=", ctx->prefix[ctx->level].str, key);
+    appendReport(ctx, "%s\n", value);
 }
 
 void defaultInteger(ReportContext* ctx, const char* key, long long value) {
     auto* def = static_cast<DefaultPrivate*>(ctx->priv);
-    if (!def->nokey) print("%s%s=", ctx->prefix[ctx->level].str, key);
-    if (std::FILE* out = reportOutput()) std::fprintf(out, "%lld\n", value);
+    if (!def->nokey) appendReport(ctx, "%s%s=", ctx->prefix[ctx->level].str, key);
+    appendReport(ctx, "%lld\n", value);
 }
 
 } // namespace

@@ -1,8 +1,11 @@
 #include "video/report/ReportContext.h"
 
 #include "video/Ffmpeg.h"
+#include "video/report/ReportOutput.h"
 
 #include <cerrno>
+#include <cstdarg>
+#include <string>
 
 namespace s::video::report {
 
@@ -26,6 +29,8 @@ int openWriter(ReportContext** context, const ReportWriter* writer, const char* 
     // The prefixes are set up first, so closeWriter can release them whatever fails below.
     for (AVBPrint& prefix : ctx->prefix)
         ffmpeg::av_bprint_init(&prefix, 1, AV_BPRINT_SIZE_UNLIMITED);
+    ffmpeg::av_bprint_init(&ctx->pending, 1, AV_BPRINT_SIZE_UNLIMITED);
+    ctx->output = reportOutput();
     ctx->writer = writer;
     ctx->sections = sections;
     ctx->sectionCount = sectionCount;
@@ -65,13 +70,44 @@ void closeWriter(ReportContext** context) {
     ReportContext* ctx = context ? *context : nullptr;
     if (!ctx) return;
     if (ctx->writer->uninit) ctx->writer->uninit(ctx);
+    flushReport(ctx);
     for (AVBPrint& prefix : ctx->prefix)
         ffmpeg::av_bprint_finalize(&prefix, nullptr);
+    ffmpeg::av_bprint_finalize(&ctx->pending, nullptr);
     if (ctx->priv) {
         if (ctx->writer->privateOptions) ffmpeg::av_opt_free(ctx->priv);
         ffmpeg::av_freep(&ctx->priv);
     }
     ffmpeg::av_freep(context);
+}
+
+void flushReport(ReportContext* context) {
+    if (!context->output) return;
+    if (context->pending.len > 0) {
+        std::fwrite(context->pending.str, 1, context->pending.len, context->output);
+        ffmpeg::av_bprint_clear(&context->pending);
+    }
+    std::fflush(context->output);
+}
+
+void appendReport(ReportContext* context, const char* format, ...) {
+    if (!context->output) return;
+    std::va_list args;
+    va_start(args, format);
+    char line[512];
+    const int length = std::vsnprintf(line, sizeof line, format, args);
+    va_end(args);
+    if (length < 0) return;
+    if (static_cast<std::size_t>(length) < sizeof line) {
+        ffmpeg::av_bprintf(&context->pending, "%s", line);
+        return;
+    }
+    // Longer than the line buffer (a long tag value): once more, at its full size.
+    std::string text(static_cast<std::size_t>(length) + 1, '\0');
+    va_start(args, format);
+    std::vsnprintf(text.data(), text.size(), format, args);
+    va_end(args);
+    ffmpeg::av_bprintf(&context->pending, "%s", text.c_str());
 }
 
 bool printSectionHeader(ReportContext* context, int32_t sectionId) {

@@ -2,6 +2,10 @@
 // A writer context: one per probe. It keeps the stack of open sections and, per level, the
 // number of items written and a key prefix. The operations below check what the section
 // selects and call the writer's own operations.
+//
+// What a context writes gathers in its own text and reaches the report's stream only when
+// flushed (flushReport, closeWriter), in one write: probes running side by side each keep
+// their lines together instead of interleaving them line by line.
 extern "C" {
 #include <libavutil/bprint.h>
 #include <libavutil/dict.h>
@@ -11,6 +15,7 @@ extern "C" {
 #include "video/report/Section.h"
 
 #include <cstdint>
+#include <cstdio>
 
 namespace s::video::report {
 
@@ -28,6 +33,11 @@ struct ReportContext {
     uint32_t itemCount[kMaxLevels];
     // Per level: the key prefix of that level.
     AVBPrint prefix[kMaxLevels];
+    // The stream the report goes to, taken from reportOutput() when the context opens; null
+    // when the report is switched off (then nothing is gathered).
+    std::FILE* output;
+    // What was written since the last flush.
+    AVBPrint pending;
 };
 
 // Opens a context for `writer` over the section table. `arguments` (may be null) sets the
@@ -36,8 +46,14 @@ struct ReportContext {
 // null. Needs the FFmpeg libraries loaded.
 int openWriter(ReportContext** context, const ReportWriter* writer, const char* arguments, Section* sections,
                int32_t sectionCount);
-// Calls uninit and frees everything the context holds, then the context; null does nothing.
+// Calls uninit, writes out what is pending, and frees everything the context holds, then the
+// context; null does nothing.
 void closeWriter(ReportContext** context);
+
+// Writes what the context gathered to its stream in one piece and flushes the stream.
+void flushReport(ReportContext* context);
+// The writers' output: appends to the context's pending text (nothing when the report is off).
+void appendReport(ReportContext* context, const char* format, ...) __attribute__((format(printf, 2, 3)));
 
 // Opens a section one level deeper; false (nothing happens) when the stack is full or the
 // id is not in the table.
