@@ -119,8 +119,12 @@ std::vector<std::string> kdialogArgs(const Request& request, const Environment& 
         args.push_back(std::to_string(request.parentXid));
     }
     std::string filters;
-    for (const Filter& filter : request.filters)
-        filters += (filters.empty() ? "" : "\n") + joinPatterns(filter) + "|" + filterName(filter.name);
+    for (const Filter& filter : request.filters) {
+        if (!filters.empty()) filters += '\n';
+        filters += joinPatterns(filter);
+        filters += '|';
+        filters += filterName(filter.name);
+    }
     switch (request.kind) {
     case Kind::OpenFiles:
         args.insert(args.end(), {"--getopenfilename", startFolder(request, env)});
