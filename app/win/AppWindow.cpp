@@ -153,7 +153,8 @@ void AppWindow::setY(int32_t y) {
 }
 
 bool AppWindow::isStoredWidthUsable() const {
-    return isUsableExtent(getWidth(), plat::window::getSystemMetrics(plat::SM_CXVIRTUALSCREEN));
+    // Stored in the screen's pixels, the screen's size in the window's.
+    return isUsableExtent(fromStoredPixels(getWidth()), plat::window::getSystemMetrics(plat::SM_CXVIRTUALSCREEN));
 }
 bool AppWindow::hasWidth() const {
     return has(kWidth);
@@ -166,7 +167,7 @@ void AppWindow::setWidth(int32_t width) {
 }
 
 bool AppWindow::isStoredHeightUsable() const {
-    return isUsableExtent(getHeight(), plat::window::getSystemMetrics(plat::SM_CYVIRTUALSCREEN));
+    return isUsableExtent(fromStoredPixels(getHeight()), plat::window::getSystemMetrics(plat::SM_CYVIRTUALSCREEN));
 }
 bool AppWindow::hasHeight() const {
     return has(kHeight);
