@@ -857,7 +857,9 @@ TEST_F(UserTest, TheDesktopsScaleEnlargesTheWindowAndIsFollowedWhileItRuns) {
     };
     const double sharp = edges(shotTwo, Geometry{two.x, two.y, 2 * 200, 2 * 18}, 1);
     const double enlarged = edges(shotOne, Geometry{one.x, one.y, 200, 18}, 2);
-    EXPECT_GT(sharp, 1.3 * enlarged) << "menu bar edges " << sharp << ", the enlargement's " << enlarged;
+    // Drawn at 96 and enlarged, the bar measures as the enlargement does (a ratio of 1.00);
+    // drawn for the screen, about 1.23.
+    EXPECT_GT(sharp, 1.12 * enlarged) << "menu bar edges " << sharp << ", the enlargement's " << enlarged;
     const Geometry menuTwo = menuAt(window, 2, "scale_200_menu");
     EXPECT_NEAR(menuTwo.width, 2 * menuOne.width, 6);
     EXPECT_NEAR(menuTwo.height, 2 * menuOne.height, 6);
