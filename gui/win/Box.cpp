@@ -660,23 +660,11 @@ void Box::dropFiles(plat::WParam drop) {
 
 // ---- Painting -------------------------------------------------------------------------
 
-bool Box::preparePaintBuffer(int32_t width, int32_t height) {
-    if (width <= 0 || height <= 0) return false;
-    if (!paintBuffer_) {
-        paintBuffer_ = thread::take<image::win::BufferedImage>();
-        if (!paintBuffer_) return false;
-        return paintBuffer_->create(width, height);
-    }
-    int32_t aw = paintBuffer_->allocatedWidth(), ah = paintBuffer_->allocatedHeight();
-    // A buffer much larger than needed is replaced; one large enough is reused.
-    if (double(aw) * ah * 0.7 > double(width) * height) return paintBuffer_->create(width, height);
-    if (aw >= width && ah >= height) {
-        paintBuffer_->setLogicalSize(width, height);
-        return true;
-    }
-    if (!paintBuffer_->ensureSize(width, height)) return false;
-    paintBuffer_->setLogicalSize(width, height);
-    return true;
+bool Box::preparePaintBuffer(gdi::Hdc dc, int32_t width, int32_t height) {
+    // Made for the window's context: at a scaled screen's resolution, so the background and
+    // what is drawn on it stay sharp; kept while the size and the resolution stay.
+    if (!paintBuffer_) paintBuffer_ = thread::take<image::win::BufferedImage>();
+    return paintBuffer_ && paintBuffer_->prepareFor(dc, width, height);
 }
 
 void Box::paint() {
@@ -705,7 +693,7 @@ void Box::paint() {
         if (transparent_ && !paintBuffer_ && !backgroundDrawer_ && !hoverFill) {
             if (!paintFromParent(dc))
                 gdi::fillSolidRect(dc, plat::Rect{0, 0, width_, height_}, backgroundColor_);
-        } else if (preparePaintBuffer(width_, height_)) {
+        } else if (preparePaintBuffer(dc, width_, height_)) {
             gdi::Hdc mem = gdi::createCompatibleDc(dc);
             gdi::Hbitmap previous = gdi::selectBitmap(mem, paintBuffer_->bitmap());
             plat::Rect all{0, 0, width_, height_};

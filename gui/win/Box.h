@@ -159,7 +159,7 @@ class Box : public ComponentBase<IBox> {
     void notify(col::_array::ArrayP* listeners, int32_t code);
     void attachChild(IComponent* child);
     void paint();
-    bool preparePaintBuffer(int32_t width, int32_t height);
+    bool preparePaintBuffer(plat::gdi::Hdc dc, int32_t width, int32_t height);
     plat::LResult wheel(plat::WParam wParam, plat::LParam lParam);
     void dropFiles(plat::WParam drop);
     void createUrlTarget();

@@ -97,7 +97,7 @@ void Button::paintWithDrawer() {
     w::PaintStruct ps;
     plat::gdi::Hdc dc = w::beginPaint(handle(), &ps);
     image::win::BufferedImage* image = thread::take<image::win::BufferedImage>();
-    if (width_ > 0 && height_ > 0 && image->create(width_, height_)) {
+    if (width_ > 0 && height_ > 0 && image->createFor(dc, width_, height_)) {
         MemDC* mem = MemDC::newMemDC(handle(), image, false);
         // Under the drawing: what the parent's background shows there, else the button's colour.
         if (!paintFromParent(mem->dc()))

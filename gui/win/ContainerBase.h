@@ -159,21 +159,11 @@ template <class Interface = IContainer> class ContainerBase : public ComponentBa
                                       reinterpret_cast<plat::LParam>(getChild(i)));
     }
 
-    // A buffer of the client size (reused while large enough), or false.
-    bool preparePaintBuffer(int32_t width, int32_t height) {
-        if (width <= 0 || height <= 0) return false;
-        if (!paintBuffer_) {
-            paintBuffer_ = thread::take<image::win::BufferedImage>();
-            if (!paintBuffer_) return false;
-            return paintBuffer_->create(width, height);
-        }
-        if (paintBuffer_->allocatedWidth() >= width && paintBuffer_->allocatedHeight() >= height) {
-            paintBuffer_->setLogicalSize(width, height);
-            return true;
-        }
-        if (!paintBuffer_->ensureSize(width, height)) return false;
-        paintBuffer_->setLogicalSize(width, height);
-        return true;
+    // A buffer of the client size for drawing shown through `dc` (kept while its size and
+    // resolution fit), or false.
+    bool preparePaintBuffer(plat::gdi::Hdc dc, int32_t width, int32_t height) {
+        if (!paintBuffer_) paintBuffer_ = thread::take<image::win::BufferedImage>();
+        return paintBuffer_ && paintBuffer_->prepareFor(dc, width, height);
     }
 
     // Paints the client area through the buffer: `draw` fills the memory context; children
@@ -184,7 +174,7 @@ template <class Interface = IContainer> class ContainerBase : public ComponentBa
         for (int32_t i = 0; i < getChildCount(); ++i)
             excludeChild(dc, getChild(i));
         int32_t w = std::max<int32_t>(this->width_, 0), h = std::max<int32_t>(this->height_, 0);
-        if (preparePaintBuffer(w, h)) {
+        if (preparePaintBuffer(dc, w, h)) {
             plat::gdi::Hdc mem = plat::gdi::createCompatibleDc(dc);
             plat::gdi::Hbitmap previous = plat::gdi::selectBitmap(mem, paintBuffer_->bitmap());
             draw(mem, w, h);

@@ -334,9 +334,14 @@ template <class Interface> class Control : public ComponentBase<Interface>, publ
         int32_t ox = 0, oy = 0;
         image::win::BufferedImage* image = this->parent_->getBackgroundImage(&ox, &oy);
         int32_t x = this->originX_ + this->x_ + ox, y = this->originY_ + this->y_ + oy + this->height_ / 2;
-        if (image && image->pixels() && x >= 0 && y >= 0 && x < image->width() && y < image->height()) {
-            const uint8_t* p = image->rowPointer(y) + size_t(x) * 4;
-            return plat::rgb(p[2], p[1], p[0]);
+        if (image && image->bitmap() && x >= 0 && y >= 0 && x < image->width() && y < image->height()) {
+            // Read through a context: the buffer may hold a scaled screen's pixels.
+            plat::gdi::Hdc mem = plat::gdi::createCompatibleDc(nullptr);
+            plat::gdi::Hbitmap previous = plat::gdi::selectBitmap(mem, image->bitmap());
+            plat::ColorRef c = plat::gdi::getPixel(mem, x, y);
+            plat::gdi::selectBitmap(mem, previous);
+            plat::gdi::deleteDc(mem);
+            if (c != 0xFFFFFFFF) return c;
         }
         return this->parent_->getBackgroundColor();
     }

@@ -408,7 +408,7 @@ void MenuEx::paint() {
     gdi::Hdc dc = w::beginPaint(handle(), &ps);
     if (width_ > 0 && height_ > 0) {
         image::win::BufferedImage* img = thread::take<image::win::BufferedImage>();
-        if (img && img->create(width_, height_)) {
+        if (img && img->createFor(dc, width_, height_)) {
             gdi::Hdc mem = gdi::createCompatibleDc(dc);
             gdi::Hbitmap previous = gdi::selectBitmap(mem, img->bitmap());
             if (!transparent_ || !paintFromParent(mem))

@@ -31,6 +31,7 @@ void BufferedImage::freeBitmap() {
     bitmap_ = nullptr;
     pixels_ = nullptr;
     width_ = height_ = allocWidth_ = allocHeight_ = 0;
+    scale_ = 1.0;
 }
 
 bool BufferedImage::create(int32_t width, int32_t height) {
@@ -46,8 +47,27 @@ bool BufferedImage::create(int32_t width, int32_t height) {
     return true;
 }
 
+bool BufferedImage::createFor(gdi::Hdc like, int32_t width, int32_t height) {
+    freeBitmap();
+    if (width <= 0 || height <= 0) return false;
+    bitmap_ = gdi::createCompatibleBitmap(like, width, height);
+    if (!bitmap_) return false;
+    scale_ = gdi::getScale(like);
+    width_ = allocWidth_ = width;
+    height_ = allocHeight_ = height;
+    return true;
+}
+
+bool BufferedImage::prepareFor(gdi::Hdc like, int32_t width, int32_t height) {
+    if (width <= 0 || height <= 0) return false;
+    if (bitmap_ && !pixels_ && allocWidth_ == width && allocHeight_ == height && scale_ == gdi::getScale(like))
+        return true;
+    return createFor(like, width, height);
+}
+
 bool BufferedImage::ensureSize(int32_t width, int32_t height) {
     if (width <= allocWidth_ && height <= allocHeight_) return true;
+    if (bitmap_ && !pixels_) return false; // a buffer of createFor: its rows are not ours to copy
     int32_t newWidth = std::max(width, allocWidth_);
     int32_t newHeight = std::max(height, allocHeight_);
     int32_t oldWidth = allocWidth_, oldHeight = allocHeight_;
@@ -88,7 +108,7 @@ bool BufferedImage::drawTo(gdi::Hdc dc, int32_t x, int32_t y, int32_t width, int
     if (!dc || !bitmap_ || width <= 0 || height <= 0 || width_ <= 0 || height_ <= 0) return false;
     BufferedImage* source = this;
     BufferedImage* scaledCopy = nullptr;
-    if (scaled && (width != width_ || height != height_)) {
+    if (scaled && pixels_ && (width != width_ || height != height_)) {
         scaledCopy = thread::take<BufferedImage>();
         if (!scaledCopy || !scaledCopy->create(width, height)) {
             if (scaledCopy) scaledCopy->release();

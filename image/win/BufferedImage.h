@@ -24,6 +24,16 @@ class BufferedImage : public base::IObject, public virtual thread::IPoolable {
     // A fresh bitmap of exactly this size (allocated and logical). False when the size is
     // not positive or the bitmap cannot be made; the image is then empty.
     bool create(int32_t width, int32_t height);
+    // A fresh bitmap of this size for drawing that is shown through `like` (a window's
+    // context): it has that context's resolution, so text and lines drawn into it stay as
+    // sharp as when drawn on the window itself on a scaled screen. Its pixels are the
+    // screen's and not open to direct access (pixels() is null, ensureSize refuses it): it is
+    // drawn into and copied through contexts only.
+    bool createFor(plat::gdi::Hdc like, int32_t width, int32_t height);
+    // A buffer for drawing shown through `like` of width x height: the bitmap there is kept
+    // while its size and resolution fit, otherwise made fresh by createFor. False when none
+    // can be made.
+    bool prepareFor(plat::gdi::Hdc like, int32_t width, int32_t height);
     // Makes the allocation at least width x height, keeping the pixels and the logical size.
     // Each axis grows to the larger of the old and the new size, so growing one axis never
     // shrinks the other and the logical size always fits the allocation.
@@ -57,6 +67,7 @@ class BufferedImage : public base::IObject, public virtual thread::IPoolable {
     int32_t height_ = 0;
     int32_t allocWidth_ = 0;
     int32_t allocHeight_ = 0;
+    double scale_ = 1.0; // the resolution createFor made the bitmap at
     col::_array::ArrayP* attached_ = nullptr;
 };
 

@@ -42,7 +42,7 @@ void Display::deliver(const InputEvent& event) {
     // What must be shown again: every toolkit pixel it touches; where the window manager put
     // a surface: the nearest toolkit pixels.
     if (e.kind == InputEvent::Kind::Expose) e.rect = coverFromScreen(e.rect, s);
-    else e.rect = fromScreen(e.rect, s);
+    else e.rect = placeFromScreen(e.rect, s);
     sink->onInput(e);
 }
 

@@ -240,6 +240,10 @@ class Display {
     void setScale(double scale) { scale_ = scale; }
     // Hands an event to the sink, its screen positions turned into the toolkit's pixels.
     void deliver(const InputEvent& event);
+    // Hands an event whose positions are in the toolkit's pixels already to the sink.
+    void deliverAsIs(const InputEvent& event) {
+        if (IInputSink* sink = sink_.load()) sink->onInput(event);
+    }
     // Debug builds stop when an operation bound to a surface's thread (`owner`) is called on
     // another thread.
     static void assertThread(std::thread::id owner) {

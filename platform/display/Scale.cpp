@@ -82,6 +82,27 @@ Rect coverFromScreen(const Rect& r, double scale) {
                 int32_t(std::ceil(r.right / scale)), int32_t(std::ceil(r.bottom / scale))};
 }
 
+Rect placeOnScreen(const Rect& r, double scale) {
+    if (scale == 1) return r;
+    int32_t left = toScreen(r.left, scale), top = toScreen(r.top, scale);
+    return Rect{left, top, left + int32_t(std::floor(r.width() * scale)), top + int32_t(std::floor(r.height() * scale))};
+}
+
+Rect placeFromScreen(const Rect& r, double scale) {
+    if (scale == 1) return r;
+    int32_t left = int32_t(std::lround(r.left / scale)), top = int32_t(std::lround(r.top / scale));
+    return Rect{left, top, left + int32_t(std::ceil(r.width() / scale)), top + int32_t(std::ceil(r.height() / scale))};
+}
+
+int32_t coverOnScreen(int32_t length, double scale) {
+    return scale == 1 ? length : int32_t(std::ceil(length * scale));
+}
+
+int32_t pointFromScreen(int32_t v, int32_t origin, double scale) {
+    if (scale == 1) return v;
+    return int32_t(std::lround(origin / scale)) + int32_t(std::floor((v - origin) / scale));
+}
+
 int32_t pointFromScreen(int32_t v, double scale) {
     return scale == 1 ? v : int32_t(std::floor(v / scale));
 }

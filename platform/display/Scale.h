@@ -35,6 +35,19 @@ Rect toScreen(const Rect& r, double scale);
 Rect coverOnScreen(const Rect& r, double scale);
 // A screen rectangle in the toolkit's pixels: edges rounded.
 Rect fromScreen(const Rect& r, double scale);
+// A window's place and size on the screen: the place rounded, the size rounded down, so that
+// the window's back buffer (its size times the scale, rounded up) always covers it and the
+// size the window manager reports back gives the same size in the toolkit's pixels.
+Rect placeOnScreen(const Rect& r, double scale);
+// What the window manager reports: the place rounded, the size rounded up (the toolkit's
+// window then covers every screen pixel of the window).
+Rect placeFromScreen(const Rect& r, double scale);
+// A length of the toolkit as the screen pixels that cover it (a back buffer's size).
+int32_t coverOnScreen(int32_t length, double scale);
+// A pointer position over a window whose top left corner is at `origin` on the screen:
+// the window's place as placeFromScreen gives it, plus the toolkit pixel that holds the
+// pointer inside the window, so a position inside the window never lands outside it.
+int32_t pointFromScreen(int32_t v, int32_t origin, double scale);
 // The toolkit's pixels that a screen rectangle touches (edges outwards).
 Rect coverFromScreen(const Rect& r, double scale);
 // The toolkit pixel that holds a screen pixel.

@@ -134,6 +134,9 @@ class X11Display : public Display {
     // Takes the desktop's scale (the variables, else the X resources' Xft.dpi); true when it
     // changed. The service connection's reader.
     bool readScale();
+    // A pointer event's position in the toolkit's pixels, from its place on the root and in
+    // the window it came to.
+    void pointerAt(InputEvent* e, int rootX, int rootY, int windowX, int windowY) const;
     void readMonitors();
     void readWindowManager();
 

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 
+#include "platform/display/Scale.h"
 #include "platform/display/X11Dnd.h"
 #include "platform/display/X11Keymap.h"
 #include "platform/text/Text.h"
@@ -95,10 +96,12 @@ void X11Display::handleEvent(Connection* c, void* xevent) {
     case MotionNotify:
     case EnterNotify:
         e.kind = K::MouseMove;
-        e.x = ev.type == MotionNotify ? ev.xmotion.x_root : ev.xcrossing.x_root;
-        e.y = ev.type == MotionNotify ? ev.xmotion.y_root : ev.xcrossing.y_root;
+        if (ev.type == MotionNotify)
+            pointerAt(&e, ev.xmotion.x_root, ev.xmotion.y_root, ev.xmotion.x, ev.xmotion.y);
+        else
+            pointerAt(&e, ev.xcrossing.x_root, ev.xcrossing.y_root, ev.xcrossing.x, ev.xcrossing.y);
         e.surface = 0;
-        deliver(e);
+        deliverAsIs(e);
         return;
     case Expose:
         handleExpose(xevent, e.surface);
@@ -190,8 +193,7 @@ void X11Display::handleButton(Connection* c, void* xevent, SurfaceId surface) {
     XButtonEvent& ev = static_cast<XEvent*>(xevent)->xbutton;
     bool down = ev.type == ButtonPress;
     InputEvent e;
-    e.x = ev.x_root;
-    e.y = ev.y_root;
+    pointerAt(&e, ev.x_root, ev.y_root, ev.x, ev.y);
     unsigned b = ev.button;
     if (b >= kWheelAway && b <= kWheelRight) {
         // Wheel steps arrive as presses of the wheel's buttons.
@@ -218,7 +220,15 @@ void X11Display::handleButton(Connection* c, void* xevent, SurfaceId surface) {
     } else {
         return;
     }
-    deliver(e);
+    deliverAsIs(e);
+}
+
+void X11Display::pointerAt(InputEvent* e, int rootX, int rootY, int windowX, int windowY) const {
+    // Converted from the corner of the window the event came to, as its place is: a point
+    // inside a window stays inside it in the toolkit's pixels too.
+    double s = scale();
+    e->x = pointFromScreen(rootX, rootX - windowX, s);
+    e->y = pointFromScreen(rootY, rootY - windowY, s);
 }
 
 void X11Display::handleExpose(void* xevent, SurfaceId surface) {

@@ -67,7 +67,7 @@ Rect X11Display::frameExtents(SurfaceId id) const {
 
 SurfaceId X11Display::createSurface(const Rect& place) {
     if (lost_) return 0;
-    const Rect rect = toScreen(place, scale());
+    const Rect rect = placeOnScreen(place, scale());
     Connection* c = myConnection();
     if (!c) return 0;
     ::Display* dpy = c->dpy;
@@ -168,7 +168,7 @@ void X11Display::destroySurface(SurfaceId id) {
 
 void X11Display::placeSurface(SurfaceId id, const Rect& place) {
     if (lost_) return;
-    const Rect rect = toScreen(place, scale());
+    const Rect rect = placeOnScreen(place, scale());
     std::lock_guard<std::mutex> lock(mutex_);
     Surface* s = find(id);
     if (!s) return;

@@ -27,6 +27,22 @@ Size drawingSize(cairo_surface_t* s) {
     return Size{int32_t(std::ceil(w / k)), int32_t(std::ceil(h / k))};
 }
 
+// Whether a surface's scale puts some edges of the drawing's pixels between its own pixels.
+bool fractionalScale(cairo_surface_t* s) {
+    double k = scaleOf(s);
+    return std::floor(k) != k;
+}
+
+// Rectangles (fills and the clip) cover whole pixels of the surface: on a screen of a
+// fractional scale an edge between two of its pixels would otherwise be blended, soft, and
+// leave a faint seam where two fills meet. Other shapes keep their smooth edges.
+void fillRectangles(Hdc dc) {
+    bool fractional = fractionalScale(dc->surface);
+    if (fractional) cairo_set_antialias(dc->cr, CAIRO_ANTIALIAS_NONE);
+    cairo_fill(dc->cr);
+    if (fractional) cairo_set_antialias(dc->cr, CAIRO_ANTIALIAS_DEFAULT);
+}
+
 cairo_region_t* surfaceBounds(cairo_surface_t* s) {
     Size size = drawingSize(s);
     cairo_rectangle_int_t r{0, 0, size.cx, size.cy};
@@ -73,7 +89,10 @@ void applyClip(Hdc dc) {
         cairo_rectangle(dc->cr, r.x, r.y, r.width, r.height);
     }
     if (n == 0) cairo_rectangle(dc->cr, 0, 0, 0, 0);
+    bool fractional = fractionalScale(dc->surface);
+    if (fractional) cairo_set_antialias(dc->cr, CAIRO_ANTIALIAS_NONE);
     cairo_clip(dc->cr);
+    if (fractional) cairo_set_antialias(dc->cr, CAIRO_ANTIALIAS_DEFAULT);
     dc->clipApplied = true;
 }
 
@@ -132,6 +151,10 @@ Hbitmap createCompatibleBitmap(Hdc dc, int32_t width, int32_t height) {
     b->width = width;
     b->height = height;
     return b;
+}
+
+double getScale(Hdc dc) {
+    return dc ? scaleOf(dc->surface) : 1.0;
 }
 
 bool getBitmapSize(Hbitmap bitmap, Size* out) {
@@ -295,7 +318,7 @@ bool fillSolidRect(Hdc dc, const Rect& rect, ColorRef color) {
     cairo_set_operator(dc->cr, CAIRO_OPERATOR_SOURCE);
     setSource(dc->cr, color);
     cairo_rectangle(dc->cr, s.left, s.top, s.width(), s.height());
-    cairo_fill(dc->cr);
+    fillRectangles(dc);
     noteDrawn(dc, s);
     return true;
 }
@@ -313,7 +336,7 @@ bool fillRgn(Hdc dc, Hrgn rgn, ColorRef color) {
         noteDrawn(dc, Rect{r.x + dc->origin.x, r.y + dc->origin.y, r.x + r.width + dc->origin.x,
                            r.y + r.height + dc->origin.y});
     }
-    cairo_fill(dc->cr);
+    fillRectangles(dc);
     return true;
 }
 
@@ -358,6 +381,10 @@ bool bitBlt(Hdc dest, int32_t x, int32_t y, int32_t width, int32_t height, Hdc s
         // A source of another scale is resampled smoothly; its edge pixels stand for what
         // lies beyond them, so the copy's border does not fade.
         cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
+        // Between surfaces of one scale the copy is pixel for pixel, also where a fractional
+        // scale puts its origin between the surface's pixels.
+        if (scaleOf(src->surface) == scaleOf(dest->surface))
+            cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
         // Outside the source there is nothing to copy: the destination keeps its pixels.
         Size srcSize = drawingSize(src->surface);
         Rect srcArea{d.left - sx, d.top - sy, d.left - sx + srcSize.cx, d.top - sy + srcSize.cy};

@@ -112,6 +112,9 @@ void deleteRegion(Hrgn rgn);
 Hbitmap createDibSection(int32_t width, int32_t height, void** bits);
 // A top-down 32-bit bitmap.
 Hbitmap createCompatibleBitmap(Hdc dc, int32_t width, int32_t height);
+// How many of its surface's pixels one pixel of drawing on the context takes: the screen's
+// scale for a window's context, 1 for a bitmap of plain pixels (and for none).
+double getScale(Hdc dc);
 bool getBitmapSize(Hbitmap bitmap, Size* out);
 void* getBitmapBits(Hbitmap bitmap);
 void deleteBitmap(Hbitmap bitmap);

@@ -1,5 +1,6 @@
 // Geometry, visibility, activation and the per-window data.
 #include <algorithm>
+#include <cmath>
 #include <utility>
 
 #include "platform/gdi/Surface.h"
@@ -86,23 +87,41 @@ cairo_surface_t* newBackBuffer(int32_t width, int32_t height) {
     // scaled by cairo, so text and lines come out at the screen's own resolution.
     display::Display* d = displayOf();
     double s = d ? d->scale() : 1.0;
-    cairo_surface_t* b = cairo_image_surface_create(CAIRO_FORMAT_RGB24, std::max(1, display::toScreen(width, s)),
-                                                    std::max(1, display::toScreen(height, s)));
+    cairo_surface_t* b = cairo_image_surface_create(CAIRO_FORMAT_RGB24, std::max(1, display::coverOnScreen(width, s)),
+                                                    std::max(1, display::coverOnScreen(height, s)));
     cairo_surface_set_device_scale(b, s, s);
     return b;
 }
 
-void rescaleTopLevels() {
-    std::lock_guard<std::mutex> lock(state().mutex);
-    display::Display* d = displayOf();
-    for (Hwnd h : state().topLevels) {
-        WindowData* w = get(h);
-        if (!w || !w->backBuffer) continue;
-        replaceBackBuffer(w);
-        if (d && w->surface) d->placeSurface(w->surface, w->rect);
-        pushHints(w);
-        invalidateSubtree(w, true);
+void rescaleTopLevel(Hwnd hwnd) {
+    Rect target;
+    bool maximized = isZoomed(hwnd);
+    {
+        std::lock_guard<std::mutex> lock(state().mutex);
+        WindowData* w = get(hwnd);
+        display::Display* d = displayOf();
+        if (!w || w->parent || !w->backBuffer || !d) return;
+        double was = 1, unused = 1, now = d->scale();
+        cairo_surface_get_device_scale(w->backBuffer, &was, &unused);
+        if (was == now) return;
+        const Rect screen = display::placeOnScreen(w->rect, was);
+        target = maximized ? display::placeFromScreen(screen, now)
+                           : Rect{int32_t(std::lround(screen.left / now)), int32_t(std::lround(screen.top / now)), 0, 0};
+        if (!maximized) {
+            target.right = target.left + w->rect.width();
+            target.bottom = target.top + w->rect.height();
+        }
     }
+    setWindowPos(hwnd, nullptr, target.left, target.top, target.width(), target.height(),
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+    std::lock_guard<std::mutex> lock(state().mutex);
+    WindowData* w = get(hwnd);
+    display::Display* d = displayOf();
+    if (!w || !w->backBuffer) return;
+    replaceBackBuffer(w);
+    if (d && w->surface) d->placeSurface(w->surface, w->rect);
+    pushHints(w);
+    invalidateSubtree(w, true);
 }
 
 } // namespace detail

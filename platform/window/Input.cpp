@@ -156,7 +156,19 @@ class Sink : public display::IInputSink {
             return;
         }
         if (ev.kind == K::ScaleChanged) {
-            rescaleTopLevels();
+            // Each top-level window follows on its own thread, which alone draws into its
+            // back buffer.
+            std::vector<display::SurfaceId> surfaces;
+            {
+                std::lock_guard<std::mutex> lock(state().mutex);
+                for (Hwnd h : state().topLevels)
+                    if (WindowData* w = get(h); w && w->surface) surfaces.push_back(w->surface);
+            }
+            for (display::SurfaceId id : surfaces) {
+                display::InputEvent one = ev;
+                one.surface = id;
+                post(one, 0);
+            }
             return;
         }
         if (ev.kind == K::SessionEnded) {
@@ -447,6 +459,9 @@ bool routeSurfaceEvent(const Posted& p, Msg* out) {
         }
         return false;
     }
+    case K::ScaleChanged:
+        rescaleTopLevel(h);
+        return false;
     case K::Deactivated: {
         // The keyboard went to another program's window.
         {
@@ -489,6 +504,7 @@ bool routeInput(const Posted& p, Msg* out) {
     case K::Deactivated:
     case K::StateChanged:
     case K::Left:
+    case K::ScaleChanged:
         return routeSurfaceEvent(p, out);
     default:
         break;

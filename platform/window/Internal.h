@@ -169,9 +169,11 @@ void pushHints(WindowData* w);
 // A top-level window's back buffer for a client area of `width` x `height` (the toolkit's
 // pixels): the screen's pixels at the display's scale (lock held).
 cairo_surface_t* newBackBuffer(int32_t width, int32_t height);
-// Follows a new scale of the display: every top-level window gets a back buffer, a place
-// and a shape on the screen at that scale, and is painted again. Takes the lock.
-void rescaleTopLevels();
+// Follows a new scale of the display with a top-level window, on its own thread: it keeps
+// its place on the screen (a maximised one its whole rectangle there) and its size in the
+// toolkit's pixels, gets a back buffer and a shape at the new scale, and is painted again.
+// Takes the lock.
+void rescaleTopLevel(Hwnd hwnd);
 // Tells the display the stacking order of the top-level windows.
 void restackDisplay();
 // Posts raw input to the thread that owns the window.

@@ -827,8 +827,9 @@ TEST_F(UserTest, TheDesktopsScaleEnlargesTheWindowAndIsFollowedWhileItRuns) {
     ASSERT_TRUE(waitSettled(window));
     ASSERT_TRUE(kn::test::waitFor([&] { return scaledStatus(window, 1) == "Ready"; }, 10000));
     const Geometry one = origin(window);
+    const std::string shotOne = s().screenshot("scale_100");
+    EXPECT_FALSE(shotOne.empty());
     const Geometry menuOne = menuAt(window, 1, "scale_100_menu");
-    EXPECT_FALSE(s().screenshot("scale_100").empty());
     closeAndExpectExit(window);
 
     ASSERT_TRUE(setDpi(192));
@@ -841,12 +842,30 @@ TEST_F(UserTest, TheDesktopsScaleEnlargesTheWindowAndIsFollowedWhileItRuns) {
     EXPECT_EQ(two.height, 2 * one.height);
     EXPECT_TRUE(kn::test::waitFor([&] { return scaledStatus(window, 2) == "Ready"; }, 10000))
         << "status read at scale 2: " << scaledStatus(window, 2);
-    EXPECT_FALSE(s().screenshot("scale_200").empty());
+    const std::string shotTwo = s().screenshot("scale_200");
+    EXPECT_FALSE(shotTwo.empty());
+    // The menu bar's words drawn for the screen's pixels, not the picture at 96 enlarged:
+    // their edges are as steep as the enlargement's are soft. (Edge strength: the mean of a
+    // Laplacian over the menu bar, in grey.)
+    auto edges = [&](const std::string& shot, const Geometry& area, int enlarge) {
+        const std::string crop = std::to_string(area.width) + "x" + std::to_string(area.height) + "+" +
+                                 std::to_string(area.x) + "+" + std::to_string(area.y);
+        auto out = s().run({"convert", shot, "-crop", crop, "+repage", "-filter", "Triangle", "-resize",
+                            std::to_string(enlarge * 100) + "%", "-colorspace", "Gray", "-morphology",
+                            "Convolve", "Laplacian:0", "-format", "%[fx:mean]", "info:"});
+        return out ? std::atof(out->c_str()) : 0.0;
+    };
+    const double sharp = edges(shotTwo, Geometry{two.x, two.y, 2 * 200, 2 * 18}, 1);
+    const double enlarged = edges(shotOne, Geometry{one.x, one.y, 200, 18}, 2);
+    // Drawn at 96 and enlarged, the bar measures as the enlargement does (a ratio of 1.00);
+    // drawn for the screen, about 1.23.
+    EXPECT_GT(sharp, 1.12 * enlarged) << "menu bar edges " << sharp << ", the enlargement's " << enlarged;
     const Geometry menuTwo = menuAt(window, 2, "scale_200_menu");
     EXPECT_NEAR(menuTwo.width, 2 * menuOne.width, 6);
     EXPECT_NEAR(menuTwo.height, 2 * menuOne.height, 6);
 
-    // 150 per cent, set while the program runs: the window follows.
+    // 150 per cent, set while the program runs: the window follows, where it was.
+    const Geometry before = origin(window);
     ASSERT_TRUE(setDpi(144));
     std::optional<Geometry> now;
     EXPECT_TRUE(kn::test::waitFor(
@@ -857,6 +876,8 @@ TEST_F(UserTest, TheDesktopsScaleEnlargesTheWindowAndIsFollowedWhileItRuns) {
         },
         10000))
         << "at 144 the window is " << (now ? now->width : -1) << "x" << (now ? now->height : -1);
+    EXPECT_LE(std::abs(origin(window).x - before.x), 1) << "the window moved from " << before.x;
+    EXPECT_LE(std::abs(origin(window).y - before.y), 1) << "the window moved from " << before.y;
     EXPECT_TRUE(kn::test::waitFor([&] { return scaledStatus(window, 1.5) == "Ready"; }, 10000))
         << "status read at scale 1.5: " << scaledStatus(window, 1.5);
     EXPECT_FALSE(s().screenshot("scale_150").empty());

@@ -260,6 +260,26 @@ TEST(PlatformDisplayScale, RectanglesGoToTheScreenAndBack) {
         EXPECT_GE(back.right, c.toolkit.right);
         EXPECT_GE(back.bottom, c.toolkit.bottom);
     }
+    // A window the window manager placed anywhere: its back buffer covers it, placing it
+    // again asks for no other size, and every screen pixel inside it is inside it in the
+    // toolkit's pixels too.
+    for (double k : {1.25, 1.5, 1.75, 2.0}) {
+        for (int32_t x : {0, 1, 101, 333}) {
+            for (int32_t w : {1, 3, 4, 1001}) {
+                const Rect screen{x, x / 2, x + w, x / 2 + w};
+                const Rect toolkit = placeFromScreen(screen, k);
+                EXPECT_GE(coverOnScreen(toolkit.width(), k), w) << k << " " << x << " " << w;
+                const Rect again = placeOnScreen(toolkit, k);
+                EXPECT_EQ(placeFromScreen(again, k), toolkit) << k << " " << x << " " << w;
+                EXPECT_LE(std::abs(again.width() - w), 1) << k << " " << x << " " << w;
+                for (int32_t px : {x, x + w / 2, x + w - 1}) {
+                    const int32_t in = pointFromScreen(px, x, k);
+                    EXPECT_GE(in, toolkit.left) << k << " " << x << " " << w << " " << px;
+                    EXPECT_LT(in, toolkit.right) << k << " " << x << " " << w << " " << px;
+                }
+            }
+        }
+    }
     // A screen pixel belongs to the toolkit pixel that holds it, on either side of zero.
     EXPECT_EQ(pointFromScreen(3, 2.0), 1);
     EXPECT_EQ(pointFromScreen(-1, 2.0), -1);
