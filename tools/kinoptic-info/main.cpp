@@ -6,10 +6,10 @@
 // text, whole record (JSON) or table row (CSV) goes to standard output, in the order the files
 // were given, whatever order the probes finish in. --compare sets the files side by side.
 // Errors go to standard error, naming the file and the reason.
-#include "Csv.h"
-#include "Json.h"
+#include "app/text/report/Csv.h"
+#include "app/text/report/Json.h"
 #include "Options.h"
-#include "Text.h"
+#include "app/text/report/Text.h"
 #include "app/text/EnglishTexts.h"
 #include "app/text/FileTable.h"
 #include "app/text/InformationText.h"
@@ -43,6 +43,7 @@
 namespace {
 
 using namespace kinoptic_info;
+using namespace s::app::text::report;
 using s::str::strbuffer::StrBuffer;
 using s::video::Kinoptic;
 

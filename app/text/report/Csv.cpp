@@ -1,6 +1,6 @@
-#include "Csv.h"
+#include "app/text/report/Csv.h"
 
-namespace kinoptic_info {
+namespace s::app::text::report {
 
 void appendCsvCell(std::string& out, const std::string& cell) {
     std::string text = cell;
@@ -17,4 +17,4 @@ void appendCsvCell(std::string& out, const std::string& cell) {
     out += '"';
 }
 
-} // namespace kinoptic_info
+} // namespace s::app::text::report

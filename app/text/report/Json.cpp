@@ -9,7 +9,7 @@
 #include <cinttypes>
 #include <cstdio>
 
-namespace kinoptic_info {
+namespace s::app::text::report {
 
 using s::str::strarray::StrArray;
 using s::str::strbuffer::StrBuffer;
@@ -208,4 +208,4 @@ void appendRecordJson(std::string& out, const Kinoptic& r, int indent) {
     w.close();
 }
 
-} // namespace kinoptic_info
+} // namespace s::app::text::report
