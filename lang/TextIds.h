@@ -36,6 +36,12 @@ constexpr int32_t kOpenFolder = 605200;
 constexpr int32_t kSaveReport = 605300;
 constexpr int32_t kQuit = 605900;
 constexpr int32_t kNoFileChooser = 605950;
+// Save Report's status texts: saved (the file's name follows), not saved (the name and the
+// reason follow), a name of no report type, nothing to save.
+constexpr int32_t kReportSaved = 606000;
+constexpr int32_t kReportNotSaved = 606010;
+constexpr int32_t kReportEnding = 606020;
+constexpr int32_t kNothingToSave = 606030;
 // The drop frame's message for an output folder that cannot be read; may be empty.
 constexpr int32_t kFolderError = 608299;
 // The window options menu and the status texts.
@@ -158,7 +164,7 @@ constexpr int32_t kUsedTextIds[] = {
     kAttachment, kUnknownType, kNoValue, kSummaryCheck, kStream, kType, kCodecShortName, kCodecLongName,
     kCodecTag, kCodecTagString, kCodecTimeBase, kTimeBase, kRealFrameRate, kAverageFrameRate, kFrameCount,
     kWidth, kHeight, kHasBFrames, kYes, kNo, kStatusDropCut, kFileMenu, kOpenFiles, kOpenFolder, kSaveReport,
-    kQuit, kNoFileChooser,
+    kQuit, kNoFileChooser, kReportSaved, kReportNotSaved, kReportEnding, kNothingToSave,
 };
 
 } // namespace s::lang::ids
