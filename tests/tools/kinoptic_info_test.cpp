@@ -895,6 +895,9 @@ TEST_F(KinopticInfo, OutputFormatsAndTheOutputFile) {
         {{}, "f.unknown", "File Name: sound.flac\n"},
         {{"--summary"}, "g.html", "File Name: sound.flac\n"},
         {{"--output-format", "xml"}, "h.txt", "<?xml "},
+        // A comparison takes the ending only where it can be one.
+        {{"--compare"}, "i.txt", std::string(11, ' ')},
+        {{"--compare"}, "j.json", "{\n  \"files\": ["},
     };
     for (const auto& c : cases) {
         std::vector<std::string> args = c.options;

@@ -333,9 +333,13 @@ bool parseOptions(int argc, char** argv, Options& options, std::string& error) {
             return false;
         }
     }
-    // Without an output option the ending of the output file chooses, as the window's Save Report does.
-    if (!outputChosen && !options.outputFile.empty())
-        s::app::text::report::formatOfFileName(options.outputFile, &options.output);
+    // Without an output option the ending of the output file chooses, as the window's Save Report
+    // does; a comparison is a table of Summary values, or JSON.
+    Output byEnding = Output::Summary;
+    if (!outputChosen && !options.outputFile.empty() &&
+        s::app::text::report::formatOfFileName(options.outputFile, &byEnding) &&
+        (!options.compare || byEnding == Output::Json))
+        options.output = byEnding;
     if (options.compare && options.output != Output::Summary && options.output != Output::Json) {
         error = "--compare goes with the Summary or with --json only";
         return false;

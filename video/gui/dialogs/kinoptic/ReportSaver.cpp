@@ -101,55 +101,50 @@ bool ReportSaver::save(const std::vector<const s::video::Kinoptic*>& records, co
     {
         std::lock_guard<std::mutex> lock(lock_);
         parts_ = std::move(parts);
-        outcome_.clear();
+        chosen_.reset();
     }
-    // The answer comes on the dialog's thread, which writes the file and posts the outcome;
-    // it never waits for the window's thread.
-    const bool opened = chooser_->open(request, [this](const plat::chooser::Result& result) { write(result); });
+    // The answer comes on the dialog's thread, which hands it to the window's thread with a
+    // posted request: it never waits for the window's thread.
+    const bool opened = chooser_->open(request, [this](const plat::chooser::Result& result) { answered(result); });
     if (status) status->clear();
     return opened;
 }
 
-void ReportSaver::write(const plat::chooser::Result& result) {
-    std::vector<report::FileParts> parts;
-    {
-        std::lock_guard<std::mutex> lock(lock_);
-        parts = std::move(parts_);
-        parts_.clear();
-        if (closed_) return;
-    }
-    std::u16string outcome;
-    if (result.status == plat::chooser::Status::Unavailable) {
-        outcome = text(ids::kNoFileChooser, u"No file chooser can be shown.");
-    } else if (result.status == plat::chooser::Status::Chosen && !result.paths.empty()) {
-        std::string path = result.paths.front();
-        report::Format format = report::Format::Html;
-        // A name without an ending is taken as a page.
-        if (baseOf(path).find('.') == std::string::npos) path += ".html";
-        const std::u16string shownPath = plat::text::fileNameFromUtf8(path.data(), path.size());
-        if (!report::formatOfFileName(path, &format)) {
-            outcome = text(ids::kReportEnding, u"Choose a name ending in .html, .txt, .json, .csv or .xml.");
-        } else {
-            s::app::text::LocalizerTexts texts(langPack_);
-            const std::string data =
-                report::composeReport(format, parts, [&texts]() -> s::app::text::ITextSource& { return texts; });
-            std::string reason;
-            if (report::saveReport(path, data, &reason))
-                outcome = text(ids::kReportSaved, u"Report saved:") + u" " + shownPath;
-            else
-                outcome = text(ids::kReportNotSaved, u"The report could not be saved:") + u" " + shownPath + u" (" +
-                          wide(reason) + u")";
-        }
-    }
+void ReportSaver::answered(const plat::chooser::Result& result) {
     std::lock_guard<std::mutex> lock(lock_);
     if (closed_) return;
-    outcome_ = outcome;
+    chosen_ = std::make_unique<plat::chooser::Result>(result);
     if (window_) window_->postRequest(kSavedRequest, 0, 0, 0);
 }
 
 std::u16string ReportSaver::finish() {
-    std::lock_guard<std::mutex> lock(lock_);
-    return std::exchange(outcome_, std::u16string());
+    std::unique_ptr<plat::chooser::Result> result;
+    std::vector<report::FileParts> parts;
+    {
+        std::lock_guard<std::mutex> lock(lock_);
+        result = std::move(chosen_);
+        parts = std::move(parts_);
+        parts_.clear();
+    }
+    if (!result) return {};
+    if (result->status == plat::chooser::Status::Unavailable)
+        return text(ids::kNoFileChooser, u"No file chooser can be shown.");
+    if (result->status != plat::chooser::Status::Chosen || result->paths.empty()) return {};
+
+    std::string path = result->paths.front();
+    // A name without an ending is taken as a page.
+    if (baseOf(path).find('.') == std::string::npos) path += ".html";
+    report::Format format = report::Format::Html;
+    if (!report::formatOfFileName(path, &format))
+        return text(ids::kReportEnding, u"Choose a name ending in .html, .txt, .json, .csv or .xml.");
+    s::app::text::LocalizerTexts texts(langPack_);
+    const std::string data =
+        report::composeReport(format, parts, [&texts]() -> s::app::text::ITextSource& { return texts; });
+    const std::u16string shownPath = plat::text::fileNameFromUtf8(path.data(), path.size());
+    std::string reason;
+    if (report::saveReport(path, data, &reason)) return text(ids::kReportSaved, u"Report saved:") + u" " + shownPath;
+    return text(ids::kReportNotSaved, u"The report could not be saved:") + u" " + shownPath + u" (" + wide(reason) +
+           u")";
 }
 
 void ReportSaver::close() {

@@ -4,9 +4,10 @@
 // .csv, .xml; a name without an ending gets .html).
 //
 // save() composes every part of the report at once, so the records are not needed after it
-// returns, and opens the dialog. The file is written on the dialog's thread once the user has
-// chosen, to a new file beside the chosen one that then replaces it; the outcome reaches the
-// window as a posted request (kSavedRequest), and finish() turns it into a status text.
+// returns, and opens the dialog. The user's answer reaches the window's thread as a posted
+// request (kSavedRequest); there finish() joins the parts in the chosen format and writes them
+// to a new file beside the chosen one that then replaces it, and gives the status text. The
+// texts of the language pack are only read on the window's thread.
 #include "app/text/ViewSettings.h"
 #include "app/text/report/Report.h"
 
@@ -53,22 +54,23 @@ class ReportSaver {
     // save or a dialog is open already; nothing is shown then.
     bool save(const std::vector<const s::video::Kinoptic*>& records, const s::app::text::ViewSettings& view,
               std::u16string* status);
-    // The window's thread, on kSavedRequest: the status text of the save that ended ("Report
-    // saved: NAME" or why it was not), or empty when the user cancelled.
+    // The window's thread, on kSavedRequest: writes the report where the user said and gives
+    // the status text ("Report saved: NAME" or why it was not), or empty when the user
+    // cancelled.
     std::u16string finish();
     // The window is closing: an open dialog is closed and nothing more is posted.
     void close();
 
   private:
-    void write(const plat::chooser::Result& result);
+    void answered(const plat::chooser::Result& result);
     std::u16string text(int32_t id, const char16_t* fallback) const;
 
     s::gui::win::Window* window_;
     s::lang::Localizer* langPack_;
     std::mutex lock_;
     bool closed_ = false;
-    // What the dialog's thread hands to the window's thread.
-    std::u16string outcome_;
+    // The dialog's answer, from the dialog's thread to the window's.
+    std::unique_ptr<plat::chooser::Result> chosen_;
     // The report's parts, from save() until the file is written.
     std::vector<s::app::text::report::FileParts> parts_;
     // Last: destroyed first, so the dialog's thread has ended before the rest goes.
