@@ -1,5 +1,8 @@
 #include "platform/display/X11Tray.h"
 
+// Before Xlib: its macros would clash with the display's names.
+#include "platform/display/X11Internal.h"
+
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -10,7 +13,6 @@
 #include <string>
 
 #include "platform/display/Scale.h"
-#include "platform/display/X11Internal.h"
 #include "platform/display/X11Services.h"
 #include "platform/text/Text.h"
 
