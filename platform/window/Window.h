@@ -354,8 +354,9 @@ uint64_t nativeIdOf(Hwnd hwnd);
 // The rectangle of the top-level window of any program that shows at a screen point, with
 // the frame its window manager gave it; false when only the desktop is there.
 bool screenWindowRectAt(Point screenPt, Rect* out);
-// Writes the part `r` of the screen as it is shown now to a PNG file; false when the screen
-// cannot be read there (nothing of `r` on it) or the file cannot be written.
+// Writes the part `r` of the screen as it is shown now to a PNG file, in the screen's own
+// pixels (at the desktop's scale the picture is that much larger than `r`); false when the
+// screen cannot be read there (nothing of `r` on it) or the file cannot be written.
 bool writeScreenPng(const Rect& r, const std::string& utf8Path);
 // The thickness of the frame the window manager draws around a top-level window (left,
 // top, right, bottom); all 0 without one.
