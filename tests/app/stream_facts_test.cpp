@@ -50,14 +50,16 @@ Kinoptic* holidayWithFacts() {
     a->bitsPerSample = 0;
     setText(a->channelLayout, "stereo");
     setText(a->language, "eng");
-    addMeta(a->metadataKeys, a->metadataValues, "language", "eng");
     return r;
 }
 
 } // namespace
 
 TEST(StreamFacts, FollowEachBlockAndLeaveItsLinesAsTheyWere) {
-    const std::string d = detailedOf(holidayWithFacts());
+    Kinoptic* r = holidayWithFacts();
+    StreamInfo* a = r->streamAt(1);
+    addMeta(a->metadataKeys, a->metadataValues, "language", "eng");
+    const std::string d = detailedOf(r);
     // The container's lines, then its facts; its metadata, then the lists.
     EXPECT_NE(d.find("Number of Streams: 2\n"
                      "Start Time: 0.000000\n"

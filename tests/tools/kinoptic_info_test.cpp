@@ -332,7 +332,8 @@ TEST_F(KinopticInfo, FurtherFactsInJsonAndAll) {
 
     RunResult a = run({"--all", media("good/vp9_opus.mkv")});
     EXPECT_EQ(a.status, 0) << a.err;
-    EXPECT_TRUE(contains(a.out, "Number of Streams: 3\nStart Time: 0.000000\nProbe Score: 100\n")) << a.out;
+    // The Opus stream starts 7 ms early, as ffprobe says too.
+    EXPECT_TRUE(contains(a.out, "Number of Streams: 3\nStart Time: -0.007000\nProbe Score: 100\n")) << a.out;
     EXPECT_TRUE(contains(a.out, "Sample Rate (Hz): 48,000\n")) << a.out;
     EXPECT_TRUE(contains(a.out, "Channel Layout: mono\n")) << a.out;
     EXPECT_TRUE(contains(a.out, "Chroma Subsampling: 4:2:0\n")) << a.out;
