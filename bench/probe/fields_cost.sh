@@ -44,7 +44,7 @@ for file in "$work"/media/good/* "$work"/fields/*; do
 done | python3 -c '
 import sys
 rows = [line.split() for line in sys.stdin if len(line.split()) == 3]
-print(f"{\"file\":<16} {\"base\":>14} {\"with facts\":>14} {\"ratio\":>6}")
+print("%-16s %14s %14s %6s" % ("file", "base", "with facts", "ratio"))
 for name, a, b in rows:
     print(f"{name:<16} {int(a):14,} {int(b):14,} {int(b) / int(a):6.3f}")
 total = sum(int(b) for _, _, b in rows) / sum(int(a) for _, a, _ in rows)
