@@ -146,6 +146,43 @@ constexpr int32_t kHasBFrames = 2005320;
 constexpr int32_t kYes = 2005330;
 constexpr int32_t kNo = 2005340;
 
+// Further facts of the container and its streams.
+constexpr int32_t kProfile = 2100000;
+constexpr int32_t kLevel = 2100010;
+constexpr int32_t kBitDepth = 2100020;
+constexpr int32_t kChromaSubsampling = 2100030;
+constexpr int32_t kColorRange = 2100040;
+constexpr int32_t kColorSpace = 2100050;
+constexpr int32_t kColorPrimaries = 2100060;
+constexpr int32_t kColorTransfer = 2100070;
+constexpr int32_t kChromaLocation = 2100080;
+constexpr int32_t kFieldOrder = 2100090;
+constexpr int32_t kRefs = 2100100;
+constexpr int32_t kClosedCaptions = 2100110;
+constexpr int32_t kDisposition = 2100120;
+constexpr int32_t kLanguage = 2100130;
+constexpr int32_t kTitle = 2100140;
+constexpr int32_t kHandler = 2100150;
+constexpr int32_t kRotation = 2100160;
+constexpr int32_t kStereo3d = 2100170;
+constexpr int32_t kInverted = 2100175;
+constexpr int32_t kSpherical = 2100180;
+constexpr int32_t kMasteringPrimaries = 2100190;
+constexpr int32_t kMasteringLuminance = 2100200;
+constexpr int32_t kContentLight = 2100210;
+constexpr int32_t kDolbyVision = 2100220;
+constexpr int32_t kChannelLayout = 2100230;
+constexpr int32_t kBitsPerSample = 2100240;
+constexpr int32_t kHdrFormat = 2100250;
+constexpr int32_t kStartTime = 2100300;
+constexpr int32_t kProbeScore = 2100310;
+constexpr int32_t kChapters = 2100320;
+constexpr int32_t kPrograms = 2100330;
+constexpr int32_t kProgram = 2100340;
+constexpr int32_t kStreams = 2100350;
+constexpr int32_t kAttachments = 2100360;
+constexpr int32_t kBytes = 2100370;
+
 // Every id above except kFolderError, whose text a language may leave empty.
 constexpr int32_t kUsedTextIds[] = {
     kMakerPageUrl, kMoreSoftwareCaption, kMoreSoftwareUrl, kWorkplaceCaption, kWorkplaceUrl, kTranslateUrl,
@@ -165,6 +202,11 @@ constexpr int32_t kUsedTextIds[] = {
     kCodecTag, kCodecTagString, kCodecTimeBase, kTimeBase, kRealFrameRate, kAverageFrameRate, kFrameCount,
     kWidth, kHeight, kHasBFrames, kYes, kNo, kStatusDropCut, kFileMenu, kOpenFiles, kOpenFolder, kSaveReport,
     kQuit, kNoFileChooser, kReportSaved, kReportNotSaved, kReportEnding, kNothingToSave,
+    kProfile, kLevel, kBitDepth, kChromaSubsampling, kColorRange, kColorSpace, kColorPrimaries, kColorTransfer,
+    kChromaLocation, kFieldOrder, kRefs, kClosedCaptions, kDisposition, kLanguage, kTitle, kHandler, kRotation,
+    kStereo3d, kInverted, kSpherical, kMasteringPrimaries, kMasteringLuminance, kContentLight, kDolbyVision,
+    kChannelLayout, kBitsPerSample, kHdrFormat, kStartTime, kProbeScore, kChapters, kPrograms, kProgram,
+    kStreams, kAttachments, kBytes,
 };
 
 } // namespace s::lang::ids

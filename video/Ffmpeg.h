@@ -15,8 +15,14 @@ extern "C" {
 #include <libavformat/avformat.h>
 #include <libavutil/avutil.h>
 #include <libavutil/bprint.h>
+#include <libavutil/channel_layout.h>
+#include <libavutil/display.h>
+#include <libavutil/dovi_meta.h>
+#include <libavutil/mastering_display_metadata.h>
 #include <libavutil/opt.h>
 #include <libavutil/pixdesc.h>
+#include <libavutil/spherical.h>
+#include <libavutil/stereo3d.h>
 #include <libavutil/timecode.h>
 #include <libswresample/swresample.h>
 #include <libswscale/swscale.h>
@@ -78,7 +84,7 @@ extern "C" {
     RESOLVED(avfilter_graph_request_oldest) \
     RESOLVED(av_buffersrc_add_frame)
 
-// libavformat: 43 names.
+// libavformat: 44 names.
 #define KN_FFMPEG_AVFORMAT_TABLE(CALLED, RESOLVED) \
     RESOLVED(av_find_input_format) \
     CALLED(avformat_alloc_context) \
@@ -122,9 +128,10 @@ extern "C" {
     RESOLVED(avformat_new_stream) \
     RESOLVED(avio_r8) \
     RESOLVED(av_pkt_dump_log2) \
-    RESOLVED(av_codec_get_tag2)
+    RESOLVED(av_codec_get_tag2) \
+    CALLED(av_disposition_to_string)
 
-// libavutil: 91 names.
+// libavutil: 99 names.
 #define KN_FFMPEG_AVUTIL_TABLE(CALLED, RESOLVED) \
     CALLED(av_free) \
     CALLED(av_freep) \
@@ -196,7 +203,7 @@ extern "C" {
     RESOLVED(av_get_cpu_flags) \
     RESOLVED(av_image_check_size) \
     RESOLVED(av_image_alloc) \
-    RESOLVED(av_pix_fmt_desc_get) \
+    CALLED(av_pix_fmt_desc_get) \
     RESOLVED(av_get_default_channel_layout) \
     RESOLVED(av_get_channel_layout_string) \
     RESOLVED(av_div_q) \
@@ -216,7 +223,15 @@ extern "C" {
     RESOLVED(av_opt_set_dict) \
     RESOLVED(av_expr_parse) \
     RESOLVED(av_expr_eval) \
-    CALLED(av_fourcc_make_string)
+    CALLED(av_fourcc_make_string) \
+    CALLED(av_color_range_name) \
+    CALLED(av_color_space_name) \
+    CALLED(av_color_primaries_name) \
+    CALLED(av_color_transfer_name) \
+    CALLED(av_chroma_location_name) \
+    CALLED(av_display_rotation_get) \
+    CALLED(av_stereo3d_type_name) \
+    CALLED(av_channel_layout_describe)
 
 // libswresample: 3 names.
 #define KN_FFMPEG_SWRESAMPLE_TABLE(CALLED, RESOLVED) \

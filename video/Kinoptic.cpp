@@ -37,6 +37,10 @@ void Kinoptic::reset() {
     startTime = duration = fileSize = bitRate = 0;
     emptyLists({metadataKeys, metadataValues});
     streams.releaseStorage();
+    probeScore = 0;
+    chapters.clear();
+    programs.clear();
+    attachments.clear();
 }
 
 int32_t Kinoptic::streamCount() const { return static_cast<int32_t>(streams.count()); }

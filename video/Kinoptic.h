@@ -4,6 +4,8 @@
 
 #include <cstdint>
 #include <limits>
+#include <string>
+#include <vector>
 
 namespace s::str::strbuffer {
 class StrBuffer;
@@ -60,6 +62,34 @@ public:
     s::str::strarray::StrArray* metadataKeys = nullptr;
     s::str::strarray::StrArray* metadataValues = nullptr;
     s::col::_array::ArrayP streams;
+
+    // Further facts of the container, as FFmpeg gives them.
+    // How sure FFmpeg was of the format (1-100); 0 when the record did not come from a probe
+    // that read it, in which case the container's further facts below are not known either.
+    int32_t probeScore = 0;
+    struct Chapter {
+        int64_t id = 0;
+        int64_t start = 0; // in units of the time base
+        int64_t end = 0;
+        int32_t timeBaseNum = 0;
+        int32_t timeBaseDen = 0;
+        std::u16string title;
+    };
+    std::vector<Chapter> chapters;
+    struct Program {
+        int32_t id = 0;               // the program's id in the container
+        int32_t number = 0;           // its program number
+        std::vector<int32_t> streams; // indices of its streams
+    };
+    std::vector<Program> programs;
+    // Files attached to the container (fonts, cover pictures stored as attachments).
+    struct Attachment {
+        int32_t streamIndex = 0;
+        std::u16string fileName;
+        std::u16string mediaType;
+        int64_t size = 0;
+    };
+    std::vector<Attachment> attachments;
 };
 
 } // namespace s::video

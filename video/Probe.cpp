@@ -12,6 +12,7 @@
 #include "video/report/Section.h"
 
 #include <cerrno>
+#include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -152,6 +153,176 @@ int32_t sampleFormatCode(int format) {
     }
 }
 
+// A name FFmpeg gives for a colour property; "unspecified" and "unknown" say nothing and
+// leave the text empty.
+void setKnownName(StrBuffer* buffer, const char* name) {
+    if (!name || !std::strcmp(name, "unspecified") || !std::strcmp(name, "unknown")) return;
+    setNarrow(buffer, name);
+}
+
+const char* fieldOrderName(AVFieldOrder order) {
+    switch (order) {
+    case AV_FIELD_PROGRESSIVE:
+        return "progressive";
+    case AV_FIELD_TT:
+        return "tt";
+    case AV_FIELD_BB:
+        return "bb";
+    case AV_FIELD_TB:
+        return "tb";
+    case AV_FIELD_BT:
+        return "bt";
+    default:
+        return nullptr;
+    }
+}
+
+// J:a:b of a pixel format with three or more components of colour difference; null for RGB,
+// grey and formats FFmpeg does not describe.
+const char* chromaSubsamplingOf(const AVPixFmtDescriptor* desc) {
+    if (!desc || desc->nb_components < 3 || (desc->flags & (AV_PIX_FMT_FLAG_RGB | AV_PIX_FMT_FLAG_PAL)))
+        return nullptr;
+    const int w = desc->log2_chroma_w;
+    const int h = desc->log2_chroma_h;
+    if (w == 0 && h == 0) return "4:4:4";
+    if (w == 1 && h == 0) return "4:2:2";
+    if (w == 1 && h == 1) return "4:2:0";
+    if (w == 0 && h == 1) return "4:4:0";
+    if (w == 2 && h == 0) return "4:1:1";
+    if (w == 2 && h == 2) return "4:1:0";
+    return nullptr;
+}
+
+// The stream's colour description, field order and sample depth: what the stream parameters
+// hold after the stream information was read.
+void fillPictureFacts(StreamInfo* info, const AVCodecContext* codec, const AVStream* stream) {
+    const AVCodecParameters* par = stream->codecpar;
+    const AVPixFmtDescriptor* desc =
+        par->format == AV_PIX_FMT_NONE ? nullptr
+                                       : ffmpeg::av_pix_fmt_desc_get(static_cast<AVPixelFormat>(par->format));
+    info->bitDepth = par->bits_per_raw_sample > 0 ? par->bits_per_raw_sample : desc ? desc->comp[0].depth : 0;
+    if (const char* sub = chromaSubsamplingOf(desc)) setNarrow(info->chromaSubsampling, sub);
+    if (par->color_range != AVCOL_RANGE_UNSPECIFIED)
+        setKnownName(info->colorRange, ffmpeg::av_color_range_name(par->color_range));
+    if (par->color_space != AVCOL_SPC_UNSPECIFIED)
+        setKnownName(info->colorSpace, ffmpeg::av_color_space_name(par->color_space));
+    if (par->color_primaries != AVCOL_PRI_UNSPECIFIED)
+        setKnownName(info->colorPrimaries, ffmpeg::av_color_primaries_name(par->color_primaries));
+    if (par->color_trc != AVCOL_TRC_UNSPECIFIED)
+        setKnownName(info->colorTransfer, ffmpeg::av_color_transfer_name(par->color_trc));
+    if (par->chroma_location != AVCHROMA_LOC_UNSPECIFIED)
+        setKnownName(info->chromaLocation, ffmpeg::av_chroma_location_name(par->chroma_location));
+    if (const char* order = fieldOrderName(par->field_order)) setNarrow(info->fieldOrder, order);
+    info->refs = codec->refs;
+    info->hasCaptionsInfo = true;
+    info->closedCaptions = (codec->properties & FF_CODEC_PROPERTY_CLOSED_CAPTIONS) != 0;
+}
+
+// Side data the container gives for the whole stream.
+void fillSideData(StreamInfo* info, const AVStream* stream) {
+    for (int i = 0; i < stream->nb_side_data; ++i) {
+        const AVPacketSideData& sd = stream->side_data[i];
+        switch (sd.type) {
+        case AV_PKT_DATA_DISPLAYMATRIX:
+            if (sd.size >= 9 * sizeof(int32_t)) {
+                const double degrees =
+                    ffmpeg::av_display_rotation_get(reinterpret_cast<const int32_t*>(sd.data));
+                if (!std::isnan(degrees)) {
+                    info->hasRotation = true;
+                    // Whole degrees, the fraction cut off.
+                    info->rotation = static_cast<int32_t>(degrees);
+                }
+            }
+            break;
+        case AV_PKT_DATA_STEREO3D:
+            if (sd.size >= sizeof(AVStereo3D)) {
+                const auto* stereo = reinterpret_cast<const AVStereo3D*>(sd.data);
+                setNarrow(info->stereo3d, ffmpeg::av_stereo3d_type_name(stereo->type));
+                info->stereo3dInverted = (stereo->flags & AV_STEREO3D_FLAG_INVERT) != 0;
+            }
+            break;
+        case AV_PKT_DATA_SPHERICAL:
+            if (sd.size >= sizeof(AVSphericalMapping)) {
+                const auto* sph = reinterpret_cast<const AVSphericalMapping*>(sd.data);
+                const char* name = sph->projection == AV_SPHERICAL_EQUIRECTANGULAR ? "equirectangular"
+                                   : sph->projection == AV_SPHERICAL_CUBEMAP       ? "cubemap"
+                                   : sph->projection == AV_SPHERICAL_EQUIRECTANGULAR_TILE
+                                       ? "tiled equirectangular"
+                                       : "unknown";
+                setNarrow(info->spherical, name);
+                // The angles are 16.16 fixed point.
+                info->sphericalYaw = static_cast<int32_t>(static_cast<double>(sph->yaw) / (1 << 16));
+                info->sphericalPitch = static_cast<int32_t>(static_cast<double>(sph->pitch) / (1 << 16));
+                info->sphericalRoll = static_cast<int32_t>(static_cast<double>(sph->roll) / (1 << 16));
+            }
+            break;
+        case AV_PKT_DATA_MASTERING_DISPLAY_METADATA:
+            if (sd.size >= sizeof(AVMasteringDisplayMetadata)) {
+                const auto* m = reinterpret_cast<const AVMasteringDisplayMetadata*>(sd.data);
+                if (m->has_primaries) {
+                    info->hasMasteringPrimaries = true;
+                    const AVRational order[8] = {m->display_primaries[0][0], m->display_primaries[0][1],
+                                                 m->display_primaries[1][0], m->display_primaries[1][1],
+                                                 m->display_primaries[2][0], m->display_primaries[2][1],
+                                                 m->white_point[0],          m->white_point[1]};
+                    for (int k = 0; k < 8; ++k)
+                        info->masteringPrimaries[k] = {order[k].num, order[k].den};
+                }
+                if (m->has_luminance) {
+                    info->hasMasteringLuminance = true;
+                    info->minLuminance = {m->min_luminance.num, m->min_luminance.den};
+                    info->maxLuminance = {m->max_luminance.num, m->max_luminance.den};
+                }
+            }
+            break;
+        case AV_PKT_DATA_CONTENT_LIGHT_LEVEL:
+            if (sd.size >= sizeof(AVContentLightMetadata)) {
+                const auto* light = reinterpret_cast<const AVContentLightMetadata*>(sd.data);
+                info->hasContentLight = true;
+                info->maxCll = static_cast<int32_t>(light->MaxCLL);
+                info->maxFall = static_cast<int32_t>(light->MaxFALL);
+            }
+            break;
+        case AV_PKT_DATA_DOVI_CONF:
+            if (sd.size >= sizeof(AVDOVIDecoderConfigurationRecord)) {
+                const auto* dovi = reinterpret_cast<const AVDOVIDecoderConfigurationRecord*>(sd.data);
+                info->hasDolbyVision = true;
+                info->dvVersionMajor = dovi->dv_version_major;
+                info->dvVersionMinor = dovi->dv_version_minor;
+                info->dvProfile = dovi->dv_profile;
+                info->dvLevel = dovi->dv_level;
+                info->dvRpu = dovi->rpu_present_flag != 0;
+                info->dvEl = dovi->el_present_flag != 0;
+                info->dvBl = dovi->bl_present_flag != 0;
+                info->dvCompatibilityId = dovi->dv_bl_signal_compatibility_id;
+            }
+            break;
+        default:
+            break;
+        }
+    }
+}
+
+// Dispositions, the three tags shown on their own, the level and the depth: for every type.
+void fillCommonFacts(StreamInfo* info, const AVCodecContext* codec, const AVStream* stream) {
+    for (int bit = 0; bit < 31; ++bit) {
+        if (!(stream->disposition & (1 << bit))) continue;
+        if (const char* name = ffmpeg::av_disposition_to_string(1 << bit))
+            addNarrow(info->dispositions, name);
+    }
+    const struct {
+        const char* key;
+        StrBuffer* target;
+    } tags[] = {{"language", info->language}, {"title", info->title}, {"handler_name", info->handler}};
+    for (const auto& tag : tags) {
+        const AVDictionaryEntry* entry = ffmpeg::av_dict_get(stream->metadata, tag.key, nullptr, 0);
+        if (entry && entry->value) setNarrow(tag.target, entry->value);
+    }
+    info->hasLevel = codec->level != FF_LEVEL_UNKNOWN;
+    if (codec->codec_type == AVMEDIA_TYPE_AUDIO && stream->codecpar->bits_per_raw_sample > 0)
+        info->bitDepth = stream->codecpar->bits_per_raw_sample;
+}
+
 void closeInput(ProbeState& probe) {
     // Freeing a codec context closes its decoder first.
     for (AVCodecContext*& codec : probe.codecs) {
@@ -289,6 +460,8 @@ void fillVideo(ProbeState& probe, StreamInfo* info, const AVCodecContext* codec,
         setNarrow(info->timecode, timecode->value);
     else
         info->timecode->assign(u"N/A");
+    fillPictureFacts(info, codec, stream);
+    fillSideData(info, stream);
 }
 
 void fillAudio(ProbeState& probe, StreamInfo* info, const AVCodecContext* codec, const AVStream* stream) {
@@ -301,6 +474,11 @@ void fillAudio(ProbeState& probe, StreamInfo* info, const AVCodecContext* codec,
     info->channels = channels;
     info->bitsPerSample = bits;
     info->sampleFormat = sampleFormatCode(stream->codecpar->format);
+    if (stream->codecpar->ch_layout.order != AV_CHANNEL_ORDER_UNSPEC) {
+        char layout[128] = {};
+        if (ffmpeg::av_channel_layout_describe(&stream->codecpar->ch_layout, layout, sizeof layout) > 0)
+            setNarrow(info->channelLayout, layout);
+    }
 }
 
 void fillStream(ProbeState& probe, int32_t index) {
@@ -359,6 +537,7 @@ void fillStream(ProbeState& probe, int32_t index) {
             info->type = StreamInfo::kTypeUnknown;
             break;
         }
+        fillCommonFacts(info, codec, stream);
     } else if (info) {
         info->type = StreamInfo::kTypeUnknown;
     }
@@ -426,6 +605,57 @@ void fillRemainingBitRate(Kinoptic* record, int32_t type) {
     target->bitRate = rest > 0 ? rest : 0;
 }
 
+std::u16string wideOf(const char* text) {
+    StrBuffer* buffer = s::thread::take<StrBuffer>();
+    if (!buffer) return {};
+    setNarrow(buffer, text);
+    std::u16string wide(buffer->data(), static_cast<std::size_t>(buffer->length()));
+    buffer->release();
+    return wide;
+}
+
+const char* tagOf(const AVDictionary* tags, const char* key) {
+    const AVDictionaryEntry* entry = ffmpeg::av_dict_get(tags, key, nullptr, 0);
+    return entry ? entry->value : nullptr;
+}
+
+// The probe score, chapters, programs and attached files.
+void fillContainerFacts(ProbeState& probe) {
+    const AVFormatContext* format = probe.format;
+    Kinoptic* record = probe.currentRecord;
+    record->probeScore = format->probe_score;
+    for (unsigned i = 0; i < format->nb_chapters; ++i) {
+        const AVChapter* chapter = format->chapters[i];
+        Kinoptic::Chapter c;
+        c.id = chapter->id;
+        c.start = chapter->start;
+        c.end = chapter->end;
+        c.timeBaseNum = chapter->time_base.num;
+        c.timeBaseDen = chapter->time_base.den;
+        if (const char* title = tagOf(chapter->metadata, "title")) c.title = wideOf(title);
+        record->chapters.push_back(std::move(c));
+    }
+    for (unsigned i = 0; i < format->nb_programs; ++i) {
+        const AVProgram* program = format->programs[i];
+        Kinoptic::Program p;
+        p.id = program->id;
+        p.number = program->program_num;
+        for (unsigned k = 0; k < program->nb_stream_indexes; ++k)
+            p.streams.push_back(static_cast<int32_t>(program->stream_index[k]));
+        record->programs.push_back(std::move(p));
+    }
+    for (unsigned i = 0; i < format->nb_streams; ++i) {
+        const AVStream* stream = format->streams[i];
+        if (stream->codecpar->codec_type != AVMEDIA_TYPE_ATTACHMENT) continue;
+        Kinoptic::Attachment a;
+        a.streamIndex = static_cast<int32_t>(i);
+        if (const char* name = tagOf(stream->metadata, "filename")) a.fileName = wideOf(name);
+        if (const char* type = tagOf(stream->metadata, "mimetype")) a.mediaType = wideOf(type);
+        a.size = stream->codecpar->extradata_size;
+        record->attachments.push_back(std::move(a));
+    }
+}
+
 void fillFormat(ProbeState& probe) {
     AVFormatContext* format = probe.format;
     Kinoptic* record = probe.currentRecord;
@@ -449,6 +679,7 @@ void fillFormat(ProbeState& probe) {
         addNarrow(record->metadataKeys, entry->key);
         addNarrow(record->metadataValues, entry->value);
     }
+    fillContainerFacts(probe);
     rep::printSectionFooter(probe.writer);
     rep::flushReport(probe.writer);
 }

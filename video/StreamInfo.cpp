@@ -12,13 +12,17 @@ using s::str::strbuffer::StrBuffer;
 StreamInfo::StreamInfo() {
     takeFields(codecName, codecLongName, codecTagString, profile, pixelFormat, timecode, metadataKeys,
                metadataValues);
+    takeFields(chromaSubsampling, colorRange, colorSpace, colorPrimaries, colorTransfer, chromaLocation,
+               fieldOrder, language, title, handler, stereo3d, spherical, channelLayout, dispositions);
     reset();
 }
 
 StreamInfo::~StreamInfo() {
-    deleteOutright(metadataKeys, metadataValues);
+    deleteOutright(metadataKeys, metadataValues, dispositions);
     reset();
     deleteOutright(codecName, codecLongName, codecTagString, profile, pixelFormat, timecode);
+    deleteOutright(chromaSubsampling, colorRange, colorSpace, colorPrimaries, colorTransfer, chromaLocation,
+                   fieldOrder, language, title, handler, stereo3d, spherical, channelLayout);
 }
 
 void StreamInfo::reset() {
@@ -40,6 +44,26 @@ void StreamInfo::reset() {
     hasBFrames = false;
     level = 0;
     sampleRate = channels = bitsPerSample = sampleFormat = 0;
+
+    hasLevel = false;
+    bitDepth = refs = 0;
+    clearTexts({chromaSubsampling, colorRange, colorSpace, colorPrimaries, colorTransfer, chromaLocation,
+                fieldOrder, language, title, handler, stereo3d, spherical, channelLayout});
+    hasCaptionsInfo = closedCaptions = false;
+    emptyLists({dispositions});
+    hasRotation = false;
+    rotation = 0;
+    stereo3dInverted = false;
+    sphericalYaw = sphericalPitch = sphericalRoll = 0;
+    hasMasteringPrimaries = hasMasteringLuminance = false;
+    for (Fraction& f : masteringPrimaries)
+        f = Fraction{};
+    minLuminance = maxLuminance = Fraction{};
+    hasContentLight = false;
+    maxCll = maxFall = 0;
+    hasDolbyVision = false;
+    dvVersionMajor = dvVersionMinor = dvProfile = dvLevel = dvCompatibilityId = 0;
+    dvRpu = dvEl = dvBl = false;
 }
 
 } // namespace s::video

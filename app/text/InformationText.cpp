@@ -2,6 +2,7 @@
 
 #include "app/text/Append.h"
 #include "app/text/Formatters.h"
+#include "app/text/StreamFacts.h"
 #include "lang/TextIds.h"
 #include "platform/text/Text.h"
 #include "video/Kinoptic.h"
@@ -393,11 +394,16 @@ void InformationText::composeDetailed(const Kinoptic& r2, ITextSource& texts) {
     put(d, texts.textOf(ids::kStreamCount));
     putUnsigned(d, static_cast<uint64_t>(r2.streamCount()));
     putChar(d, u'\n');
+    // The further facts come with the probe score: a record without one (not filled by a
+    // probe that read them) keeps the text it always had.
+    const bool further = r2.probeScore > 0;
+    if (further) putContainerFacts(d, r2, texts);
 
     if (countOf(r2.metadataKeys) > 0) {
         putHeader(d, texts.textOf(ids::kMetadata));
         putMetadata(d, r2.metadataKeys, r2.metadataValues);
     }
+    if (further) putContainerLists(d, r2, texts);
 
     for (int32_t i = 0; i < r2.streamCount(); ++i) {
         const StreamInfo* stream = r2.streamAt(i);
@@ -451,6 +457,7 @@ void InformationText::composeDetailed(const Kinoptic& r2, ITextSource& texts) {
             put(d, sampleFormatText(st.sampleFormat, texts));
             putChar(d, u'\n');
         }
+        if (further) putStreamFacts(d, st, texts);
 
         if (countOf(st.metadataKeys) > 0) {
             putHeader(d, texts.textOf(ids::kMetadata));

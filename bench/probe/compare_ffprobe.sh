@@ -17,6 +17,11 @@
 # INSTRUCTIONS=1 counts instead the instructions each program runs in user space (dynamic
 # loader included) under valgrind's callgrind, one run per program and file: the counts repeat
 # to a fraction of a percent however busy the machine is. Kernel time is not in them.
+#
+# FIELDS=1 compares instead the values of the further facts (colour, HDR and other side data,
+# dispositions, tags, chapters, programs, attachments) with ffprobe's on the clips of
+# tests/media/make_field_media.sh, and prints how many fields agree. It runs the comparison of
+# BUILD_DIR/tests/video/video_fields_tests (built with the tests).
 set -euo pipefail
 top=$(cd "$(dirname "$0")/../.." && pwd)
 build=${1:-$top/build-rel}
@@ -24,6 +29,13 @@ info=$build/tools/kinoptic-info
 runs=${RUNS:-30}
 warmup=${WARMUP:-3}
 info_args=${INFO_ARGS:---all}
+
+if [ "${FIELDS:-0}" = 1 ]; then
+  fields=$build/tests/video/video_fields_tests
+  [ -x "$fields" ] || { echo "compare_ffprobe: $fields not found; build the tests first" >&2; exit 2; }
+  "$fields" --gtest_filter=FieldTest.EveryFieldAgreesWithFfprobe | grep -E "fields agreeing|Failure|FAILED|PASSED"
+  exit 0
+fi
 
 tools="hyperfine ffprobe python3"
 [ "${INSTRUCTIONS:-0}" = 1 ] && tools="valgrind ffprobe python3"

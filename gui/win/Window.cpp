@@ -942,10 +942,13 @@ plat::LResult Window::sendBounded(uint32_t message, plat::WParam wParam, plat::L
 bool Window::postRequest(int32_t a, int32_t b, int32_t c, int32_t d) {
     if (!handle()) return false;
     // A posted request owns its copy of the values until the window's thread has read them.
-    auto* r = new Request{{a, b, c, d}};
-    if (w::postMessage(handle(), kRequestMessage, 1, reinterpret_cast<plat::LParam>(r))) return true;
-    delete r;
-    return false;
+    // The queue frees it when the window goes before it is read.
+    auto r = std::make_unique<Request>(Request{{a, b, c, d}});
+    if (!w::postOwnedMessage(handle(), kRequestMessage, 1, reinterpret_cast<plat::LParam>(r.get()),
+                             [](plat::LParam l) { delete reinterpret_cast<Request*>(l); }))
+        return false;
+    r.release();
+    return true;
 }
 
 int32_t Window::getRequestValue(int32_t index) const {

@@ -199,9 +199,14 @@ class Display {
     // top-level window of any program that shows at a screen point; false when only the
     // desktop is there. Any thread.
     virtual bool windowRectAt(int32_t /*x*/, int32_t /*y*/, Rect* /*out*/) const { return false; }
-    // The screen's pixels inside `r` (which lies on the screen) as 0x00RRGGBB, top row first;
+    // The screen's own pixels that cover `r` (which lies on the screen), as 0x00RRGGBB, top
+    // row first: at the desktop's scale more than one for each pixel of the toolkit, so a
+    // picture of the screen keeps its resolution. `width` and `height` give their count;
     // false when the display cannot read them. Any thread.
-    virtual bool readScreen(const Rect& /*r*/, std::vector<uint32_t>* /*out*/) const { return false; }
+    virtual bool readScreen(const Rect& /*r*/, std::vector<uint32_t>* /*out*/, int32_t* /*width*/,
+                            int32_t* /*height*/) const {
+        return false;
+    }
 
     // A hidden surface at a screen position. The calling thread becomes the surface's
     // thread: the window's thread, which creates it.

@@ -223,8 +223,10 @@ bool HeadlessDisplay::windowRectAt(int32_t x, int32_t y, Rect* out) const {
     return false;
 }
 
-bool HeadlessDisplay::readScreen(const Rect& r, std::vector<uint32_t>* out) const {
-    if (!out || r.isEmpty() || intersect(r, screenRect()) != r) return false;
+bool HeadlessDisplay::readScreen(const Rect& r, std::vector<uint32_t>* out, int32_t* width, int32_t* height) const {
+    if (!out || !width || !height || r.isEmpty() || intersect(r, screenRect()) != r) return false;
+    *width = r.width();
+    *height = r.height();
     std::vector<uint32_t> screen;
     {
         std::lock_guard<std::mutex> lock(mutex_);

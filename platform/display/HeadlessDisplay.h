@@ -38,7 +38,7 @@ class HeadlessDisplay : public Display {
     bool grabPointer(SurfaceId id, CursorShape shape) override;
     void ungrabPointer(SurfaceId id) override;
     bool windowRectAt(int32_t x, int32_t y, Rect* out) const override;
-    bool readScreen(const Rect& r, std::vector<uint32_t>* out) const override;
+    bool readScreen(const Rect& r, std::vector<uint32_t>* out, int32_t* width, int32_t* height) const override;
     // The surface that holds the pointer (0: none).
     SurfaceId pointerGrab() const;
 

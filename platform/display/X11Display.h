@@ -58,7 +58,7 @@ class X11Display : public Display {
     bool grabPointer(SurfaceId id, CursorShape shape) override;
     void ungrabPointer(SurfaceId id) override;
     bool windowRectAt(int32_t x, int32_t y, Rect* out) const override;
-    bool readScreen(const Rect& r, std::vector<uint32_t>* out) const override;
+    bool readScreen(const Rect& r, std::vector<uint32_t>* out, int32_t* width, int32_t* height) const override;
     bool grabHotKey(uint32_t modifiers, uint32_t virtualKey) override;
     void ungrabHotKey(uint32_t modifiers, uint32_t virtualKey) override;
     SurfaceId createSurface(const Rect& rect) override;

@@ -1,8 +1,13 @@
 #include "platform/display/X11Internal.h"
 
+#include <X11/Xatom.h>
+
 #include <chrono>
+#include <cstdlib>
 #include <deque>
 #include <map>
+
+#include "platform/display/Scale.h"
 
 namespace plat::display::x11 {
 
@@ -131,6 +136,16 @@ std::string readText(::Display* dpy, ::Window window, Atom property, Atom type, 
         XFree(data);
     }
     return out;
+}
+
+double desktopScale(::Display* dpy, ::Window root) {
+    double s = scaleFromEnvironment(std::getenv("GDK_SCALE"), std::getenv("QT_SCALE_FACTOR"));
+    if (s <= 0) {
+        // The resources as they are now, not as the connection found them when it opened.
+        constexpr long kMaxResourceBytes = 1 << 20;
+        s = scaleFromResources(readText(dpy, root, XA_RESOURCE_MANAGER, XA_STRING, kMaxResourceBytes));
+    }
+    return tidyScale(s);
 }
 
 void sendToWindowManager(::Display* dpy, ::Window root, ::Window window, Atom type, const long (&l)[5]) {

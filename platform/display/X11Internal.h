@@ -104,6 +104,8 @@ void forgetErrors(::Display* dpy);
 std::vector<long> readLongs(::Display* dpy, ::Window window, Atom property, Atom type, long max);
 // The text of an 8-bit property of `type`, at most `maxBytes` of it; empty otherwise.
 std::string readText(::Display* dpy, ::Window window, Atom property, Atom type, long maxBytes);
+// The desktop's scale as it is now (the variables, else the root's resources), tidied.
+double desktopScale(::Display* dpy, ::Window root);
 
 // The source named in a request to the window manager: an application (not a pager).
 constexpr long kFromApplication = 1;

@@ -53,14 +53,7 @@ void X11Display::watchScreen() {
 }
 
 bool X11Display::readScale() {
-    double s = scaleFromEnvironment(std::getenv("GDK_SCALE"), std::getenv("QT_SCALE_FACTOR"));
-    if (s <= 0) {
-        // The resources as they are now, not as the connection found them when it opened.
-        constexpr long kMaxResourceBytes = 1 << 20;
-        s = scaleFromResources(
-            readText(service_->dpy, service_->root, XA_RESOURCE_MANAGER, XA_STRING, kMaxResourceBytes));
-    }
-    s = tidyScale(s);
+    double s = desktopScale(service_->dpy, service_->root);
     if (s == scale()) return false;
     setScale(s);
     return true;
@@ -209,23 +202,24 @@ bool X11Display::windowRectAt(int32_t x, int32_t y, Rect* out) const {
     return true;
 }
 
-bool X11Display::readScreen(const Rect& r, std::vector<uint32_t>* out) const {
-    if (lost_ || !out || r.isEmpty()) return false;
+bool X11Display::readScreen(const Rect& r, std::vector<uint32_t>* out, int32_t* width, int32_t* height) const {
+    if (lost_ || !out || !width || !height || r.isEmpty()) return false;
     ::Display* dpy = service_->dpy;
-    // Each pixel of the toolkit is the screen pixel at its top left corner.
-    double s = scale();
-    Rect on = toScreen(r, s);
-    XImage* img = XGetImage(dpy, service_->root, on.left, on.top, unsigned(std::max(1, on.width())),
-                            unsigned(std::max(1, on.height())), AllPlanes, ZPixmap);
+    // Every screen pixel the rectangle touches, inside the screen.
+    int sw = DisplayWidth(dpy, DefaultScreen(dpy)), sh = DisplayHeight(dpy, DefaultScreen(dpy));
+    Rect on = intersect(coverOnScreen(r, scale()), Rect{0, 0, sw, sh});
+    if (on.isEmpty()) return false;
+    XImage* img = XGetImage(dpy, service_->root, on.left, on.top, unsigned(on.width()), unsigned(on.height()),
+                            AllPlanes, ZPixmap);
     pokeIfQueued(service_);
     if (!img) return false;
-    out->resize(size_t(r.width()) * size_t(r.height()));
-    for (int32_t y = 0; y < r.height(); ++y)
-        for (int32_t x = 0; x < r.width(); ++x) {
-            int32_t sx = std::min(on.width() - 1, toScreen(r.left + x, s) - on.left);
-            int32_t sy = std::min(on.height() - 1, toScreen(r.top + y, s) - on.top);
-            unsigned long p = XGetPixel(img, std::max(0, sx), std::max(0, sy));
-            (*out)[size_t(y) * size_t(r.width()) + size_t(x)] = (channel(p, img->red_mask) << 16) |
+    *width = on.width();
+    *height = on.height();
+    out->resize(size_t(on.width()) * size_t(on.height()));
+    for (int32_t y = 0; y < on.height(); ++y)
+        for (int32_t x = 0; x < on.width(); ++x) {
+            unsigned long p = XGetPixel(img, x, y);
+            (*out)[size_t(y) * size_t(on.width()) + size_t(x)] = (channel(p, img->red_mask) << 16) |
                                                                 (channel(p, img->green_mask) << 8) |
                                                                 channel(p, img->blue_mask);
         }

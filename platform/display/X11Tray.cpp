@@ -1,5 +1,8 @@
 #include "platform/display/X11Tray.h"
 
+// Before Xlib: its macros would clash with the display's names.
+#include "platform/display/X11Internal.h"
+
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -9,6 +12,7 @@
 #include <algorithm>
 #include <string>
 
+#include "platform/display/Scale.h"
 #include "platform/display/X11Services.h"
 #include "platform/text/Text.h"
 
@@ -23,6 +27,7 @@ constexpr uint32_t kRightDown = 0x0204, kRightUp = 0x0205, kRightDouble = 0x0206
 constexpr uint32_t kMiddleDown = 0x0207, kMiddleUp = 0x0208, kMiddleDouble = 0x0209;
 
 constexpr unsigned long kDoubleClickMs = 500;
+// The icon's size in the toolkit's pixels; the window asks for it at the desktop's scale.
 constexpr int kIconSize = 22;
 
 Atom atomOf(::Display* dpy, const char* name) {
@@ -68,7 +73,8 @@ bool X11Tray::createWindow(Icon& icon) {
     attr.background_pixmap = ParentRelative; // the tray's own background shows through
     attr.event_mask =
         ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask | StructureNotifyMask;
-    icon.window = XCreateWindow(dpy, DefaultRootWindow(dpy), 0, 0, kIconSize, kIconSize, 0, CopyFromParent,
+    const int side = toScreen(kIconSize, x11::desktopScale(dpy, DefaultRootWindow(dpy)));
+    icon.window = XCreateWindow(dpy, DefaultRootWindow(dpy), 0, 0, unsigned(side), unsigned(side), 0, CopyFromParent,
                                 InputOutput, CopyFromParent, CWBackPixmap | CWEventMask, &attr);
     if (!icon.window) return false;
     // XEmbed: version 0, mapped by the embedder.
@@ -81,8 +87,8 @@ bool X11Tray::createWindow(Icon& icon) {
     // The embedder sizes the icon by these; without them it may give it a single column.
     XSizeHints size{};
     size.flags = PMinSize | PBaseSize;
-    size.min_width = size.base_width = kIconSize;
-    size.min_height = size.base_height = kIconSize;
+    size.min_width = size.base_width = side;
+    size.min_height = size.base_height = side;
     XSetWMNormalHints(dpy, icon.window, &size);
     // The icon never takes the keyboard: a window manager that focuses what its tray docks
     // would otherwise take it from the window the user brings back from the tray.

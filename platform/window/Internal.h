@@ -84,6 +84,8 @@ struct Posted {
     Msg msg;
     bool raw = false;
     display::InputEvent input;
+    // Frees msg.lParam when the message is never delivered (postOwnedMessage).
+    PostedDiscard discard = nullptr;
 };
 
 struct Timer {

@@ -123,8 +123,9 @@ bool writeScreenPng(const Rect& r, const std::string& utf8Path) {
     if (!d) return false;
     Rect part = intersect(r, d->screenRect());
     std::vector<uint32_t> pixels;
-    if (part.isEmpty() || !d->readScreen(part, &pixels)) return false;
-    cairo_surface_t* img = cairo_image_surface_create(CAIRO_FORMAT_RGB24, part.width(), part.height());
+    int32_t width = 0, height = 0;
+    if (part.isEmpty() || !d->readScreen(part, &pixels, &width, &height)) return false;
+    cairo_surface_t* img = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
     if (cairo_surface_status(img) != CAIRO_STATUS_SUCCESS) {
         cairo_surface_destroy(img);
         return false;
@@ -132,10 +133,10 @@ bool writeScreenPng(const Rect& r, const std::string& utf8Path) {
     cairo_surface_flush(img);
     unsigned char* data = cairo_image_surface_get_data(img);
     int stride = cairo_image_surface_get_stride(img);
-    for (int32_t y = 0; y < part.height(); ++y) {
+    for (int32_t y = 0; y < height; ++y) {
         auto* row = reinterpret_cast<uint32_t*>(data + size_t(y) * size_t(stride));
-        for (int32_t x = 0; x < part.width(); ++x)
-            row[x] = pixels[size_t(y) * size_t(part.width()) + size_t(x)] & 0xFFFFFFu;
+        for (int32_t x = 0; x < width; ++x)
+            row[x] = pixels[size_t(y) * size_t(width) + size_t(x)] & 0xFFFFFFu;
     }
     cairo_surface_mark_dirty(img);
     bool ok = cairo_surface_write_to_png(img, utf8Path.c_str()) == CAIRO_STATUS_SUCCESS;

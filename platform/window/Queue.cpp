@@ -105,6 +105,15 @@ bool fetch(Msg* out, Hwnd filter, uint32_t first, uint32_t last, bool remove, bo
                 }
                 goto again; // the queue changed under us
             }
+            if (it->discard && it->msg.hwnd && !get(it->msg.hwnd)) {
+                // Its window is gone: nobody will take what the message owns.
+                Posted p = std::move(*it);
+                q->posted.erase(it);
+                lock.unlock();
+                p.discard(p.msg.lParam);
+                lock.lock();
+                goto again;
+            }
             if (!matchesWindow(it->msg.hwnd, filter) && !(filter == nullptr)) continue;
             if (it->msg.hwnd && filter && !get(it->msg.hwnd)) continue;
             if (!inRange(it->msg.message, first, last)) continue;
@@ -321,6 +330,10 @@ LResult sendMessage(Hwnd hwnd, uint32_t message, WParam wParam, LParam lParam) {
 }
 
 bool postMessage(Hwnd hwnd, uint32_t message, WParam wParam, LParam lParam) {
+    return postOwnedMessage(hwnd, message, wParam, lParam, nullptr);
+}
+
+bool postOwnedMessage(Hwnd hwnd, uint32_t message, WParam wParam, LParam lParam, PostedDiscard discard) {
     std::lock_guard<std::mutex> lock(state().mutex);
     Queue* q = nullptr;
     if (!hwnd) {
@@ -333,6 +346,7 @@ bool postMessage(Hwnd hwnd, uint32_t message, WParam wParam, LParam lParam) {
     if (!q || q->dead) return false;
     Posted p;
     p.msg = makeMsg(hwnd, message, wParam, lParam);
+    p.discard = discard;
     q->posted.push_back(p);
     wake(q);
     return true;

@@ -369,9 +369,13 @@ void freeSlot(WindowData* w) {
 
 QueueOwner::~QueueOwner() {
     if (!q) return;
-    std::lock_guard<std::mutex> lock(state().mutex);
+    std::vector<Posted> owned; // messages that own their lParam, freed once the lock is let go
+    std::unique_lock<std::mutex> lock(state().mutex);
     auto& s = state();
     q->dead = true;
+    for (Posted& p : q->posted)
+        if (p.discard) owned.push_back(p);
+    q->posted.clear();
     for (SentCall* c : q->sent) {
         c->done = true;
         wake(c->sender);
@@ -402,6 +406,9 @@ QueueOwner::~QueueOwner() {
     s.queues.erase(std::remove(s.queues.begin(), s.queues.end(), q), s.queues.end());
     restackDisplay();
     delete q;
+    lock.unlock();
+    for (const Posted& p : owned)
+        p.discard(p.msg.lParam);
 }
 
 } // namespace

@@ -217,6 +217,13 @@ class SendWatch {
 [[nodiscard]] bool sendMessageTimeout(Hwnd hwnd, uint32_t message, WParam wParam, LParam lParam,
                                       uint32_t timeoutMs, LResult* result);
 bool postMessage(Hwnd hwnd, uint32_t message, WParam wParam, LParam lParam);
+// Frees what a posted message's lParam points to when the message is never delivered.
+using PostedDiscard = void (*)(LParam lParam);
+// Posts a message whose lParam the receiver owns once its window procedure has it. Until then
+// the queue owns it: when the window is gone by the time the message comes up, or the
+// window's thread ends with the message still waiting, `discard` frees it. False (nothing
+// posted, nothing freed: the caller still owns lParam) when there is no such window.
+bool postOwnedMessage(Hwnd hwnd, uint32_t message, WParam wParam, LParam lParam, PostedDiscard discard);
 bool postThreadMessage(uint32_t threadId, uint32_t message, WParam wParam, LParam lParam);
 void postQuitMessage(int32_t exitCode);
 // Waits for the next message; false when it is WM_QUIT. `filter` limits it to a window
@@ -354,8 +361,9 @@ uint64_t nativeIdOf(Hwnd hwnd);
 // The rectangle of the top-level window of any program that shows at a screen point, with
 // the frame its window manager gave it; false when only the desktop is there.
 bool screenWindowRectAt(Point screenPt, Rect* out);
-// Writes the part `r` of the screen as it is shown now to a PNG file; false when the screen
-// cannot be read there (nothing of `r` on it) or the file cannot be written.
+// Writes the part `r` of the screen as it is shown now to a PNG file, in the screen's own
+// pixels (at the desktop's scale the picture is that much larger than `r`); false when the
+// screen cannot be read there (nothing of `r` on it) or the file cannot be written.
 bool writeScreenPng(const Rect& r, const std::string& utf8Path);
 // The thickness of the frame the window manager draws around a top-level window (left,
 // top, right, bottom); all 0 without one.

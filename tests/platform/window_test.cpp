@@ -347,6 +347,49 @@ TEST_F(PlatformWindow, ABoundedSendIsWithdrawnWhenNotTakenInTimeAndAnsweredOnceT
     EXPECT_FALSE(sendMessageTimeout(w, WM_USER + 5, 3, 0, 30, &r)) << "the window is gone";
 }
 
+// A posted message that owns its value: the receiver gets it when its window takes the
+// message; otherwise the queue frees it, once, whether the window went first or its thread
+// ended with the message still waiting.
+std::atomic<int> discarded[4];
+TEST_F(PlatformWindow, AMessageThatOwnsItsValueIsFreedOnceWhenNeverDelivered) {
+    for (auto& d : discarded)
+        d = 0;
+    const PostedDiscard discard = [](LParam l) { ++discarded[l]; };
+    watch({WM_USER + 7});
+    // Delivered: the window has it, nothing is freed for it.
+    Hwnd taken = keep(top(0, 0, 20, 20));
+    ASSERT_TRUE(postOwnedMessage(taken, WM_USER + 7, 0, 0, discard));
+    pumpPending();
+    // Its window is destroyed before the message comes up.
+    Hwnd gone = top(0, 0, 20, 20);
+    ASSERT_TRUE(postOwnedMessage(gone, WM_USER + 7, 0, 1, discard));
+    destroyWindow(gone);
+    pumpPending();
+    // The window's thread ends with the message still waiting.
+    std::atomic<Hwnd> orphan{nullptr};
+    std::atomic<bool> posted{false};
+    std::thread t([&] {
+        orphan = top(0, 0, 10, 10, false);
+        while (!posted)
+            thread::sleepMs(1);
+    });
+    while (!orphan)
+        thread::sleepMs(1);
+    ASSERT_TRUE(postOwnedMessage(orphan, WM_USER + 7, 0, 2, discard));
+    posted = true;
+    t.join();
+    // No such window: nothing is posted and the caller keeps the value.
+    EXPECT_FALSE(postOwnedMessage(orphan, WM_USER + 7, 0, 3, discard));
+    auto s = seen();
+    ASSERT_EQ(s.size(), 1u);
+    EXPECT_EQ(s[0].hwnd, taken);
+    EXPECT_EQ(s[0].lParam, 0);
+    EXPECT_EQ(discarded[0], 0);
+    EXPECT_EQ(discarded[1], 1);
+    EXPECT_EQ(discarded[2], 1);
+    EXPECT_EQ(discarded[3], 0);
+}
+
 TEST_F(PlatformWindow, SendToAWindowOfAnEndedThreadDoesNotHang) {
     Hwnd orphan = nullptr;
     std::thread t([&] { orphan = top(0, 0, 10, 10, false); });

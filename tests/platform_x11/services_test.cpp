@@ -2,6 +2,7 @@
 // copies and pastes, a small XDND source written here drops files and addresses, and a
 // tray host (trayer) embeds the notification-area icon. The test program starts its own
 // Xvfb and makes it the display of the process.
+#include <cairo.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <unistd.h>
@@ -35,6 +36,7 @@
 // Xlib last: its macros would clash with the names above.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 #include "tests/support/XdndSource.h"
 
@@ -1341,10 +1343,21 @@ class FakeTray {
         while (XPending(dpy_) > 0) {
             XEvent ev;
             XNextEvent(dpy_, &ev);
-            if (ev.type == ClientMessage && ev.xclient.message_type == opcode && ev.xclient.data.l[1] == 0)
+            if (ev.type == ClientMessage && ev.xclient.message_type == opcode && ev.xclient.data.l[1] == 0) {
                 ++requests_[ev.xclient.window];
+                icon_ = ::Window(ev.xclient.data.l[2]);
+            }
         }
         return requests_[manager_];
+    }
+    // The window of the icon that asked last.
+    ::Window icon() const { return icon_; }
+    // The smallest size the icon asks its host for; 0 by 0 without the hint.
+    std::pair<int, int> iconMinSize() {
+        XSizeHints hints{};
+        long given = 0;
+        if (!icon_ || !XGetWMNormalHints(dpy_, icon_, &hints, &given) || !(hints.flags & PMinSize)) return {0, 0};
+        return {hints.min_width, hints.min_height};
     }
 
   private:
@@ -1352,6 +1365,7 @@ class FakeTray {
 
     ::Display* dpy_;
     ::Window manager_ = 0;
+    ::Window icon_ = 0;
     std::map<::Window, int> requests_;
 };
 
@@ -1386,6 +1400,64 @@ TEST_F(Services, AnIconAsksEachTrayOnceToDockIt) {
     tray.announce();
     EXPECT_TRUE(pumpUntil([&] { return tray.dockRequests() == 1; }));
     EXPECT_TRUE(shellNotifyIcon(NIM_DELETE, d));
+}
+
+// On a desktop at twice the scale, the icon asks its host for twice the room, as the
+// window's own pictures are drawn twice as large there.
+TEST_F(Services, AnIconAsksForRoomAtTheDesktopsScale) {
+    Hwnd top = make(0, Rect{10, 10, 110, 110});
+    ASSERT_NE(top, nullptr);
+    FakeTray tray(server->name());
+    ASSERT_TRUE(tray.ok());
+    ::Display* dpy = XOpenDisplay(server->name().c_str());
+    ASSERT_NE(dpy, nullptr);
+    auto setDpi = [&](const char* resources) {
+        XChangeProperty(dpy, DefaultRootWindow(dpy), XA_RESOURCE_MANAGER, XA_STRING, 8, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(resources), int(std::strlen(resources)));
+        XSync(dpy, False);
+    };
+    struct Case {
+        const char* resources;
+        int side;
+    };
+    uint32_t id = 20;
+    for (const Case& c : {Case{"Xft.dpi:\t192\n", 44}, Case{"Xft.dpi:\t144\n", 33}, Case{"Xft.dpi:\t96\n", 22}}) {
+        setDpi(c.resources);
+        NotifyIconData d = iconAsking(tray, top, ++id, u"Kinoptic at a scale");
+        ASSERT_TRUE(pumpUntil([&] { return tray.dockRequests() == 1; })) << c.resources;
+        EXPECT_EQ(tray.iconMinSize(), std::make_pair(c.side, c.side)) << c.resources;
+        EXPECT_TRUE(shellNotifyIcon(NIM_DELETE, d));
+    }
+    XDeleteProperty(dpy, DefaultRootWindow(dpy), XA_RESOURCE_MANAGER);
+    XCloseDisplay(dpy);
+}
+
+// A picture of the screen at twice the scale has the screen's own pixels: twice as many
+// each way as the rectangle asked for has pixels of the toolkit.
+TEST_F(Services, APictureOfTheScreenKeepsTheScreensPixelsAtTheDesktopsScale) {
+    ::Display* dpy = XOpenDisplay(server->name().c_str());
+    ASSERT_NE(dpy, nullptr);
+    const std::string path = (std::filesystem::temp_directory_path() /
+                              ("kn_screen_" + std::to_string(getpid()) + ".png")).string();
+    auto pictureSize = [&] {
+        cairo_surface_t* img = cairo_image_surface_create_from_png(path.c_str());
+        std::pair<int, int> size{-1, -1};
+        if (cairo_surface_status(img) == CAIRO_STATUS_SUCCESS)
+            size = {cairo_image_surface_get_width(img), cairo_image_surface_get_height(img)};
+        cairo_surface_destroy(img);
+        return size;
+    };
+    for (auto [resources, scale] : {std::pair{"Xft.dpi:\t192\n", 2.0}, std::pair{"Xft.dpi:\t96\n", 1.0}}) {
+        XChangeProperty(dpy, DefaultRootWindow(dpy), XA_RESOURCE_MANAGER, XA_STRING, 8, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(resources), int(std::strlen(resources)));
+        XSync(dpy, False);
+        ASSERT_TRUE(pumpUntil([&] { return window::screenScale() == scale; })) << resources;
+        ASSERT_TRUE(window::writeScreenPng(Rect{10, 10, 60, 40}, path));
+        EXPECT_EQ(pictureSize(), std::make_pair(int(50 * scale), int(30 * scale))) << resources;
+    }
+    XDeleteProperty(dpy, DefaultRootWindow(dpy), XA_RESOURCE_MANAGER);
+    XCloseDisplay(dpy);
+    std::filesystem::remove(path);
 }
 
 // A request for the copied text into `window`, as a requestor names its own, taken to its end

@@ -316,6 +316,29 @@ TEST_F(KinopticInfo, JsonOfOneAndOfSeveralFiles) {
     EXPECT_TRUE(contains(several.err, "random.bin")) << several.err;
 }
 
+// The further facts are added to --json and --all; what was there stays.
+TEST_F(KinopticInfo, FurtherFactsInJsonAndAll) {
+    RunResult j = run({"--json", media("good/vp9_opus.mkv")});
+    EXPECT_EQ(j.status, 0) << j.err;
+    EXPECT_TRUE(JsonChecker(j.out).valid()) << j.out;
+    EXPECT_TRUE(contains(j.out, "\"probeScore\": 100")) << j.out;
+    EXPECT_TRUE(contains(j.out, "\"chapters\": []")) << j.out;
+    EXPECT_TRUE(contains(j.out, "\"programs\": []")) << j.out;
+    EXPECT_TRUE(contains(j.out, "\"chromaSubsampling\": \"4:2:0\"")) << j.out;
+    EXPECT_TRUE(contains(j.out, "\"channelLayout\": \"mono\"")) << j.out;
+    EXPECT_TRUE(contains(j.out, "\"language\": \"eng\"")) << j.out;
+    // No flag of this file is set: the list is there, empty.
+    EXPECT_TRUE(contains(j.out, "\"dispositions\": []")) << j.out;
+
+    RunResult a = run({"--all", media("good/vp9_opus.mkv")});
+    EXPECT_EQ(a.status, 0) << a.err;
+    // The Opus stream starts 7 ms early, as ffprobe says too.
+    EXPECT_TRUE(contains(a.out, "Number of Streams: 3\nStart Time: -0.007000\nProbe Score: 100\n")) << a.out;
+    EXPECT_TRUE(contains(a.out, "Sample Rate (Hz): 48,000\n")) << a.out;
+    EXPECT_TRUE(contains(a.out, "Channel Layout: mono\n")) << a.out;
+    EXPECT_TRUE(contains(a.out, "Chroma Subsampling: 4:2:0\n")) << a.out;
+}
+
 TEST_F(KinopticInfo, JsonEscapesWhatNeedsIt) {
     // Metadata with quotes, a backslash, a tab, a control character and non-ASCII text.
     std::string dir = (fs::temp_directory_path() / "kn-info-json-XXXXXX").string();

@@ -41,8 +41,8 @@ TEST(FfmpegBinding, FileNamesFollowTheHeadersMajorVersions) {
     const Case cases[] = {{"libavcodec.so.", LIBAVCODEC_VERSION_MAJOR, 22},
                           {"libavdevice.so.", LIBAVDEVICE_VERSION_MAJOR, 1},
                           {"libavfilter.so.", LIBAVFILTER_VERSION_MAJOR, 21},
-                          {"libavformat.so.", LIBAVFORMAT_VERSION_MAJOR, 43},
-                          {"libavutil.so.", LIBAVUTIL_VERSION_MAJOR, 91},
+                          {"libavformat.so.", LIBAVFORMAT_VERSION_MAJOR, 44},
+                          {"libavutil.so.", LIBAVUTIL_VERSION_MAJOR, 99},
                           {"libswresample.so.", LIBSWRESAMPLE_VERSION_MAJOR, 3},
                           {"libswscale.so.", LIBSWSCALE_VERSION_MAJOR, 4}};
     for (int i = 0; i < s::video::kFfmpegLibraryCount; ++i) {

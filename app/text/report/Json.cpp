@@ -1,6 +1,7 @@
 #include "Json.h"
 
 #include "Text.h"
+#include "app/text/StreamFacts.h"
 #include "core/str/strarray/StrArray.h"
 #include "core/str/strbuffer/StrBuffer.h"
 #include "video/Kinoptic.h"
@@ -8,6 +9,8 @@
 
 #include <cinttypes>
 #include <cstdio>
+#include <string>
+#include <vector>
 
 namespace s::app::text::report {
 
@@ -65,6 +68,17 @@ public:
         } else {
             number(key, value);
         }
+    }
+    void string(const char* key, const std::string& value) {
+        member(key);
+        appendJsonString(out_, value);
+    }
+    // A text FFmpeg may not know: left out when empty.
+    void knownText(const char* key, const StrBuffer* value) {
+        if (value && value->length() > 0) text(key, value);
+    }
+    void fraction(const char* key, const StreamInfo::Fraction& f) {
+        string(key, std::to_string(f.num) + "/" + std::to_string(f.den));
     }
     void flag(const char* key, bool value) {
         member(key);
@@ -125,6 +139,136 @@ const char* typeName(int32_t type) {
     }
 }
 
+// The further facts of a stream; what FFmpeg does not know is left out.
+void appendStreamFacts(std::string& out, ObjectWriter& w, const StreamInfo& st, int indent) {
+    if (st.bitDepth > 0) w.number("bitDepth", st.bitDepth);
+    w.knownText("chromaSubsampling", st.chromaSubsampling);
+    w.knownText("colorRange", st.colorRange);
+    w.knownText("colorSpace", st.colorSpace);
+    w.knownText("colorPrimaries", st.colorPrimaries);
+    w.knownText("colorTransfer", st.colorTransfer);
+    w.knownText("chromaLocation", st.chromaLocation);
+    w.knownText("fieldOrder", st.fieldOrder);
+    if (st.refs > 0) w.number("refs", st.refs);
+    if (st.hasCaptionsInfo) w.flag("closedCaptions", st.closedCaptions);
+    w.knownText("channelLayout", st.channelLayout);
+    w.member("dispositions");
+    out += "[";
+    for (uint32_t i = 0; st.dispositions && i < st.dispositions->count(); ++i) {
+        if (i) out += ", ";
+        appendJsonString(out, toUtf8(st.dispositions->at(i)));
+    }
+    out += "]";
+    w.knownText("language", st.language);
+    w.knownText("title", st.title);
+    w.knownText("handler", st.handler);
+    if (st.hasRotation) w.number("rotation", st.rotation);
+    if (st.stereo3d->length() > 0) {
+        w.member("stereo3d");
+        ObjectWriter o(out, indent + 2);
+        o.text("type", st.stereo3d);
+        o.flag("inverted", st.stereo3dInverted);
+        o.close();
+    }
+    if (st.spherical->length() > 0) {
+        w.member("spherical");
+        ObjectWriter o(out, indent + 2);
+        o.text("projection", st.spherical);
+        o.number("yaw", st.sphericalYaw);
+        o.number("pitch", st.sphericalPitch);
+        o.number("roll", st.sphericalRoll);
+        o.close();
+    }
+    if (st.hasMasteringPrimaries || st.hasMasteringLuminance) {
+        w.member("masteringDisplay");
+        ObjectWriter o(out, indent + 2);
+        if (st.hasMasteringPrimaries) {
+            static const char* const kKeys[8] = {"redX",  "redY",  "greenX",      "greenY",
+                                                 "blueX", "blueY", "whitePointX", "whitePointY"};
+            for (int k = 0; k < 8; ++k)
+                o.fraction(kKeys[k], st.masteringPrimaries[k]);
+        }
+        if (st.hasMasteringLuminance) {
+            o.fraction("minLuminance", st.minLuminance);
+            o.fraction("maxLuminance", st.maxLuminance);
+        }
+        o.close();
+    }
+    if (st.hasContentLight) {
+        w.member("contentLightLevel");
+        ObjectWriter o(out, indent + 2);
+        o.number("maxCll", st.maxCll);
+        o.number("maxFall", st.maxFall);
+        o.close();
+    }
+    if (st.hasDolbyVision) {
+        w.member("dolbyVision");
+        ObjectWriter o(out, indent + 2);
+        o.number("versionMajor", st.dvVersionMajor);
+        o.number("versionMinor", st.dvVersionMinor);
+        o.number("profile", st.dvProfile);
+        o.number("level", st.dvLevel);
+        o.flag("rpu", st.dvRpu);
+        o.flag("el", st.dvEl);
+        o.flag("bl", st.dvBl);
+        o.number("compatibilityId", st.dvCompatibilityId);
+        o.close();
+    }
+    const std::string hdr = s::app::text::hdrFormatOf(st);
+    if (!hdr.empty()) w.string("hdrFormat", hdr);
+}
+
+// A list of objects, each written by `one`.
+template <class T, class Fn>
+void appendList(std::string& out, ObjectWriter& w, const char* key, const std::vector<T>& items, int indent,
+                Fn one) {
+    w.member(key);
+    if (items.empty()) {
+        out += "[]";
+        return;
+    }
+    out += "[";
+    for (size_t i = 0; i < items.size(); ++i) {
+        out += i ? ",\n" : "\n";
+        w.pad(indent + 4);
+        ObjectWriter o(out, indent + 4);
+        one(o, items[i]);
+        o.close();
+    }
+    out += "\n";
+    w.pad(indent + 2);
+    out += "]";
+}
+
+void appendContainerFacts(std::string& out, ObjectWriter& w, const Kinoptic& r, int indent) {
+    if (r.probeScore > 0) w.number("probeScore", r.probeScore);
+    appendList(out, w, "chapters", r.chapters, indent, [](ObjectWriter& o, const Kinoptic::Chapter& c) {
+        o.number("id", c.id);
+        o.string("timeBase", std::to_string(c.timeBaseNum) + "/" + std::to_string(c.timeBaseDen));
+        o.number("start", c.start);
+        o.string("startTime", s::app::text::secondsText(c.start, c.timeBaseNum, c.timeBaseDen));
+        o.number("end", c.end);
+        o.string("endTime", s::app::text::secondsText(c.end, c.timeBaseNum, c.timeBaseDen));
+        o.string("title", toUtf8(c.title.c_str()));
+    });
+    appendList(out, w, "programs", r.programs, indent, [&out](ObjectWriter& o, const Kinoptic::Program& p) {
+        o.number("id", p.id);
+        o.number("number", p.number);
+        o.member("streams");
+        out += "[";
+        for (size_t i = 0; i < p.streams.size(); ++i)
+            out += (i ? ", " : "") + std::to_string(p.streams[i]);
+        out += "]";
+    });
+    appendList(out, w, "attachments", r.attachments, indent,
+               [](ObjectWriter& o, const Kinoptic::Attachment& a) {
+                   o.number("streamIndex", a.streamIndex);
+                   o.string("fileName", toUtf8(a.fileName.c_str()));
+                   o.string("mediaType", toUtf8(a.mediaType.c_str()));
+                   o.number("size", a.size);
+               });
+}
+
 void appendStreamJson(std::string& out, const StreamInfo& st, int32_t index, int indent) {
     ObjectWriter w(out, indent);
     w.number("index", index);
@@ -169,6 +313,7 @@ void appendStreamJson(std::string& out, const StreamInfo& st, int32_t index, int
         w.number("bitsPerSample", st.bitsPerSample);
         w.number("sampleFormat", st.sampleFormat);
     }
+    appendStreamFacts(out, w, st, indent);
     w.close();
 }
 
@@ -205,6 +350,7 @@ void appendRecordJson(std::string& out, const Kinoptic& r, int indent) {
         w.pad(indent + 2);
         out += "]";
     }
+    appendContainerFacts(out, w, r, indent);
     w.close();
 }
 
