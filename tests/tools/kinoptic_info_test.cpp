@@ -1006,3 +1006,25 @@ TEST_F(KinopticInfo, OutputOptionsRefuseWrongUse) {
     EXPECT_TRUE(contains(help.out, "--output-format F")) << help.out;
     EXPECT_TRUE(contains(help.out, "-o, --output FILE")) << help.out;
 }
+
+// The XML of records with every kind of member the probe knows (colour and HDR facts, side
+// data, dispositions, chapters, programs, attachments, time codes, files that cannot be read)
+// follows the installed schema.
+TEST_F(KinopticInfo, TheXmlOfEveryKindOfRecordFollowsTheSchema) {
+    if (shell("command -v xmllint >/dev/null 2>&1") != 0) GTEST_SKIP() << "xmllint is not available";
+    TempFolder dir("kn-info-schema");
+    ASSERT_FALSE(dir.path.empty());
+    ASSERT_EQ(shell("sh " + quoted(std::string(KN_SOURCE_DIR) + "/tests/media/make_field_media.sh") + " " +
+                    quoted(dir.path + "/fields")),
+              0);
+    std::vector<std::string> args = {"--output-format", "xml", "-o", dir.path + "/all.xml"};
+    for (const std::string& folder : {dir.path + "/fields", media("good"), media("bad")})
+        for (const auto& entry : fs::directory_iterator(folder)) args.push_back(entry.path().string());
+    RunResult r = run(args);
+    EXPECT_EQ(r.status, 1) << r.err; // the bad files
+    const std::string xml = slurp(dir.path + "/all.xml");
+    for (const char* member : {"<chapters type=\"array\">", "<programs type=\"array\">", "<attachments type=\"array\">",
+                               "<masteringDisplay>", "<error>not-media</error>"})
+        EXPECT_TRUE(contains(xml, member)) << member;
+    EXPECT_EQ(shell("xmllint --noout --schema " + quoted(kSchema) + " " + quoted(dir.path + "/all.xml")), 0);
+}
