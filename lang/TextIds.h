@@ -36,6 +36,12 @@ constexpr int32_t kOpenFolder = 605200;
 constexpr int32_t kSaveReport = 605300;
 constexpr int32_t kQuit = 605900;
 constexpr int32_t kNoFileChooser = 605950;
+// Save Report's status texts: saved (the file's name follows), not saved (the name and the
+// reason follow), a name of no report type, nothing to save.
+constexpr int32_t kReportSaved = 606000;
+constexpr int32_t kReportNotSaved = 606010;
+constexpr int32_t kReportEnding = 606020;
+constexpr int32_t kNothingToSave = 606030;
 // The drop frame's message for an output folder that cannot be read; may be empty.
 constexpr int32_t kFolderError = 608299;
 // The window options menu and the status texts.
@@ -195,7 +201,7 @@ constexpr int32_t kUsedTextIds[] = {
     kAttachment, kUnknownType, kNoValue, kSummaryCheck, kStream, kType, kCodecShortName, kCodecLongName,
     kCodecTag, kCodecTagString, kCodecTimeBase, kTimeBase, kRealFrameRate, kAverageFrameRate, kFrameCount,
     kWidth, kHeight, kHasBFrames, kYes, kNo, kStatusDropCut, kFileMenu, kOpenFiles, kOpenFolder, kSaveReport,
-    kQuit, kNoFileChooser,
+    kQuit, kNoFileChooser, kReportSaved, kReportNotSaved, kReportEnding, kNothingToSave,
     kProfile, kLevel, kBitDepth, kChromaSubsampling, kColorRange, kColorSpace, kColorPrimaries, kColorTransfer,
     kChromaLocation, kFieldOrder, kRefs, kClosedCaptions, kDisposition, kLanguage, kTitle, kHandler, kRotation,
     kStereo3d, kInverted, kSpherical, kMasteringPrimaries, kMasteringLuminance, kContentLight, kDolbyVision,

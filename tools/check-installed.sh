@@ -32,7 +32,8 @@ page_of() {
     done
 }
 
-for f in bin/kinoptic bin/kinoptic-info "share/applications/$app_id.desktop" "share/metainfo/$app_id.metainfo.xml"; do
+for f in bin/kinoptic bin/kinoptic-info "share/applications/$app_id.desktop" "share/metainfo/$app_id.metainfo.xml" \
+         share/kinoptic/kinoptic-report.xsd; do
     [ -s "$prefix/$f" ] || fail "missing: $f"
 done
 for s in 16 22 24 32 48 64 128 256; do

@@ -98,6 +98,10 @@ ENTRIES = [
  (605300, "Save Report…", "File menu: save the report of the files shown."),
  (605900, "Quit", "File menu: end the program."),
  (605950, "No file chooser can be shown. Install the desktop portal (xdg-desktop-portal with a back end such as xdg-desktop-portal-gtk), zenity or kdialog.", "Message box when neither the desktop portal nor a helper program can show a file chooser. Keep the program names."),
+ (606000, "Report saved:", "Status bar after Save Report; the saved file's path follows after a blank."),
+ (606010, "The report could not be saved:", "Status bar when Save Report failed; the file's path and the system's reason (in English) follow after a blank."),
+ (606020, "Choose a name ending in .html, .txt, .json, .csv or .xml.", "Status bar when the name chosen in Save Report has an ending of no report type. Keep the endings."),
+ (606030, "No file has been read yet: there is no report to save.", "Status bar when Save Report is chosen before any file has been read."),
  (608299, "The output folder cannot be read.", None),
  (609000, "View", None),
  (609100, "Keep on Top", None),
@@ -231,7 +235,8 @@ ENTRIES = [
  (2100370, "bytes", None),
 ]
 # Names inside a text that every language keeps as they are.
-KEEP = {500030: ("GNU GPL",), 605950: ("xdg-desktop-portal", "xdg-desktop-portal-gtk", "zenity", "kdialog")}
+KEEP = {500030: ("GNU GPL",), 605950: ("xdg-desktop-portal", "xdg-desktop-portal-gtk", "zenity", "kdialog"),
+        606020: (".html", ".txt", ".json", ".csv", ".xml")}
 # Texts that are the same in every language (names, addresses, numbers).
 SAME = {100000, 101000, 108000, 108200, 108500, 300000, 500000, 500003, 500004, 500010, 500020, 500100}
 # What every partial language translates: every text but the names, addresses and numbers that

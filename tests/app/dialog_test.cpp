@@ -45,6 +45,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <utility>
 #include <condition_variable>
@@ -441,6 +442,19 @@ TEST_F(DialogTest, FilesDraggedFromTheDesktopAreTakenOnTheDropBoxAndTheInformati
     EXPECT_EQ(valueOf(kRowFileName), "handed.mp4");
 }
 
+// An environment variable, restored at the end of the scope.
+struct SavedVariable {
+    std::string name;
+    std::optional<std::string> value;
+    explicit SavedVariable(const char* n) : name(n) {
+        if (const char* v = std::getenv(n)) value = v;
+    }
+    ~SavedVariable() {
+        if (value) ::setenv(name.c_str(), value->c_str(), 1);
+        else ::unsetenv(name.c_str());
+    }
+};
+
 // The File menu: Ctrl+O and Open Folder ask the desktop's chooser (here a zenity of the
 // test's own, with no session bus to find a portal on) and take what it answers as a drop;
 // with no chooser at all a message says what to install; Ctrl+Q closes the window.
@@ -456,17 +470,7 @@ TEST_F(DialogTest, TheFileMenuOpensWhatTheDesktopsChooserGivesAndQuits) {
              << "'\n";
     }
     fs::permissions(bin + "/zenity", fs::perms::owner_all);
-    struct SavedVariable {
-        std::string name;
-        std::optional<std::string> value;
-        explicit SavedVariable(const char* n) : name(n) {
-            if (const char* v = std::getenv(n)) value = v;
-        }
-        ~SavedVariable() {
-            if (value) ::setenv(name.c_str(), value->c_str(), 1);
-            else ::unsetenv(name.c_str());
-        }
-    } path("PATH"), bus("DBUS_SESSION_BUS_ADDRESS"), runtime("XDG_RUNTIME_DIR");
+    SavedVariable path("PATH"), bus("DBUS_SESSION_BUS_ADDRESS"), runtime("XDG_RUNTIME_DIR");
     ::setenv("PATH", bin.c_str(), 1);
     ::unsetenv("DBUS_SESSION_BUS_ADDRESS");
     ::setenv("XDG_RUNTIME_DIR", home_.c_str(), 1);
@@ -1343,3 +1347,91 @@ TEST_F(DialogTest, TheFramesOwnTaskEndsWhileDropsArrive) {
 }
 
 } // namespace
+
+// Save Report (Ctrl+S and the File menu) asks the desktop's save dialog (here a zenity of the
+// test's own, with no session bus for a portal) where to save, and writes the report of the file
+// shown in the format of the chosen name's ending; the status bar says what became of it, also
+// before any file was read and when the chosen place cannot be written.
+TEST_F(DialogTest, SaveReportWritesTheFileShownInTheFormatOfTheChosenName) {
+    const std::string& clip = sampleClip();
+    ASSERT_FALSE(clip.empty());
+    const std::string bin = home_ + "/bin";
+    fs::create_directories(bin);
+    fs::create_directories(home_ + "/saved");
+    const std::string args = home_ + "/zenity-args";
+    const std::string answer = home_ + "/zenity-answer";
+    {
+        std::ofstream stub(bin + "/zenity");
+        stub << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" << args << "'\ncat '" << answer
+             << "'\n";
+    }
+    fs::permissions(bin + "/zenity", fs::perms::owner_all);
+    SavedVariable path("PATH"), bus("DBUS_SESSION_BUS_ADDRESS"), runtime("XDG_RUNTIME_DIR");
+    ::setenv("PATH", (bin + ":/usr/bin:/bin").c_str(), 1);
+    ::unsetenv("DBUS_SESSION_BUS_ADDRESS");
+    ::setenv("XDG_RUNTIME_DIR", home_.c_str(), 1);
+    const auto answerWith = [&](const std::string& chosen) { std::ofstream(answer) << chosen << "\n"; };
+    const auto read = [](const std::string& file) {
+        std::ifstream in(file, std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    };
+
+    ASSERT_NE(openDialog(), nullptr);
+    command(InfoDialog::kCommandSaveReport);
+    EXPECT_TRUE(eventually([&] { return status() == "No file has been read yet: there is no report to save."; }))
+        << status();
+    EXPECT_FALSE(fs::exists(args)) << "a dialog was shown with nothing to save";
+
+    ASSERT_TRUE(dropAndWait({clip}));
+    const std::string page = home_ + "/saved/clip.html";
+    answerWith(page);
+    w::setActiveWindow(dialog_->getWindow()->handle());
+    display_->injectKey(plat::VK_CONTROL, true);
+    display_->injectKey('S', true);
+    display_->injectKey('S', false);
+    display_->injectKey(plat::VK_CONTROL, false);
+    ASSERT_TRUE(eventually([&] { return status() == "Report saved: " + page; })) << status();
+    const std::string html = read(page);
+    EXPECT_EQ(html.rfind("<!DOCTYPE html>\n", 0), 0u) << html;
+    EXPECT_NE(html.find("<h3>Summary</h3>\n<pre>File Name: clip.mp4\n"), std::string::npos) << html;
+    EXPECT_NE(html.find("<h3>Detailed</h3>\n<pre>File Name: clip.mp4\n"), std::string::npos) << html;
+    EXPECT_NE(html.find("title: Sample\n"), std::string::npos) << html;
+    // The dialog offered the shown file's own name as a page, beside it.
+    const std::string given = read(args);
+    EXPECT_NE(given.find("--save\n"), std::string::npos) << given;
+    EXPECT_NE(given.find("--filename=" + fs::path(clip).parent_path().string() + "/clip.html\n"), std::string::npos)
+        << given;
+    EXPECT_NE(given.find("Save Report\n"), std::string::npos) << given;
+
+    // The menu, and the other endings.
+    const struct {
+        std::string chosen;
+        std::string written; // where the report goes; empty: nowhere
+        std::string startsWith;
+        std::string status;
+    } cases[] = {
+        {home_ + "/saved/r.json", home_ + "/saved/r.json", "{\n  \"exists\": true,", "Report saved: " + home_ + "/saved/r.json"},
+        {home_ + "/saved/r.xml", home_ + "/saved/r.xml", "<?xml ", "Report saved: " + home_ + "/saved/r.xml"},
+        {home_ + "/saved/r.csv", home_ + "/saved/r.csv", "File Name,", "Report saved: " + home_ + "/saved/r.csv"},
+        {home_ + "/saved/r.txt", home_ + "/saved/r.txt", "File Name: clip.mp4\nFile Size (Bytes): ",
+         "Report saved: " + home_ + "/saved/r.txt"},
+        {home_ + "/saved/plain", home_ + "/saved/plain.html", "<!DOCTYPE html>", "Report saved: " + home_ + "/saved/plain.html"},
+        {home_ + "/saved/r.pdf", "", "", "Choose a name ending in .html, .txt, .json, .csv or .xml."},
+        {home_ + "/gone/r.csv", "", "", "The report could not be saved: " + home_ + "/gone/r.csv (No such file or directory)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.chosen);
+        answerWith(c.chosen);
+        dialog_->callOnWindowThread([&] { dialog_->getStatusLabel()->setText(u"Ready"); });
+        command(InfoDialog::kCommandSaveReport);
+        ASSERT_TRUE(eventually([&] { return status() == c.status; })) << status();
+        if (!c.written.empty()) {
+            EXPECT_EQ(read(c.written).rfind(c.startsWith, 0), 0u) << read(c.written);
+        }
+    }
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(home_ + "/saved")) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"clip.html", "plain.html", "r.csv", "r.json", "r.txt", "r.xml"}));
+    EXPECT_FALSE(fs::exists(home_ + "/gone"));
+}

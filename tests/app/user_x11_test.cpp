@@ -46,7 +46,7 @@ constexpr Point kMenuAbout{159, 9};
 constexpr Point kAboutVersion{191, 30};   // the first entry of the About menu
 constexpr Point kLanguageKorean{111, 195}; // the seventh language of the menu
 constexpr Point kLanguageTranslate{111, 30}; // "Translate? (online)", the menu's first entry
-constexpr Point kFileQuit{40, 83};          // the File menu's last entry
+constexpr Point kFileQuit{40, 106};         // the File menu's last entry
 constexpr Point kKeepOnTop{20, 42};
 constexpr Point kTabSummary{167, 40};
 constexpr Point kTabDetailed{237, 40};

@@ -806,3 +806,225 @@ TEST_F(KinopticInfo, NewOptionsRefuseWrongUse) {
         EXPECT_TRUE(contains(r.err, "kinoptic-info: ")) << r.err;
     }
 }
+
+namespace {
+
+// Runs a shell command line; its exit status, or -1.
+int shell(const std::string& command) {
+    const int status = std::system(command.c_str());
+    return status != -1 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::string quoted(const std::string& text) {
+    std::string out = "'";
+    for (char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return out + "'";
+}
+
+// The names in a folder, sorted: a report written through a temporary file leaves no other.
+std::vector<std::string> namesIn(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+const char* const kSchema = KN_SOURCE_DIR "/resources/report/kinoptic-report.xsd";
+
+} // namespace
+
+// A clip whose name, title and tags hold markup, quotes, a formula, a control character and a
+// right-to-left override: the JSON parses, the XML parses and follows the schema, the CSV starts
+// no formula, and the page shows the text without running any of it.
+TEST_F(KinopticInfo, ReportsKeepHostileNamesAndTagsHarmless) {
+    TempFolder dir("kn-info-hostile");
+    ASSERT_FALSE(dir.path.empty());
+    const std::string hostile = "<script>alert(\"x\")</script> & =cmd|' /C calc'!A0 \x01 \xE2\x80\xAE" "end";
+    const std::string clip = dir.path + "/=cmd|' calc'!A0 <b>&.mp4";
+    ASSERT_EQ(shell("ffmpeg -nostdin -hide_banner -loglevel error -y -f lavfi -i testsrc=size=64x48:rate=25:duration=0.2 "
+                    "-f lavfi -i sine=duration=0.2 -c:v mpeg4 -c:a aac -metadata " +
+                    quoted("title=" + hostile) + " -metadata:s:a:0 " + quoted("comment=" + hostile) + " " +
+                    quoted(clip)),
+              0);
+    const std::string out = dir.path + "/out";
+    fs::create_directories(out);
+    const bool xmllint = shell("command -v xmllint >/dev/null 2>&1") == 0;
+
+    for (const char* format : {"json", "xml", "csv", "html"}) {
+        SCOPED_TRACE(format);
+        const std::string file = out + "/report." + format;
+        RunResult r = run({"--output-format", format, "-o", file, clip, media("good/sound.flac")});
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.out, "");
+        const std::string text = slurp(file);
+        ASSERT_FALSE(text.empty());
+        if (std::string(format) == "json") {
+            EXPECT_TRUE(JsonChecker(text).valid()) << text;
+            EXPECT_TRUE(contains(text, "<script>alert(\\\"x\\\")</script> & =cmd|' /C calc'!A0 \\u0001")) << text;
+        } else if (std::string(format) == "xml") {
+            EXPECT_TRUE(contains(text, "&lt;script&gt;alert(&quot;x&quot;)&lt;/script&gt; &amp; =cmd|")) << text;
+            EXPECT_FALSE(contains(text, "\x01"));
+            if (xmllint) {
+                EXPECT_EQ(shell("xmllint --noout --schema " + quoted(kSchema) + " " + quoted(file) + " 2>/dev/null"), 0)
+                    << text;
+            }
+        } else if (std::string(format) == "csv") {
+            const std::vector<std::string> lines = linesOf(text, "\r\n");
+            ASSERT_EQ(lines.size(), 3u) << text;
+            EXPECT_EQ(lines[1].rfind("'=cmd|' calc'!A0 <b>&.mp4,", 0), 0u) << lines[1];
+            for (const std::string& line : lines)
+                for (const char* start : {",=", ",+", ",@", ",\"="}) EXPECT_FALSE(contains(line, start)) << line;
+        } else {
+            EXPECT_EQ(text.rfind("<!DOCTYPE html>\n", 0), 0u) << text;
+            EXPECT_FALSE(contains(text, "<script")) << text;
+            EXPECT_TRUE(contains(text, "<h2>" + dir.path + "/=cmd|&#39; calc&#39;!A0 &lt;b&gt;&amp;.mp4</h2>")) << text;
+            EXPECT_TRUE(contains(text, "title: &lt;script&gt;alert(&quot;x&quot;)&lt;/script&gt; &amp; =cmd|")) << text;
+            EXPECT_TRUE(contains(text, "Content-Security-Policy")) << text;
+            for (const char* outside : {"src=", "href=", "url(", "@import", "\x01", "\xE2\x80\xAE"})
+                EXPECT_FALSE(contains(text, outside)) << outside;
+            if (xmllint) {
+                EXPECT_EQ(shell("xmllint --html --noout " + quoted(file) + " 2>/dev/null"), 0);
+            }
+        }
+    }
+    EXPECT_EQ(namesIn(out), (std::vector<std::string>{"report.csv", "report.html", "report.json", "report.xml"}));
+}
+
+TEST_F(KinopticInfo, OutputFormatsAndTheOutputFile) {
+    TempFolder dir("kn-info-output");
+    ASSERT_FALSE(dir.path.empty());
+    const std::string flac = media("good/sound.flac");
+    // The long option gives the same as the short forms.
+    for (const auto& [word, option] : std::vector<std::pair<std::string, std::string>>{
+             {"summary", "--summary"}, {"detailed", "--detailed"}, {"all", "--all"}, {"json", "--json"}, {"csv", "--csv"}}) {
+        RunResult longForm = run({"--output-format=" + word, flac});
+        RunResult shortForm = run({option, flac});
+        EXPECT_EQ(longForm.status, 0) << word;
+        EXPECT_EQ(longForm.out, shortForm.out) << word;
+    }
+    // -o: nothing on standard output, the file holds what standard output would; without an
+    // output option the ending chooses, an explicit option wins over the ending.
+    RunResult detailed = run({"--detailed", flac});
+    const struct {
+        std::vector<std::string> options;
+        std::string file;
+        std::string startsWith;
+    } cases[] = {
+        {{}, "a.txt", detailed.out},
+        {{}, "b.XML", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<kinoptic-report "},
+        {{}, "c.htm", "<!DOCTYPE html>\n"},
+        {{}, "d.json", "{\n  \"exists\": true,"},
+        {{}, "e.csv", "File Name,"},
+        {{}, "f.unknown", "File Name: sound.flac\n"},
+        {{"--summary"}, "g.html", "File Name: sound.flac\n"},
+        {{"--output-format", "xml"}, "h.txt", "<?xml "},
+        // A comparison takes the ending only where it can be one.
+        {{"--compare"}, "i.txt", std::string(11, ' ')},
+        {{"--compare"}, "j.json", "{\n  \"files\": ["},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args = c.options;
+        args.insert(args.end(), {"-o", dir.path + "/" + c.file, flac});
+        RunResult r = run(args);
+        EXPECT_EQ(r.status, 0) << c.file << ": " << r.err;
+        EXPECT_EQ(r.out, "") << c.file;
+        EXPECT_EQ(slurp(dir.path + "/" + c.file).rfind(c.startsWith, 0), 0u) << c.file;
+    }
+    // A second run replaces the file whole.
+    std::ofstream(dir.path + "/a.txt") << std::string(100000, 'x');
+    RunResult again = run({"--output", dir.path + "/a.txt", flac});
+    EXPECT_EQ(again.status, 0) << again.err;
+    EXPECT_EQ(slurp(dir.path + "/a.txt"), detailed.out);
+    EXPECT_EQ(namesIn(dir.path).size(), std::size(cases));
+}
+
+TEST_F(KinopticInfo, AReportThatCannotBeWrittenFailsAndLeavesTheOldFile) {
+    TempFolder dir("kn-info-unwritable");
+    ASSERT_FALSE(dir.path.empty());
+    const std::string flac = media("good/sound.flac");
+    fs::create_directories(dir.path + "/folder.html");
+    struct Case {
+        std::string target;
+        std::string reason;
+    };
+    std::vector<Case> cases = {{dir.path + "/missing/r.html", "No such file or directory"},
+                               {dir.path + "/folder.html", "it is a folder"}};
+    // A folder the program may not write to (the superuser may write to any folder whose
+    // permissions forbid it: a folder of the kernel's own file system stands in for it).
+    if (::geteuid() != 0) {
+        fs::create_directories(dir.path + "/ro");
+        std::ofstream(dir.path + "/ro/r.html") << "old";
+        fs::permissions(dir.path + "/ro", fs::perms::owner_read | fs::perms::owner_exec);
+        cases.push_back({dir.path + "/ro/r.html", "Permission denied"});
+    } else if (fs::is_directory("/sys/kernel")) {
+        cases.push_back({"/sys/kernel/r.html", ""});
+    }
+    for (const Case& c : cases) {
+        RunResult r = run({"-o", c.target, flac});
+        EXPECT_EQ(r.status, 1) << c.target;
+        EXPECT_EQ(r.out, "");
+        EXPECT_TRUE(contains(r.err, "kinoptic-info: " + c.target + ": could not be written (" + c.reason)) << r.err;
+    }
+    if (::geteuid() != 0) {
+        EXPECT_EQ(slurp(dir.path + "/ro/r.html"), "old");
+        EXPECT_EQ(namesIn(dir.path + "/ro"), std::vector<std::string>{"r.html"});
+        fs::permissions(dir.path + "/ro", fs::perms::owner_all);
+    }
+
+    // A disk that fills up while the report is written, as a file-size limit makes it: the
+    // write fails, the old report stays as it was and no part of the new one is left.
+    const std::string target = dir.path + "/full/r.html";
+    fs::create_directories(dir.path + "/full");
+    std::ofstream(target) << "old report";
+    const std::string err = dir.path + "/err";
+    const int status = shell("ulimit -f 1 && exec " + quoted(KN_INFO_PROGRAM) + " -o " + quoted(target) + " " +
+                             quoted(flac) + " " + quoted(media("good/vorbis.ogg")) + " " +
+                             quoted(media("good/h264_aac.mp4")) + " 2>" + quoted(err));
+    EXPECT_EQ(status, 1);
+    EXPECT_TRUE(contains(slurp(err), target + ": could not be written (File too large)")) << slurp(err);
+    EXPECT_EQ(slurp(target), "old report");
+    EXPECT_EQ(namesIn(dir.path + "/full"), std::vector<std::string>{"r.html"});
+}
+
+TEST_F(KinopticInfo, OutputOptionsRefuseWrongUse) {
+    const std::vector<std::vector<std::string>> cases = {
+        {"--output-format", "pdf", media("good/sound.flac")},
+        {"--output-format"},
+        {"--output-format", "xml", "--json", media("good/sound.flac")},
+        {"--csv", "--output-format=html", media("good/sound.flac")},
+        {"-o"},
+        {"--output=", media("good/sound.flac")},
+        {"--compare", "--output-format", "html", media("good/sound.flac")},
+    };
+    for (const auto& args : cases) {
+        RunResult r = run(args);
+        EXPECT_EQ(r.status, 2) << args[0] << " " << (args.size() > 1 ? args[1] : "");
+        EXPECT_EQ(r.out, "");
+        EXPECT_TRUE(contains(r.err, "kinoptic-info: ")) << r.err;
+    }
+    RunResult help = run({"--help"});
+    EXPECT_TRUE(contains(help.out, "--output-format F")) << help.out;
+    EXPECT_TRUE(contains(help.out, "-o, --output FILE")) << help.out;
+}
+
+// The XML of records with every kind of member the probe knows (colour and HDR facts, side
+// data, dispositions, chapters, programs, attachments, time codes, files that cannot be read)
+// follows the installed schema.
+TEST_F(KinopticInfo, TheXmlOfEveryKindOfRecordFollowsTheSchema) {
+    if (shell("command -v xmllint >/dev/null 2>&1") != 0) GTEST_SKIP() << "xmllint is not available";
+    TempFolder dir("kn-info-schema");
+    ASSERT_FALSE(dir.path.empty());
+    ASSERT_EQ(shell("sh " + quoted(std::string(KN_SOURCE_DIR) + "/tests/media/make_field_media.sh") + " " +
+                    quoted(dir.path + "/fields")),
+              0);
+    std::vector<std::string> args = {"--output-format", "xml", "-o", dir.path + "/all.xml"};
+    for (const std::string& folder : {dir.path + "/fields", media("good"), media("bad")})
+        for (const auto& entry : fs::directory_iterator(folder)) args.push_back(entry.path().string());
+    RunResult r = run(args);
+    EXPECT_EQ(r.status, 1) << r.err; // the bad files
+    const std::string xml = slurp(dir.path + "/all.xml");
+    for (const char* member : {"<chapters type=\"array\">", "<programs type=\"array\">", "<attachments type=\"array\">",
+                               "<masteringDisplay>", "<error>not-media</error>"})
+        EXPECT_TRUE(contains(xml, member)) << member;
+    EXPECT_EQ(shell("xmllint --noout --schema " + quoted(kSchema) + " " + quoted(dir.path + "/all.xml")), 0);
+}

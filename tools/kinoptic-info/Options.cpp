@@ -129,8 +129,17 @@ std::string usageText() {
            "      --csv              a table: a header row and one row per file (file name,\n"
            "                         size, duration, container, video codec, picture size,\n"
            "                         frame rate, audio codec, channels, sample rate, bit\n"
-           "                         rate); a cell that begins with = + - or @ gets a\n"
-           "                         leading ' so that spreadsheets do not run it\n"
+           "                         rate); a cell that begins with = + - @ or a tab gets\n"
+           "                         a leading ' so that spreadsheets do not run it\n"
+           "      --output-format F  one of summary, detailed, all, json, csv (the options\n"
+           "                         above), xml (the JSON's tree as XML, described by the\n"
+           "                         schema share/kinoptic/kinoptic-report.xsd) or html (one\n"
+           "                         page: the Summary and Detailed texts of every file)\n"
+           "  -o, --output FILE      write the output to FILE instead of standard output:\n"
+           "                         to a new file beside it that then replaces FILE, so\n"
+           "                         FILE is never left half written. Without an output\n"
+           "                         option, FILE's ending chooses: .txt (detailed),\n"
+           "                         .json, .csv, .xml, .html or .htm\n"
            "      --compare          the files side by side: one row per Summary value, one\n"
            "                         column per file, rows whose values differ marked '*'\n"
            "                         (with --json: one object)\n"
@@ -163,9 +172,11 @@ std::string usageText() {
            "'==> FILE <=='. Errors go to standard error.\n"
            "In the texts and messages, control characters other than tab and line feed\n"
            "(and bytes that are not UTF-8) are shown as U+FFFD, so that text taken from a\n"
-           "file cannot send escape sequences to the terminal; JSON escapes them instead.\n"
+           "file cannot send escape sequences to the terminal; JSON escapes them instead,\n"
+           "XML and HTML write markup characters as references.\n"
            "Exit status: 0 when every file was read, 1 when any was not or the output\n"
-           "could not be written, 2 for wrong usage.\n";
+           "could not be written (then an existing FILE of -o is left as it was), 2 for\n"
+           "wrong usage.\n";
 }
 
 bool parseOptions(int argc, char** argv, Options& options, std::string& error) {
@@ -173,8 +184,9 @@ bool parseOptions(int argc, char** argv, Options& options, std::string& error) {
     bool onlyFiles = false;
     auto chooseOutput = [&](Output output, const char* name) {
         if (outputChosen && options.output != output) {
-            error = std::string("only one of --summary, --detailed, --all, --json and --csv can be given (") + name +
-                    ")";
+            error = std::string("only one of --summary, --detailed, --all, --json, --csv and --output-format can be "
+                                "given (") +
+                    name + ")";
             return false;
         }
         options.output = output;
@@ -235,6 +247,31 @@ bool parseOptions(int argc, char** argv, Options& options, std::string& error) {
             if (!noValue() || !chooseOutput(Output::Json, "--json")) return false;
         } else if (name == "--csv") {
             if (!noValue() || !chooseOutput(Output::Csv, "--csv")) return false;
+        } else if (name == "--output-format") {
+            if (!takeValue()) return false;
+            static const struct {
+                const char* word;
+                Output output;
+            } formats[] = {{"summary", Output::Summary}, {"detailed", Output::Detailed}, {"all", Output::All},
+                           {"json", Output::Json},       {"csv", Output::Csv},           {"xml", Output::Xml},
+                           {"html", Output::Html}};
+            bool known = false;
+            for (const auto& f : formats) {
+                if (!same(value.c_str(), f.word)) continue;
+                if (!chooseOutput(f.output, "--output-format")) return false;
+                known = true;
+            }
+            if (!known) {
+                error = "'" + value + "' is not an output format (summary, detailed, all, json, csv, xml, html)";
+                return false;
+            }
+        } else if (name == "-o" || name == "--output") {
+            if (!takeValue()) return false;
+            if (value.empty()) {
+                error = "option " + name + " needs a file name";
+                return false;
+            }
+            options.outputFile = value;
         } else if (name == "--compare") {
             if (!noValue()) return false;
             options.compare = true;
@@ -296,6 +333,13 @@ bool parseOptions(int argc, char** argv, Options& options, std::string& error) {
             return false;
         }
     }
+    // Without an output option the ending of the output file chooses, as the window's Save Report
+    // does; a comparison is a table of Summary values, or JSON.
+    Output byEnding = Output::Summary;
+    if (!outputChosen && !options.outputFile.empty() &&
+        s::app::text::report::formatOfFileName(options.outputFile, &byEnding) &&
+        (!options.compare || byEnding == Output::Json))
+        options.output = byEnding;
     if (options.compare && options.output != Output::Summary && options.output != Output::Json) {
         error = "--compare goes with the Summary or with --json only";
         return false;

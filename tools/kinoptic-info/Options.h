@@ -1,16 +1,19 @@
 #pragma once
 // Command-line options of kinoptic-info.
 #include "app/text/ViewSettings.h"
+#include "app/text/report/Report.h"
 
 #include <string>
 #include <vector>
 
 namespace kinoptic_info {
 
-enum class Output { Summary, Detailed, All, Json, Csv };
+// What is written for the files.
+using Output = s::app::text::report::Format;
 
 struct Options {
     Output output = Output::Summary;
+    std::string outputFile;          // -o: the report goes to this file instead of standard output
     std::string language;            // empty: the program's choice
     s::app::text::ViewSettings view; // the Summary's rows and choices
     std::vector<std::string> files;

@@ -3,13 +3,14 @@
 //   kinoptic-info [OPTIONS] FILE...
 //
 // Each file is probed once, several at a time on a pool of workers; its Summary text, Detailed
-// text, whole record (JSON) or table row (CSV) goes to standard output, in the order the files
-// were given, whatever order the probes finish in. --compare sets the files side by side.
-// Errors go to standard error, naming the file and the reason.
-#include "Csv.h"
-#include "Json.h"
+// text, whole record (JSON, XML), table row (CSV) or page section (HTML) goes to standard output,
+// or with -o to a file, in the order the files were given, whatever order the probes finish in.
+// --compare sets the files side by side. Errors go to standard error, naming the file and the
+// reason.
+#include "app/text/report/Json.h"
+#include "app/text/report/Report.h"
 #include "Options.h"
-#include "Text.h"
+#include "app/text/report/Text.h"
 #include "app/text/EnglishTexts.h"
 #include "app/text/FileTable.h"
 #include "app/text/InformationText.h"
@@ -32,6 +33,7 @@
 
 #include <algorithm>
 #include <array>
+#include <csignal>
 #include <atomic>
 #include <cstdio>
 #include <filesystem>
@@ -43,6 +45,7 @@
 namespace {
 
 using namespace kinoptic_info;
+using namespace s::app::text::report;
 using s::str::strbuffer::StrBuffer;
 using s::video::Kinoptic;
 
@@ -88,7 +91,15 @@ bool checkFile(const std::string& path, s::app::text::FileFacts& facts, std::str
     return true;
 }
 
-void write(const std::string& text) { std::fwrite(text.data(), 1, text.size(), stdout); }
+// With -o the output gathers here and is written to its file at the end, in one piece.
+std::string* g_saved = nullptr;
+
+void write(const std::string& text) {
+    if (g_saved)
+        *g_saved += text;
+    else
+        std::fwrite(text.data(), 1, text.size(), stdout);
+}
 
 // The exit status once everything is written: output that could not be written (a full disk,
 // a closed pipe) fails the run.
@@ -226,66 +237,6 @@ void readFile(const std::string& path, FileResult& out, const std::atomic<bool>&
         out.reason = "not a media file FFmpeg can open" + why;
         out.record = s::base::Held<Kinoptic>();
     }
-}
-
-// A JSON record for a file that could not be read: its name, a code and the message.
-void appendErrorJson(std::string& out, const std::string& path, const FileResult& result, int indent) {
-    const std::string pad(static_cast<std::size_t>(indent) + 2, ' ');
-    out += "{\n" + pad + "\"fileName\": ";
-    appendJsonString(out, std::filesystem::path(path).filename().string());
-    out += ",\n" + pad + "\"filePath\": ";
-    appendJsonString(out, path);
-    out += ",\n" + pad + "\"error\": ";
-    appendJsonString(out, result.code);
-    out += ",\n" + pad + "\"message\": ";
-    appendJsonString(out, result.reason);
-    out += "\n" + std::string(static_cast<std::size_t>(indent), ' ') + "}";
-}
-
-// Writes the text output of one file that was read.
-void showText(const std::string& path, const FileResult& result, const Options& options, Texts& texts, bool header,
-              bool& firstOutput) {
-    s::base::Held<s::app::text::InformationText> text(s::thread::take<s::app::text::InformationText>());
-    std::u16string wide = fileNameFromUtf8(path);
-    std::string out;
-    if (header) {
-        if (!firstOutput) out += "\n";
-        out += "==> " + terminalSafe(path) + " <==\n";
-    }
-    if (options.output == Output::Summary || options.output == Output::All) {
-        s::base::Held<StrBuffer> name(s::thread::take<StrBuffer>());
-        s::app::text::fileNameOf(wide.c_str(), name.get());
-        text->composeSummary(name.get(), result.facts, *result.record, options.view, texts.get());
-        out += terminalSafe(toUtf8(text->summary));
-    }
-    // A blank line parts the two texts; with the Summary switched off there is nothing to part.
-    if (options.output == Output::All && text->summary->length() > 0) out += "\n";
-    if (options.output == Output::Detailed || options.output == Output::All) {
-        text->composeDetailed(*result.record, texts.get());
-        out += terminalSafe(toUtf8(text->detailed));
-    }
-    write(out);
-    firstOutput = false;
-}
-
-void writeCsvRow(const std::vector<std::string>& cells) {
-    std::string line;
-    for (std::size_t i = 0; i < cells.size(); ++i) {
-        if (i) line += ',';
-        appendCsvCell(line, cells[i]);
-    }
-    line += "\r\n";
-    write(line);
-}
-
-void showCsvRow(const std::string& path, const FileResult& result, const Options& options, Texts& texts) {
-    std::u16string wide = fileNameFromUtf8(path);
-    const s::app::text::FileRow row =
-        result.record ? s::app::text::fileRowOf(wide.c_str(), result.facts, *result.record, options.view, texts.get())
-                      : s::app::text::failedFileRow(wide.c_str(), std::u16string());
-    std::vector<std::string> cells;
-    for (const s::app::text::FileCell& cell : row.cells) cells.push_back(terminalSafe(toUtf8(cell.text.c_str())));
-    writeCsvRow(cells);
 }
 
 // The Summary values of every file side by side. Files that could not be read have no
@@ -453,6 +404,9 @@ std::vector<std::string> filesToRead(const Options& options, Texts& texts) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // A file grown past the size limit fails its write, which is reported, instead of ending
+    // the program.
+    std::signal(SIGXFSZ, SIG_IGN);
     Options options;
     std::string error;
     if (!parseOptions(argc, argv, options, error)) {
@@ -481,9 +435,11 @@ int main(int argc, char** argv) {
     const std::vector<std::string> files = filesToRead(options, texts);
     const bool several = files.size() > 1;
     bool allRead = true;
-    bool firstOutput = true;
-    std::vector<std::string> json;
     Comparison comparison(options, texts);
+    std::string saved;
+    if (!options.outputFile.empty()) g_saved = &saved;
+    const s::app::text::report::TextsFn textsFn = [&texts]() -> s::app::text::ITextSource& { return texts.get(); };
+    s::app::text::report::Composer composer(options.output, several, textsFn);
 
     // The workers read the files; only they call FFmpeg. The texts are used on this thread
     // alone, and their language pack loads while the first files are read.
@@ -491,12 +447,7 @@ int main(int argc, char** argv) {
     s::thread::JobPool pool(options.jobs > 0 ? options.jobs : s::thread::JobPool::defaultWorkers());
     pool.start(files.size(),
                [&](std::size_t i, const std::atomic<bool>& stop) { readFile(files[i], results[i], stop); });
-    if (options.output == Output::Csv && !options.compare) {
-        std::vector<std::string> titles;
-        for (int32_t column = 0; column < s::app::text::kColumnCount; ++column)
-            titles.push_back(terminalSafe(toUtf8(s::app::text::fileColumnTitle(column, texts.get()).c_str())));
-        writeCsvRow(titles);
-    }
+    if (!options.compare) write(composer.begin());
     // Everything is written here, on one thread, in the order of the files.
     pool.deliverInOrder([&](std::size_t i) {
         const std::string& path = files[i];
@@ -507,38 +458,31 @@ int main(int argc, char** argv) {
         }
         if (options.compare) {
             comparison.add(path, result);
-        } else if (options.output == Output::Csv) {
-            showCsvRow(path, result, options, texts);
-        } else if (options.output == Output::Json) {
-            // Inside the array of several records every line is indented by two spaces.
-            if (result.record) {
-                std::string item = several ? "  " : "";
-                appendRecordJson(item, *result.record, several ? 2 : 0);
-                json.push_back(item);
-            } else if (several) {
-                std::string item = "  ";
-                appendErrorJson(item, path, result, 2);
-                json.push_back(item);
-            }
-        } else if (result.record) {
-            showText(path, result, options, texts, several, firstOutput);
+        } else {
+            const s::app::text::report::FileInput input{path, result.facts, result.record.get(), result.code,
+                                                        result.reason};
+            write(composer.add(s::app::text::report::composeParts(input, options.output, several, options.view,
+                                                                  textsFn)));
         }
         std::fflush(stdout);
         // The record is not needed any more: memory stays small for long lists.
         result = FileResult();
     });
-    if (options.compare) {
+    if (options.compare)
         comparison.print();
-    } else if (options.output == Output::Json) {
-        std::string all;
-        for (size_t i = 0; i < json.size(); ++i) all += (i ? ",\n" : "") + json[i];
-        if (several)
-            write(json.empty() ? "[]\n" : "[\n" + all + "\n]\n");
-        else if (!json.empty())
-            write(all + "\n");
-    }
+    else
+        write(composer.finish());
 
+    int status = allRead ? 0 : 1;
+    if (g_saved) {
+        g_saved = nullptr;
+        std::string reason;
+        if (!s::app::text::report::saveReport(options.outputFile, saved, &reason)) {
+            printError(options.outputFile, "could not be written (" + reason + ")");
+            status = 1;
+        }
+    }
     s::video::unloadFfmpegLibraries();
     if (g_localizer) g_localizer->release();
-    return finishOutput(allRead ? 0 : 1);
+    return finishOutput(status);
 }

@@ -1,4 +1,5 @@
 #include "video/gui/dialogs/kinoptic/Dialog.h"
+#include "video/gui/dialogs/kinoptic/ReportSaver.h"
 #include "video/gui/dialogs/kinoptic/ValueField.h"
 
 #include <algorithm>
@@ -10,11 +11,14 @@
 #include "gui/IWindow.h"
 #include "gui/combobox/ComboBoxItem.h"
 #include "gui/dialogs/Blocks.h"
+#include "gui/menuitem/MenuItem.h"
 #include "gui/win/Box.h"
 #include "gui/win/Button.h"
 #include "gui/win/CheckBox.h"
 #include "gui/win/ComboBox.h"
 #include "gui/win/GroupBox.h"
+#include "gui/win/MenuEx.h"
+#include "gui/win/PopupMenu.h"
 #include "gui/win/ScrollBox.h"
 #include "gui/win/Spacer.h"
 #include "gui/win/TabBox.h"
@@ -134,12 +138,15 @@ Dialog::Dialog() {
 }
 
 Dialog::~Dialog() {
+    // The save dialog's thread ends before the window goes.
+    saver_.reset();
     // The worker and the window go first: the worker still uses the texts.
     s::gui::dialogs::dragndrop::Dialog::reset();
     if (work_) work_->release();
 }
 
 void Dialog::reset() {
+    saver_.reset();
     s::gui::dialogs::dragndrop::Dialog::reset();
     for (Row& row : rows_)
         row = Row{};
@@ -156,6 +163,7 @@ void Dialog::reset() {
     {
         s::thread::ObjLocker::Scope lock(rememberLock_);
         remembered_ = Remembered{};
+        shown_.reset();
     }
     probe_ = nullptr;
     probeUser_ = nullptr;
@@ -366,6 +374,19 @@ sg::IComponent* Dialog::createContent() {
 
 void Dialog::afterBuild() {
     window_->setBackgroundDefault(false);
+    // Save Report, above the separator before Quit.
+    if (sw::PopupMenu* file = getFileMenu()) {
+        int32_t quit = 0;
+        s::gui::menuitem::MenuItem* item =
+            s::gui::menuitem::MenuItem::newMenuItem(ids::kSaveReport, langPack_, kCommandSaveReport, false);
+        item->setShortcutText(u"Ctrl+S");
+        if (file->indexOfId(kCommandQuit, &quit) && quit > 0)
+            file->insertItem(quit - 1, item);
+        else
+            file->addItem(item);
+        window_->addShortcut(plat::MOD_CONTROL, 'S', kCommandSaveReport);
+    }
+    saver_ = std::make_unique<ReportSaver>(window_, langPack_);
     setWorkerPriority(0);
     ViewSettings stored;
     if (store_) text::readViewSettings(*store_, text::kViewSection, stored);
@@ -652,10 +673,36 @@ void Dialog::copyToClipboard(const std::u16string& value, sg::IComponent* source
     plat::shell::closeClipboard();
 }
 
+void Dialog::saveReport() {
+    if (!saver_) return;
+    std::shared_ptr<const Kinoptic> shown;
+    {
+        s::thread::ObjLocker::Scope lock(rememberLock_);
+        shown = shown_;
+    }
+    std::u16string status;
+    if (!saver_->save({shown.get()}, currentViewSettings(), &status) && !status.empty()) message(status.c_str());
+}
+
 bool Dialog::preHandleEvent(base::IObject* source, int32_t code) {
     if (window_ && source == static_cast<base::IObject*>(static_cast<sw::Box*>(window_))) {
-        if (code == sg::IWindow::kClosing) saveViewSettings();
+        if (code == sg::IWindow::kClosing) {
+            saveViewSettings();
+            if (saver_) saver_->close();
+        } else if (code == sg::IWindow::kShortcut && window_->getLastShortcut() == kCommandSaveReport) {
+            saveReport();
+            return true;
+        } else if (code == sg::IWindow::kRequest && window_->getRequestValue(0) == ReportSaver::kSavedRequest) {
+            const std::u16string status = saver_ ? saver_->finish() : std::u16string();
+            if (!status.empty()) message(status.c_str());
+            return true;
+        }
         return false;
+    }
+    if (getMenuBar() && source == static_cast<base::IObject*>(getMenuBar()) &&
+        getMenuBar()->getSelectedId() == kCommandSaveReport) {
+        saveReport();
+        return true;
     }
     if (detailedCopy_ && source == static_cast<base::IObject*>(detailedCopy_)) {
         copyToClipboard(detailedCopyText(), detailedText_);
@@ -698,6 +745,7 @@ void Dialog::clearValues() {
     {
         s::thread::ObjLocker::Scope lock(rememberLock_);
         remembered_ = Remembered{};
+        shown_.reset();
     }
     if (closing_) return;
     for (int32_t i = 0; i < text::kRowCount; ++i)
@@ -767,6 +815,12 @@ void Dialog::run() {
         if (r2 && !cancelRequested_) {
             work_->composeDetailed(*r2, texts);
             if (!closing_) detailedText_->setText(work_->detailed->cStr());
+            // Kept for Save Report.
+            s::thread::ObjLocker::Scope lock(rememberLock_);
+            shown_ = std::shared_ptr<const Kinoptic>(r2, [](const Kinoptic* record) {
+                const_cast<Kinoptic*>(record)->release();
+            });
+            r2 = nullptr;
         }
         if (r2) r2->release();
         name->release();

@@ -11,6 +11,7 @@
 // are handed over under the dialog's own lock.
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "app/text/InformationText.h"
@@ -31,12 +32,16 @@ class ScrollBox;
 
 namespace s::video::gui::dialogs::kinoptic {
 
+class ReportSaver;
+
 class Dialog : public s::gui::dialogs::dragndrop::Dialog {
     S_POOLED_OBJECT(Dialog, u"s_video_gui_dialogs_kinoptic_Dialog")
 
   public:
     // The Summary rows (app::text::SummaryRow) and the Summary text's own row.
     static constexpr int32_t kRowSummary = app::text::kRowCount;
+    // File menu: Save Report (Ctrl+S).
+    static constexpr int32_t kCommandSaveReport = 20300;
 
     Dialog();
     ~Dialog() override;
@@ -69,6 +74,8 @@ class Dialog : public s::gui::dialogs::dragndrop::Dialog {
     // The text a Copy button puts on the clipboard.
     std::u16string copyTextOf(int32_t row);
     std::u16string detailedCopyText();
+    // Save Report: the report of the file shown, through the desktop's save dialog.
+    void saveReport();
 
   protected:
     int32_t smallDefaultWidth() override { return 650; }
@@ -150,6 +157,9 @@ class Dialog : public s::gui::dialogs::dragndrop::Dialog {
     Remembered remembered_;
     app::text::ProbeFn probe_ = nullptr;
     void* probeUser_ = nullptr;
+    // The record of the file shown (guarded by rememberLock_), and Save Report.
+    std::shared_ptr<const Kinoptic> shown_;
+    std::unique_ptr<ReportSaver> saver_;
 };
 
 } // namespace s::video::gui::dialogs::kinoptic

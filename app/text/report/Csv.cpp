@@ -1,10 +1,11 @@
-#include "Csv.h"
+#include "app/text/report/Csv.h"
 
-namespace kinoptic_info {
+namespace s::app::text::report {
 
 void appendCsvCell(std::string& out, const std::string& cell) {
     std::string text = cell;
-    if (!text.empty() && (text[0] == '=' || text[0] == '+' || text[0] == '-' || text[0] == '@')) text.insert(0, 1, '\'');
+    if (!text.empty() && (text[0] == '=' || text[0] == '+' || text[0] == '-' || text[0] == '@' || text[0] == '\t'))
+        text.insert(0, 1, '\'');
     if (text.find_first_of(",\"\r\n") == std::string::npos) {
         out += text;
         return;
@@ -17,4 +18,4 @@ void appendCsvCell(std::string& out, const std::string& cell) {
     out += '"';
 }
 
-} // namespace kinoptic_info
+} // namespace s::app::text::report

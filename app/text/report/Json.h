@@ -6,7 +6,7 @@ namespace s::video {
 class Kinoptic;
 }
 
-namespace kinoptic_info {
+namespace s::app::text::report {
 
 // Appends `text` (UTF-8) as a JSON string: quotes, backslashes and control characters
 // escaped, everything else kept as UTF-8.
@@ -16,4 +16,4 @@ void appendJsonString(std::string& out, const std::string& text);
 // lines (its members get two more spaces). Times the container does not know are null.
 void appendRecordJson(std::string& out, const s::video::Kinoptic& record, int indent);
 
-} // namespace kinoptic_info
+} // namespace s::app::text::report

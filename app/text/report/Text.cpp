@@ -1,11 +1,11 @@
-#include "Text.h"
+#include "app/text/report/Text.h"
 
 #include "core/str/strbuffer/StrBuffer.h"
 #include "platform/text/Text.h"
 
 #include <string>
 
-namespace kinoptic_info {
+namespace s::app::text::report {
 
 std::string toUtf8(const s::str::strbuffer::StrBuffer* text) {
     if (!text) return {};
@@ -34,4 +34,4 @@ std::string terminalSafe(const std::string& text) {
     return plat::text::toUtf8(units.data(), units.size());
 }
 
-} // namespace kinoptic_info
+} // namespace s::app::text::report

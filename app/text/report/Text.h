@@ -6,7 +6,7 @@ namespace s::str::strbuffer {
 class StrBuffer;
 }
 
-namespace kinoptic_info {
+namespace s::app::text::report {
 
 // Text for the terminal or a file, in UTF-8 (a unit that stands for a byte of a name that is
 // not UTF-8 shows as U+FFFD).
@@ -18,13 +18,13 @@ std::u16string fromUtf8(const std::string& text);
 // back unchanged.
 std::u16string fileNameFromUtf8(const std::string& name);
 
-} // namespace kinoptic_info
+} // namespace s::app::text::report
 
-namespace kinoptic_info {
+namespace s::app::text::report {
 
 // UTF-8 text made safe to show on a terminal: control characters other than tab and line feed
 // (C0, DEL and the C1 range U+0080-U+009F) and bytes that are not UTF-8 become U+FFFD, so that
 // text taken from a file cannot send escape sequences to the terminal.
 std::string terminalSafe(const std::string& text);
 
-} // namespace kinoptic_info
+} // namespace s::app::text::report

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-namespace kinoptic_info {
+namespace s::app::text::report {
 
 using s::str::strarray::StrArray;
 using s::str::strbuffer::StrBuffer;
@@ -354,4 +354,4 @@ void appendRecordJson(std::string& out, const Kinoptic& r, int indent) {
     w.close();
 }
 
-} // namespace kinoptic_info
+} // namespace s::app::text::report
