@@ -277,6 +277,12 @@ private:
         static const GDBusInterfaceVTable requestTable = {onClose, nullptr, nullptr, {nullptr}};
         portal->requests_.push_back(g_dbus_connection_register_object(
             bus, call.handle.c_str(), portal->request_->interfaces[0], &requestTable, portal, nullptr, nullptr));
+        // Kept before anything is sent: the caller may look at the calls as soon as it has
+        // the answer.
+        {
+            std::lock_guard<std::mutex> hold(portal->lock_);
+            portal->calls_.push_back(call);
+        }
         if (portal->answer_ != Answer::Hold) {
             // The answer goes out before the method's reply: a caller that subscribes only
             // after the reply would miss it.
@@ -293,10 +299,6 @@ private:
                                           "Response", g_variant_new("(ua{sv})", code, &results), nullptr);
         }
         g_dbus_method_invocation_return_value(invocation, g_variant_new("(o)", call.handle.c_str()));
-        {
-            std::lock_guard<std::mutex> hold(portal->lock_);
-            portal->calls_.push_back(call);
-        }
         portal->changed_.notify_all();
     }
 
