@@ -76,15 +76,15 @@ void appendErrorJson(std::string& out, const std::string& path, const std::strin
                      int indent) {
     const size_t slash = path.rfind('/');
     const std::string pad(static_cast<size_t>(indent) + 2, ' ');
-    out += "{\n" + pad + "\"fileName\": ";
+    out.append("{\n").append(pad).append("\"fileName\": ");
     appendJsonString(out, slash == std::string::npos ? path : path.substr(slash + 1));
-    out += ",\n" + pad + "\"filePath\": ";
+    out.append(",\n").append(pad).append("\"filePath\": ");
     appendJsonString(out, path);
-    out += ",\n" + pad + "\"error\": ";
+    out.append(",\n").append(pad).append("\"error\": ");
     appendJsonString(out, code);
-    out += ",\n" + pad + "\"message\": ";
+    out.append(",\n").append(pad).append("\"message\": ");
     appendJsonString(out, reason);
-    out += "\n" + std::string(static_cast<size_t>(indent), ' ') + "}";
+    out.append("\n").append(static_cast<size_t>(indent), ' ').append("}");
 }
 
 FileParts composeParts(const FileInput& file, Format format, bool several, const ViewSettings& view,
@@ -174,7 +174,7 @@ std::string Composer::add(const FileParts& parts) {
         if (!parts.read) break;
         if (several_) {
             if (!first_) out += "\n";
-            out += "==> " + terminalSafe(parts.path) + " <==\n";
+            out.append("==> ").append(terminalSafe(parts.path)).append(" <==\n");
         }
         if (format_ != Format::Detailed) out += terminalSafe(parts.summary);
         // A blank line parts the two texts; with the Summary switched off there is nothing to part.
@@ -222,10 +222,11 @@ std::string Composer::finish() {
     if (format_ == Format::Html) return "</body>\n</html>\n";
     if (format_ != Format::Json && format_ != Format::Xml) return {};
     std::string all;
-    for (size_t i = 0; i < json_.size(); ++i) all += (i ? ",\n" : "") + json_[i];
+    for (size_t i = 0; i < json_.size(); ++i)
+        all.append(i ? ",\n" : "").append(json_[i]);
     std::string json;
     if (several_)
-        json = json_.empty() ? "[]\n" : "[\n" + all + "\n]\n";
+        json = json_.empty() ? std::string("[]\n") : std::string("[\n").append(all).append("\n]\n");
     else if (!json_.empty())
         json = all + "\n";
     if (format_ == Format::Json) return json;
