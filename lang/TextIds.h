@@ -36,6 +36,13 @@ constexpr int32_t kOpenFolder = 605200;
 constexpr int32_t kSaveReport = 605300;
 constexpr int32_t kQuit = 605900;
 constexpr int32_t kNoFileChooser = 605950;
+// The Files page of several files: its tab, the status of the file shown ("%1 of %2"),
+// and why a file has no values.
+constexpr int32_t kFilesTab = 603000;
+constexpr int32_t kFilePosition = 603001;
+constexpr int32_t kFileMissing = 603002;
+constexpr int32_t kFileNotRegular = 603003;
+constexpr int32_t kFileNotMedia = 603004;
 // The drop frame's message for an output folder that cannot be read; may be empty.
 constexpr int32_t kFolderError = 608299;
 // The window options menu and the status texts.
@@ -158,7 +165,7 @@ constexpr int32_t kUsedTextIds[] = {
     kAttachment, kUnknownType, kNoValue, kSummaryCheck, kStream, kType, kCodecShortName, kCodecLongName,
     kCodecTag, kCodecTagString, kCodecTimeBase, kTimeBase, kRealFrameRate, kAverageFrameRate, kFrameCount,
     kWidth, kHeight, kHasBFrames, kYes, kNo, kStatusDropCut, kFileMenu, kOpenFiles, kOpenFolder, kSaveReport,
-    kQuit, kNoFileChooser,
+    kQuit, kNoFileChooser, kFilesTab, kFilePosition, kFileMissing, kFileNotRegular, kFileNotMedia,
 };
 
 } // namespace s::lang::ids
