@@ -244,6 +244,12 @@ class DialogTest : public ::testing::Test {
 
     std::string status() { return u8(dialog_->getStatusLabel()->getText()); }
     std::string valueOf(int32_t row) { return u8(dialog_->getValue(row)->getText()); }
+    // What the status bar says after its status text, without the blanks that part them.
+    std::string statusDetail() {
+        std::string said = u8(dialog_->getStatusDetail()->getText());
+        const size_t first = said.find_first_not_of(' ');
+        return first == std::string::npos ? std::string() : said.substr(first);
+    }
 
     // What a user's actions send to the controls.
     void click(s::gui::IComponent* button) {
@@ -1434,7 +1440,7 @@ TEST_F(DialogTest, SeveralFilesGetTheFilesPageAndTheRowChosenShowsOnTheOtherPage
     EXPECT_EQ(dialog_->getShownFile(), 0);
     EXPECT_EQ(table->getSelectedRow(), 0);
     EXPECT_EQ(valueOf(kRowFileName), "clip.mp4");
-    EXPECT_EQ(u8(dialog_->getStatusDetail()->getText()), "1 of 4");
+    EXPECT_EQ(statusDetail(), "1 of 4");
     InformationText* expected = s::thread::take<InformationText>();
     LocalizerTexts texts(app_->langPack());
     expected->composeInformation(u16(clips[2]).c_str(), ViewSettings{}, texts);
@@ -1451,7 +1457,7 @@ TEST_F(DialogTest, SeveralFilesGetTheFilesPageAndTheRowChosenShowsOnTheOtherPage
     EXPECT_EQ(u8(dialog_->getSummaryText()->getText()), kn_test::utf8(expected->summary));
     EXPECT_EQ(u8(dialog_->getDetailedText()->getText()), kn_test::utf8(expected->detailed));
     expected->release();
-    EXPECT_EQ(u8(dialog_->getStatusDetail()->getText()), "3 of 4");
+    EXPECT_EQ(statusDetail(), "3 of 4");
     screenshot("dialog_files");
 
     // Alt+Left and Alt+Right from the Summary page step through the list as it is shown.
@@ -1465,23 +1471,23 @@ TEST_F(DialogTest, SeveralFilesGetTheFilesPageAndTheRowChosenShowsOnTheOtherPage
     };
     altKey(plat::VK_LEFT);
     EXPECT_TRUE(eventually([&] { return valueOf(kRowFileName) == "again.mp4"; })) << valueOf(kRowFileName);
-    EXPECT_EQ(u8(dialog_->getStatusDetail()->getText()), "2 of 4");
+    EXPECT_EQ(statusDetail(), "2 of 4");
     EXPECT_EQ(table->getSelectedRow(), 1);
     altKey(plat::VK_RIGHT);
     altKey(plat::VK_RIGHT);
-    EXPECT_TRUE(eventually([&] { return u8(dialog_->getStatusDetail()->getText()) == "4 of 4"; }));
+    EXPECT_TRUE(eventually([&] { return statusDetail() == "4 of 4"; }));
     EXPECT_EQ(valueOf(kRowFileName), "gone.mp4");
     EXPECT_EQ(valueOf(kRowSize), "") << "a file that could not be read has no values";
     // At the end of the list a step forward stays; one back goes to the third file.
     altKey(plat::VK_RIGHT);
     altKey(plat::VK_LEFT);
     EXPECT_TRUE(eventually([&] { return valueOf(kRowFileName) == "wide.mp4"; })) << valueOf(kRowFileName);
-    EXPECT_EQ(u8(dialog_->getStatusDetail()->getText()), "3 of 4");
+    EXPECT_EQ(statusDetail(), "3 of 4");
     // Sorted by name (again, clip, gone, wide), the steps follow the order shown.
     dialog_->callOnWindowThread([&] { table->sortBy(kColumnFileName); });
     altKey(plat::VK_LEFT);
     EXPECT_TRUE(eventually([&] { return valueOf(kRowFileName) == "gone.mp4"; })) << valueOf(kRowFileName);
-    EXPECT_EQ(u8(dialog_->getStatusDetail()->getText()), "3 of 4");
+    EXPECT_EQ(statusDetail(), "3 of 4");
 
     // Copy: the header and a line per row, tab-separated.
     click(dialog_->getFilesCopy());
@@ -1505,7 +1511,7 @@ TEST_F(DialogTest, SeveralFilesGetTheFilesPageAndTheRowChosenShowsOnTheOtherPage
     EXPECT_EQ(dialog_->getFilesTable(), nullptr);
     EXPECT_EQ(dialog_->getTabBox()->getSelectedIndex(), 1) << "back on the page shown before";
     EXPECT_EQ(valueOf(kRowFileName), "wide.mp4");
-    EXPECT_EQ(u8(dialog_->getStatusDetail()->getText()), "");
+    EXPECT_EQ(statusDetail(), "");
     EXPECT_EQ(dialog_->records().size(), 1u) << "the one file's record";
 }
 

@@ -243,7 +243,8 @@ void Dialog::sayPosition() {
         size_t at = said.find(mark);
         if (at != std::u16string::npos) said.replace(at, mark.size(), number(value));
     }
-    detail->setText(said.c_str());
+    // Set apart from the status text it follows.
+    detail->setText((u"   " + said).c_str());
 }
 
 void Dialog::onRunEnd() {
