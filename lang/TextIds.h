@@ -36,6 +36,13 @@ constexpr int32_t kOpenFolder = 605200;
 constexpr int32_t kSaveReport = 605300;
 constexpr int32_t kQuit = 605900;
 constexpr int32_t kNoFileChooser = 605950;
+// The Files page of several files: its tab, the status of the file shown ("%1 of %2"),
+// and why a file has no values.
+constexpr int32_t kFilesTab = 603000;
+constexpr int32_t kFilePosition = 603001;
+constexpr int32_t kFileMissing = 603002;
+constexpr int32_t kFileNotRegular = 603003;
+constexpr int32_t kFileNotMedia = 603004;
 // Save Report's status texts: saved (the file's name follows), not saved (the name and the
 // reason follow), a name of no report type, nothing to save.
 constexpr int32_t kReportSaved = 606000;
@@ -201,7 +208,8 @@ constexpr int32_t kUsedTextIds[] = {
     kAttachment, kUnknownType, kNoValue, kSummaryCheck, kStream, kType, kCodecShortName, kCodecLongName,
     kCodecTag, kCodecTagString, kCodecTimeBase, kTimeBase, kRealFrameRate, kAverageFrameRate, kFrameCount,
     kWidth, kHeight, kHasBFrames, kYes, kNo, kStatusDropCut, kFileMenu, kOpenFiles, kOpenFolder, kSaveReport,
-    kQuit, kNoFileChooser, kReportSaved, kReportNotSaved, kReportEnding, kNothingToSave,
+    kQuit, kNoFileChooser, kFilesTab, kFilePosition, kFileMissing, kFileNotRegular, kFileNotMedia,
+    kReportSaved, kReportNotSaved, kReportEnding, kNothingToSave,
     kProfile, kLevel, kBitDepth, kChromaSubsampling, kColorRange, kColorSpace, kColorPrimaries, kColorTransfer,
     kChromaLocation, kFieldOrder, kRefs, kClosedCaptions, kDisposition, kLanguage, kTitle, kHandler, kRotation,
     kStereo3d, kInverted, kSpherical, kMasteringPrimaries, kMasteringLuminance, kContentLight, kDolbyVision,

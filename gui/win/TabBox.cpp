@@ -102,6 +102,21 @@ void TabBox::add(IComponent* page) {
     if (parent_) parent_->relayout();
 }
 
+void TabBox::removePage(int32_t index) {
+    IComponent* page = getPage(index);
+    if (!page) return;
+    int32_t selected = selectedIndex_ == index ? 0 : selectedIndex_ > index ? selectedIndex_ - 1 : selectedIndex_;
+    if (handle()) w::sendMessage(handle(), plat::TCM_DELETEITEM, plat::WParam(index), 0);
+    titles_.erase(titles_.begin() + index);
+    if (size_t(index) < titleIds_.size()) titleIds_.erase(titleIds_.begin() + index);
+    pages_->remove(page, true);
+    if (getPageCount() == 0) selected = -1;
+    if (handle() && selected >= 0) w::sendMessage(handle(), plat::TCM_SETCURSEL, plat::WParam(selected), 0);
+    showSelected(selected);
+    doLayout();
+    if (parent_) parent_->relayout();
+}
+
 void TabBox::insertTab(int32_t index) {
     ctl::TcItem item;
     item.mask = plat::TCIF_TEXT;

@@ -45,6 +45,10 @@ class TabBox : public ContainerBase<IContainer>, public lang::ILangListener {
     // Adds a page with a provisional title; the first page is selected and shown, later ones
     // stay hidden until their tab is chosen.
     void add(IComponent* page) override;
+    // Takes a page and its tab away and gives the page back to its pool; the selection stays
+    // on the page it was on, or goes to the first page when that was the one taken. On the
+    // window's thread.
+    void removePage(int32_t index);
     int32_t getPageCount() const;
     IComponent* getPage(int32_t index) const;
     void setTabTitle(int32_t index, const char16_t* title);

@@ -92,6 +92,11 @@ ENTRIES = [
  (500090, "Please support us via donation.", None),
  (500100, SITE + "donate/", "The donation page. Not translated."),
  (500102, "Thank you for your support!", None),
+ (603000, "Files", "Tab title of the page that lists several files, one row each."),
+ (603001, "%1 of %2", "Status bar: which file of the list is shown. %1 is its place, %2 the number of files; keep both."),
+ (603002, "File not found", "Files page: a file of the list that is no longer there."),
+ (603003, "Not a regular file", "Files page: a path that is a pipe, a device or a socket, which is not read."),
+ (603004, "Not a media file", "Files page: a file FFmpeg cannot open; FFmpeg's own reason may follow in parentheses."),
  (605000, "File", "The File menu."),
  (605100, "Open Files…", "File menu: choose files to show. Keep the ellipsis: a dialog follows."),
  (605200, "Open Folder…", "File menu: choose a folder whose media files are shown."),
@@ -235,7 +240,8 @@ ENTRIES = [
  (2100370, "bytes", None),
 ]
 # Names inside a text that every language keeps as they are.
-KEEP = {500030: ("GNU GPL",), 605950: ("xdg-desktop-portal", "xdg-desktop-portal-gtk", "zenity", "kdialog"),
+KEEP = {500030: ("GNU GPL",), 603001: ("%1", "%2"),
+        605950: ("xdg-desktop-portal", "xdg-desktop-portal-gtk", "zenity", "kdialog"),
         606020: (".html", ".txt", ".json", ".csv", ".xml")}
 # Texts that are the same in every language (names, addresses, numbers).
 SAME = {100000, 101000, 108000, 108200, 108500, 300000, 500000, 500003, 500004, 500010, 500020, 500100}

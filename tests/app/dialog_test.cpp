@@ -3,6 +3,7 @@
 #include "TestSupport.h"
 #include "tests/support/PeakMemory.h"
 #include "tests/support/ReadPosition.h"
+#include "app/text/FileTable.h"
 #include "app/text/InformationText.h"
 #include "app/text/LocalizerTexts.h"
 #include "app/win/AppBase.h"
@@ -21,6 +22,7 @@
 #include "gui/win/PopupMenu.h"
 #include "gui/win/ScrollBox.h"
 #include "gui/win/TabBox.h"
+#include "gui/win/Table.h"
 #include "gui/win/TextEdit.h"
 #include "gui/win/Window.h"
 #include "lang/LangPack.h"
@@ -242,6 +244,12 @@ class DialogTest : public ::testing::Test {
 
     std::string status() { return u8(dialog_->getStatusLabel()->getText()); }
     std::string valueOf(int32_t row) { return u8(dialog_->getValue(row)->getText()); }
+    // What the status bar says after its status text, without the blanks that part them.
+    std::string statusDetail() {
+        std::string said = u8(dialog_->getStatusDetail()->getText());
+        const size_t first = said.find_first_not_of(' ');
+        return first == std::string::npos ? std::string() : said.substr(first);
+    }
 
     // What a user's actions send to the controls.
     void click(s::gui::IComponent* button) {
@@ -656,7 +664,9 @@ TEST_F(DialogTest, ThreeFilesQueueTheFirstIsShownAndDropsWhileBusyAreIgnored) {
     held.release = true;
     ASSERT_TRUE(eventually([&] { return dialog_->runsEnded() == 1; }));
     EXPECT_EQ(valueOf(kRowFileName), "first.mp4");
-    EXPECT_EQ(held.calls.load(), 2) << "two probes of the first file";
+    EXPECT_EQ(held.calls.load(), 3) << "each of the three files read once";
+    ASSERT_NE(dialog_->getFilesTable(), nullptr);
+    EXPECT_EQ(dialog_->getFilesTable()->getRowCount(), 3);
     EXPECT_TRUE(dialog_->pendingPaths().empty());
     EXPECT_EQ(status(), "Ready");
 }
@@ -711,7 +721,8 @@ TEST_F(DialogTest, ACutDropIsSaidInTheStatusBarAndItsFirstFileIsShown) {
 // A cut drop of long names (the most the platform takes, 64 MB of them) is held once above the
 // platform while its run goes on: the box copies the names and lets the drop's own list go
 // before the window reads them, and the run reads the window's queue without a copy. The
-// peak stays under four times the largest drop plus 32 MiB, as it does in the platform.
+// peak stays under four times the largest drop plus 32 MiB, as it does in the platform, plus
+// what the Files page's rows need: each file's name once, and 1 KiB for the rest of its row.
 TEST_F(DialogTest, ACutDropOfLongNamesIsNotCopiedOverAndOver) {
     std::string first = home_ + "/first.mp4";
     std::ofstream(first) << "x";
@@ -737,7 +748,8 @@ TEST_F(DialogTest, ACutDropOfLongNamesIsNotCopiedOverAndOver) {
     ASSERT_TRUE(eventually([&] { return dialog_->runsEnded() == 1; }, 60000));
 #if !defined(__SANITIZE_ADDRESS__)
     // (The address sanitizer keeps freed memory aside and adds its own: measured without it.)
-    const size_t bound = 4 * (size_t(64) << 20) + (size_t(32) << 20);
+    const size_t rows = 100000 * (2 * (fs::path(longName).filename().string().size() + 10) + 1024);
+    const size_t bound = 4 * (size_t(64) << 20) + (size_t(32) << 20) + rows;
     EXPECT_LT(peak.rise(), bound) << "peak rise " << (peak.rise() >> 20) << " MiB";
 #endif
     EXPECT_EQ(valueOf(kRowFileName), "first.mp4");
@@ -1434,4 +1446,249 @@ TEST_F(DialogTest, SaveReportWritesTheFileShownInTheFormatOfTheChosenName) {
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{"clip.html", "plain.html", "r.csv", "r.json", "r.txt", "r.xml"}));
     EXPECT_FALSE(fs::exists(home_ + "/gone"));
+}
+
+// ---- Several files ------------------------------------------------------------------------
+
+namespace {
+
+// Clips made once per run: two alike and one of another picture size.
+const std::vector<std::string>& threeClips() {
+    static std::vector<std::string> paths = [] {
+        std::vector<std::string> out;
+        const std::string& clip = sampleClip();
+        if (clip.empty()) return out;
+        fs::path dir = fs::path(clip).parent_path();
+        std::string wide = (dir / "wide.mp4").string();
+        std::string command = "ffmpeg -nostdin -hide_banner -loglevel error -y -f lavfi -i "
+                              "testsrc=size=640x360:rate=25:duration=1 -c:v mpeg4 '" +
+                              wide + "'";
+        if (std::system(command.c_str()) != 0) return out;
+        std::error_code ignored;
+        fs::copy_file(clip, dir / "again.mp4", fs::copy_options::overwrite_existing, ignored);
+        return std::vector<std::string>{clip, (dir / "again.mp4").string(), wide};
+    }();
+    return paths;
+}
+
+// A probe that reads "quick" files at once and holds every other one until the dialog
+// cancels (as a file that keeps FFmpeg busy does).
+struct QuickOrHeldProbe {
+    std::atomic<int> calls{0};
+    std::atomic<int> held{0};
+    s::video::gui::dialogs::kinoptic::Dialog* dialog = nullptr;
+    static s::video::Kinoptic* probe(const char16_t* path, void* user) {
+        auto* self = static_cast<QuickOrHeldProbe*>(user);
+        self->calls++;
+        if (u8(path).find("quick") == std::string::npos) {
+            self->held++;
+            eventually([&] { return self->dialog->isCancelRequested(); }, 20000);
+            // Stopped, the probe gives what it gives for a file it could not open.
+            s::video::Kinoptic* stopped = s::thread::take<s::video::Kinoptic>();
+            stopped->exists = true;
+            return stopped;
+        }
+        return kn_test::holidayRecord();
+    }
+};
+
+} // namespace
+
+// Three files at once: the Files page comes after Summary and Detailed with a row per file;
+// the first file shows on the Summary; a row chosen there, and Alt+Left / Alt+Right from any
+// page, show another, and the status bar says which; the odd value stands out; Copy gives the
+// table as tab-separated lines; the Files page is never stored as the page to open, and one
+// file dropped afterwards takes the way of one file, without the Files page.
+TEST_F(DialogTest, SeveralFilesGetTheFilesPageAndTheRowChosenShowsOnTheOtherPages) {
+    const std::vector<std::string>& clips = threeClips();
+    ASSERT_EQ(clips.size(), 3u);
+    const std::string missing = home_ + "/gone.mp4";
+    store()->setInt32(kViewSection, u"TabIndex", 1);
+    ASSERT_NE(openDialog(), nullptr);
+    ASSERT_TRUE(dropAndWait({clips[0], clips[1], clips[2], missing}));
+    EXPECT_EQ(status(), "Ready");
+    auto* tabs = dialog_->getTabBox();
+    ASSERT_EQ(tabs->getPageCount(), 3);
+    EXPECT_EQ(u8(nativeTabTitle(tabs, InfoDialog::kFilesPage)), "Files");
+    EXPECT_EQ(tabs->getSelectedIndex(), 1) << "a drop leaves the page as it is";
+    s::gui::win::Table* table = dialog_->getFilesTable();
+    ASSERT_NE(table, nullptr);
+    ASSERT_EQ(table->getRowCount(), 4);
+    const auto& model = table->getModel();
+    auto cell = [&](int32_t row, int32_t column) { return u8(model.row(row).cells[size_t(column)].text); };
+    EXPECT_EQ(cell(0, kColumnFileName), "clip.mp4");
+    EXPECT_EQ(cell(2, kColumnFileName), "wide.mp4");
+    EXPECT_EQ(cell(0, kColumnPictureSize).rfind("320x240", 0), 0u) << cell(0, kColumnPictureSize);
+    EXPECT_EQ(cell(2, kColumnPictureSize).rfind("640x360", 0), 0u) << cell(2, kColumnPictureSize);
+    EXPECT_FALSE(table->isDifferent(0, kColumnPictureSize));
+    EXPECT_TRUE(table->isDifferent(2, kColumnPictureSize)) << "the odd picture size stands out";
+    EXPECT_TRUE(table->isDifferent(2, kColumnAudioCodec)) << "the clip without sound";
+    EXPECT_FALSE(table->isDifferent(2, kColumnFileName)) << "names always differ: never marked";
+    EXPECT_EQ(cell(3, kColumnFileName), "gone.mp4") << "an unreadable file keeps its row";
+    EXPECT_EQ(u8(model.row(3).error), "File not found");
+
+    // The first file shows on the Summary and the Detailed pages.
+    EXPECT_EQ(dialog_->getShownFile(), 0);
+    EXPECT_EQ(table->getSelectedRow(), 0);
+    EXPECT_EQ(valueOf(kRowFileName), "clip.mp4");
+    EXPECT_EQ(statusDetail(), "1 of 4");
+    InformationText* expected = s::thread::take<InformationText>();
+    LocalizerTexts texts(app_->langPack());
+    expected->composeInformation(u16(clips[2]).c_str(), ViewSettings{}, texts);
+
+    // A row chosen with the mouse: the Summary and Detailed texts are that file's, as one
+    // file dropped alone would show them.
+    dialog_->callOnWindowThread([&] {
+        tabs->select(InfoDialog::kFilesPage);
+        table->rowClicked(table->getPositionOf(2) * table->getRowHeight() + 2);
+    });
+    EXPECT_EQ(table->getSelectedRow(), 2);
+    EXPECT_EQ(dialog_->getShownFile(), 2);
+    EXPECT_EQ(valueOf(kRowFileName), "wide.mp4");
+    EXPECT_EQ(u8(dialog_->getSummaryText()->getText()), kn_test::utf8(expected->summary));
+    EXPECT_EQ(u8(dialog_->getDetailedText()->getText()), kn_test::utf8(expected->detailed));
+    expected->release();
+    EXPECT_EQ(statusDetail(), "3 of 4");
+    screenshot("dialog_files");
+
+    // Alt+Left and Alt+Right from the Summary page step through the list as it is shown.
+    dialog_->callOnWindowThread([&] { tabs->select(0); });
+    w::setActiveWindow(dialog_->getWindow()->handle());
+    auto altKey = [&](uint32_t key) {
+        display_->injectKey(plat::VK_MENU, true);
+        display_->injectKey(key, true);
+        display_->injectKey(key, false);
+        display_->injectKey(plat::VK_MENU, false);
+    };
+    altKey(plat::VK_LEFT);
+    EXPECT_TRUE(eventually([&] { return valueOf(kRowFileName) == "again.mp4"; })) << valueOf(kRowFileName);
+    EXPECT_EQ(statusDetail(), "2 of 4");
+    EXPECT_EQ(table->getSelectedRow(), 1);
+    altKey(plat::VK_RIGHT);
+    altKey(plat::VK_RIGHT);
+    EXPECT_TRUE(eventually([&] { return statusDetail() == "4 of 4"; }));
+    EXPECT_EQ(valueOf(kRowFileName), "gone.mp4");
+    EXPECT_EQ(valueOf(kRowSize), "") << "a file that could not be read has no values";
+    // At the end of the list a step forward stays; one back goes to the third file.
+    altKey(plat::VK_RIGHT);
+    altKey(plat::VK_LEFT);
+    EXPECT_TRUE(eventually([&] { return valueOf(kRowFileName) == "wide.mp4"; })) << valueOf(kRowFileName);
+    EXPECT_EQ(statusDetail(), "3 of 4");
+    // Sorted by name (again, clip, gone, wide), the steps follow the order shown.
+    dialog_->callOnWindowThread([&] { table->sortBy(kColumnFileName); });
+    altKey(plat::VK_LEFT);
+    EXPECT_TRUE(eventually([&] { return valueOf(kRowFileName) == "gone.mp4"; })) << valueOf(kRowFileName);
+    EXPECT_EQ(statusDetail(), "3 of 4");
+
+    // Copy: the header and a line per row, tab-separated.
+    click(dialog_->getFilesCopy());
+    const std::string copied = clipboardText();
+    EXPECT_EQ(copied.rfind("File Name\tFile Size\t", 0), 0u) << copied;
+    EXPECT_EQ(std::count(copied.begin(), copied.end(), '\n'), 5) << copied;
+    EXPECT_NE(copied.find("\r\nwide.mp4\t"), std::string::npos) << copied;
+
+    // The Files page open at the close: the page stored is still the one of the two before.
+    dialog_->callOnWindowThread([&] { tabs->select(InfoDialog::kFilesPage); });
+    closeDialog();
+    EXPECT_EQ(store()->getInt32(kViewSection, u"TabIndex", -1), 1);
+
+    // One file: no Files page, the way of one file.
+    ASSERT_NE(openDialog(), nullptr);
+    ASSERT_TRUE(dropAndWait({clips[0], clips[2]}));
+    ASSERT_EQ(dialog_->getTabBox()->getPageCount(), 3);
+    dialog_->callOnWindowThread([&] { dialog_->getTabBox()->select(InfoDialog::kFilesPage); });
+    ASSERT_TRUE(dropAndWait({clips[2]}));
+    EXPECT_EQ(dialog_->getTabBox()->getPageCount(), 2);
+    EXPECT_EQ(dialog_->getFilesTable(), nullptr);
+    EXPECT_EQ(dialog_->getTabBox()->getSelectedIndex(), 1) << "back on the page shown before";
+    EXPECT_EQ(valueOf(kRowFileName), "wide.mp4");
+    EXPECT_EQ(statusDetail(), "");
+    EXPECT_EQ(dialog_->records().size(), 1u) << "the one file's record";
+}
+
+// A folder is walked: its media files are taken, in name order and from its subfolders; a
+// FIFO, a text file and a link that loops back are not; a folder with one file shows it as
+// one file.
+TEST_F(DialogTest, AFolderDroppedShowsItsMediaFilesWithoutLoopsOrPipes) {
+    const std::string& clip = sampleClip();
+    ASSERT_FALSE(clip.empty());
+    const std::string folder = home_ + "/season";
+    fs::create_directories(folder + "/extras");
+    fs::copy_file(clip, folder + "/b episode.mp4");
+    fs::copy_file(clip, folder + "/a episode.mp4");
+    fs::copy_file(clip, folder + "/extras/making of.mp4");
+    std::ofstream(folder + "/report.pdf") << "%PDF-1.4 nothing here\n";
+    ASSERT_EQ(::mkfifo((folder + "/pipe.mp4").c_str(), 0600), 0);
+    fs::create_directory_symlink(folder, folder + "/extras/loop");
+    ASSERT_NE(openDialog(), nullptr);
+    ASSERT_TRUE(dropAndWait({folder}));
+    s::gui::win::Table* table = dialog_->getFilesTable();
+    ASSERT_NE(table, nullptr);
+    std::vector<std::string> names;
+    for (int32_t i = 0; i < table->getRowCount(); ++i)
+        names.push_back(u8(table->getModel().row(i).cells[kColumnFileName].text));
+    EXPECT_EQ(names, (std::vector<std::string>{"a episode.mp4", "b episode.mp4", "making of.mp4"}))
+        << ::testing::PrintToString(names);
+    for (int32_t i = 0; i < table->getRowCount(); ++i)
+        EXPECT_FALSE(table->getModel().row(i).failed()) << i;
+    EXPECT_EQ(dialog_->records().size(), 3u);
+    EXPECT_EQ(valueOf(kRowFileName), "a episode.mp4");
+
+    const std::string one = home_ + "/one";
+    fs::create_directories(one);
+    fs::copy_file(clip, one + "/only.mp4");
+    ASSERT_TRUE(dropAndWait({one}));
+    EXPECT_EQ(dialog_->getTabBox()->getPageCount(), 2);
+    EXPECT_EQ(valueOf(kRowFileName), "only.mp4");
+}
+
+// Cancel stops the reading at once: the rows read stay filled, the others keep their names,
+// and the window takes the next drop.
+TEST_F(DialogTest, CancelWhileSeveralFilesAreReadKeepsTheRowsRead) {
+    std::vector<std::string> files;
+    for (const char* name : {"quick one.mp4", "slow one.mp4", "slow two.mp4", "quick two.mp4"}) {
+        files.push_back(home_ + "/" + name);
+        std::ofstream(files.back()) << "x";
+    }
+    QuickOrHeldProbe probe;
+    dialog_ = s::thread::take<InfoDialog>();
+    dialog_->init(settings_, app_->langPack(), app_->store(), nullptr);
+    probe.dialog = dialog_;
+    dialog_->setProbe(&QuickOrHeldProbe::probe, &probe);
+    ASSERT_TRUE(dialog_->build());
+    dialog_->show();
+    std::vector<std::u16string> names;
+    for (const std::string& f : files)
+        names.push_back(u16(f));
+    int32_t runs = dialog_->runsEnded();
+    ASSERT_TRUE(dialog_->postDrop(names));
+    // Every worker holds a slow file (one worker: the first slow one).
+    ASSERT_TRUE(eventually([&] { return probe.held.load() >= 1 && dialog_->getFilesTable(); }));
+    // A row's container cell; a row without values has its name alone.
+    auto container = [&](int32_t i) {
+        const auto& cells = dialog_->getFilesTable()->getModel().row(i).cells;
+        return cells.size() > size_t(kColumnContainer) ? u8(cells[kColumnContainer].text) : std::string();
+    };
+    ASSERT_TRUE(eventually([&] { return !container(0).empty(); })) << "the quick file before the slow ones";
+    EXPECT_TRUE(dialog_->isBusy());
+    click(dialog_->getCancelButton());
+    ASSERT_TRUE(eventually([&] { return dialog_->runsEnded() > runs; }));
+    EXPECT_EQ(status(), "Ready");
+    s::gui::win::Table* table = dialog_->getFilesTable();
+    ASSERT_NE(table, nullptr);
+    ASSERT_EQ(table->getRowCount(), 4);
+    EXPECT_FALSE(container(0).empty()) << "read before: kept";
+    for (int32_t i : {1, 2}) {
+        const auto& cells = table->getModel().row(i).cells;
+        ASSERT_FALSE(cells.empty());
+        EXPECT_EQ(u8(cells[kColumnFileName].text), fs::path(files[size_t(i)]).filename().string());
+        EXPECT_EQ(container(i), "") << i;
+        EXPECT_FALSE(table->getModel().row(i).failed()) << "not read is no failure: " << i;
+    }
+    EXPECT_LE(probe.calls.load(), 4);
+    EXPECT_EQ(valueOf(kRowFileName), "quick one.mp4");
+    // The next drop runs as usual.
+    ASSERT_TRUE(dropAndWait({files[0], files[3]}));
+    EXPECT_EQ(dialog_->getFilesTable()->getRowCount(), 2);
+    EXPECT_EQ(dialog_->records().size(), 2u);
 }

@@ -50,6 +50,8 @@ constexpr Point kFileQuit{40, 106};         // the File menu's last entry
 constexpr Point kKeepOnTop{20, 42};
 constexpr Point kTabSummary{167, 40};
 constexpr Point kTabDetailed{237, 40};
+constexpr Point kTabFiles{296, 40};        // with several files
+constexpr Point kFilesNameTitle{160, 66};  // the Files page's first column title
 constexpr Point kDropBox{63, 313};
 constexpr Point kDropBoxText{45, 410};     // "Please drop a video / audio file here!"
 constexpr Point kGroupTitleLine{300, 168}; // the line of the Container group's title
@@ -1076,5 +1078,51 @@ TEST_F(UserTest, TheWindowCarriesTheProgramsIconInEverySize) {
         }
         EXPECT_EQ(differing, 0);
     }
+    closeAndExpectExit(window);
+}
+
+// A folder of three clips named on the command line: the Files page lists them, a click on
+// a column's title sorts by it (a second click reverses), and Alt+Left steps through the list
+// as it is shown; the status bar says which file of how many is shown.
+TEST_F(UserTest, AFolderOfClipsIsListedOnTheFilesPageSortedByAClickAndSteppedWithAltKeys) {
+    const std::string folder = s().home() + "/clips";
+    fs::create_directories(folder);
+    for (const char* name : {"a.mp4", "b.mp4", "c.mp4"})
+        fs::copy_file(media("clip.mp4"), folder + "/" + name);
+    std::string window = startWindow({folder}, false);
+    ASSERT_FALSE(window.empty()) << s().lastStderr();
+    ASSERT_TRUE(s().run({"xdotool", "windowsize", "--sync", window, std::to_string(kWidth), std::to_string(kHeight)}));
+    ASSERT_TRUE(s().run({"xdotool", "windowmove", "--sync", window, "60", "40"}));
+    ASSERT_TRUE(waitSettled(window));
+    // The status bar: "Ready" and which file is shown, read without blanks and with the
+    // reader's usual stand-ins for a one ("l", "I", "|").
+    auto said = [&] {
+        Geometry g = origin(window);
+        std::string text = s().readText(g.x, g.y + g.height - kStatusHeight - 1, kStatusWidth, kStatusHeight);
+        std::erase_if(text, [](char c) { return std::isspace(static_cast<unsigned char>(c)); });
+        std::replace_if(text.begin(), text.end(), [](char c) { return c == 'l' || c == 'I' || c == '|'; }, '1');
+        return text;
+    };
+    ASSERT_TRUE(kn::test::waitFor([&] { return said().find("1of3") != std::string::npos && !busy(window); }, 20000))
+        << said();
+    ASSERT_TRUE(waitFileName(window, "a.mp4"));
+
+    const Geometry g = origin(window);
+    const std::string summary = s().screenshot("files_summary");
+    ASSERT_TRUE(click(window, kTabFiles));
+    ASSERT_TRUE(waitChanged(summary, pageArea(g), "files_page")) << "the Files page did not show";
+    // Twice on the file name's title: from c to a.
+    ASSERT_TRUE(click(window, kFilesNameTitle));
+    const std::string ascending = s().screenshot("files_sorted_up");
+    ASSERT_TRUE(click(window, kFilesNameTitle));
+    EXPECT_TRUE(waitChanged(ascending, Geometry{g.x + kFilesNameTitle.x - 20, g.y + kFilesNameTitle.y + 10, 200, 70},
+                            "files_sorted_down"))
+        << "the rows did not change places";
+    // a is last now: one step back is b, the second of the list as shown.
+    ASSERT_TRUE(s().key(window, "alt+Left"));
+    EXPECT_TRUE(kn::test::waitFor([&] { return said().find("2of3") != std::string::npos; }, 10000)) << said();
+    EXPECT_FALSE(s().screenshot("files_stepped").empty());
+    ASSERT_TRUE(click(window, kTabSummary));
+    EXPECT_TRUE(waitFileName(window, "b.mp4"));
     closeAndExpectExit(window);
 }

@@ -173,7 +173,7 @@ std::string elementName(const std::string& key) {
         if (letter || other) name += c;
         else if (!name.empty() && name != "_") name += '_';
     }
-    if (name.empty()) name = "_";
+    if (name.empty()) name.push_back('_');
     return name;
 }
 

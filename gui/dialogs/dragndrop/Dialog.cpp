@@ -708,6 +708,16 @@ void Dialog::setWorkerPriority(int32_t priority) {
     if (worker_) worker_->setPriority(priority);
 }
 
+void Dialog::setProgress(int64_t current, int64_t total) {
+    if (!progressBar_ || total <= 0) return;
+    progressTotal_ = total;
+    progressCurrent_ = std::min(current, total);
+    // The bar's range is a 32-bit one: a longer count is shown in proportion.
+    int32_t range = int32_t(std::min<int64_t>(total, 0xFFFFFF));
+    progressBar_->setRange(0, range);
+    progressBar_->setPosition(int32_t(progressCurrent_ * range / total));
+}
+
 bool Dialog::checkOutputFolder(const std::u16string& path, std::u16string* folder) {
     std::u16string dir = parentOf(path);
     if (dir.empty()) dir = u".";

@@ -162,6 +162,8 @@ class Dialog : public events::IEventListener,
     win::Label* getDropHereLabel() const { return dropHere_; }
     win::Label* getDropTypesLabel() const { return dropExtensions_; }
     win::Label* getStatusLabel() const { return statusLabel_; }
+    // The label beside the status text (empty while nothing more is to be said).
+    win::Label* getStatusDetail() const { return statusDetail_; }
     win::Button* getCancelButton() const { return cancelButton_; }
     win::LinkLabel* getLinkLabel() const { return linkLabel_; }
     win::ComboBox* getActionCombo() const { return actionCombo_; }
@@ -233,6 +235,8 @@ class Dialog : public events::IEventListener,
     bool firstPendingPath(std::u16string* path);
     // Worker priority after building.
     void setWorkerPriority(int32_t priority);
+    // The progress bar at `current` of `total` while a run shows it (the window's thread).
+    void setProgress(int64_t current, int64_t total);
 
     IWindowSettings* windowSettings_ = nullptr;
     lang::Localizer* langPack_ = nullptr;

@@ -1,4 +1,5 @@
 #include "video/gui/dialogs/kinoptic/Dialog.h"
+#include "video/gui/dialogs/kinoptic/FileList.h"
 #include "video/gui/dialogs/kinoptic/ReportSaver.h"
 #include "video/gui/dialogs/kinoptic/ValueField.h"
 
@@ -133,8 +134,9 @@ void assign(StrBuffer* buffer, const std::u16string& value) {
 
 } // namespace
 
-Dialog::Dialog() {
+Dialog::Dialog() : files_(std::make_unique<FileList>()) {
     work_ = s::thread::take<text::InformationText>();
+    shown_ = s::thread::take<text::InformationText>();
 }
 
 Dialog::~Dialog() {
@@ -143,6 +145,7 @@ Dialog::~Dialog() {
     // The worker and the window go first: the worker still uses the texts.
     s::gui::dialogs::dragndrop::Dialog::reset();
     if (work_) work_->release();
+    if (shown_) shown_->release();
 }
 
 void Dialog::reset() {
@@ -160,10 +163,18 @@ void Dialog::reset() {
     detailedCopy_ = nullptr;
     runView_ = ViewSettings{};
     if (work_) work_->reset();
+    if (shown_) shown_->reset();
+    files_->clear();
+    filesTable_ = nullptr;
+    filesCopy_ = nullptr;
+    shownFile_ = -1;
+    userChose_ = false;
+    readPosted_ = false;
+    infoTab_ = 0;
     {
         s::thread::ObjLocker::Scope lock(rememberLock_);
         remembered_ = Remembered{};
-        shown_.reset();
+        single_.reset();
     }
     probe_ = nullptr;
     probeUser_ = nullptr;
@@ -391,6 +402,9 @@ void Dialog::afterBuild() {
     ViewSettings stored;
     if (store_) text::readViewSettings(*store_, text::kViewSection, stored);
     if (stored.TabIndex >= 0 && stored.TabIndex < tabBox_->getPageCount()) tabBox_->select(stored.TabIndex);
+    infoTab_ = std::clamp(tabBox_->getSelectedIndex(), 0, 1);
+    window_->addShortcut(plat::MOD_ALT, plat::VK_LEFT, kCommandPreviousFile);
+    window_->addShortcut(plat::MOD_ALT, plat::VK_RIGHT, kCommandNextFile);
 
     for (int32_t i = 0; i <= kRowSummary; ++i) {
         Row& row = rows_[i];
@@ -480,7 +494,9 @@ void Dialog::setEnabledStates() {
 ViewSettings Dialog::currentViewSettings() const {
     ViewSettings view;
     if (!tabBox_) return view;
-    view.TabIndex = std::max(tabBox_->getSelectedIndex(), 0);
+    // The Files page is not remembered: the last of the other two stands for it.
+    int32_t tab = tabBox_->getSelectedIndex();
+    view.TabIndex = tab == 0 || tab == 1 ? tab : infoTab_;
     for (int32_t i = 0; i < text::kRowCount; ++i) {
         view.*kRows[i].check = rows_[i].check->isChecked();
         if (rows_[i].comma) view.*kRows[i].comma = rows_[i].comma->isChecked();
@@ -499,6 +515,8 @@ ViewSettings Dialog::currentViewSettings() const {
 }
 
 void Dialog::saveViewSettings() {
+    if (tabBox_ && (tabBox_->getSelectedIndex() == 0 || tabBox_->getSelectedIndex() == 1))
+        infoTab_ = tabBox_->getSelectedIndex();
     if (store_ && tabBox_) text::writeViewSettings(*store_, text::kViewSection, currentViewSettings());
 }
 
@@ -675,16 +693,22 @@ void Dialog::copyToClipboard(const std::u16string& value, sg::IComponent* source
 
 void Dialog::saveReport() {
     if (!saver_) return;
-    std::shared_ptr<const Kinoptic> shown;
-    {
+    // Every file of the list, or the one file shown (held while the report is composed).
+    std::vector<const Kinoptic*> records;
+    std::shared_ptr<const Kinoptic> single;
+    if (files_->size() > 0) {
+        records = files_->records();
+    } else {
         s::thread::ObjLocker::Scope lock(rememberLock_);
-        shown = shown_;
+        single = single_;
+        if (single) records.push_back(single.get());
     }
     std::u16string status;
-    if (!saver_->save({shown.get()}, currentViewSettings(), &status) && !status.empty()) message(status.c_str());
+    if (!saver_->save(records, currentViewSettings(), &status) && !status.empty()) message(status.c_str());
 }
 
 bool Dialog::preHandleEvent(base::IObject* source, int32_t code) {
+    if (filesEvent(source, code)) return true;
     if (window_ && source == static_cast<base::IObject*>(static_cast<sw::Box*>(window_))) {
         if (code == sg::IWindow::kClosing) {
             saveViewSettings();
@@ -745,7 +769,7 @@ void Dialog::clearValues() {
     {
         s::thread::ObjLocker::Scope lock(rememberLock_);
         remembered_ = Remembered{};
-        shown_.reset();
+        single_.reset();
     }
     if (closing_) return;
     for (int32_t i = 0; i < text::kRowCount; ++i)
@@ -753,47 +777,67 @@ void Dialog::clearValues() {
     summaryText_->setText(u"");
 }
 
-void Dialog::showSummary(const ViewSettings& view) {
+void Dialog::showSummary(const text::InformationText& composed, const ViewSettings& view) {
     if (closing_) return;
     for (int32_t i = 0; i < text::kRowCount; ++i)
-        rows_[i].value->setText(work_->fields[i]->cStr());
-    if (view.Summary) summaryText_->setText(work_->summary->cStr());
+        rows_[i].value->setText(composed.fields[i]->cStr());
+    if (view.Summary) summaryText_->setText(composed.summary->cStr());
 }
 
-void Dialog::remember() {
+void Dialog::remember(const text::InformationText& composed) {
     Remembered m;
-    m.fileSize = work_->fileSize;
-    m.formatBitRate = work_->formatBitRate;
-    m.videoBitRate = work_->videoBitRate;
-    m.audioBitRate = work_->audioBitRate;
-    m.sampleRate = work_->sampleRate;
-    m.width = work_->width;
-    m.height = work_->height;
-    m.sarNum = work_->sarNum;
-    m.sarDen = work_->sarDen;
-    m.darNum = work_->darNum;
-    m.darDen = work_->darDen;
-    m.formatShort = copyOf(work_->formatShortName);
-    m.formatLong = copyOf(work_->formatLongName);
-    m.videoShort = copyOf(work_->videoShortName);
-    m.videoLong = copyOf(work_->videoLongName);
-    m.audioShort = copyOf(work_->audioShortName);
-    m.audioLong = copyOf(work_->audioLongName);
+    m.fileSize = composed.fileSize;
+    m.formatBitRate = composed.formatBitRate;
+    m.videoBitRate = composed.videoBitRate;
+    m.audioBitRate = composed.audioBitRate;
+    m.sampleRate = composed.sampleRate;
+    m.width = composed.width;
+    m.height = composed.height;
+    m.sarNum = composed.sarNum;
+    m.sarDen = composed.sarDen;
+    m.darNum = composed.darNum;
+    m.darDen = composed.darDen;
+    m.formatShort = copyOf(composed.formatShortName);
+    m.formatLong = copyOf(composed.formatLongName);
+    m.videoShort = copyOf(composed.videoShortName);
+    m.videoLong = copyOf(composed.videoLongName);
+    m.audioShort = copyOf(composed.audioShortName);
+    m.audioLong = copyOf(composed.audioLongName);
     s::thread::ObjLocker::Scope lock(rememberLock_);
     remembered_ = std::move(m);
 }
 
 void Dialog::run() {
     sendStatus(kStatusStart);
-    std::u16string path;
+    std::shared_ptr<const std::vector<std::u16string>> list = pendingList();
     ViewSettings view;
-    bool queued = false;
     {
         s::thread::ObjLocker::Scope lock(pendingLock_);
-        queued = firstPendingPath(&path);
         view = runView_;
     }
-    if (queued) {
+    if (list && !list->empty()) {
+        // Folders are walked here, on the worker; a list of files named directly is taken
+        // as it is, without a copy.
+        std::shared_ptr<const std::vector<std::u16string>> files = list;
+        bool one = oneFileNamed(*list);
+        if (!one && !std::all_of(list->begin(), list->end(), [](const std::u16string& p) {
+                return !text::readFileFacts(p.c_str()).isDirectory;
+            })) {
+            files = std::make_shared<const std::vector<std::u16string>>(FileList::expand(
+                *list, langPack_ ? langPack_->textOf(ids::kDropExtensions) : u"", &cancelRequested_));
+        }
+        if (one || files->size() <= 1)
+            runOne(one || files->empty() ? list->front() : files->front(), view);
+        else
+            runMany(std::move(files));
+    }
+    sendStatus(kStatusEnd);
+}
+
+void Dialog::runOne(const std::u16string& path, const ViewSettings& view) {
+    // One file forgets the list of several.
+    callOnWindowThread([this] { endList(); });
+    {
         text::LocalizerTexts texts(langPack_);
         work_->reset();
         clearValues();
@@ -806,26 +850,30 @@ void Dialog::run() {
             work_->composeSummary(name, facts, *r1, view, texts);
         if (r1) r1->release();
         if (!cancelRequested_) {
-            showSummary(view);
-            remember();
+            showSummary(*work_, view);
+            remember(*work_);
         }
 
         if (!closing_) detailedText_->setText(u"");
         Kinoptic* r2 = probe(path.c_str());
+        std::shared_ptr<const Kinoptic> kept;
         if (r2 && !cancelRequested_) {
             work_->composeDetailed(*r2, texts);
             if (!closing_) detailedText_->setText(work_->detailed->cStr());
-            // Kept for Save Report.
-            s::thread::ObjLocker::Scope lock(rememberLock_);
-            shown_ = std::shared_ptr<const Kinoptic>(r2, [](const Kinoptic* record) {
+            kept = std::shared_ptr<const Kinoptic>(r2, [](const Kinoptic* record) {
                 const_cast<Kinoptic*>(record)->release();
             });
-            r2 = nullptr;
+        } else if (r2) {
+            r2->release();
         }
-        if (r2) r2->release();
+        // The record stays for those who ask what the window holds (records(), Save Report);
+        // shared, so a save that holds it is not left without it when the next file comes.
+        {
+            s::thread::ObjLocker::Scope lock(rememberLock_);
+            single_ = std::move(kept);
+        }
         name->release();
     }
-    sendStatus(kStatusEnd);
 }
 
 } // namespace s::video::gui::dialogs::kinoptic

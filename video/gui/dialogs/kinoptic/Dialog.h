@@ -9,10 +9,16 @@
 // composition of the information texts on the frame's worker; its results reach the controls
 // in the order empty, fill, end status. The numbers and names a changed choice formats again
 // are handed over under the dialog's own lock.
+//
+// A drop of several files or of folders reads them all (FileList) and shows a third page,
+// "Files": one row per file, filled as each file is read. The row chosen there is shown on the
+// Summary and Detailed pages; Alt+Left and Alt+Right step through the list from any page.
+// A single file keeps the way of one file: read on the worker, no Files page.
 #include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/text/InformationText.h"
 #include "app/text/ViewSettings.h"
@@ -23,7 +29,11 @@ namespace s::gui {
 class IComponent;
 class ITextField;
 } // namespace s::gui
+namespace s::gui::table {
+struct Row;
+}
 namespace s::gui::win {
+class Table;
 class TabBox;
 class TextEdit;
 class TextField;
@@ -32,6 +42,7 @@ class ScrollBox;
 
 namespace s::video::gui::dialogs::kinoptic {
 
+class FileList;
 class ReportSaver;
 
 class Dialog : public s::gui::dialogs::dragndrop::Dialog {
@@ -42,6 +53,13 @@ class Dialog : public s::gui::dialogs::dragndrop::Dialog {
     static constexpr int32_t kRowSummary = app::text::kRowCount;
     // File menu: Save Report (Ctrl+S).
     static constexpr int32_t kCommandSaveReport = 20300;
+    // The Files page's place among the tabs, while it is there.
+    static constexpr int32_t kFilesPage = 2;
+    // The keys that step through the files (Alt+Left, Alt+Right).
+    static constexpr int32_t kCommandPreviousFile = 20500;
+    static constexpr int32_t kCommandNextFile = 20501;
+    // Files were read: their rows wait for the window's thread.
+    static constexpr int32_t kFilesReadRequest = 0x4B4E0101;
 
     Dialog();
     ~Dialog() override;
@@ -71,6 +89,15 @@ class Dialog : public s::gui::dialogs::dragndrop::Dialog {
     s::gui::win::TextEdit* getSummaryText() const { return summaryText_; }
     s::gui::win::TextEdit* getDetailedText() const { return detailedText_; }
     s::gui::win::Button* getDetailedCopy() const { return detailedCopy_; }
+    // The Files page's table and Copy button; null while only one file is shown.
+    s::gui::win::Table* getFilesTable() const { return filesTable_; }
+    s::gui::win::Button* getFilesCopy() const { return filesCopy_; }
+    // The row of the list shown on the Summary and Detailed pages, -1 for none.
+    int32_t getShownFile() const { return shownFile_; }
+    // The records the window holds: those of the list of files, in its order (files that were
+    // not read have none), or the record of the one file shown. Lent until the next run
+    // begins; read them on the window's thread while no run goes on.
+    std::vector<const s::video::Kinoptic*> records() const;
     // The text a Copy button puts on the clipboard.
     std::u16string copyTextOf(int32_t row);
     std::u16string detailedCopyText();
@@ -97,6 +124,7 @@ class Dialog : public s::gui::dialogs::dragndrop::Dialog {
     int32_t cancelButtonWidth() override { return 80; }
     int32_t progressSpacer() override { return 15; }
     bool showActionRow() override { return false; }
+    void onRunEnd() override;
 
   private:
     enum class Choice { None, Size, Name, PictureSize, BitRate };
@@ -134,9 +162,31 @@ class Dialog : public s::gui::dialogs::dragndrop::Dialog {
     // The composition's steps that reach the controls; each skipped once the window closes.
     // Emptying the values also forgets the numbers remembered with them, closing or not.
     void clearValues();
-    void showSummary(const app::text::ViewSettings& view);
-    void remember();
+    void showSummary(const app::text::InformationText& texts, const app::text::ViewSettings& view);
+    void remember(const app::text::InformationText& texts);
     s::video::Kinoptic* probe(const char16_t* path);
+
+    // One file, read twice on the worker as it always was.
+    void runOne(const std::u16string& path, const app::text::ViewSettings& view);
+    // Several files, read on the list's pool (DialogFiles.cpp from here on).
+    void runMany(std::shared_ptr<const std::vector<std::u16string>> files);
+    // Whether the drop names one path that is not a folder.
+    static bool oneFileNamed(const std::vector<std::u16string>& paths);
+    // The events of the Files page, the file keys and the list's results; true when handled.
+    bool filesEvent(base::IObject* source, int32_t code);
+    // On the window's thread: a new list and its placeholder rows; the list forgotten.
+    void startList(std::shared_ptr<const std::vector<std::u16string>> files);
+    void endList();
+    void showFilesPage();
+    void hideFilesPage();
+    s::gui::IComponent* buildFilesPage();
+    // Puts the rows of the files read since the last call into the table.
+    void takeRead();
+    s::gui::table::Row tableRow(std::size_t index);
+    // Shows a file of the list on the Summary and Detailed pages.
+    void showFile(int32_t index);
+    void stepFile(int32_t delta);
+    void sayPosition();
 
     Row rows_[app::text::kRowCount + 1];
     s::gui::win::Box* contentBox_ = nullptr;
@@ -157,9 +207,25 @@ class Dialog : public s::gui::dialogs::dragndrop::Dialog {
     Remembered remembered_;
     app::text::ProbeFn probe_ = nullptr;
     void* probeUser_ = nullptr;
-    // The record of the file shown (guarded by rememberLock_), and Save Report.
-    std::shared_ptr<const Kinoptic> shown_;
     std::unique_ptr<ReportSaver> saver_;
+
+    // The list of several files, its page and the file shown (on the window's thread).
+    std::unique_ptr<FileList> files_;
+    s::gui::win::Table* filesTable_ = nullptr;
+    s::gui::win::Button* filesCopy_ = nullptr;
+    int32_t shownFile_ = -1;
+    // The user chose a file: a later result does not choose one for them.
+    bool userChose_ = false;
+    // The texts of the file shown from the list.
+    app::text::InformationText* shown_ = nullptr;
+    // A request for the read files is on its way to the window's thread.
+    std::atomic<bool> readPosted_{false};
+    // The last of Summary and Detailed that was selected: what "TabIndex" stores while the
+    // Files page is.
+    int32_t infoTab_ = 0;
+    // The record of the one file shown (runOne), under rememberLock_; shared with a report
+    // being composed.
+    std::shared_ptr<const s::video::Kinoptic> single_;
 };
 
 } // namespace s::video::gui::dialogs::kinoptic
