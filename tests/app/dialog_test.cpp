@@ -1,6 +1,7 @@
 // The main window on the headless display: the drop frame and the information dialog, built
 // as start-up builds them, driven through the messages a user's actions send.
 #include "TestSupport.h"
+
 #include "tests/support/PeakMemory.h"
 #include "tests/support/ReadPosition.h"
 #include "app/text/FileTable.h"
@@ -55,6 +56,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -1360,6 +1362,39 @@ TEST_F(DialogTest, TheFramesOwnTaskEndsWhileDropsArrive) {
 
 } // namespace
 
+namespace {
+
+// A save dialog of the test's own: a zenity on PATH that notes its arguments and answers the
+// name given to answerWith; no session bus, so no portal answers first. Saved reports go to
+// HOME/saved.
+struct SaveDialogStub {
+    explicit SaveDialogStub(const std::string& home)
+        : bin(home + "/bin"), args(home + "/zenity-args"), answer(home + "/zenity-answer") {
+        fs::create_directories(bin);
+        fs::create_directories(home + "/saved");
+        {
+            std::ofstream stub(bin + "/zenity");
+            stub << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" << args << "'\ncat '"
+                 << answer << "'\n";
+        }
+        fs::permissions(bin + "/zenity", fs::perms::owner_all);
+        ::setenv("PATH", (bin + ":/usr/bin:/bin").c_str(), 1);
+        ::unsetenv("DBUS_SESSION_BUS_ADDRESS");
+        ::setenv("XDG_RUNTIME_DIR", home.c_str(), 1);
+    }
+    void answerWith(const std::string& chosen) const { std::ofstream(answer) << chosen << "\n"; }
+
+    SavedVariable path{"PATH"}, bus{"DBUS_SESSION_BUS_ADDRESS"}, runtime{"XDG_RUNTIME_DIR"};
+    const std::string bin, args, answer;
+};
+
+std::string readWhole(const std::string& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+} // namespace
+
 // Save Report (Ctrl+S and the File menu) asks the desktop's save dialog (here a zenity of the
 // test's own, with no session bus for a portal) where to save, and writes the report of the file
 // shown in the format of the chosen name's ending; the status bar says what became of it, also
@@ -1367,26 +1402,10 @@ TEST_F(DialogTest, TheFramesOwnTaskEndsWhileDropsArrive) {
 TEST_F(DialogTest, SaveReportWritesTheFileShownInTheFormatOfTheChosenName) {
     const std::string& clip = sampleClip();
     ASSERT_FALSE(clip.empty());
-    const std::string bin = home_ + "/bin";
-    fs::create_directories(bin);
-    fs::create_directories(home_ + "/saved");
-    const std::string args = home_ + "/zenity-args";
-    const std::string answer = home_ + "/zenity-answer";
-    {
-        std::ofstream stub(bin + "/zenity");
-        stub << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" << args << "'\ncat '" << answer
-             << "'\n";
-    }
-    fs::permissions(bin + "/zenity", fs::perms::owner_all);
-    SavedVariable path("PATH"), bus("DBUS_SESSION_BUS_ADDRESS"), runtime("XDG_RUNTIME_DIR");
-    ::setenv("PATH", (bin + ":/usr/bin:/bin").c_str(), 1);
-    ::unsetenv("DBUS_SESSION_BUS_ADDRESS");
-    ::setenv("XDG_RUNTIME_DIR", home_.c_str(), 1);
-    const auto answerWith = [&](const std::string& chosen) { std::ofstream(answer) << chosen << "\n"; };
-    const auto read = [](const std::string& file) {
-        std::ifstream in(file, std::ios::binary);
-        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    };
+    SaveDialogStub stub(home_);
+    const std::string& args = stub.args;
+    const auto answerWith = [&](const std::string& chosen) { stub.answerWith(chosen); };
+    const auto read = readWhole;
 
     ASSERT_NE(openDialog(), nullptr);
     command(InfoDialog::kCommandSaveReport);
@@ -1691,4 +1710,23 @@ TEST_F(DialogTest, CancelWhileSeveralFilesAreReadKeepsTheRowsRead) {
     ASSERT_TRUE(dropAndWait({files[0], files[3]}));
     EXPECT_EQ(dialog_->getFilesTable()->getRowCount(), 2);
     EXPECT_EQ(dialog_->records().size(), 2u);
+}
+
+// With several files, Save Report saves every file of the list: one CSV row each, in the
+// list's order.
+TEST_F(DialogTest, SaveReportOfSeveralFilesHasOneRowForEach) {
+    const std::vector<std::string>& clips = threeClips();
+    ASSERT_EQ(clips.size(), 3u);
+    SaveDialogStub stub(home_);
+    ASSERT_NE(openDialog(), nullptr);
+    ASSERT_TRUE(dropAndWait(clips));
+    const std::string csv = home_ + "/saved/all.csv";
+    stub.answerWith(csv);
+    command(InfoDialog::kCommandSaveReport);
+    ASSERT_TRUE(eventually([&] { return status() == "Report saved: " + csv; })) << status();
+    std::istringstream lines(readWhole(csv));
+    std::vector<std::string> names;
+    for (std::string line; std::getline(lines, line);)
+        names.push_back(line.substr(0, line.find(',')));
+    EXPECT_EQ(names, (std::vector<std::string>{"File Name", "clip.mp4", "again.mp4", "wide.mp4"}));
 }

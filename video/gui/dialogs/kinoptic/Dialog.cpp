@@ -691,6 +691,9 @@ void Dialog::copyToClipboard(const std::u16string& value, sg::IComponent* source
     plat::shell::closeClipboard();
 }
 
+// The window's requests tell the list's rows from the saver's answer by their first value.
+static_assert(ReportSaver::kSavedRequest != Dialog::kFilesReadRequest);
+
 void Dialog::saveReport() {
     if (!saver_) return;
     // Every file of the list, or the one file shown (held while the report is composed).

@@ -37,7 +37,7 @@ namespace s::video::gui::dialogs::kinoptic {
 class ReportSaver {
   public:
     // The request posted to the window when a save has ended (its first value).
-    static constexpr int32_t kSavedRequest = 0x4B4E0101;
+    static constexpr int32_t kSavedRequest = 0x4B4E0102;
 
     // `window` parents the dialog and receives the request; `langPack` gives the texts. Neither
     // is owned; both outlive the saver.
