@@ -27,6 +27,10 @@ class ITable : public IContainer {
     virtual void setColumnCompared(int32_t column, bool compared) = 0;
     // Adds a row where the current sort puts it; its index.
     virtual int32_t addRow(const table::Row& row) = 0;
+    // Adds rows at once, as addRow does one after the other, with one layout and one repaint
+    // for them all (a long list costs no more than its rows); their indices follow
+    // getRowCount() before the call.
+    virtual void addRows(const std::vector<table::Row>& rows) = 0;
     // Replaces the row of that index (a result that arrived).
     virtual void setRow(int32_t index, const table::Row& row) = 0;
     virtual void removeAllRows() = 0;

@@ -151,11 +151,15 @@ void Table::measureTitles() {
 
 void Table::measureRow(int32_t index) {
     MeasuringDc m;
+    measureRow(index, m.dc);
+}
+
+void Table::measureRow(int32_t index, gdi::Hdc dc) {
     for (int32_t c = 0; c < model_.columnCount(); ++c) {
         const table::Cell* cell = model_.shownCell(index, c);
         if (!cell || cell->text.empty()) continue;
         plat::Size extent{0, 0};
-        getListDrawer()->measure(m.dc, cell->text.c_str(), &extent);
+        getListDrawer()->measure(dc, cell->text.c_str(), &extent);
         natural_[size_t(c)] = std::max(natural_[size_t(c)], extent.cx + kCellPadding);
     }
 }
@@ -255,6 +259,17 @@ int32_t Table::addRow(const table::Row& row) {
         rowsChanged(was != natural_);
     });
     return index;
+}
+
+void Table::addRows(const std::vector<table::Row>& rows) {
+    if (rows.empty()) return;
+    onWindowThread([&] {
+        std::vector<int32_t> was = natural_;
+        MeasuringDc m;
+        for (const table::Row& row : rows)
+            measureRow(model_.add(row), m.dc);
+        rowsChanged(was != natural_);
+    });
 }
 
 void Table::setRow(int32_t index, const table::Row& row) {

@@ -55,6 +55,7 @@ class Table : public ContainerBase<ITable> {
     void setColumns(const std::vector<std::u16string>& titles) override;
     void setColumnCompared(int32_t column, bool compared) override;
     int32_t addRow(const table::Row& row) override;
+    void addRows(const std::vector<table::Row>& rows) override;
     void setRow(int32_t index, const table::Row& row) override;
     void removeAllRows() override;
     int32_t getRowCount() const override { return model_.rowCount(); }
@@ -121,6 +122,7 @@ class Table : public ContainerBase<ITable> {
     void measureFonts();
     void measureTitles();
     void measureRow(int32_t index);
+    void measureRow(int32_t index, plat::gdi::Hdc dc);
     void remeasure();
     bool fitColumns();
     void rowsChanged(bool widthsChanged);

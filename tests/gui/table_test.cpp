@@ -494,6 +494,32 @@ TEST(TableControl, RowsArriveFromAnotherThreadWhileShown) {
     EXPECT_EQ(table->getRows()->getHeight(), 60 * table->getRowHeight());
 }
 
+// Rows added at once land as the same rows added one by one do: the same indices, order,
+// odd cells, column widths and height, with the rows already there kept.
+TEST(TableControl, RowsAddedAtOnceAreTheRowsAddedOneByOne) {
+    plat::display::useHeadless();
+    TableWindow single(5), batch(5);
+    single.table->sortBy(1);
+    batch.table->sortBy(1);
+    std::vector<Row> more;
+    for (int32_t i = 0; i < 40; ++i)
+        more.push_back(row({text(i == 7 ? u"a long name that widens its column.mkv" : u"f.mkv"),
+                            number(u"n", double((i * 13) % 17)), text(i == 9 ? u"vp9" : u"h264")}));
+    for (const Row& r : more)
+        single.table->addRow(r);
+    batch.table->addRows(more);
+    batch.table->addRows({});
+    ASSERT_EQ(batch.table->getRowCount(), 45);
+    for (int32_t p = 0; p < 45; ++p) {
+        EXPECT_EQ(batch.table->getRowAt(p), single.table->getRowAt(p)) << p;
+        for (int32_t c = 0; c < 3; ++c)
+            EXPECT_EQ(batch.table->isDifferent(p, c), single.table->isDifferent(p, c)) << p << ", " << c;
+    }
+    EXPECT_EQ(batch.table->toTabSeparated(), single.table->toTabSeparated());
+    EXPECT_EQ(batch.table->getColumnWidths(), single.table->getColumnWidths());
+    EXPECT_EQ(batch.table->getRows()->getHeight(), 45 * batch.table->getRowHeight());
+}
+
 TEST(TableControl, FailedRowsSpanTheirErrorAndTheSkinsDrawersPaint) {
     plat::display::HeadlessDisplay* screen = plat::display::useHeadless();
     TableWindow t(4);

@@ -100,8 +100,11 @@ void Dialog::startList(std::shared_ptr<const std::vector<std::u16string>> files)
         titles.push_back(text::fileColumnTitle(c, texts));
     filesTable_->setColumns(titles);
     filesTable_->setColumnCompared(text::kColumnFileName, false);
+    std::vector<sg::table::Row> rows;
+    rows.reserve(files->size());
     for (std::size_t i = 0; i < files->size(); ++i)
-        filesTable_->addRow(tableRow(i));
+        rows.push_back(tableRow(i));
+    filesTable_->addRows(rows);
     setProgress(0, int64_t(files->size()));
 }
 
