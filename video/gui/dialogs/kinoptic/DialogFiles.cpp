@@ -67,7 +67,14 @@ std::vector<const s::video::Kinoptic*> Dialog::records() const {
 void Dialog::runMany(std::shared_ptr<const std::vector<std::u16string>> files) {
     if (!callOnWindowThread([&] { startList(files); })) return;
     if (!cancelRequested_) {
-        FileList::Probe probe = [this](const char16_t* path, const std::atomic<bool>& stop, std::string* error) {
+        FileList::Probe probe = [this](const char16_t* path, const std::atomic<bool>& stop,
+                                       std::string* error) -> s::video::Kinoptic* {
+            // A Cancel that came while the reading was starting found no reader to stop: the
+            // first file stops them all, and stays unread.
+            if (cancelRequested_) {
+                files_->cancel();
+                return nullptr;
+            }
             if (probe_) return probe_(path, probeUser_);
             s::video::ProbeMessages messages;
             s::video::Kinoptic* record = probeMedia(path, &stop, &messages);
