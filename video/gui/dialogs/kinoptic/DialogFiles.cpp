@@ -107,11 +107,16 @@ void Dialog::startList(std::shared_ptr<const std::vector<std::u16string>> files)
         titles.push_back(text::fileColumnTitle(c, texts));
     filesTable_->setColumns(titles);
     filesTable_->setColumnCompared(text::kColumnFileName, false);
+    // In batches: one layout for many rows, and never a second copy of a long list's names.
+    constexpr std::size_t kBatch = 1024;
     std::vector<sg::table::Row> rows;
-    rows.reserve(files->size());
-    for (std::size_t i = 0; i < files->size(); ++i)
+    for (std::size_t i = 0; i < files->size(); ++i) {
         rows.push_back(tableRow(i));
-    filesTable_->addRows(rows);
+        if (rows.size() == kBatch || i + 1 == files->size()) {
+            filesTable_->addRows(rows);
+            rows.clear();
+        }
+    }
     setProgress(0, int64_t(files->size()));
 }
 
