@@ -153,11 +153,20 @@ int32_t Model::add(const Row& row) {
 bool Model::set(int32_t index, const Row& row) {
     if (index < 0 || index >= rowCount()) return false;
     vote(index, -1);
-    unplace(index);
     rows_[size_t(index)] = row;
-    place(index);
+    // A row that still sorts between its neighbours stays where it is (always so in the order
+    // the rows came in): filling a long list's rows one by one does not move the others.
+    if (!inPlace(index)) {
+        unplace(index);
+        place(index);
+    }
     vote(index, 1);
     return true;
+}
+
+bool Model::inPlace(int32_t index) const {
+    const auto p = size_t(positions_[size_t(index)]);
+    return (p == 0 || before(order_[p - 1], index)) && (p + 1 == order_.size() || before(index, order_[p + 1]));
 }
 
 // ---- Differences ------------------------------------------------------------------------

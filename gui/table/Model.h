@@ -106,6 +106,8 @@ class Model {
     bool before(int32_t a, int32_t b) const;
     int32_t compareCells(const Cell* a, const Cell* b) const;
     void place(int32_t index);
+    // Whether the row sorts between the rows shown before and after it.
+    bool inPlace(int32_t index) const;
     void unplace(int32_t index);
     void renumber(size_t from);
     void vote(int32_t index, int32_t sign);
