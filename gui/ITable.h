@@ -6,6 +6,7 @@
 // order they are shown in.
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "gui/IContainer.h"
@@ -33,6 +34,8 @@ class ITable : public IContainer {
     virtual void addRows(const std::vector<table::Row>& rows) = 0;
     // Replaces the row of that index (a result that arrived).
     virtual void setRow(int32_t index, const table::Row& row) = 0;
+    // Replaces several rows (results that arrived together) with one layout and one repaint.
+    virtual void setRows(const std::vector<std::pair<int32_t, table::Row>>& rows) = 0;
     virtual void removeAllRows() = 0;
     virtual int32_t getRowCount() const = 0;
     virtual int32_t getColumnCount() const = 0;

@@ -272,6 +272,17 @@ void Table::addRows(const std::vector<table::Row>& rows) {
     });
 }
 
+void Table::setRows(const std::vector<std::pair<int32_t, table::Row>>& rows) {
+    if (rows.empty()) return;
+    onWindowThread([&] {
+        std::vector<int32_t> was = natural_;
+        MeasuringDc m;
+        for (const auto& [index, row] : rows)
+            if (model_.set(index, row)) measureRow(index, m.dc);
+        rowsChanged(was != natural_);
+    });
+}
+
 void Table::setRow(int32_t index, const table::Row& row) {
     onWindowThread([&] {
         std::vector<int32_t> was = natural_;

@@ -56,6 +56,7 @@ class Table : public ContainerBase<ITable> {
     void setColumnCompared(int32_t column, bool compared) override;
     int32_t addRow(const table::Row& row) override;
     void addRows(const std::vector<table::Row>& rows) override;
+    void setRows(const std::vector<std::pair<int32_t, table::Row>>& rows) override;
     void setRow(int32_t index, const table::Row& row) override;
     void removeAllRows() override;
     int32_t getRowCount() const override { return model_.rowCount(); }

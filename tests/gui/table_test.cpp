@@ -494,9 +494,9 @@ TEST(TableControl, RowsArriveFromAnotherThreadWhileShown) {
     EXPECT_EQ(table->getRows()->getHeight(), 60 * table->getRowHeight());
 }
 
-// Rows added at once land as the same rows added one by one do: the same indices, order,
-// odd cells, column widths and height, with the rows already there kept.
-TEST(TableControl, RowsAddedAtOnceAreTheRowsAddedOneByOne) {
+// Rows added or replaced at once land as the same rows added or replaced one by one do: the
+// same indices, order, odd cells, column widths and height, with the rows already there kept.
+TEST(TableControl, RowsAddedOrReplacedAtOnceAreTheRowsChangedOneByOne) {
     plat::display::useHeadless();
     TableWindow single(5), batch(5);
     single.table->sortBy(1);
@@ -509,6 +509,13 @@ TEST(TableControl, RowsAddedAtOnceAreTheRowsAddedOneByOne) {
         single.table->addRow(r);
     batch.table->addRows(more);
     batch.table->addRows({});
+    // Results that arrive together replace their rows as one at a time do.
+    std::vector<std::pair<int32_t, Row>> results;
+    for (int32_t i = 2; i < 45; i += 5)
+        results.emplace_back(i, i % 2 ? failed({text(u"f.mkv")}, u"unreadable") : row({text(u"g.mkv"), number(u"m", i)}));
+    for (const auto& [index, r] : results)
+        single.table->setRow(index, r);
+    batch.table->setRows(results);
     ASSERT_EQ(batch.table->getRowCount(), 45);
     for (int32_t p = 0; p < 45; ++p) {
         EXPECT_EQ(batch.table->getRowAt(p), single.table->getRowAt(p)) << p;

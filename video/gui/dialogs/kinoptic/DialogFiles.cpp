@@ -151,8 +151,16 @@ void Dialog::takeRead() {
     readPosted_ = false;
     if (!filesTable_) return;
     const std::vector<std::size_t> read = files_->takeFinished();
-    for (std::size_t index : read)
-        filesTable_->setRow(int32_t(index), tableRow(index));
+    // In batches, as the rows were added.
+    constexpr std::size_t kBatch = 1024;
+    std::vector<std::pair<int32_t, sg::table::Row>> rows;
+    for (std::size_t i = 0; i < read.size(); ++i) {
+        rows.emplace_back(int32_t(read[i]), tableRow(read[i]));
+        if (rows.size() == kBatch || i + 1 == read.size()) {
+            filesTable_->setRows(rows);
+            rows.clear();
+        }
+    }
     setProgress(int64_t(files_->finishedCount()), int64_t(files_->size()));
     if (read.empty()) return;
     // Until the user chooses, the first file of the list is shown once it is read; a file
