@@ -13,13 +13,12 @@
 #include "gui/win/Label.h"
 #include "gui/win/LinkLabel.h"
 #include "gui/win/Spacer.h"
+#include "gui/win/Toolkit.h"
 #include "gui/win/Window.h"
 #include "image/win/BufferedImage.h"
 #include "lang/ILangListener.h"
 #include "lang/Localizer.h"
 #include "lang/TextIds.h"
-#include "platform/process/Process.h"
-#include "platform/text/Text.h"
 #include "platform/window/Window.h"
 #include "resources/Resources.h"
 
@@ -129,7 +128,7 @@ template <class L> L* label(lang::Localizer* pack, int32_t textId, int32_t sizeC
 }
 
 void openWithDesktop(const std::u16string& address) {
-    plat::process::openAddress(plat::text::toUtf8(address.data(), address.size()));
+    win::Toolkit::openAddress(address);
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "platform/controls/Menu.h"
 #include "platform/controls/MessageBox.h"
 #include "platform/gdi/Gdi.h"
+#include "platform/process/Process.h"
 #include "platform/shell/Drop.h"
 #include "platform/text/Text.h"
 #include "platform/thread/Thread.h"
@@ -213,6 +214,12 @@ bool Toolkit::ensureWindowClass() {
     registered = w::registerClass(cls) || w::getClassInfo(kWindowClassName, &existing);
     if (!registered) reportFailure(nullptr, u"Window Registration Failed!");
     return registered;
+}
+
+void Toolkit::openAddress(const std::u16string& address) {
+    std::string utf8 = plat::text::toUtf8(address.data(), address.size());
+    if (!plat::process::openAddress(utf8))
+        std::fprintf(stderr, "kinoptic: no program of the desktop could open '%s'\n", utf8.c_str());
 }
 
 void Toolkit::reportFailure(w::Hwnd owner, const char16_t* text) {

@@ -4,6 +4,7 @@
 // (the failure message box and the dropped-file queries).
 #include <cstdint>
 #include <functional>
+#include <string>
 
 #include "platform/controls/Controls.h"
 #include "platform/gdi/Types.h"
@@ -65,6 +66,10 @@ class Toolkit {
     };
     static const DropQueries& dropQueries();
     static void setDropQueries(const DropQueries& queries);
+
+    // Opens a web or mail address with the desktop's program for it; when none can be
+    // started, says so on standard error (the link simply does nothing on screen).
+    static void openAddress(const std::u16string& address);
 
     // Runs `job` on the thread that owns `hwnd` (a window of the toolkit's class) and returns
     // once it has run there: at once when the caller is that thread or there is no window.

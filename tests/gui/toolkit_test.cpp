@@ -1,5 +1,6 @@
 // The toolkit's defaults over the platform: failures shown in the platform's message box,
-// dropped files read through the shell's drag queries.
+// addresses no program opens said on standard error, dropped files read through the shell's
+// drag queries.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -78,6 +79,16 @@ struct DropCounter : s::gui::events::IEventListener {
         drops += code == s::gui::IBox::kFilesDropped;
     }
 };
+
+TEST_F(ToolkitDefaults, AnAddressNoProgramCanOpenIsSaidOnStandardErrorAndNowhereElse) {
+    // An address of a kind the desktop is never asked to open: the link does nothing on
+    // screen, but the failure reaches someone.
+    ::testing::internal::CaptureStderr();
+    Toolkit::openAddress(u"ftp://example.org/kinoptic");
+    std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("'ftp://example.org/kinoptic'"), std::string::npos) << said;
+    EXPECT_TRUE(shown_.empty());
+}
 
 TEST_F(ToolkitDefaults, FilesDroppedOnABoxAreReadThroughTheShell) {
     const std::u16string longName = u"/tmp/" + std::u16string(600, u'd') + u"/clip.mkv";

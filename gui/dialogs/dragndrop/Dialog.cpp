@@ -26,6 +26,7 @@
 #include "gui/win/ProgressBar.h"
 #include "gui/win/Spacer.h"
 #include "gui/win/StatusBar.h"
+#include "gui/win/Toolkit.h"
 #include "gui/win/Window.h"
 #include "lang/LangPack.h"
 #include "lang/Localizer.h"
@@ -34,7 +35,6 @@
 #include "platform/controls/MessageBox.h"
 #include "platform/fs/Fs.h"
 #include "platform/gdi/Gdi.h"
-#include "platform/process/Process.h"
 #include "platform/shell/Drop.h"
 #include "platform/text/Text.h"
 #include "platform/thread/Thread.h"
@@ -79,8 +79,7 @@ win::Label* newLabel(int32_t textId, lang::Localizer* localizer) {
 }
 
 void openWithDesktop(const std::u16string& address) {
-    if (address.empty()) return;
-    plat::process::openAddress(plat::text::toUtf8(address.data(), address.size()));
+    if (!address.empty()) win::Toolkit::openAddress(address);
 }
 
 // The folder part of a path: everything before its last '/', "/" for a top-level entry,
