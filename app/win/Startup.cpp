@@ -248,13 +248,14 @@ int Startup::run(int argc, const char* const* argv) {
         std::fprintf(stderr, "kinoptic: the file being read did not let go; ending without cleanup\n");
         app.saveSettings();
         std::fflush(nullptr);
-        plat::display::finish();
+        (void)plat::display::finish(); // the process ends without cleanup whatever it answers
         std::_Exit(kWorkerDidNotStop);
     }
     dialog->release();
     if (ffmpegLoad.get()) video::unloadFfmpegLibraries();
     // The window's connection to the display may still be closing on a thread of its own.
-    plat::display::finish();
+    if (!plat::display::finish())
+        std::fprintf(stderr, "kinoptic: the connection to the display did not close in time\n");
     // A display that went away ended the program: the status says so, as other programs' do.
     return plat::display::lost() ? 1 : 0;
 }

@@ -4,6 +4,8 @@
 // repaint.
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "gui/combobox/ComboBoxItem.h"
@@ -28,7 +30,11 @@ Box* topBox(int32_t width, int32_t height) {
     plat::display::useHeadless();
     sw::Toolkit::ensureWindowClass();
     Box* root = take<Box>();
-    root->createEx(0, sw::kWindowClassName, u"", plat::WS_POPUP, plat::Rect{0, 0, width, height}, nullptr, 0);
+    if (!root->createEx(0, sw::kWindowClassName, u"", plat::WS_POPUP, plat::Rect{0, 0, width, height},
+                        nullptr, 0)) {
+        std::fprintf(stderr, "controls_bench: the window could not be made\n");
+        std::exit(1);
+    }
     root->setBounds(0, 0, width, height);
     w::showWindow(root->handle(), plat::SW_SHOWNA);
     return root;

@@ -5,6 +5,9 @@
 // Goals: a pass that moves nothing at most 1 ms, one that resizes every component at most 3 ms.
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
+#include <cstdlib>
+
 #include "MainWindowShape.h"
 #include "gui/win/Box.h"
 #include "gui/win/Toolkit.h"
@@ -23,8 +26,11 @@ struct Tree : kn::bench::MainWindowShape {
         plat::display::useHeadless();
         s::gui::win::Toolkit::ensureWindowClass();
         root = s::thread::take<Box>();
-        root->createEx(0, s::gui::win::kWindowClassName, u"", plat::WS_POPUP, plat::Rect{0, 0, 650, 600},
-                       nullptr, 0);
+        if (!root->createEx(0, s::gui::win::kWindowClassName, u"", plat::WS_POPUP, plat::Rect{0, 0, 650, 600},
+                            nullptr, 0)) {
+            std::fprintf(stderr, "layout_bench: the window could not be made\n");
+            std::exit(1);
+        }
         root->setBackgroundColor(240, 240, 240, false);
         w::showWindow(root->handle(), plat::SW_SHOWNA);
         fill(root);

@@ -39,7 +39,7 @@ struct Setup {
         c.proc = &window::defWindowProc;
         c.hasBackground = true;
         c.background = rgb(240, 240, 240);
-        window::registerClass(c);
+        (void)window::registerClass(c); // a later run finds it registered
         top = window::createWindowEx(0, u"EditBenchTop", u"", WS_POPUP | WS_VISIBLE, 0, 0, 800, 620, nullptr,
                                      0, nullptr);
         edit = window::createWindowEx(

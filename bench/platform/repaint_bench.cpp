@@ -89,7 +89,7 @@ struct Tree {
         window::WindowClass c;
         c.name = u"BenchWindow";
         c.proc = &benchProc;
-        window::registerClass(c);
+        (void)window::registerClass(c); // a later run finds it registered
         top = window::createWindowEx(0, u"BenchWindow", u"", WS_POPUP, 0, 0, 650, 600, nullptr, 0, nullptr);
         window::setWindowLong(top, GWLP_USERDATA, intptr_t(rgb(240, 240, 240)));
         items.push_back(Item{Rect{0, 0, 650, 600}, u"", rgb(240, 240, 240)});

@@ -122,9 +122,9 @@ void BM_CreateToFirstPresent(benchmark::State& state) {
     for (auto _ : state) {
         Hwnd top = window::createWindowEx(0, u"X11BenchWindow", u"Kinoptic", WS_OVERLAPPEDWINDOW, 100, 80,
                                           kWidth, kHeight, nullptr, 0, nullptr);
-        for (int i = 0; i < 40; ++i)
-            window::createWindowEx(0, u"X11BenchWindow", u"Label", WS_CHILD | WS_VISIBLE, 10 + (i % 4) * 160,
-                                   10 + (i / 4) * 55, 150, 45, top, i + 1, nullptr);
+        for (int i = 0; i < 40; ++i) // children: destroyed with `top`
+            (void)window::createWindowEx(0, u"X11BenchWindow", u"Label", WS_CHILD | WS_VISIBLE,
+                                         10 + (i % 4) * 160, 10 + (i / 4) * 55, 150, 45, top, i + 1, nullptr);
         window::showWindow(top, SW_SHOW);
         window::redrawWindow(top, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
         state.PauseTiming();

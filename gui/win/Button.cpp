@@ -162,7 +162,7 @@ void Button::press() {
     pressed_ = true;
     visualState_ = 2;
     pressListeners_.notify(this, kPressed);
-    if (autoRepeat_ && handle()) w::setTimer(handle(), kRepeatDelayTimer, 500, nullptr);
+    if (autoRepeat_ && handle()) (void)w::setTimer(handle(), kRepeatDelayTimer, 500, nullptr);
 }
 
 void Button::click() {
@@ -247,7 +247,7 @@ bool Button::handleMessage(plat::LResult& result, uint32_t message, plat::WParam
             // The delay's tick is the first repeat and hands over to the faster repeat.
             if (wParam == kRepeatDelayTimer) {
                 w::killTimer(handle(), kRepeatDelayTimer);
-                w::setTimer(handle(), kRepeatTimer, 100, nullptr);
+                (void)w::setTimer(handle(), kRepeatTimer, 100, nullptr); // on its own live window
             }
             pressListeners_.notify(this, kPressed);
         }

@@ -285,9 +285,9 @@ template <class Interface> class ComponentBase : public Interface, public plat::
     bool createNative(IComponent* parent) {
         plat::window::Hwnd parentHandle = nativeOf(parent);
         if (!this->handle() && parentHandle && Toolkit::ensureWindowClass())
-            this->createEx(0, kWindowClassName, u"", plat::WS_CHILD | plat::WS_CLIPSIBLINGS, plat::Rect{},
-                           parentHandle, 0);
-        if (!this->handle()) {
+            (void)this->createEx(0, kWindowClassName, u"", plat::WS_CHILD | plat::WS_CLIPSIBLINGS,
+                                 plat::Rect{}, parentHandle, 0);
+        if (!this->handle()) { // covers a createEx that failed
             Toolkit::reportFailure(parentHandle, u"Window Creation Failed!");
             return false;
         }

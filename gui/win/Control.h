@@ -158,11 +158,11 @@ template <class Interface> class Control : public ComponentBase<Interface>, publ
         plat::window::Hwnd parentHandle = nativeOf(parent);
         if (!this->handle() && parentHandle && plat::controls::initCommonControls()) {
             std::u16string shown = nativeText();
-            this->createEx(0, nativeClass(), shown.c_str(),
-                           plat::WS_CHILD | plat::WS_CLIPSIBLINGS | nativeStyle(), plat::Rect{}, parentHandle,
-                           0);
+            (void)this->createEx(0, nativeClass(), shown.c_str(),
+                                 plat::WS_CHILD | plat::WS_CLIPSIBLINGS | nativeStyle(), plat::Rect{},
+                                 parentHandle, 0);
         }
-        if (!this->handle()) {
+        if (!this->handle()) { // covers a createEx that failed
             Toolkit::reportFailure(parentHandle, u"Window Creation Failed!");
             return false;
         }

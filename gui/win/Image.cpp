@@ -58,7 +58,7 @@ bool Image::setParent(IComponent* parent) {
 void Image::updateTimer() {
     if (!handle()) return;
     if (frames_.size() > 1)
-        w::setTimer(handle(), kFrameTimer, delayMs_, nullptr);
+        (void)w::setTimer(handle(), kFrameTimer, delayMs_, nullptr); // a live window, checked above
     else
         w::killTimer(handle(), kFrameTimer);
 }

@@ -613,7 +613,7 @@ bool MenuEx::handleMessage(plat::LResult& result, uint32_t message, plat::WParam
         return true;
     case plat::WM_INITMENUPOPUP:
         if (w::Hwnd popup = w::findWindow(plat::WC_POPUPMENU, nullptr)) popupWindow_ = popup;
-        w::setTimer(handle(), kHoverTimer, kHoverTimerMs, nullptr);
+        (void)w::setTimer(handle(), kHoverTimer, kHoverTimerMs, nullptr); // on its own live window
         result = 0;
         return true;
     case plat::WM_TIMER:

@@ -159,7 +159,7 @@ void ScrollBar::press(int32_t x, int32_t y) {
     }
     step(part);
     repaint();
-    w::setTimer(handle(), kFirstRepeat, kFirstRepeatMs, nullptr);
+    (void)w::setTimer(handle(), kFirstRepeat, kFirstRepeatMs, nullptr); // on its own live window
 }
 
 // While held, the part now under the pointer repeats its step (the thumb does nothing).
@@ -173,7 +173,7 @@ void ScrollBar::repeat(uintptr_t timer) {
     repaint();
     if (timer == kFirstRepeat) {
         w::killTimer(handle(), kFirstRepeat);
-        w::setTimer(handle(), kRepeat, kRepeatMs, nullptr);
+        (void)w::setTimer(handle(), kRepeat, kRepeatMs, nullptr);
     }
 }
 

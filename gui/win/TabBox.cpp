@@ -243,10 +243,10 @@ void TabBox::applyTitleFont() {
 bool TabBox::createOwnNative(IComponent* parent) {
     w::Hwnd parentHandle = nativeOf(parent);
     if (!handle() && parentHandle && Toolkit::ensureWindowClass() && ctl::initCommonControls())
-        createEx(0, plat::WC_TABCONTROL, u"",
-                 plat::WS_CHILD | plat::WS_CLIPSIBLINGS | plat::WS_CLIPCHILDREN | plat::WS_TABSTOP,
-                 plat::Rect{}, parentHandle, 0);
-    if (!handle()) {
+        (void)createEx(0, plat::WC_TABCONTROL, u"",
+                       plat::WS_CHILD | plat::WS_CLIPSIBLINGS | plat::WS_CLIPCHILDREN | plat::WS_TABSTOP,
+                       plat::Rect{}, parentHandle, 0);
+    if (!handle()) { // covers a createEx that failed
         Toolkit::reportFailure(parentHandle, u"Window Creation Failed!");
         return false;
     }

@@ -666,7 +666,8 @@ void Window::attachSettings(IWindowSettings* settings, bool withVersion) {
     if (w::Hicon icon = png ? w::createIconFromPng(png, size) : nullptr) setSmallIcon(icon, true);
     png = settings->iconPng(32, &size);
     if (w::Hicon icon = png ? w::createIconFromPng(png, size) : nullptr) {
-        if ((png = settings->iconPng(64, &size))) w::addIconPicture(icon, png, size);
+        // Without the larger picture the window manager scales the 32-pixel one.
+        if ((png = settings->iconPng(64, &size))) (void)w::addIconPicture(icon, png, size);
         setLargeIcon(icon, true);
     }
     setLocalizer(settings->getLocalizer());
@@ -782,7 +783,7 @@ void Window::startPointCapture() {
         if (!handle()) return;
         state_.pointCapture = true;
         // Another program holding the pointer leaves the window the capture of its own input.
-        w::captureScreenPointer(handle(), w::loadCursor(plat::IDC_CROSS));
+        (void)w::captureScreenPointer(handle(), w::loadCursor(plat::IDC_CROSS));
     });
 }
 
@@ -1316,7 +1317,7 @@ void Window::recentre() {
     if (!w::getCursorPos(&p) || !w::getWindowRect(handle(), &r)) return;
     int32_t halfW = r.width() / 2, halfH = r.height() / 2;
     if (p.x - r.left != halfW || p.y - r.top != halfH) setLocation(p.x - halfW, p.y - halfH);
-    if (state_.shown) w::setTimer(handle(), kRecentreTimer, kRecentreMs, nullptr);
+    if (state_.shown) (void)w::setTimer(handle(), kRecentreTimer, kRecentreMs, nullptr);
 }
 
 void Window::hidePointer() {

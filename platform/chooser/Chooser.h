@@ -111,7 +111,7 @@ public:
     Chooser& operator=(const Chooser&) = delete;
 
     // Starts a dialog. False (and `done` never runs) while another one is still open.
-    bool open(const Request& request, std::function<void(const Result&)> done);
+    [[nodiscard]] bool open(const Request& request, std::function<void(const Result&)> done);
     // Closes the open dialog, if any; its `done` still runs, with Status::Cancelled unless the
     // user had already answered.
     void close();

@@ -458,10 +458,11 @@ LResult comboProc(Hwnd hwnd, uint32_t message, WParam wParam, LParam lParam) {
         return d->dropped;
     case CB_SHOWDROPDOWN:
         if (wParam && !d->dropped) {
-            window::postMessage(hwnd, WM_USER + 0x4A7, 0, 0); // opens from the queue, not inside the sender
+            // Opens from the queue, not inside the sender; the combo runs this very message.
+            (void)window::postMessage(hwnd, WM_USER + 0x4A7, 0, 0);
         } else if (!wParam && d->dropped) {
             d->closeNow = true;
-            window::postMessage(d->list, WM_NULL, 0, 0);
+            (void)window::postMessage(d->list, WM_NULL, 0, 0); // wakes the list's loop, if it still runs
         }
         return 1;
     case WM_USER + 0x4A7:

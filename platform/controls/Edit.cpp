@@ -820,7 +820,7 @@ LResult editProc(Hwnd hwnd, uint32_t message, WParam wParam, LParam lParam) {
         }
         d->drag = Drag::Text;
         window::setCapture(hwnd);
-        window::setTimer(hwnd, kAutoScrollTimer, 50, nullptr);
+        (void)window::setTimer(hwnd, kAutoScrollTimer, 50, nullptr); // the edit runs this message
         return 0;
     }
     case WM_MOUSEMOVE: {

@@ -697,7 +697,7 @@ LResult menuProc(Hwnd hwnd, uint32_t message, WParam wParam, LParam lParam) {
 bool endMenu() {
     if (!tracking) return false;
     tracking->done = true;
-    window::postMessage(nullptr, WM_NULL, 0, 0); // wakes the loop
+    (void)window::postMessage(nullptr, WM_NULL, 0, 0); // wakes the loop, which runs on this thread
     return true;
 }
 
@@ -746,7 +746,8 @@ int32_t trackPopupMenu(Hmenu menu, uint32_t flags, int32_t x, int32_t y, Hwnd ow
     if (quit) window::postQuitMessage(quitCode);
     if (flags & TPM_RETURNCMD) return int32_t(t.chosen);
     if (t.hasChoice && owner && !(flags & TPM_NONOTIFY))
-        window::postMessage(owner, WM_COMMAND, makeWParam(uint32_t(t.chosen), 0), 0);
+        (void)window::postMessage(owner, WM_COMMAND, makeWParam(uint32_t(t.chosen), 0),
+                                  0); // an owner gone chose nothing
     return t.hasChoice;
 }
 

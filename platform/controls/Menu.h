@@ -60,8 +60,8 @@ struct MenuInfo {
     uintptr_t menuData = 0;
 };
 
-Hmenu createPopupMenu();
-Hmenu createMenu();
+[[nodiscard]] Hmenu createPopupMenu();
+[[nodiscard]] Hmenu createMenu();
 // Destroys the menu and its sub-menus.
 bool destroyMenu(Hmenu menu);
 bool isMenu(Hmenu menu);

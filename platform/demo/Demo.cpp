@@ -182,10 +182,11 @@ class DemoThread : public framework::InterfaceThread {
         s_->header =
             std::make_unique<Panel>(rgb(40, 80, 140), rgb(255, 255, 255),
                                     gdi::DT_SINGLELINE | gdi::DT_VCENTER | gdi::DT_END_ELLIPSIS, s_->title);
-        s_->header->create(kClass, u"Kinoptic: windows, messages and text on the headless display",
-                           WS_CHILD | WS_VISIBLE, Rect{10, 10, 640, 60}, f, 1);
+        bool made =
+            s_->header->create(kClass, u"Kinoptic: windows, messages and text on the headless display",
+                               WS_CHILD | WS_VISIBLE, Rect{10, 10, 640, 60}, f, 1);
         s_->body = std::make_unique<Panel>(rgb(250, 250, 250), 0, 0, s_->text);
-        s_->body->create(kClass, u"", WS_CHILD | WS_VISIBLE, Rect{10, 70, 640, 470}, f, 2);
+        made = s_->body->create(kClass, u"", WS_CHILD | WS_VISIBLE, Rect{10, 70, 640, 470}, f, 2) && made;
         const char16_t* samples[][2] = {
             {u"English", u"Please drop a video / audio file here!"},
             {u"Ελληνικά", u"Αφήστε εδώ ένα αρχείο βίντεο ή ήχου!"},
@@ -200,30 +201,35 @@ class DemoThread : public framework::InterfaceThread {
             int col = i % 2, row = i / 2;
             auto card =
                 std::make_unique<Panel>(rgb(255, 255, 255), rgb(0, 0, 0), gdi::DT_WORDBREAK, s_->text);
-            card->create(kClass, samples[i][1], WS_CHILD | WS_VISIBLE,
-                         Rect{10 + col * 310, 10 + row * 95, 10 + col * 310 + 300, 10 + row * 95 + 85},
-                         s_->body->handle(), 100 + i);
+            made = card->create(kClass, samples[i][1], WS_CHILD | WS_VISIBLE,
+                                Rect{10 + col * 310, 10 + row * 95, 10 + col * 310 + 300, 10 + row * 95 + 85},
+                                s_->body->handle(), 100 + i) &&
+                   made;
             auto label =
                 std::make_unique<Panel>(rgb(255, 240, 200), rgb(120, 60, 0),
                                         gdi::DT_SINGLELINE | gdi::DT_CENTER | gdi::DT_VCENTER, s_->text);
-            label->create(kClass, samples[i][0], WS_CHILD | WS_VISIBLE, Rect{190, 50, 290, 78},
-                          card->handle(), 200 + i);
+            made = label->create(kClass, samples[i][0], WS_CHILD | WS_VISIBLE, Rect{190, 50, 290, 78},
+                                 card->handle(), 200 + i) &&
+                   made;
             s_->cards.push_back(std::move(card));
             s_->labels.push_back(std::move(label));
         }
         s_->footer =
             std::make_unique<Panel>(rgb(230, 230, 230), rgb(60, 60, 60), gdi::DT_SINGLELINE, s_->text);
-        s_->footer->create(kClass, u"Ready — click the buttons (the third one is round)",
-                           WS_CHILD | WS_VISIBLE, Rect{10, 480, 640, 590}, f, 3);
+        made = s_->footer->create(kClass, u"Ready — click the buttons (the third one is round)",
+                                  WS_CHILD | WS_VISIBLE, Rect{10, 480, 640, 590}, f, 3) &&
+               made;
         const char16_t* names[] = {u"Copy", u"Summary", u"Detailed"};
         for (int i = 0; i < 3; ++i) {
             auto b = std::make_unique<Button>(s_->text);
-            b->create(kClass, names[i], WS_CHILD | WS_VISIBLE, Rect{10 + i * 150, 40, 150 + i * 150, 90},
-                      s_->footer->handle(), 300 + i);
+            made = b->create(kClass, names[i], WS_CHILD | WS_VISIBLE,
+                             Rect{10 + i * 150, 40, 150 + i * 150, 90}, s_->footer->handle(), 300 + i) &&
+                   made;
             if (i == 2)
                 window::setWindowRgn(b->handle(), gdi::createRoundRectRgn(0, 0, 141, 51, 20, 20), true);
             s_->buttons.push_back(std::move(b));
         }
+        if (!made) return false; // a part of the scene is missing: no demo
         window::showWindow(f, SW_SHOW);
         top = f;
         return true;
@@ -250,10 +256,13 @@ bool waitFor(const std::atomic<bool>& flag) {
     return true;
 }
 
+void stopOrSay(DemoThread& ui) {
+    if (!ui.stop(5000)) std::fprintf(stderr, "plat_demo: the window's thread did not stop\n");
+}
+
 // Shows the window until it is closed (two minutes at most).
 int runOnX11(DemoThread& ui, Scene& scene, Hwnd top, display::X11Display* x11) {
-    window::postMessage(top, kSettle, 0, 0);
-    if (!waitFor(scene.settled)) {
+    if (!window::postMessage(top, kSettle, 0, 0) || !waitFor(scene.settled)) {
         std::fprintf(stderr, "plat_demo: the window did not answer\n");
         return 1;
     }
@@ -270,7 +279,7 @@ int runOnX11(DemoThread& ui, Scene& scene, Hwnd top, display::X11Display* x11) {
     bool closed = ui.wait(120000);
     std::printf("clicks: %d %d %d\n", scene.buttons[0]->clicks.load(), scene.buttons[1]->clicks.load(),
                 scene.buttons[2]->clicks.load());
-    if (!closed) ui.stop(5000);
+    if (!closed) stopOrSay(ui);
     return closed && !display::lost() ? 0 : 1;
 }
 
@@ -294,7 +303,10 @@ int main(int argc, char** argv) {
     c.hasBackground = true;
     c.background = gdi::getSysColor(gdi::COLOR_BTNFACE);
     c.cursor = window::loadCursor(IDC_ARROW);
-    window::registerClass(c);
+    if (!window::registerClass(c)) {
+        std::fprintf(stderr, "plat_demo: the window class could not be registered\n");
+        return 1;
+    }
 
     Scene scene;
     DemoThread ui(&scene);
@@ -321,8 +333,7 @@ int main(int argc, char** argv) {
     screen->injectButton(0, true);
     screen->injectMouseMove(b1.left - 40, b1.top - 40);
     screen->injectButton(0, false);
-    window::postMessage(top, kSettle, 0, 0);
-    if (!waitFor(scene.settled)) {
+    if (!window::postMessage(top, kSettle, 0, 0) || !waitFor(scene.settled)) {
         std::fprintf(stderr, "plat_demo: the window did not answer\n");
         return 1;
     }
@@ -331,7 +342,7 @@ int main(int argc, char** argv) {
     Rect wr;
     window::getWindowRect(top, &wr);
     bool ok = screen->writePng(argv[1], Rect{wr.left - 10, wr.top - 10, wr.right + 10, wr.bottom + 10});
-    ui.stop(5000);
+    stopOrSay(ui);
     if (!ok) {
         std::fprintf(stderr, "plat_demo: cannot write %s\n", argv[1]);
         return 1;

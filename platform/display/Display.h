@@ -149,7 +149,7 @@ class Display {
     // does on threads of its own (closing connections) has finished, so that the process
     // never unloads the libraries that work runs in under it. True when nothing is left.
     // Any thread.
-    virtual bool finish(uint32_t waitMs) {
+    [[nodiscard]] virtual bool finish(uint32_t waitMs) {
         (void)waitMs;
         return true;
     }
@@ -187,30 +187,32 @@ class Display {
     // its presses come as HotKey input wherever the keyboard is. False when another
     // program holds it. A display without grabs answers true and its key input is matched.
     // Any thread.
-    virtual bool grabHotKey(uint32_t /*modifiers*/, uint32_t /*virtualKey*/) { return true; }
+    [[nodiscard]] virtual bool grabHotKey(uint32_t /*modifiers*/, uint32_t /*virtualKey*/) { return true; }
     virtual void ungrabHotKey(uint32_t /*modifiers*/, uint32_t /*virtualKey*/) {}
     // Holds the pointer of the whole screen for a surface, showing `shape` wherever it is:
     // presses and moves over any program's windows come to this program until
     // ungrabPointer. False when another program holds the pointer. A display whose input is
     // all the program's answers true. Any thread.
-    virtual bool grabPointer(SurfaceId, CursorShape) { return true; }
+    [[nodiscard]] virtual bool grabPointer(SurfaceId, CursorShape) { return true; }
     virtual void ungrabPointer(SurfaceId) {}
     // The rectangle (screen coordinates, the window manager's frame included) of the
     // top-level window of any program that shows at a screen point; false when only the
     // desktop is there. Any thread.
-    virtual bool windowRectAt(int32_t /*x*/, int32_t /*y*/, Rect* /*out*/) const { return false; }
+    [[nodiscard]] virtual bool windowRectAt(int32_t /*x*/, int32_t /*y*/, Rect* /*out*/) const {
+        return false;
+    }
     // The screen's own pixels that cover `r` (which lies on the screen), as 0x00RRGGBB, top
     // row first: at the desktop's scale more than one for each pixel of the toolkit, so a
     // picture of the screen keeps its resolution. `width` and `height` give their count;
     // false when the display cannot read them. Any thread.
-    virtual bool readScreen(const Rect& /*r*/, std::vector<uint32_t>* /*out*/, int32_t* /*width*/,
-                            int32_t* /*height*/) const {
+    [[nodiscard]] virtual bool readScreen(const Rect& /*r*/, std::vector<uint32_t>* /*out*/,
+                                          int32_t* /*width*/, int32_t* /*height*/) const {
         return false;
     }
 
     // A hidden surface at a screen position. The calling thread becomes the surface's
     // thread: the window's thread, which creates it.
-    virtual SurfaceId createSurface(const Rect& rect) = 0;
+    [[nodiscard]] virtual SurfaceId createSurface(const Rect& rect) = 0;
     // The surface's thread (the window's thread, which alone destroys a window).
     virtual void destroySurface(SurfaceId id) = 0;
     // Any thread.
@@ -309,24 +311,24 @@ class Display {
     // Offers text to other programs as the desktop's clipboard ("\n" line ends); the display
     // keeps it until another program takes the clipboard. False: no clipboard to offer it on.
     // Any thread, as are the other services below.
-    virtual bool offerClipboardText(const std::u16string& text) {
+    [[nodiscard]] virtual bool offerClipboardText(const std::u16string& text) {
         (void)text;
         return false;
     }
     // The text another program put on the desktop's clipboard. False when no other program
     // holds one or it cannot be read.
-    virtual bool readClipboardText(std::u16string* text) {
+    [[nodiscard]] virtual bool readClipboardText(std::u16string* text) {
         (void)text;
         return false;
     }
     // Notification-area icons, named by a key the shell chooses. Adding fails when no
     // notification area exists.
-    virtual bool addTrayIcon(uint32_t key, const TrayIcon& icon) {
+    [[nodiscard]] virtual bool addTrayIcon(uint32_t key, const TrayIcon& icon) {
         (void)key;
         (void)icon;
         return false;
     }
-    virtual bool modifyTrayIcon(uint32_t key, const TrayIcon& icon) {
+    [[nodiscard]] virtual bool modifyTrayIcon(uint32_t key, const TrayIcon& icon) {
         (void)key;
         (void)icon;
         return false;
@@ -356,7 +358,7 @@ constexpr uint32_t kFinishWaitMs = 500;
 
 // Finishes the current display (see Display::finish); nothing when none was chosen. The
 // program calls it as it ends; the X server's display also does at exit.
-bool finish(uint32_t waitMs = kFinishWaitMs);
+[[nodiscard]] bool finish(uint32_t waitMs = kFinishWaitMs);
 
 // Whether the current display went away (see Display::lost); false when none was chosen.
 bool lost();

@@ -24,7 +24,7 @@ class HeadlessDisplay : public Display {
     void setIcons(SurfaceId id, const std::vector<IconImage>& icons) override;
     // The sizes of a surface's icon pictures (width x height), in the order they came.
     std::vector<Size> iconSizes(SurfaceId id) const;
-    SurfaceId createSurface(const Rect& rect) override;
+    [[nodiscard]] SurfaceId createSurface(const Rect& rect) override;
     void destroySurface(SurfaceId id) override;
     void placeSurface(SurfaceId id, const Rect& rect) override;
     void showSurface(SurfaceId id, bool show) override;
@@ -35,10 +35,11 @@ class HeadlessDisplay : public Display {
                  const Rect* rects, int32_t count) override;
     void setCursor(CursorShape shape) override;
     bool beginSystemMove(SurfaceId, int32_t, int32_t) override { return false; }
-    bool grabPointer(SurfaceId id, CursorShape shape) override;
+    [[nodiscard]] bool grabPointer(SurfaceId id, CursorShape shape) override;
     void ungrabPointer(SurfaceId id) override;
-    bool windowRectAt(int32_t x, int32_t y, Rect* out) const override;
-    bool readScreen(const Rect& r, std::vector<uint32_t>* out, int32_t* width, int32_t* height) const override;
+    [[nodiscard]] bool windowRectAt(int32_t x, int32_t y, Rect* out) const override;
+    [[nodiscard]] bool readScreen(const Rect& r, std::vector<uint32_t>* out, int32_t* width,
+                                  int32_t* height) const override;
     // The surface that holds the pointer (0: none).
     SurfaceId pointerGrab() const;
 
@@ -55,8 +56,8 @@ class HeadlessDisplay : public Display {
     // Screen pixel as a colour (red in the low byte); 0 outside the screen.
     ColorRef pixel(int32_t x, int32_t y) const;
     // Writes the composed screen (or a part of it) as a PNG file.
-    bool writePng(const std::string& path) const;
-    bool writePng(const std::string& path, const Rect& part) const;
+    [[nodiscard]] bool writePng(const std::string& path) const;
+    [[nodiscard]] bool writePng(const std::string& path, const Rect& part) const;
 
     CursorShape cursor() const;
     std::string title(SurfaceId id) const;
@@ -92,10 +93,10 @@ class HeadlessDisplay : public Display {
 
     // ---- Desktop services: a pretend clipboard of other programs, drops, a fake tray -------
   public:
-    bool offerClipboardText(const std::u16string& text) override;
-    bool readClipboardText(std::u16string* text) override;
-    bool addTrayIcon(uint32_t key, const TrayIcon& icon) override;
-    bool modifyTrayIcon(uint32_t key, const TrayIcon& icon) override;
+    [[nodiscard]] bool offerClipboardText(const std::u16string& text) override;
+    [[nodiscard]] bool readClipboardText(std::u16string* text) override;
+    [[nodiscard]] bool addTrayIcon(uint32_t key, const TrayIcon& icon) override;
+    [[nodiscard]] bool modifyTrayIcon(uint32_t key, const TrayIcon& icon) override;
     bool deleteTrayIcon(uint32_t key) override;
 
     // Another program copies `text`: the program is told its clipboard changed.

@@ -40,7 +40,7 @@ class X11Display : public Display {
     // Waits until every connection handed to its reader for closing is closed; from then on
     // a released connection stays open until the process ends (the server drops it then),
     // so no close can still be running inside the X libraries while the process unloads them.
-    bool finish(uint32_t waitMs) override;
+    [[nodiscard]] bool finish(uint32_t waitMs) override;
     Rect screenRect() const override;
     Rect workArea() const override;
     std::vector<Monitor> monitors() const override;
@@ -55,13 +55,14 @@ class X11Display : public Display {
     bool hasWindowManager() const { return wm_.load(); }
     uint64_t nativeId(SurfaceId id) const override;
     void setIcons(SurfaceId id, const std::vector<IconImage>& icons) override;
-    bool grabPointer(SurfaceId id, CursorShape shape) override;
+    [[nodiscard]] bool grabPointer(SurfaceId id, CursorShape shape) override;
     void ungrabPointer(SurfaceId id) override;
-    bool windowRectAt(int32_t x, int32_t y, Rect* out) const override;
-    bool readScreen(const Rect& r, std::vector<uint32_t>* out, int32_t* width, int32_t* height) const override;
-    bool grabHotKey(uint32_t modifiers, uint32_t virtualKey) override;
+    [[nodiscard]] bool windowRectAt(int32_t x, int32_t y, Rect* out) const override;
+    [[nodiscard]] bool readScreen(const Rect& r, std::vector<uint32_t>* out, int32_t* width,
+                                  int32_t* height) const override;
+    [[nodiscard]] bool grabHotKey(uint32_t modifiers, uint32_t virtualKey) override;
     void ungrabHotKey(uint32_t modifiers, uint32_t virtualKey) override;
-    SurfaceId createSurface(const Rect& rect) override;
+    [[nodiscard]] SurfaceId createSurface(const Rect& rect) override;
     void destroySurface(SurfaceId id) override;
     void placeSurface(SurfaceId id, const Rect& rect) override;
     void showSurface(SurfaceId id, bool show) override;
@@ -75,10 +76,10 @@ class X11Display : public Display {
 
     // Desktop services: the clipboard and the tray go to the service thread of X11Services.
     // Any thread.
-    bool offerClipboardText(const std::u16string& text) override;
-    bool readClipboardText(std::u16string* text) override;
-    bool addTrayIcon(uint32_t key, const TrayIcon& icon) override;
-    bool modifyTrayIcon(uint32_t key, const TrayIcon& icon) override;
+    [[nodiscard]] bool offerClipboardText(const std::u16string& text) override;
+    [[nodiscard]] bool readClipboardText(std::u16string* text) override;
+    [[nodiscard]] bool addTrayIcon(uint32_t key, const TrayIcon& icon) override;
+    [[nodiscard]] bool modifyTrayIcon(uint32_t key, const TrayIcon& icon) override;
     bool deleteTrayIcon(uint32_t key) override;
     // The services, started on first use (null when they cannot be). Any thread.
     X11Services* services();

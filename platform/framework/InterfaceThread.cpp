@@ -4,7 +4,8 @@ namespace plat::framework {
 
 InterfaceThread::~InterfaceThread() {
     if (!handle_) return;
-    if (!thread::hasEnded(handle_)) stop(5000);
+    // A thread that does not stop in time is let go of all the same: its handle closes.
+    if (!thread::hasEnded(handle_)) (void)stop(5000);
     thread::closeThread(handle_);
 }
 

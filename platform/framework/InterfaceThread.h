@@ -23,17 +23,17 @@ class InterfaceThread {
     virtual ~InterfaceThread();
 
     // Starts the thread; with `suspended` it waits for resume() before initInstance.
-    bool start(bool suspended = false);
-    bool resume();
+    [[nodiscard]] bool start(bool suspended = false);
+    [[nodiscard]] bool resume();
     // Posts WM_QUIT (again until the queue exists) and waits up to `timeoutMs` for the end.
-    bool stop(uint32_t timeoutMs);
-    bool wait(uint32_t timeoutMs);
+    [[nodiscard]] bool stop(uint32_t timeoutMs);
+    [[nodiscard]] bool wait(uint32_t timeoutMs);
     bool isRunning() const { return running_.load(); }
     uint32_t threadId() const { return threadId_.load(); }
     thread::ThreadHandle threadHandle() const { return handle_; }
     int32_t exitCode() const { return exitCode_; }
 
-    bool postThreadMessage(uint32_t message, WParam wParam, LParam lParam);
+    [[nodiscard]] bool postThreadMessage(uint32_t message, WParam wParam, LParam lParam);
 
     // Runs on the thread first; false ends the thread at once (after exitInstance).
     virtual bool initInstance() { return true; }

@@ -26,7 +26,7 @@ bool Wnd::createEx(uint32_t exStyle, const char16_t* className, const char16_t* 
 }
 
 void Wnd::creationHook(window::Hwnd hwnd, void* self) {
-    static_cast<Wnd*>(self)->attach(hwnd);
+    (void)static_cast<Wnd*>(self)->attach(hwnd); // createEx checks that it took
 }
 
 bool Wnd::attach(window::Hwnd hwnd) {

@@ -26,14 +26,15 @@ class Wnd {
     // Creates a window of a registered class with this wrapper attached before
     // WM_NCCREATE, so the wrapper sees every message of the window. `rect` is in the
     // parent's client coordinates (screen coordinates for a top-level window).
-    bool createEx(uint32_t exStyle, const char16_t* className, const char16_t* text, uint32_t style,
-                  const Rect& rect, window::Hwnd parent, intptr_t id, void* params = nullptr);
-    bool create(const char16_t* className, const char16_t* text, uint32_t style, const Rect& rect,
-                window::Hwnd parent, intptr_t id) {
+    [[nodiscard]] bool createEx(uint32_t exStyle, const char16_t* className, const char16_t* text,
+                                uint32_t style, const Rect& rect, window::Hwnd parent, intptr_t id,
+                                void* params = nullptr);
+    [[nodiscard]] bool create(const char16_t* className, const char16_t* text, uint32_t style,
+                              const Rect& rect, window::Hwnd parent, intptr_t id) {
         return createEx(0, className, text, style, rect, parent, id);
     }
     // Attaches to an existing window (false if this wrapper or the window has one).
-    bool attach(window::Hwnd hwnd);
+    [[nodiscard]] bool attach(window::Hwnd hwnd);
     // Gives the window back its previous procedure and forgets it; returns the handle.
     window::Hwnd detach();
     bool destroyWindow();
@@ -60,7 +61,7 @@ class Wnd {
     LResult sendMessage(uint32_t message, WParam wParam = 0, LParam lParam = 0) {
         return window::sendMessage(hwnd_, message, wParam, lParam);
     }
-    bool postMessage(uint32_t message, WParam wParam = 0, LParam lParam = 0) {
+    [[nodiscard]] bool postMessage(uint32_t message, WParam wParam = 0, LParam lParam = 0) {
         return window::postMessage(hwnd_, message, wParam, lParam);
     }
 

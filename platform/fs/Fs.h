@@ -44,16 +44,16 @@ struct Status {
 };
 
 // Follows links; a dangling link reads as Kind::None with isLink set.
-bool stat(const std::string& path, Status* out);
+[[nodiscard]] bool stat(const std::string& path, Status* out);
 // The access test: 0 exists, 2 write, 4 read, 6 both.
 bool access(const std::string& path, int mode);
 uint32_t attributes(const std::string& path);
 // Only the read-only bit can change here; hidden, system and archive are properties of the
 // name and the kind. True when the object ends with the requested read-only state.
-bool setAttributes(const std::string& path, uint32_t attributes);
-bool setWritable(const std::string& path, bool writable);
+[[nodiscard]] bool setAttributes(const std::string& path, uint32_t attributes);
+[[nodiscard]] bool setWritable(const std::string& path, bool writable);
 // Times in seconds since 1970; a negative value leaves that time unchanged.
-bool setTimes(const std::string& path, int64_t accessTime, int64_t modificationTime);
+[[nodiscard]] bool setTimes(const std::string& path, int64_t accessTime, int64_t modificationTime);
 // The block size of the file system that holds the path (0 when unknown).
 uint32_t clusterSize(const std::string& path);
 // The kind of file system that holds the path in the names the class library compares
@@ -61,7 +61,7 @@ uint32_t clusterSize(const std::string& path);
 std::string fileSystemName(const std::string& path);
 // The text of a symbolic link, or empty.
 std::string readLink(const std::string& path);
-bool makeLink(const std::string& target, const std::string& linkPath);
+[[nodiscard]] bool makeLink(const std::string& target, const std::string& linkPath);
 
 struct DirEntry {
     std::string name;
@@ -73,18 +73,18 @@ struct DirEntry {
 
 // The entries of a folder ("." and ".." left out), sorted by name (byte order) so listings are
 // stable. False when the folder cannot be read.
-bool listDirectory(const std::string& path, std::vector<DirEntry>* out);
+[[nodiscard]] bool listDirectory(const std::string& path, std::vector<DirEntry>* out);
 
-bool makeDirectory(const std::string& path);
-bool removeDirectory(const std::string& path);
-bool removeFile(const std::string& path);
+[[nodiscard]] bool makeDirectory(const std::string& path);
+[[nodiscard]] bool removeDirectory(const std::string& path);
+[[nodiscard]] bool removeFile(const std::string& path);
 // Renames; with `replace` false an existing target makes it fail (atomically).
-bool rename(const std::string& from, const std::string& to, bool replace);
+[[nodiscard]] bool rename(const std::string& from, const std::string& to, bool replace);
 // Copies a regular file's bytes and permission bits, through a temporary file in the target's
 // folder that is flushed and renamed over the target.
-bool copyFile(const std::string& from, const std::string& to, bool overwrite);
+[[nodiscard]] bool copyFile(const std::string& from, const std::string& to, bool overwrite);
 // Creates an empty file; fails when something exists at the path.
-bool createNewFile(const std::string& path);
+[[nodiscard]] bool createNewFile(const std::string& path);
 
 // --- File handles -------------------------------------------------------------------------
 using FileHandle = int;  // a descriptor; kNoFile when closed
@@ -99,23 +99,23 @@ enum OpenMode : uint32_t {
 };
 
 // Opens a regular file without ever blocking; anything else is refused.
-FileHandle open(const std::string& path, uint32_t mode);
+[[nodiscard]] FileHandle open(const std::string& path, uint32_t mode);
 // Bytes read, 0 at the end, -1 on error.
 int64_t read(FileHandle h, void* dst, uint64_t n);
 // Writes all n bytes (retrying short writes); false when not every byte was written.
-bool write(FileHandle h, const void* src, uint64_t n);
+[[nodiscard]] bool write(FileHandle h, const void* src, uint64_t n);
 // whence: 0 start, 1 current, 2 end. The new position or -1.
 int64_t seek(FileHandle h, int64_t offset, int whence);
-bool flush(FileHandle h);
-bool truncate(FileHandle h, int64_t length);
+[[nodiscard]] bool flush(FileHandle h);
+[[nodiscard]] bool truncate(FileHandle h, int64_t length);
 int64_t size(FileHandle h);
 bool close(FileHandle h);
 
 // Replaces the file at `path` with `n` bytes: written to a temporary file in the same folder,
 // flushed, and renamed over the target, so a crash leaves either the old or the new file.
-bool writeFileAtomic(const std::string& path, const void* data, uint64_t n);
+[[nodiscard]] bool writeFileAtomic(const std::string& path, const void* data, uint64_t n);
 // A fresh temporary file beside `path` (same folder), opened for writing; its name in *outName.
-FileHandle createTempBeside(const std::string& path, std::string* outName);
+[[nodiscard]] FileHandle createTempBeside(const std::string& path, std::string* outName);
 // Flushes a file's folder so a rename in it survives a crash.
 bool flushDirectoryOf(const std::string& path);
 

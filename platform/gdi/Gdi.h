@@ -65,10 +65,10 @@ struct TextMetrics {
 // The face the dialog font names; it maps to the system's sans-serif face.
 constexpr const char16_t* kDialogFace = u"MS Shell Dlg 2";
 
-Hfont createFontIndirect(const LogFont& logFont);
+[[nodiscard]] Hfont createFontIndirect(const LogFont& logFont);
 // A font of `tenthsOfPoint` / 10 points at 96 DPI (the height is negative pixels).
-Hfont createPointFont(int32_t tenthsOfPoint, const char16_t* faceName);
-bool getLogFont(Hfont font, LogFont* out);
+[[nodiscard]] Hfont createPointFont(int32_t tenthsOfPoint, const char16_t* faceName);
+[[nodiscard]] bool getLogFont(Hfont font, LogFont* out);
 void deleteFont(Hfont font);
 // The dialog font at 8 points; never deleted.
 Hfont stockFont();
@@ -90,10 +90,10 @@ constexpr int32_t RGN_XOR = 3;
 constexpr int32_t RGN_DIFF = 4;
 constexpr int32_t RGN_COPY = 5;
 
-Hrgn createRectRgn(int32_t left, int32_t top, int32_t right, int32_t bottom);
+[[nodiscard]] Hrgn createRectRgn(int32_t left, int32_t top, int32_t right, int32_t bottom);
 // A rectangle with corners rounded by an ellipse of `ellipseWidth` x `ellipseHeight`.
-Hrgn createRoundRectRgn(int32_t left, int32_t top, int32_t right, int32_t bottom, int32_t ellipseWidth,
-                        int32_t ellipseHeight);
+[[nodiscard]] Hrgn createRoundRectRgn(int32_t left, int32_t top, int32_t right, int32_t bottom,
+                                      int32_t ellipseWidth, int32_t ellipseHeight);
 // dest = a (mode) b; dest may be a or b. Returns the kind of the result.
 int32_t combineRgn(Hrgn dest, Hrgn a, Hrgn b, int32_t mode);
 int32_t getRgnBox(Hrgn rgn, Rect* box);
@@ -109,9 +109,9 @@ void deleteRegion(Hrgn rgn);
 // A 32-bit bitmap (blue, green, red, unused in memory). A positive height gives
 // bottom-up rows: row y starts at bits + (height - 1 - y) * width * 4. A negative height
 // gives top-down rows of -height rows.
-Hbitmap createDibSection(int32_t width, int32_t height, void** bits);
+[[nodiscard]] Hbitmap createDibSection(int32_t width, int32_t height, void** bits);
 // A top-down 32-bit bitmap.
-Hbitmap createCompatibleBitmap(Hdc dc, int32_t width, int32_t height);
+[[nodiscard]] Hbitmap createCompatibleBitmap(Hdc dc, int32_t width, int32_t height);
 // How many of its surface's pixels one pixel of drawing on the context takes: the screen's
 // scale for a window's context, 1 for a bitmap of plain pixels (and for none).
 double getScale(Hdc dc);
@@ -122,13 +122,13 @@ void deleteBitmap(Hbitmap bitmap);
 // Decodes a JPEG picture held in memory into opaque pixels 0xFFRRGGBB, top row first.
 // False, with `out` emptied, for data that is no JPEG, is damaged beyond its header or is
 // larger than `maxSide` pixels on a side (a picture of the program's own, not a photo).
-bool decodeJpeg(const uint8_t* data, size_t size, Size* extent, std::vector<uint32_t>* out,
-                int32_t maxSide = 4096);
+[[nodiscard]] bool decodeJpeg(const uint8_t* data, size_t size, Size* extent, std::vector<uint32_t>* out,
+                              int32_t maxSide = 4096);
 
 // ---- Device contexts ----------------------------------------------------------------
 
 // A memory context (drawing goes to the bitmap selected into it).
-Hdc createCompatibleDc(Hdc like);
+[[nodiscard]] Hdc createCompatibleDc(Hdc like);
 // Frees a memory context. Window contexts go back through the window module.
 bool deleteDc(Hdc dc);
 Hbitmap selectBitmap(Hdc dc, Hbitmap bitmap);

@@ -28,12 +28,12 @@ struct BuiltinEntry {
 
 // Loads a library by file name: a built-in module when one has that name, else dlopen of the
 // name (UTF-8 on disk). Each successful load must be matched by freeLibrary.
-ModuleHandle loadLibrary(const char16_t* fileName);
-ModuleHandle loadLibraryUtf8(const char* fileName);
+[[nodiscard]] ModuleHandle loadLibrary(const char16_t* fileName);
+[[nodiscard]] ModuleHandle loadLibraryUtf8(const char* fileName);
 // Gives up one load; the library is unloaded when nothing holds it any more.
 bool freeLibrary(ModuleHandle module);
 // The function or object exported under `name`, or null (last error kErrorProcNotFound).
-void* resolve(ModuleHandle module, const char* name);
+[[nodiscard]] void* resolve(ModuleHandle module, const char* name);
 // True when `module` is a built-in module.
 bool isBuiltin(ModuleHandle module);
 
@@ -46,8 +46,8 @@ std::string lastErrorText();
 void registerBuiltin(const char* moduleName, const BuiltinEntry* entries);
 // Removes one name from a built-in module so the failure path of a binder can be exercised;
 // true when it was there. restoreBuiltinName puts it back.
-bool removeBuiltinName(const char* moduleName, const char* name);
-bool restoreBuiltinName(const char* moduleName, const char* name);
+[[nodiscard]] bool removeBuiltinName(const char* moduleName, const char* name);
+[[nodiscard]] bool restoreBuiltinName(const char* moduleName, const char* name);
 // Makes loading a built-in module fail (true) or work again (false), for tests.
 void setBuiltinDisabled(const char* moduleName, bool disabled);
 

@@ -74,7 +74,7 @@ void resetChildSignals(posix_spawnattr_t* attr, short flags = 0);
 // Hands a web or mail address, or an existing file or folder, to the desktop's handler
 // (xdg-open, started without a shell, its output discarded). Only http, https and mailto
 // addresses and existing local paths are opened. True when the handler could be started.
-bool openAddress(const std::string& address);
+[[nodiscard]] bool openAddress(const std::string& address);
 // What openAddress hands over: the address itself, a path made absolute, or empty when it
 // is not opened.
 std::string openableAddress(const std::string& address);

@@ -157,37 +157,39 @@ struct TokenUser {
 // --- Keys ---------------------------------------------------------------------------------
 // Creates (or opens) the key named by `attributes`; its parent must exist
 // (kStatusObjectNameNotFound otherwise). `disposition` (may be null) tells which happened.
-Status createKey(Handle* outKey, uint32_t access, const ObjectAttributes* attributes, uint32_t titleIndex,
-                 const UnicodeString* className, uint32_t options, uint32_t* disposition);
-Status openKey(Handle* outKey, uint32_t access, const ObjectAttributes* attributes);
+[[nodiscard]] Status createKey(Handle* outKey, uint32_t access, const ObjectAttributes* attributes,
+                               uint32_t titleIndex, const UnicodeString* className, uint32_t options,
+                               uint32_t* disposition);
+[[nodiscard]] Status openKey(Handle* outKey, uint32_t access, const ObjectAttributes* attributes);
 // Deletes a key without sub-keys (kStatusCannotDelete otherwise), with its values.
-Status deleteKey(Handle key);
-Status flushKey(Handle key);
-Status queryKey(Handle key, uint32_t infoClass, void* buffer, uint32_t length, uint32_t* resultLength);
-Status enumerateKey(Handle key, uint32_t index, uint32_t infoClass, void* buffer, uint32_t length,
-                    uint32_t* resultLength);
+[[nodiscard]] Status deleteKey(Handle key);
+[[nodiscard]] Status flushKey(Handle key);
+[[nodiscard]] Status queryKey(Handle key, uint32_t infoClass, void* buffer, uint32_t length,
+                              uint32_t* resultLength);
+[[nodiscard]] Status enumerateKey(Handle key, uint32_t index, uint32_t infoClass, void* buffer,
+                                  uint32_t length, uint32_t* resultLength);
 // Renames the key in place (same parent); the new name is one component.
-Status renameKey(Handle key, const UnicodeString* newName);
-Status setInformationKey(Handle key, uint32_t infoClass, const void* buffer, uint32_t length);
+[[nodiscard]] Status renameKey(Handle key, const UnicodeString* newName);
+[[nodiscard]] Status setInformationKey(Handle key, uint32_t infoClass, const void* buffer, uint32_t length);
 // Closes a key or token handle.
 Status close(Handle handle);
 
 // --- Values -------------------------------------------------------------------------------
-Status setValueKey(Handle key, const UnicodeString* valueName, uint32_t titleIndex, uint32_t type,
-                   const void* data, uint32_t dataSize);
-Status queryValueKey(Handle key, const UnicodeString* valueName, uint32_t infoClass, void* buffer,
-                     uint32_t length, uint32_t* resultLength);
-Status enumerateValueKey(Handle key, uint32_t index, uint32_t infoClass, void* buffer, uint32_t length,
-                         uint32_t* resultLength);
-Status deleteValueKey(Handle key, const UnicodeString* valueName);
+[[nodiscard]] Status setValueKey(Handle key, const UnicodeString* valueName, uint32_t titleIndex,
+                                 uint32_t type, const void* data, uint32_t dataSize);
+[[nodiscard]] Status queryValueKey(Handle key, const UnicodeString* valueName, uint32_t infoClass,
+                                   void* buffer, uint32_t length, uint32_t* resultLength);
+[[nodiscard]] Status enumerateValueKey(Handle key, uint32_t index, uint32_t infoClass, void* buffer,
+                                       uint32_t length, uint32_t* resultLength);
+[[nodiscard]] Status deleteValueKey(Handle key, const UnicodeString* valueName);
 
 // --- The current user's identity ----------------------------------------------------------
-Status openProcessToken(Handle process, uint32_t access, Handle* outToken);
+[[nodiscard]] Status openProcessToken(Handle process, uint32_t access, Handle* outToken);
 // Class kTokenUserClass: a TokenUser record followed by the SID it points to.
-Status queryInformationToken(Handle token, uint32_t infoClass, void* buffer, uint32_t length,
-                             uint32_t* resultLength);
-Status adjustPrivilegesToken(Handle token, uint8_t disableAll, void* newState, uint32_t length,
-                             void* previousState, uint32_t* resultLength);
+[[nodiscard]] Status queryInformationToken(Handle token, uint32_t infoClass, void* buffer, uint32_t length,
+                                           uint32_t* resultLength);
+[[nodiscard]] Status adjustPrivilegesToken(Handle token, uint8_t disableAll, void* newState, uint32_t length,
+                                           void* previousState, uint32_t* resultLength);
 // The SID of the current user, made from the numeric user id: S-1-22-1-<uid>.
 std::u16string currentUserSid();
 
@@ -197,8 +199,8 @@ uint8_t freeHeap(void* heap, uint32_t flags, void* block);
 void initString(AnsiString* dst, const char* src);
 void initAnsiString(AnsiString* dst, const char* src);
 void initUnicodeString(UnicodeString* dst, const char16_t* src);
-Status ansiStringToUnicodeString(UnicodeString* dst, const AnsiString* src, uint8_t allocate);
-Status unicodeStringToAnsiString(AnsiString* dst, const UnicodeString* src, uint8_t allocate);
+[[nodiscard]] Status ansiStringToUnicodeString(UnicodeString* dst, const AnsiString* src, uint8_t allocate);
+[[nodiscard]] Status unicodeStringToAnsiString(AnsiString* dst, const UnicodeString* src, uint8_t allocate);
 void freeAnsiString(AnsiString* s);
 void freeUnicodeString(UnicodeString* s);
 

@@ -80,7 +80,7 @@ std::u16string toOwnLineEnds(const std::u16string& text) {
 }
 
 void tellViewer(Hwnd viewer) {
-    if (viewer && window::isWindow(viewer)) window::postMessage(viewer, WM_DRAWCLIPBOARD, 0, 0);
+    if (viewer && window::isWindow(viewer)) (void)window::postMessage(viewer, WM_DRAWCLIPBOARD, 0, 0);
 }
 
 } // namespace

@@ -27,7 +27,7 @@ constexpr uint32_t CF_HDROP = 15;
 
 // False while another thread has the clipboard open. Opening it again on the same thread
 // succeeds.
-bool openClipboard(Hwnd owner);
+[[nodiscard]] bool openClipboard(Hwnd owner);
 // Closes it; the changes made while it was open are published then. False when the calling
 // thread had not opened it.
 bool closeClipboard();
@@ -36,7 +36,7 @@ bool emptyClipboard();
 // The clipboard takes the block (the caller must not free it afterwards) and returns it;
 // null when the clipboard is not open on this thread or the handle is unknown (the block
 // then stays the caller's). A block of the same format is replaced.
-Hglobal setClipboardData(uint32_t format, Hglobal mem);
+[[nodiscard]] Hglobal setClipboardData(uint32_t format, Hglobal mem);
 // The block of a format, owned by the clipboard (valid until the clipboard changes);
 // null when absent or the clipboard is not open on this thread.
 Hglobal getClipboardData(uint32_t format);
@@ -46,7 +46,7 @@ Hwnd getClipboardOwner();
 
 // A format number (0xC000..0xFFFF) for a name; the same name, in any letter case, gives the
 // same number. 0 for an empty name or when the table is full.
-uint32_t registerClipboardFormat(const char16_t* name);
+[[nodiscard]] uint32_t registerClipboardFormat(const char16_t* name);
 
 // Makes `viewer` the first of the chain and returns the previous first viewer, which
 // `viewer` must pass changes on to. The new viewer gets a WM_DRAWCLIPBOARD at once.

@@ -45,7 +45,7 @@ void dragAcceptFiles(Hwnd hwnd, bool accept);
 uint32_t dragQueryFile(Hdrop drop, uint32_t index, char16_t* buffer, uint32_t capacity);
 // The drop point in the client coordinates of the window that got the drop. False for an
 // unknown handle.
-bool dragQueryPoint(Hdrop drop, Point* clientPt);
+[[nodiscard]] bool dragQueryPoint(Hdrop drop, Point* clientPt);
 // True when more files were dropped than a drop takes, and the handle holds only the first
 // of them. False for an unknown handle.
 bool dragQueryCut(Hdrop drop);
@@ -54,7 +54,7 @@ void dragFinish(Hdrop drop);
 
 // Posts WM_DROPFILES with a new drop handle holding `names` to `target`, as if they had been
 // dropped at `clientPt`. False (and no handle left behind) when the window is gone.
-bool postDroppedFiles(Hwnd target, const std::vector<std::u16string>& names, Point clientPt);
+[[nodiscard]] bool postDroppedFiles(Hwnd target, const std::vector<std::u16string>& names, Point clientPt);
 
 // What is being dragged, offered in formats.
 class DataObject {
@@ -92,7 +92,7 @@ class IDropTarget {
 };
 
 // The target stays the caller's. False when the window is gone or already has a target.
-bool registerDragDrop(Hwnd hwnd, IDropTarget* target);
+[[nodiscard]] bool registerDragDrop(Hwnd hwnd, IDropTarget* target);
 bool revokeDragDrop(Hwnd hwnd);
 
 } // namespace plat::shell

@@ -20,9 +20,9 @@ constexpr uint32_t GHND = GMEM_MOVEABLE | GMEM_ZEROINIT;
 
 // A block of `bytes` bytes, always zero-filled (the flags are accepted for their meaning
 // elsewhere). Null when the memory cannot be had.
-Hglobal globalAlloc(uint32_t flags, size_t bytes);
+[[nodiscard]] Hglobal globalAlloc(uint32_t flags, size_t bytes);
 // The block's address, counting the lock; null for an unknown handle.
-void* globalLock(Hglobal mem);
+[[nodiscard]] void* globalLock(Hglobal mem);
 // Releases one lock. True while the block is still locked.
 bool globalUnlock(Hglobal mem);
 // Null on success, the handle itself when it is unknown.
@@ -31,6 +31,6 @@ Hglobal globalFree(Hglobal mem);
 size_t globalSize(Hglobal mem);
 
 // A new block holding a copy of `bytes` bytes; the caller frees it.
-Hglobal globalFromBytes(const void* data, size_t bytes);
+[[nodiscard]] Hglobal globalFromBytes(const void* data, size_t bytes);
 
 } // namespace plat::shell

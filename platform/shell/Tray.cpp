@@ -120,7 +120,8 @@ void trayInput(uint32_t key, uint32_t mouseMessage) {
         return;
     }
     if (icon.callbackMessage)
-        window::postMessage(icon.hwnd, icon.callbackMessage, WParam(icon.id), LParam(mouseMessage));
+        (void)window::postMessage(icon.hwnd, icon.callbackMessage, WParam(icon.id),
+                                  LParam(mouseMessage)); // checked live above
 }
 
 } // namespace detail

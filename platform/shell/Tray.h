@@ -36,6 +36,6 @@ struct NotifyIconData {
 // Adds, changes or deletes the icon of (hwnd, id). False when the window is gone, the icon
 // exists already (adding) or does not (changing, deleting), or the desktop has no
 // notification area.
-bool shellNotifyIcon(uint32_t message, const NotifyIconData& data);
+[[nodiscard]] bool shellNotifyIcon(uint32_t message, const NotifyIconData& data);
 
 } // namespace plat::shell

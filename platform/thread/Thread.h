@@ -27,7 +27,8 @@ constexpr int kPriorityHighest = 2;
 
 // Starts `proc(arg)` on a new thread. With `suspended` the thread waits for a resume
 // before it calls `proc`. Returns null when the system cannot make a thread.
-ThreadHandle createThread(ThreadProc proc, void* arg, bool suspended, uint32_t* outId = nullptr);
+[[nodiscard]] ThreadHandle createThread(ThreadProc proc, void* arg, bool suspended,
+                                        uint32_t* outId = nullptr);
 
 // Adds one to the suspend count and returns the previous count (-1 for a null handle).
 // When `h` is the calling thread, the call blocks until the count is back at 0.
@@ -35,7 +36,7 @@ int32_t suspendThread(ThreadHandle h);
 // Takes one from the suspend count (never below 0) and returns the previous count.
 int32_t resumeThread(ThreadHandle h);
 // Waits up to `ms` milliseconds for the thread to end; true once it has ended.
-bool waitThread(ThreadHandle h, uint32_t ms);
+[[nodiscard]] bool waitThread(ThreadHandle h, uint32_t ms);
 bool hasEnded(ThreadHandle h);
 // The current suspend count (0 for a null handle).
 int32_t suspendCount(ThreadHandle h);

@@ -220,7 +220,7 @@ LResult defWindowProc(Hwnd hwnd, uint32_t message, WParam wParam, LParam lParam)
             return 0;
         }
     case WM_SYSKEYDOWN:
-        if (wParam == VK_F4) postMessage(getTopLevel(hwnd), WM_SYSCOMMAND, SC_CLOSE, 0);
+        if (wParam == VK_F4) (void)postMessage(getTopLevel(hwnd), WM_SYSCOMMAND, SC_CLOSE, 0);
         return 0;
     default:
         return 0;

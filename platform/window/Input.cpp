@@ -273,7 +273,8 @@ bool deliver(const Msg& m, Msg* out) {
         *out = m;
         return true;
     }
-    postMessage(m.hwnd, m.message, m.wParam, m.lParam);
+    // A window that went since the route was chosen takes its input with it.
+    (void)postMessage(m.hwnd, m.message, m.wParam, m.lParam);
     return false;
 }
 
@@ -287,7 +288,7 @@ void leaveIfElsewhere(Hwnd now) {
         if (!tracked || tracked == now) return;
         state().leaveTracked = nullptr;
     }
-    postMessage(tracked, WM_MOUSELEAVE, 0, 0);
+    (void)postMessage(tracked, WM_MOUSELEAVE, 0, 0); // a window gone needs no leave
 }
 
 bool routeMouse(const Posted& p, Msg* out) {

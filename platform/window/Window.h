@@ -92,9 +92,9 @@ inline Hwnd const HWND_NOTOPMOST = reinterpret_cast<Hwnd>(~uintptr_t(1));
 // ---- Classes and windows ------------------------------------------------------------
 
 // Names compare without regard to case. False when the name is taken or incomplete.
-bool registerClass(const WindowClass& cls);
+[[nodiscard]] bool registerClass(const WindowClass& cls);
 bool unregisterClass(const char16_t* name);
-bool getClassInfo(const char16_t* name, WindowClass* out);
+[[nodiscard]] bool getClassInfo(const char16_t* name, WindowClass* out);
 // The class name of a window (empty for a stale handle).
 std::u16string getClassName(Hwnd hwnd);
 
@@ -102,9 +102,9 @@ std::u16string getClassName(Hwnd hwnd);
 // and the position is relative to its client area; otherwise the window is top-level
 // (screen position) and `parent` is its owner. Null when the class is unknown, the
 // parent is stale, or WM_NCCREATE / WM_CREATE refuse.
-Hwnd createWindowEx(uint32_t exStyle, const char16_t* className, const char16_t* windowName, uint32_t style,
-                    int32_t x, int32_t y, int32_t width, int32_t height, Hwnd parent, intptr_t id,
-                    void* createParams);
+[[nodiscard]] Hwnd createWindowEx(uint32_t exStyle, const char16_t* className, const char16_t* windowName,
+                                  uint32_t style, int32_t x, int32_t y, int32_t width, int32_t height,
+                                  Hwnd parent, intptr_t id, void* createParams);
 // Destroys the window, its owned windows and its children: WM_DESTROY goes to the
 // window and then to its children, WM_NCDESTROY to the children and then the window.
 // Only the owning thread may destroy a window.
@@ -216,15 +216,16 @@ class SendWatch {
 // 0, when the window is gone, its thread ended, or it did not take the message in time.
 [[nodiscard]] bool sendMessageTimeout(Hwnd hwnd, uint32_t message, WParam wParam, LParam lParam,
                                       uint32_t timeoutMs, LResult* result);
-bool postMessage(Hwnd hwnd, uint32_t message, WParam wParam, LParam lParam);
+[[nodiscard]] bool postMessage(Hwnd hwnd, uint32_t message, WParam wParam, LParam lParam);
 // Frees what a posted message's lParam points to when the message is never delivered.
 using PostedDiscard = void (*)(LParam lParam);
 // Posts a message whose lParam the receiver owns once its window procedure has it. Until then
 // the queue owns it: when the window is gone by the time the message comes up, or the
 // window's thread ends with the message still waiting, `discard` frees it. False (nothing
 // posted, nothing freed: the caller still owns lParam) when there is no such window.
-bool postOwnedMessage(Hwnd hwnd, uint32_t message, WParam wParam, LParam lParam, PostedDiscard discard);
-bool postThreadMessage(uint32_t threadId, uint32_t message, WParam wParam, LParam lParam);
+[[nodiscard]] bool postOwnedMessage(Hwnd hwnd, uint32_t message, WParam wParam, LParam lParam,
+                                    PostedDiscard discard);
+[[nodiscard]] bool postThreadMessage(uint32_t threadId, uint32_t message, WParam wParam, LParam lParam);
 void postQuitMessage(int32_t exitCode);
 // Waits for the next message; false when it is WM_QUIT. `filter` limits it to a window
 // and its children, `first`..`last` to a range of numbers (0, 0: all).
@@ -246,7 +247,7 @@ bool pumpPending();
 // Starts or restarts a timer; its ticks arrive as WM_TIMER on the window's thread when
 // nothing else is waiting. Without a window the timer belongs to the calling thread and
 // gets a fresh id. Returns the id, 0 on failure.
-uintptr_t setTimer(Hwnd hwnd, uintptr_t id, uint32_t elapseMs, TimerProc proc);
+[[nodiscard]] uintptr_t setTimer(Hwnd hwnd, uintptr_t id, uint32_t elapseMs, TimerProc proc);
 bool killTimer(Hwnd hwnd, uintptr_t id);
 // The period in milliseconds of the window's timer `id`, 0 when it is not running.
 uint32_t getTimerPeriod(Hwnd hwnd, uintptr_t id);
@@ -261,7 +262,7 @@ Hwnd getCapture();
 // pointer shows `cursor` everywhere, until the capture ends (releaseCapture, or another window
 // takes it; WM_CAPTURECHANGED tells). False when the display would not give the pointer (the
 // window then has the capture of the program's own input only).
-bool captureScreenPointer(Hwnd hwnd, Hcursor cursor);
+[[nodiscard]] bool captureScreenPointer(Hwnd hwnd, Hcursor cursor);
 Hwnd setFocus(Hwnd hwnd); // returns the window that had the focus
 Hwnd getFocus();
 int16_t getAsyncKeyState(int32_t virtualKey); // 0x8000 while down
@@ -277,7 +278,7 @@ uint32_t getDoubleClickTime();
 // window, the frame, or off our windows altogether); TME_LEAVE | TME_CANCEL stops it.
 bool trackMouseEvent(Hwnd hwnd, uint32_t flags);
 // A key with modifiers (MOD_*) anywhere on the display posts WM_HOTKEY to the window.
-bool registerHotKey(Hwnd hwnd, int32_t id, uint32_t modifiers, uint32_t virtualKey);
+[[nodiscard]] bool registerHotKey(Hwnd hwnd, int32_t id, uint32_t modifiers, uint32_t virtualKey);
 bool unregisterHotKey(Hwnd hwnd, int32_t id);
 
 // ---- Painting -----------------------------------------------------------------------
@@ -290,8 +291,8 @@ bool validateRect(Hwnd hwnd, const Rect* rect);
 bool redrawWindow(Hwnd hwnd, const Rect* rect, gdi::Hrgn rgn, uint32_t flags);
 bool updateWindow(Hwnd hwnd);
 bool getUpdateRect(Hwnd hwnd, Rect* out, bool erase);
-gdi::Hdc getDC(Hwnd hwnd);       // client area, clipped to the visible part
-gdi::Hdc getWindowDC(Hwnd hwnd); // the same: windows have no frame of their own
+[[nodiscard]] gdi::Hdc getDC(Hwnd hwnd);       // client area, clipped to the visible part
+[[nodiscard]] gdi::Hdc getWindowDC(Hwnd hwnd); // the same: windows have no frame of their own
 int32_t releaseDC(Hwnd hwnd, gdi::Hdc dc);
 // Pushes what was drawn into the window's top-level back buffer to the display.
 // Threads do this by themselves whenever their queue runs empty.
@@ -307,16 +308,16 @@ using Hicon = IconTag*; // null: no icon
 
 // An icon from straight (not premultiplied) ARGB pixels, top row first; null for an
 // empty size or no pixels.
-Hicon createIcon(int32_t width, int32_t height, const uint32_t* argb);
+[[nodiscard]] Hicon createIcon(int32_t width, int32_t height, const uint32_t* argb);
 // An icon from a PNG file's bytes (the program's icon resources); null when they are no PNG.
-Hicon createIconFromPng(const uint8_t* data, size_t size);
+[[nodiscard]] Hicon createIconFromPng(const uint8_t* data, size_t size);
 // Adds a further size of the same picture from PNG bytes: a window with the icon hands every
 // size to the window manager, which picks what it shows. False for bytes that are no picture.
-bool addIconPicture(Hicon icon, const uint8_t* data, size_t size);
-bool getIconSize(Hicon icon, Size* out);
+[[nodiscard]] bool addIconPicture(Hicon icon, const uint8_t* data, size_t size);
+[[nodiscard]] bool getIconSize(Hicon icon, Size* out);
 // Copies the icon's straight ARGB pixels, top row first, into `argb` when it holds at least
 // width x height of them (getIconSize); false for a stale handle or too small a buffer.
-bool getIconPixels(Hicon icon, uint32_t* argb, size_t capacity);
+[[nodiscard]] bool getIconPixels(Hicon icon, uint32_t* argb, size_t capacity);
 // False for a stale or unknown handle. A window still showing the icon keeps its picture.
 bool destroyIcon(Hicon icon);
 // WM_SETICON (ICON_SMALL / ICON_BIG) keeps the icon of a window and gives the pictures to
@@ -327,7 +328,7 @@ bool destroyIcon(Hicon icon);
 // A table of names shared by the process, compared without regard to case. A string atom
 // is 0xC000 or above and counts its additions; "#n" is the integer atom n (1..0xBFFF).
 // Adding and finding give 0 for an empty, too long (over 255) or unknown name.
-uint16_t globalAddAtom(const char16_t* name);
+[[nodiscard]] uint16_t globalAddAtom(const char16_t* name);
 uint16_t globalFindAtom(const char16_t* name);
 // Takes one addition back; 0 on success, the atom itself when it is unknown.
 uint16_t globalDeleteAtom(uint16_t atom);
@@ -350,7 +351,7 @@ struct MonitorInfo {
 Hmonitor monitorFromPoint(Point screenPt, uint32_t flags);
 Hmonitor monitorFromRect(const Rect& screenRect, uint32_t flags);
 Hmonitor monitorFromWindow(Hwnd hwnd, uint32_t flags);
-bool getMonitorInfo(Hmonitor monitor, MonitorInfo* out);
+[[nodiscard]] bool getMonitorInfo(Hmonitor monitor, MonitorInfo* out);
 // The desktop's scale: how many of the screen's own pixels one pixel of the windows takes
 // (1 without a display). Every position and size the windows use is in their pixels; what
 // other programs and stored settings see in the screen's are these times the scale.
@@ -360,11 +361,11 @@ double screenScale();
 uint64_t nativeIdOf(Hwnd hwnd);
 // The rectangle of the top-level window of any program that shows at a screen point, with
 // the frame its window manager gave it; false when only the desktop is there.
-bool screenWindowRectAt(Point screenPt, Rect* out);
+[[nodiscard]] bool screenWindowRectAt(Point screenPt, Rect* out);
 // Writes the part `r` of the screen as it is shown now to a PNG file, in the screen's own
 // pixels (at the desktop's scale the picture is that much larger than `r`); false when the
 // screen cannot be read there (nothing of `r` on it) or the file cannot be written.
-bool writeScreenPng(const Rect& r, const std::string& utf8Path);
+[[nodiscard]] bool writeScreenPng(const Rect& r, const std::string& utf8Path);
 // The thickness of the frame the window manager draws around a top-level window (left,
 // top, right, bottom); all 0 without one.
 Rect getFrameExtents(Hwnd hwnd);

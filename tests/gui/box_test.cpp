@@ -479,7 +479,7 @@ TEST(GuiToolkit, NotificationsAreReflectedToTheControlThatSentThem) {
         }
         return w::defWindowProc(h, m, wp, lp);
     };
-    w::registerClass(cls);
+    EXPECT_TRUE(w::registerClass(cls));
     w::Hwnd parent = w::createWindowEx(0, s::gui::win::kWindowClassName, u"", plat::WS_POPUP, 0, 0, 50, 50,
                                        nullptr, 0, nullptr);
     w::Hwnd control =
@@ -624,7 +624,7 @@ TEST(GuiToolkit, PopupMenuInitialisationGoesToTheWindowInTheMenuData) {
         if (m == plat::WM_INITMENUPOPUP) got.emplace_back(wp, lp);
         return w::defWindowProc(h, m, wp, lp);
     };
-    w::registerClass(cls);
+    EXPECT_TRUE(w::registerClass(cls));
     w::Hwnd toolkit = w::createWindowEx(0, s::gui::win::kWindowClassName, u"", plat::WS_POPUP, 0, 0, 50, 50,
                                         nullptr, 0, nullptr);
     w::Hwnd filler =

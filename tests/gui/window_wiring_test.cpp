@@ -383,8 +383,8 @@ TEST_F(WindowWiring, ClipboardViewersHearEveryChangeAlongTheChain) {
     auto copy = [](const std::u16string& text) {
         ASSERT_TRUE(plat::shell::openClipboard(nullptr));
         plat::shell::emptyClipboard();
-        plat::shell::setClipboardData(plat::shell::CF_UNICODETEXT,
-                                      plat::shell::globalFromBytes(text.c_str(), (text.size() + 1) * 2));
+        EXPECT_TRUE(plat::shell::setClipboardData(
+            plat::shell::CF_UNICODETEXT, plat::shell::globalFromBytes(text.c_str(), (text.size() + 1) * 2)));
         plat::shell::closeClipboard();
     };
     copy(u"one");

@@ -79,7 +79,7 @@ class CapturingHost : public s::gui::win::IExtrasHost {
         cls.name = u"KnExtrasX11Window";
         cls.background = 0x00C08040;
         cls.hasBackground = true;
-        w::registerClass(cls);
+        (void)w::registerClass(cls); // a second host finds the class already there
         hwnd = w::createWindowEx(0, u"KnExtrasX11Window", u"KnExtrasX11", plat::WS_POPUP, 50, 50, 200, 150,
                                  nullptr, 0, nullptr);
         w::setWindowLong(hwnd, plat::GWLP_USERDATA, reinterpret_cast<intptr_t>(this));

@@ -451,7 +451,7 @@ TEST_F(Edits, CutKeepsTheTextWhenTheClipboardIsBusy) {
     window::setFocus(e);
     std::atomic<int> stage{0};
     std::thread holder([&] {
-        shell::openClipboard(nullptr);
+        EXPECT_TRUE(shell::openClipboard(nullptr));
         stage = 1;
         for (int i = 0; i < 500 && stage != 2; ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -653,7 +653,7 @@ TEST_F(MessageBoxes, KeysAndClosingAnswer) {
         setMessageBoxScript([&](const MessageBoxShown& s) {
             auto* screen = wintest::screen();
             if (c.vk == 0) {
-                window::postMessage(s.box, WM_CLOSE, 0, 0);
+                EXPECT_TRUE(window::postMessage(s.box, WM_CLOSE, 0, 0));
             } else {
                 screen->injectKey(c.vk, true);
                 screen->injectKey(c.vk, false);
@@ -675,12 +675,12 @@ TEST_F(MessageBoxes, ModalOverTheThreadsWindowsWhileTimersRun) {
     wintest::handle(other, [&](Hwnd h, uint32_t msg, WParam, LParam, LResult&) {
         if (msg == WM_TIMER && ++ticks == 3) {
             disabledMeanwhile = !window::isWindowEnabled(dlg_) && !window::isWindowEnabled(other);
-            window::postMessage(window::findWindow(nullptr, u"Box"), WM_CLOSE, 0, 0);
+            EXPECT_TRUE(window::postMessage(window::findWindow(nullptr, u"Box"), WM_CLOSE, 0, 0));
             window::killTimer(h, 1);
         }
         return false;
     });
-    window::setTimer(other, 1, 10, nullptr);
+    EXPECT_TRUE(window::setTimer(other, 1, 10, nullptr));
     setMessageBoxScript([](const MessageBoxShown&) { return 0; });
     EXPECT_EQ(messageBox(dlg_, u"Wait", u"Box", MB_OKCANCEL), IDCANCEL);
     EXPECT_EQ(ticks, 3);
@@ -908,7 +908,9 @@ TEST_F(Tracking, OnlyAMouseThatMovesTakesTheKeyboardsChoiceAway) {
         window::pumpPending();
         // Once the menu is open (the mouse goes to it then): Down, the mouse, Return.
         wintest::handle(dlg_, [&](Hwnd h, uint32_t msg, WParam w, LParam, LResult&) {
-            if (msg == WM_INITMENUPOPUP) window::setTimer(h, 5, 10, nullptr);
+            if (msg == WM_INITMENUPOPUP) {
+                EXPECT_TRUE(window::setTimer(h, 5, 10, nullptr));
+            }
             if (msg != WM_TIMER || w != 5) return false;
             window::killTimer(h, 5);
             keys({VK_DOWN});
@@ -934,8 +936,9 @@ TEST_F(Tracking, MouseChoosesAndOpensSubMenusOnHover) {
     int step = 0;
     Rect mainRect;
     wintest::handle(dlg_, [&](Hwnd h, uint32_t msg, WParam w, LParam, LResult&) {
-        if (msg == WM_INITMENUPOPUP && reinterpret_cast<Hmenu>(w) == menu_)
-            window::setTimer(h, 6, 10, nullptr);
+        if (msg == WM_INITMENUPOPUP && reinterpret_cast<Hmenu>(w) == menu_) {
+            EXPECT_TRUE(window::setTimer(h, 6, 10, nullptr));
+        }
         if (msg != WM_TIMER || w != 6) return false;
         auto* s = wintest::screen();
         Hwnd top = window::findWindow(WC_POPUPMENU, nullptr);
@@ -979,7 +982,7 @@ TEST_F(Tracking, LoopServesTimersAndClosesOnWmClose) {
     wintest::handle(dlg_, [&](Hwnd h, uint32_t msg, WParam w, LParam, LResult&) {
         if (msg == WM_INITMENUPOPUP && reinterpret_cast<Hmenu>(w) == menu_) {
             foundAtInit = window::findWindow(WC_POPUPMENU, nullptr) != nullptr;
-            window::setTimer(h, 5, 10, nullptr);
+            EXPECT_TRUE(window::setTimer(h, 5, 10, nullptr));
         }
         if (msg == WM_TIMER && w == 5 && ++ticks == 3) {
             Hwnd popup = window::findWindow(WC_POPUPMENU, nullptr);
@@ -1087,7 +1090,9 @@ TEST_F(Combos, ListOpensChoosesAndCloses) {
                     wintest::screen()->injectKey(vk, true);
                     wintest::screen()->injectKey(vk, false);
                 }
-                if (k.clickOutside) window::setTimer(h, 7, 10, nullptr);
+                if (k.clickOutside) {
+                    EXPECT_TRUE(window::setTimer(h, 7, 10, nullptr));
+                }
             }
             if (msg == WM_TIMER && w == 7) {
                 // On the bare desktop, once the list shows.
@@ -1131,8 +1136,9 @@ TEST_F(Combos, ListsAndMenusArePopUpsOfTheirKind) {
         return true;
     };
     wintest::handle(dlg_, [&](Hwnd h, uint32_t msg, WParam w, LParam, LResult&) {
-        if ((msg == WM_COMMAND && hiWord(w) == CBN_DROPDOWN) || msg == WM_INITMENUPOPUP)
-            window::setTimer(h, 9, 10, nullptr);
+        if ((msg == WM_COMMAND && hiWord(w) == CBN_DROPDOWN) || msg == WM_INITMENUPOPUP) {
+            EXPECT_TRUE(window::setTimer(h, 9, 10, nullptr));
+        }
         if (msg == WM_TIMER && w == 9) {
             bool done = window::sendMessage(c, CB_GETDROPPEDSTATE, 0, 0) ? look(u"ComboLBox", &list)
                                                                          : look(WC_POPUPMENU, &popup);
@@ -1161,7 +1167,9 @@ TEST_F(Combos, LongListsScrollWithTheirBar) {
     }
     int step = 0;
     wintest::handle(dlg_, [&](Hwnd h, uint32_t msg, WParam w, LParam, LResult&) {
-        if (msg == WM_COMMAND && hiWord(w) == CBN_DROPDOWN) window::setTimer(h, 8, 10, nullptr);
+        if (msg == WM_COMMAND && hiWord(w) == CBN_DROPDOWN) {
+            EXPECT_TRUE(window::setTimer(h, 8, 10, nullptr));
+        }
         if (msg != WM_TIMER || w != 8) return false;
         Rect r;
         window::getWindowRect(window::findWindow(u"ComboLBox", nullptr), &r);
@@ -1463,7 +1471,9 @@ TEST_F(Screenshots, EveryControlInItsStates) {
     // The drop-down list open: pictured from inside its loop.
     bool listShot = false;
     wintest::handle(dlg_, [&](Hwnd h, uint32_t msg, WParam w, LParam, LResult&) {
-        if (msg == WM_COMMAND && hiWord(w) == CBN_DROPDOWN) window::setTimer(h, 9, 10, nullptr);
+        if (msg == WM_COMMAND && hiWord(w) == CBN_DROPDOWN) {
+            EXPECT_TRUE(window::setTimer(h, 9, 10, nullptr));
+        }
         if (msg == WM_TIMER && w == 9) {
             window::killTimer(h, 9);
             Hwnd list = window::findWindow(u"ComboLBox", nullptr);
@@ -1491,7 +1501,7 @@ TEST_F(Screenshots, EveryControlInItsStates) {
     int ticks = 0;
     wintest::handle(dlg_, [&](Hwnd h, uint32_t msg, WParam w, LParam, LResult&) {
         if (msg == WM_INITMENUPOPUP && reinterpret_cast<Hmenu>(w) == menu) {
-            window::setTimer(h, 10, 10, nullptr);
+            EXPECT_TRUE(window::setTimer(h, 10, 10, nullptr));
             for (uint32_t vk : {VK_UP, VK_UP, VK_RIGHT}) {
                 wintest::screen()->injectKey(vk, true);
                 wintest::screen()->injectKey(vk, false);

@@ -109,7 +109,7 @@ class Worker : public InterfaceThread {
     std::atomic<int> threadMessages{0};
     bool initInstance() override {
         probe = new Probe;
-        probe->create(u"FrameworkTestClass", u"", WS_POPUP, Rect{0, 0, 10, 10}, nullptr, 0);
+        EXPECT_TRUE(probe->create(u"FrameworkTestClass", u"", WS_POPUP, Rect{0, 0, 10, 10}, nullptr, 0));
         window = probe->handle();
         return true;
     }

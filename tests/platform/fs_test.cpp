@@ -79,7 +79,7 @@ TEST_F(PlatformFs, AttributesAndStatusOfEveryKind) {
         EXPECT_EQ(st.size, c.size);
     }
     pf::Status st;
-    pf::stat(dangling, &st);
+    EXPECT_FALSE(pf::stat(dangling, &st)); // no target, but the link itself is described
     EXPECT_TRUE(st.isLink);
     EXPECT_TRUE(pf::access(file, pf::kAccessReadWrite));
     EXPECT_FALSE(pf::access(dangling, pf::kAccessExists));
@@ -281,7 +281,7 @@ TEST_F(PlatformFs, RenameCopyAndRemove) {
     EXPECT_FALSE(pf::setAttributes(b, pf::kAttrHidden));  // hidden is part of the name
     ASSERT_TRUE(pf::setTimes(b, -1, 1000000000));
     pf::Status st;
-    pf::stat(b, &st);
+    ASSERT_TRUE(pf::stat(b, &st));
     EXPECT_EQ(st.modificationTime, 1000000000);
     EXPECT_GT(pf::clusterSize(dir_), 0u);
 }

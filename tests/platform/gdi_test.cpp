@@ -411,11 +411,11 @@ TEST(PlatformGdi, FontsFollowTheirLogicalRecord) {
     EXPECT_EQ(back.weight, FW_BOLD);
     EXPECT_EQ(std::u16string(back.faceName), kDialogFace);
     Hfont pt = createPointFont(90, kDialogFace); // 9 points at 96 DPI
-    getLogFont(pt, &back);
+    ASSERT_TRUE(getLogFont(pt, &back));
     EXPECT_EQ(back.height, -12);
     // Underline and strike-out add lines to the glyphs.
     LogFont lf;
-    getLogFont(big, &lf);
+    ASSERT_TRUE(getLogFont(big, &lf));
     lf.underline = 1;
     Hfont under = createFontIndirect(lf);
     lf.underline = 0;

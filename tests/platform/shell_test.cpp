@@ -201,7 +201,7 @@ TEST_F(Shell, DataNeedsAnOpenClipboardAndStaysTheCallersWhenRefused) {
 TEST_F(Shell, TextWithoutTerminatingZeroIsReadOnlyUpToItsSize) {
     ASSERT_TRUE(openClipboard(nullptr));
     emptyClipboard();
-    setClipboardData(CF_UNICODETEXT, globalFromBytes(u"abcd", 6)); // "abc", no zero
+    EXPECT_TRUE(setClipboardData(CF_UNICODETEXT, globalFromBytes(u"abcd", 6))); // "abc", no zero
     closeClipboard();
     std::u16string outside;
     ASSERT_TRUE(screen()->systemClipboard(&outside));
@@ -219,7 +219,7 @@ TEST_F(Shell, RegisteredFormatsAreKeptInsideAndNotOffered) {
     screen()->setSystemClipboard(u"theirs");
     ASSERT_TRUE(openClipboard(nullptr));
     emptyClipboard();
-    setClipboardData(url, globalFromBytes("data", 4));
+    EXPECT_TRUE(setClipboardData(url, globalFromBytes("data", 4)));
     closeClipboard();
     EXPECT_TRUE(isClipboardFormatAvailable(url));
     EXPECT_FALSE(isClipboardFormatAvailable(CF_UNICODETEXT)) << "emptied: the other program's text is gone";
@@ -298,7 +298,7 @@ void logDrops(DropLog& log) {
         if (msg != WM_DROPFILES) return false;
         auto drop = reinterpret_cast<Hdrop>(w);
         log.names = namesOf(drop);
-        dragQueryPoint(drop, &log.point);
+        EXPECT_TRUE(dragQueryPoint(drop, &log.point));
         ++log.drops;
         dragFinish(drop);
         r = 0;
@@ -691,7 +691,7 @@ TEST_F(Shell, TipsAreCutTo127Characters) {
         auto icons = screen()->trayIcons();
         ASSERT_FALSE(icons.empty());
         EXPECT_EQ(icons.back().icon.tip, c.shown);
-        shellNotifyIcon(NIM_DELETE, data);
+        EXPECT_TRUE(shellNotifyIcon(NIM_DELETE, data));
     }
 }
 

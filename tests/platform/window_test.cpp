@@ -89,7 +89,7 @@ TEST_F(PlatformWindow, CreationRefusedByTheProcedureGivesNoWindow) {
     c.proc = [](Hwnd h, uint32_t m, WParam w, LParam l) -> LResult {
         return m == WM_CREATE ? -1 : defWindowProc(h, m, w, l);
     };
-    registerClass(c);
+    EXPECT_TRUE(registerClass(c));
     EXPECT_EQ(createWindowEx(0, u"refusingclass", u"", WS_CHILD, 0, 0, 5, 5, p, 0, nullptr), nullptr);
     EXPECT_EQ(createWindowEx(0, u"NoSuchClass", u"", WS_CHILD, 0, 0, 5, 5, p, 0, nullptr), nullptr);
     EXPECT_EQ(getWindow(p, GW_CHILD), nullptr);
@@ -181,7 +181,7 @@ TEST_F(PlatformWindow, PostedMessagesKeepTheirOrderAndQuitComesAfterThem) {
     pumpPending();
     watch({WM_USER});
     for (int i = 0; i < 50; ++i)
-        postMessage(p, WM_USER, WParam(i), 0);
+        EXPECT_TRUE(postMessage(p, WM_USER, WParam(i), 0));
     postQuitMessage(3);
     EXPECT_FALSE(pumpPending()); // ends at the quit, which is posted again
     auto s = seen();
@@ -745,7 +745,7 @@ TEST_F(PlatformWindow, CursorsFollowTheClassAndTheHitTest) {
     c.name = u"HandClass";
     c.proc = &defWindowProc;
     c.cursor = loadCursor(IDC_HAND);
-    registerClass(c);
+    EXPECT_TRUE(registerClass(c));
     Hwnd p = keep(top(0, 0, 100, 100));
     Hwnd h = createWindowEx(0, u"HandClass", u"", WS_CHILD | WS_VISIBLE, 0, 0, 50, 50, p, 0, nullptr);
     ASSERT_NE(h, nullptr);
@@ -784,8 +784,8 @@ TEST_F(PlatformWindow, ModalLoopsAreNestedMessageLoops) {
         if (m == WM_USER + 1) {
             // A modal loop inside a handler runs the window's messages until it ends.
             order.push_back(1);
-            postMessage(h, WM_USER + 2, 0, 0);
-            postMessage(h, WM_USER + 3, 0, 0);
+            EXPECT_TRUE(postMessage(h, WM_USER + 2, 0, 0));
+            EXPECT_TRUE(postMessage(h, WM_USER + 3, 0, 0));
             Msg msg;
             bool done = false;
             while (!done && getMessage(&msg, nullptr, 0, 0)) {
@@ -800,8 +800,8 @@ TEST_F(PlatformWindow, ModalLoopsAreNestedMessageLoops) {
         if (m == WM_USER + 4) order.push_back(5);
         return m > WM_USER;
     });
-    postMessage(p, WM_USER + 1, 0, 0);
-    postMessage(p, WM_USER + 4, 0, 0);
+    EXPECT_TRUE(postMessage(p, WM_USER + 1, 0, 0));
+    EXPECT_TRUE(postMessage(p, WM_USER + 4, 0, 0));
     pumpPending();
     EXPECT_EQ(order, (std::vector<int>{1, 5, 2, 3, 4}));
 }

@@ -877,7 +877,7 @@ void endIfStillOpen(const char16_t* cls, const char16_t* title) {
     if (waitFor([&] { return !open(); }, 3000)) return;
     run({"xdotool", "key", "Escape"});
     if (waitFor([&] { return !open(); }, 1000)) return;
-    if (Hwnd w = open()) window::postMessage(w, WM_CLOSE, 0, 0);
+    if (Hwnd w = open()) (void)window::postMessage(w, WM_CLOSE, 0, 0); // a last resort: gone is as good
 }
 
 class X11Controls : public X11Windows {

@@ -213,7 +213,7 @@ void Thread::waitExit() {
     if (!handle_) return;
     while (!hasExited()) {
         resume();
-        pt::waitThread(handle_, 100);
+        (void)pt::waitThread(handle_, 100); // the loop asks hasExited()
     }
 }
 

@@ -825,7 +825,8 @@ void Dialog::openChooser(bool folder) {
     // The answer comes on the chooser's thread: it is kept for the window's thread, which a
     // posted request wakes (never a send: the window's thread may be waiting for the chooser).
     win::Window* window = window_;
-    chooser_->open(request, [this, window](const chooser::Result& result) {
+    // Refused only while a chooser is open already: that one keeps the user's answer.
+    (void)chooser_->open(request, [this, window](const chooser::Result& result) {
         {
             thread::ObjLocker::Scope lock(pendingLock_);
             if (closing_) return;

@@ -56,7 +56,7 @@ bool copyTree(const std::string& from, const std::string& to, bool overwrite) {
                 ok = false;
                 continue;
             }
-            if (present) pfs::removeFile(dstPath);
+            if (present) (void)pfs::removeFile(dstPath); // if it stays, makeLink fails below
             ok = pfs::makeLink(pfs::readLink(src), dstPath) && ok;
         } else if (e.kind == pfs::Kind::Directory) {
             ok = copyTree(src, dstPath, overwrite) && ok;
@@ -74,7 +74,7 @@ bool copyTree(const std::string& from, const std::string& to, bool overwrite) {
 void PathWin::readStatus(bool refresh) {
     if (statusRead && !refresh) return;
     status = pfs::Status();
-    if (valid) pfs::stat(nativePath(), &status);
+    if (valid) (void)pfs::stat(nativePath(), &status); // unreadable: the default status, absent
     statusRead = true;
 }
 

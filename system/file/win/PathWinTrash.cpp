@@ -100,7 +100,7 @@ bool PathWin::recycle(bool, bool) {
         const bool written = pfs::write(h, record.data(), record.size()) && pfs::flush(h);
         const bool closed = pfs::close(h);
         if (!written || !closed) {
-            pfs::removeFile(info);
+            (void)pfs::removeFile(info); // the record is useless either way
             return false;
         }
         const std::string to = joinNative(files, name);
@@ -112,7 +112,7 @@ bool PathWin::recycle(bool, bool) {
         }
         // Another file system (nothing is copied), or any other failure: the record goes.
         const int error = pfs::lastError();
-        pfs::removeFile(info);
+        (void)pfs::removeFile(info); // the record is useless either way
         if (error != EEXIST) return false;
     }
     return false;
