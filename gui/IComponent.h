@@ -75,7 +75,7 @@ class IComponent : public events::IEventListener, public base::IObject, public v
     virtual IComponent* getParent() const = 0;
     // Attaches to `parent` (creating the native window) or, with null, detaches. False when
     // the native window could not be created.
-    virtual bool setParent(IComponent* parent) = 0;
+    [[nodiscard]] virtual bool setParent(IComponent* parent) = 0;
     virtual void add(IComponent* child) = 0;
     virtual void remove(IComponent* child, bool recursive) = 0;
     virtual void removeAll(bool recursive) = 0;

@@ -53,12 +53,12 @@ class IFontSetting : public base::IObject, public virtual thread::IPoolable {
     virtual void inheritFrom(const IFont* font) = 0;
     virtual const plat::gdi::LogFont* getLogFont() const = 0;
     // A font from the font pool with these properties and its platform font made.
-    virtual IFont* createFont() const = 0;
+    [[nodiscard]] virtual IFont* createFont() const = 0;
 
     // A style with every property at its reset value, taken from the pool of the toolkit's
     // font settings (gui::win::FontSetting), for code that may not name that class (the
     // drawers).
-    static IFontSetting* newSetting();
+    [[nodiscard]] static IFontSetting* newSetting();
 };
 
 } // namespace s::gui

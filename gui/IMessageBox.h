@@ -17,10 +17,10 @@ class IMessageBox : public base::IObject, public virtual thread::IPoolable {
     virtual void showWarning(const char16_t* text) = 0;
     virtual void showError(const char16_t* text) = 0;
     // Yes and No: true for Yes. False also when no box could be shown.
-    virtual bool askYesNo(const char16_t* text) = 0;
+    [[nodiscard]] virtual bool askYesNo(const char16_t* text) = 0;
     // Yes, No and Cancel: Yes gives true with `yes` set, No true with `yes` cleared, and
     // Cancel (or closing the box) false with `yes` cleared.
-    virtual bool askYesNoCancel(const char16_t* text, bool& yes) = 0;
+    [[nodiscard]] virtual bool askYesNoCancel(const char16_t* text, bool& yes) = 0;
 };
 
 } // namespace s::gui

@@ -31,8 +31,8 @@ class IPopupMenu : public events::IEventListener, public base::IObject, public v
     virtual menuitem::MenuItem* findItem(int32_t commandId) const = 0;
     // Searches the sub-menus too.
     virtual bool containsId(int32_t commandId) const = 0;
-    virtual bool indexOfId(int32_t commandId, int32_t* index) const = 0;
-    virtual bool indexOfTag(int32_t tag, int32_t* index) const = 0;
+    [[nodiscard]] virtual bool indexOfId(int32_t commandId, int32_t* index) const = 0;
+    [[nodiscard]] virtual bool indexOfTag(int32_t tag, int32_t* index) const = 0;
     virtual void setSubmenuEnabled(IPopupMenu* submenu, bool enabled) = 0;
     // These search the sub-menus too and answer whether the command was found.
     virtual bool setEnabled(int32_t commandId, bool enabled) = 0;

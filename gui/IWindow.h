@@ -61,7 +61,7 @@ class IWindow {
     virtual void close() = 0;
     virtual void vetoClose() = 0;
     // Waits until the window is closed (every 10 ms at most `timeoutMs`; 0: no limit).
-    virtual bool waitUntilClosed(uint32_t timeoutMs = 0) = 0;
+    [[nodiscard]] virtual bool waitUntilClosed(uint32_t timeoutMs = 0) = 0;
     virtual void show(bool visible, bool activate) = 0;
     virtual void setActive(bool active) = 0;
     virtual bool isActive() const = 0;
@@ -93,15 +93,15 @@ class IWindow {
     // The request sent as sendRequest sends it, and its answer; nothing when no window took
     // it (there was no native window, or the window or its thread went before it answered).
     // For callers that must tell "no window" from an answer of 0.
-    std::optional<int32_t> trySendRequest(int32_t a, int32_t b, int32_t c, int32_t d);
-    virtual bool postRequest(int32_t a, int32_t b, int32_t c, int32_t d) = 0;
+    [[nodiscard]] std::optional<int32_t> trySendRequest(int32_t a, int32_t b, int32_t c, int32_t d);
+    [[nodiscard]] virtual bool postRequest(int32_t a, int32_t b, int32_t c, int32_t d) = 0;
     virtual int32_t getRequestValue(int32_t index) const = 0;
     virtual void setRequestResult(int32_t value) = 0;
 
     // Message boxes shown by the window's thread for another thread, which waits.
     virtual void showInformationOnWindow(const char16_t* text) = 0;
     virtual void showErrorOnWindow(const char16_t* text) = 0;
-    virtual bool askYesNoOnWindow(const char16_t* text) = 0;
+    [[nodiscard]] virtual bool askYesNoOnWindow(const char16_t* text) = 0;
 
     virtual void attachSettings(IWindowSettings* settings, bool withVersion) = 0;
     virtual void saveBounds(bool endHoverHiding) = 0;

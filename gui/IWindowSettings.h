@@ -129,7 +129,8 @@ class IWindowSettingsFactory {
   public:
     virtual ~IWindowSettingsFactory() = default;
     // A new settings object for the window `params` describes (it takes their skinner).
-    virtual std::unique_ptr<IWindowSettings> makeWindowSettings(WindowSettingsParams params) = 0;
+    [[nodiscard]] virtual std::unique_ptr<IWindowSettings>
+    makeWindowSettings(WindowSettingsParams params) = 0;
 };
 
 } // namespace s::gui

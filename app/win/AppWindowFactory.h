@@ -16,7 +16,8 @@ class AppWindowFactory : public gui::IWindowSettingsFactory {
     // `store` may be null: then the objects made remember nothing.
     explicit AppWindowFactory(map::IMappedData* store) : store_(store) {}
 
-    std::unique_ptr<gui::IWindowSettings> makeWindowSettings(gui::WindowSettingsParams params) override;
+    [[nodiscard]] std::unique_ptr<gui::IWindowSettings>
+    makeWindowSettings(gui::WindowSettingsParams params) override;
 
   private:
     map::IMappedData* store_;

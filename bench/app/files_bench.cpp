@@ -124,8 +124,8 @@ void BM_FolderToEveryRow(benchmark::State& state) {
         state.counters["rss_steady_per_file_KiB"] = double(last - first) / kFiles;
     }
     dialog->getWindow()->close();
-    dialog->waitUntilClosed(5000);
-    dialog->release();
+    // A worker that never stopped may still touch the dialog: it is left alone then.
+    if (dialog->waitUntilClosed(5000)) dialog->release();
 }
 BENCHMARK(BM_FolderToEveryRow)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 

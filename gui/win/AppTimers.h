@@ -17,7 +17,7 @@ class AppTimers {
     explicit AppTimers(IExtrasHost& host) : host_(host) {}
 
     // From any thread: false without a native window or when the timer cannot start.
-    bool start(uint64_t id, uint32_t periodMs);
+    [[nodiscard]] bool start(uint64_t id, uint32_t periodMs);
     void stop(uint64_t id);
     uint64_t timerId() const { return timerId_; }
     void markHandled() { handled_ = true; }

@@ -342,7 +342,9 @@ void Box::add(IComponent* child) {
 }
 
 void Box::attachChild(IComponent* child) {
-    child->setParent(this);
+    // A child whose native window could not be made has told the user so; it stays listed
+    // without one, as before.
+    (void)child->setParent(this);
     applyChildOrigins();
 }
 
@@ -357,7 +359,7 @@ void Box::remove(IComponent* child, bool recursive) {
     if (index >= 0) {
         children_->removeRange(uint32_t(index), 1);
         if (recursive && child->isContainer()) child->removeAll(recursive);
-        child->setParent(nullptr);
+        (void)child->setParent(nullptr);
         child->release();
     }
     doLayout();
@@ -369,7 +371,7 @@ void Box::removeAll(bool recursive) {
         IComponent* child = getChild(i);
         children_->set(uint32_t(i), nullptr);
         if (recursive && child->isContainer()) child->removeAll(recursive);
-        child->setParent(nullptr);
+        (void)child->setParent(nullptr);
         child->release();
     }
     children_->clear();

@@ -48,7 +48,7 @@ class Box : public ComponentBase<IBox> {
         return getPreferredHeight() - marginTop_ - marginBottom_;
     }
     void setVisible(bool show, bool recursive) override;
-    bool setParent(IComponent* parent) override;
+    [[nodiscard]] bool setParent(IComponent* parent) override;
     void add(IComponent* child) override;
     void remove(IComponent* child, bool recursive) override;
     void removeAll(bool recursive) override;

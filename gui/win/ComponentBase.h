@@ -167,7 +167,7 @@ template <class Interface> class ComponentBase : public Interface, public plat::
     IComponent* getParent() const override { return parent_; }
 
     // A control's native window: the toolkit's class, a child of the parent's native window.
-    bool setParent(IComponent* parent) override {
+    [[nodiscard]] bool setParent(IComponent* parent) override {
         if (!parent) {
             detachNative();
             return true;

@@ -37,7 +37,7 @@ template <class Interface = IContainer> class ContainerBase : public ComponentBa
             if (getChild(i) != child) continue;
             children_->removeRange(uint32_t(i), 1);
             if (recursive && child->isContainer()) child->removeAll(recursive);
-            child->setParent(nullptr);
+            (void)child->setParent(nullptr);
             child->release();
             break;
         }
@@ -48,7 +48,7 @@ template <class Interface = IContainer> class ContainerBase : public ComponentBa
             IComponent* child = getChild(i);
             children_->set(uint32_t(i), nullptr);
             if (recursive && child->isContainer()) child->removeAll(recursive);
-            child->setParent(nullptr);
+            (void)child->setParent(nullptr);
             child->release();
         }
         children_->clear();
@@ -61,7 +61,7 @@ template <class Interface = IContainer> class ContainerBase : public ComponentBa
     }
     col::_array::ArrayP* getChildren() const override { return children_; }
 
-    bool setParent(IComponent* parent) override {
+    [[nodiscard]] bool setParent(IComponent* parent) override {
         if (!parent) {
             this->detachNative();
             return true;

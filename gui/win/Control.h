@@ -146,7 +146,7 @@ template <class Interface> class Control : public ComponentBase<Interface>, publ
     }
 
     // ---- Attach and detach ---------------------------------------------------------------
-    bool setParent(IComponent* parent) override {
+    [[nodiscard]] bool setParent(IComponent* parent) override {
         if (!parent) {
             leaveWindowsLinks();
             this->detachNative();

@@ -16,7 +16,7 @@ class FontSetting : public FontAttributes<IFontSetting> {
     uint8_t getTextRed() const override { return plat::redOf(props_.textColor); }
     uint8_t getTextGreen() const override { return plat::greenOf(props_.textColor); }
     uint8_t getTextBlue() const override { return plat::blueOf(props_.textColor); }
-    IFont* createFont() const override;
+    [[nodiscard]] IFont* createFont() const override;
 
     const FontProperties& properties() const { return props_; }
 };

@@ -36,8 +36,8 @@ class HotKeys {
 
     // From any thread: false without a native window or when the chord is taken (then, with
     // `showError`, the information box says so). A name registered before is released first.
-    bool registerHotKey(bool alt, bool ctrl, bool shift, bool win, uint32_t key, const char16_t* name,
-                        bool showError);
+    [[nodiscard]] bool registerHotKey(bool alt, bool ctrl, bool shift, bool win, uint32_t key,
+                                      const char16_t* name, bool showError);
     void unregisterHotKey(const char16_t* name);
     void unregisterAll();
     // Whether the last hot key pressed is the one named `name` (for the listeners of the event).

@@ -27,7 +27,7 @@ class Image : public ComponentBase<IImage> {
     void setFixedHeight(int32_t px) override { fixedHeight_ = px, percentHeight_ = -1; }
     int32_t getInnerWidth() const override { return std::max(0, width_ - 2 * border()); }
     int32_t getInnerHeight() const override { return std::max(0, height_ - 2 * border()); }
-    bool setParent(IComponent* parent) override;
+    [[nodiscard]] bool setParent(IComponent* parent) override;
 
     bool handleMessage(plat::LResult& result, uint32_t message, plat::WParam wParam,
                        plat::LParam lParam) override;

@@ -13,7 +13,7 @@ class InvisibleWindow : public plat::framework::Wnd {
 
     // Creates the window on the calling thread, hidden; false (after telling the user)
     // when it cannot be created.
-    bool create();
+    [[nodiscard]] bool create();
     // Closes the window on its thread (TKM_CLOSE) and lets go of it.
     void close();
 

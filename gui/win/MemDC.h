@@ -22,7 +22,8 @@ class MemDC : public base::IObject, public virtual thread::IPoolable {
 
     // A memory context like `window`'s (any window, or none) with `image`'s bitmap selected
     // when the image has one. With `ownsImage` the image goes back to its pool with the context.
-    static MemDC* newMemDC(plat::window::Hwnd window, image::win::BufferedImage* image, bool ownsImage);
+    [[nodiscard]] static MemDC* newMemDC(plat::window::Hwnd window, image::win::BufferedImage* image,
+                                         bool ownsImage);
 
     // Selects the previous object back and gives an owned image back.
     void reset() override;

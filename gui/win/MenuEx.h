@@ -44,7 +44,7 @@ class MenuEx : public ComponentBase<IMenuEx>, public lang::ILangListener {
 
     // A bar from the pool: `percentWidth` (when >= 0) of its parent's width, paddings 6 and
     // 3, minimum width 0.
-    static MenuEx* newMenuBar(int32_t percentWidth);
+    [[nodiscard]] static MenuEx* newMenuBar(int32_t percentWidth);
 
     // IComponent
     void handleEvent(base::IObject* source, int32_t code) override;
@@ -60,7 +60,7 @@ class MenuEx : public ComponentBase<IMenuEx>, public lang::ILangListener {
     int32_t getPreferredInnerHeight() const override {
         return getPreferredHeight() - marginTop_ - marginBottom_;
     }
-    bool setParent(IComponent* parent) override;
+    [[nodiscard]] bool setParent(IComponent* parent) override;
 
     // IMenuEx
     void setFontSizeCode(int32_t code) override;

@@ -25,8 +25,8 @@ class MessageBoxW : public IMessageBox, public plat::framework::Wnd {
     void showInformation(const char16_t* text) override;
     void showWarning(const char16_t* text) override;
     void showError(const char16_t* text) override;
-    bool askYesNo(const char16_t* text) override;
-    bool askYesNoCancel(const char16_t* text, bool& yes) override;
+    [[nodiscard]] bool askYesNo(const char16_t* text) override;
+    [[nodiscard]] bool askYesNoCancel(const char16_t* text, bool& yes) override;
 
   private:
     base::IObject* owner_ = nullptr; // kept for callers that set it; boxes do not read it

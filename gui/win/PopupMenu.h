@@ -34,8 +34,8 @@ class PopupMenu : public IPopupMenu, public lang::ILangListener {
     void removeByTag(int32_t tag) override;
     menuitem::MenuItem* findItem(int32_t commandId) const override;
     bool containsId(int32_t commandId) const override;
-    bool indexOfId(int32_t commandId, int32_t* index) const override;
-    bool indexOfTag(int32_t tag, int32_t* index) const override;
+    [[nodiscard]] bool indexOfId(int32_t commandId, int32_t* index) const override;
+    [[nodiscard]] bool indexOfTag(int32_t tag, int32_t* index) const override;
     void setSubmenuEnabled(IPopupMenu* submenu, bool enabled) override;
     bool setEnabled(int32_t commandId, bool enabled) override;
     void addSubmenu(IPopupMenu* submenu) override;

@@ -22,7 +22,7 @@ class Spacer : public ComponentBase<ISpacer> {
         boxParent_ = nullptr;
         parentBox_ = nullptr;
     }
-    bool setParent(IComponent* parent) override {
+    [[nodiscard]] bool setParent(IComponent* parent) override {
         bool done = ComponentBase::setParent(parent);
         boxParent_ = parent_;
         parentBox_ = dynamic_cast<const IBox*>(parent_);

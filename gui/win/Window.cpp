@@ -271,7 +271,7 @@ void Window::reset() {
 void Window::releaseStatusBar() {
     IComponent* bar = std::exchange(state_.statusBar, nullptr);
     if (!bar) return;
-    bar->setParent(nullptr);
+    (void)bar->setParent(nullptr);
     bar->release();
 }
 

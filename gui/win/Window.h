@@ -121,7 +121,7 @@ class Window : public Box, public IWindow, public lang::ILangListener {
     bool isClosed() const override { return closed_.load(); }
     void close() override;
     void vetoClose() override { state_.closeVetoed = true; }
-    bool waitUntilClosed(uint32_t timeoutMs = 0) override;
+    [[nodiscard]] bool waitUntilClosed(uint32_t timeoutMs = 0) override;
     void show(bool visible, bool activate) override;
     void setActive(bool active) override;
     bool isActive() const override { return state_.active; }
@@ -143,12 +143,12 @@ class Window : public Box, public IWindow, public lang::ILangListener {
     bool isKeepOnTop() const override { return state_.keepOnTop; }
     void setMiddleClickAction(const char16_t* action) override;
     int32_t sendRequest(int32_t a, int32_t b, int32_t c, int32_t d) override;
-    bool postRequest(int32_t a, int32_t b, int32_t c, int32_t d) override;
+    [[nodiscard]] bool postRequest(int32_t a, int32_t b, int32_t c, int32_t d) override;
     int32_t getRequestValue(int32_t index) const override;
     void setRequestResult(int32_t value) override { state_.requestResult = value; }
     void showInformationOnWindow(const char16_t* text) override;
     void showErrorOnWindow(const char16_t* text) override;
-    bool askYesNoOnWindow(const char16_t* text) override;
+    [[nodiscard]] bool askYesNoOnWindow(const char16_t* text) override;
     void attachSettings(IWindowSettings* settings, bool withVersion) override;
     void saveBounds(bool endHoverHiding) override;
     bool isOnScreen() const override;

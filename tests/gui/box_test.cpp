@@ -445,7 +445,7 @@ TEST_F(GuiBox, ANativeWindowThatCannotBeMadeIsReported) {
     EXPECT_EQ(reported, u"Window Creation Failed!");
     EXPECT_EQ(s::gui::win::nativeOf(child), nullptr);
     Toolkit::setFailureHandler(old);
-    child->setParent(nullptr);
+    EXPECT_TRUE(child->setParent(nullptr));
     child->release();
     orphanParent->release();
 }

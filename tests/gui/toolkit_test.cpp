@@ -49,7 +49,7 @@ TEST_F(ToolkitDefaults, FailuresShowTheWarningBoxCalledError) {
     Box* orphanParent = s::thread::take<Box>();
     Box* child = s::thread::take<Box>();
     EXPECT_FALSE(child->setParent(orphanParent));
-    child->setParent(nullptr);
+    EXPECT_TRUE(child->setParent(nullptr));
     child->release();
     orphanParent->release();
     // A failure reported for a window that is gone still shows, without an owner.

@@ -653,7 +653,7 @@ void Dialog::show() {
 
 bool Dialog::waitUntilClosed(uint32_t workerStopMs) {
     if (!window_) return true;
-    window_->waitUntilClosed(0);
+    (void)window_->waitUntilClosed(0); // without a limit it answers once closed
     closing_ = true;
     cancelRequested_ = true;
     if (!worker_) return true;
@@ -795,7 +795,9 @@ void Dialog::handOver(const std::vector<std::u16string>& paths) {
         if (closing_) return;
         handedOver_ = std::make_shared<const std::vector<std::u16string>>(paths);
     }
-    window_->postRequest(kHandOverRequest, 0, 0, 0);
+    // Refused only by a window that has no native window any more: one that is closing,
+    // which takes no more files.
+    (void)window_->postRequest(kHandOverRequest, 0, 0, 0);
 }
 
 void Dialog::takeHandedOver() {
@@ -832,7 +834,7 @@ void Dialog::openChooser(bool folder) {
             if (closing_) return;
             chosen_ = std::make_shared<const chooser::Result>(result);
         }
-        window->postRequest(kChosenRequest, 0, 0, 0);
+        (void)window->postRequest(kChosenRequest, 0, 0, 0); // a window gone takes no answer
     });
 }
 

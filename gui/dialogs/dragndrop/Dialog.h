@@ -122,7 +122,7 @@ class Dialog : public events::IEventListener,
     // Waits until the window has been closed, then for the worker (at most `workerStopMs`).
     // True when the worker has stopped; false when it still runs (nothing it may touch can
     // be released then).
-    bool waitUntilClosed(uint32_t workerStopMs = kWorkerStopMs);
+    [[nodiscard]] bool waitUntilClosed(uint32_t workerStopMs = kWorkerStopMs);
     // build(), show(), waitUntilClosed().
     bool buildAndRun();
 
