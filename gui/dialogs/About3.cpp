@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <utility>
 
+#include "core/base/Held.h"
 #include "gui/IFontSetting.h"
 #include "gui/IWindowSettings.h"
 #include "gui/dialogs/Blocks.h"
@@ -50,12 +51,8 @@ constexpr win::LinkLabel::Colour kLinkPressed{170, 170, 0};
 BufferedImage* imageOnWhite(plat::Size extent, const std::vector<uint32_t>& argb) {
     if (extent.cx <= 0 || extent.cy <= 0 || argb.size() < size_t(extent.cx) * size_t(extent.cy))
         return nullptr;
-    BufferedImage* image = take<BufferedImage>();
-    if (!image) return nullptr;
-    if (!image->create(extent.cx, extent.cy)) {
-        image->release();
-        return nullptr;
-    }
+    base::Held<BufferedImage> image(take<BufferedImage>());
+    if (!image || !image->create(extent.cx, extent.cy)) return nullptr;
     for (int32_t y = 0; y < extent.cy; ++y) {
         uint8_t* out = image->rowPointer(y);
         for (int32_t x = 0; x < extent.cx; ++x) {
@@ -68,7 +65,7 @@ BufferedImage* imageOnWhite(plat::Size extent, const std::vector<uint32_t>& argb
             out[4 * x + 3] = 255;
         }
     }
-    return image;
+    return image.detach();
 }
 
 // The banner picture of the program's resources, or null when it is missing or damaged.

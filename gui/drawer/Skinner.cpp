@@ -1,5 +1,6 @@
 #include "gui/drawer/Skinner.h"
 
+#include "core/base/Held.h"
 #include "gui/drawer/ISkin.h"
 #include "gui/drawer/skin/Schemes.h"
 #include "gui/events/IEventListener.h"
@@ -89,12 +90,11 @@ void Skinner::selectSkin(const char16_t* name) {
     current_ = chosen;
     // A listener may register or leave while it is told; walk a snapshot of the list.
     uint32_t n = listeners_->count();
-    col::_array::ArrayP* snapshot = thread::take<col::_array::ArrayP>();
+    base::Held<col::_array::ArrayP> snapshot(thread::take<col::_array::ArrayP>());
     for (uint32_t i = 0; i < n; ++i)
         snapshot->add(listeners_->get(i));
     for (uint32_t i = 0; i < n; ++i)
         static_cast<events::IEventListener*>(snapshot->get(i))->handleEvent(this, kSkinChanged);
-    snapshot->release();
 }
 
 void Skinner::addListener(events::IEventListener* listener) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/base/Held.h"
 #include "gui/drawer/button/win/Glyphs.h"
 #include "gui/win/Box.h"
 #include "gui/win/MemDC.h"
@@ -96,9 +97,10 @@ void Button::paintSwatch(plat::gdi::Hdc dc) {
 void Button::paintWithDrawer() {
     w::PaintStruct ps;
     plat::gdi::Hdc dc = w::beginPaint(handle(), &ps);
-    image::win::BufferedImage* image = thread::take<image::win::BufferedImage>();
+    base::Held<image::win::BufferedImage> image(thread::take<image::win::BufferedImage>());
     if (width_ > 0 && height_ > 0 && image->createFor(dc, width_, height_)) {
-        MemDC* mem = MemDC::newMemDC(handle(), image, false);
+        // Released before the image it draws into.
+        base::Held<MemDC> mem(MemDC::newMemDC(handle(), image.get(), false));
         // Under the drawing: what the parent's background shows there, else the button's colour.
         if (!paintFromParent(mem->dc()))
             plat::gdi::fillSolidRect(mem->dc(), plat::Rect{0, 0, width_, height_}, backgroundColor_);
@@ -114,9 +116,7 @@ void Button::paintWithDrawer() {
             drawer_->paint(mem->dc(), 0, 0, width_, height_, look, true, text_.c_str(), fontSetting(),
                            isEnabled(), down, true);
         plat::gdi::bitBlt(dc, 0, 0, width_, height_, mem->dc(), 0, 0, plat::gdi::SRCCOPY);
-        mem->release();
     }
-    image->release();
     w::endPaint(handle(), &ps);
 }
 

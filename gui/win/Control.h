@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/base/Held.h"
 #include "gui/ITextControl.h"
 #include "gui/drawer/ISkin.h"
 #include "gui/drawer/IText.h"
@@ -277,10 +278,8 @@ template <class Interface> class Control : public ComponentBase<Interface>, publ
             int32_t sizeCode = 0;
         };
         static const Defaults kDefaults = [] {
-            FontSetting* fresh = thread::take<FontSetting>();
-            Defaults d{fresh->getFaceName(), fresh->getSizeCode()};
-            fresh->release();
-            return d;
+            base::Held<FontSetting> fresh(thread::take<FontSetting>());
+            return Defaults{fresh->getFaceName(), fresh->getSizeCode()};
         }();
         FontSetting* mine = fontSetting();
         std::u16string_view face = style->getFaceName();

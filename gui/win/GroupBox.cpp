@@ -1,5 +1,6 @@
 #include "gui/win/GroupBox.h"
 
+#include "core/base/Held.h"
 #include "gui/IFont.h"
 #include "gui/IFontSetting.h"
 #include "gui/drawer/ISkin.h"
@@ -114,7 +115,7 @@ void GroupBox::measureTitle() {
     titleWidth_ = titleHeight_ = 0;
     IFontSetting* style = titleFont();
     if (title_.empty() || !style) return;
-    IFont* font = style->createFont();
+    base::Held<IFont> font(style->createFont());
     if (!font) return;
     gdi::Hdc dc = gdi::createCompatibleDc(nullptr);
     gdi::Hfont previous = font->handle() ? gdi::selectFont(dc, font->handle()) : nullptr;
@@ -125,7 +126,6 @@ void GroupBox::measureTitle() {
     }
     if (previous) gdi::selectFont(dc, previous);
     gdi::deleteDc(dc);
-    font->release();
 }
 
 void GroupBox::afterAttach() {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 
+#include "core/base/Held.h"
 #include "gui/drawer/IMenu.h"
 #include "gui/drawer/ISkin.h"
 #include "gui/drawer/Skinner.h"
@@ -407,7 +408,7 @@ void MenuEx::paint() {
     w::PaintStruct ps;
     gdi::Hdc dc = w::beginPaint(handle(), &ps);
     if (width_ > 0 && height_ > 0) {
-        image::win::BufferedImage* img = thread::take<image::win::BufferedImage>();
+        base::Held<image::win::BufferedImage> img(thread::take<image::win::BufferedImage>());
         if (img && img->createFor(dc, width_, height_)) {
             gdi::Hdc mem = gdi::createCompatibleDc(dc);
             gdi::Hbitmap previous = gdi::selectBitmap(mem, img->bitmap());
@@ -443,7 +444,6 @@ void MenuEx::paint() {
             gdi::selectBitmap(mem, previous);
             gdi::deleteDc(mem);
         }
-        if (img) img->release();
     }
     w::endPaint(handle(), &ps);
 }

@@ -1,5 +1,6 @@
 #include "gui/win/MessageBoxW.h"
 
+#include "core/base/Held.h"
 #include "platform/controls/MessageBox.h"
 
 namespace s::gui::win {
@@ -42,25 +43,18 @@ bool MessageBoxW::askYesNoCancel(const char16_t* text, bool& yes) {
 }
 
 void informationBox(const char16_t* text) {
-    MessageBoxW* box = thread::take<MessageBoxW>();
-    if (!box) return;
-    box->showInformation(text);
-    box->release();
+    base::Held<MessageBoxW> box(thread::take<MessageBoxW>());
+    if (box) box->showInformation(text);
 }
 
 void errorBox(const char16_t* text) {
-    MessageBoxW* box = thread::take<MessageBoxW>();
-    if (!box) return;
-    box->showError(text);
-    box->release();
+    base::Held<MessageBoxW> box(thread::take<MessageBoxW>());
+    if (box) box->showError(text);
 }
 
 bool questionBox(const char16_t* text) {
-    MessageBoxW* box = thread::take<MessageBoxW>();
-    if (!box) return false;
-    bool yes = box->askYesNo(text);
-    box->release();
-    return yes;
+    base::Held<MessageBoxW> box(thread::take<MessageBoxW>());
+    return box && box->askYesNo(text);
 }
 
 } // namespace s::gui::win

@@ -1,5 +1,6 @@
 #include "gui/drawer/groupbox/win/Frame.h"
 
+#include "core/base/Held.h"
 #include "gui/IFont.h"
 #include "gui/IFontSetting.h"
 #include "gui/drawer/Pixels.h"
@@ -35,7 +36,7 @@ void Frame::paint(gdi::Hdc dc, int32_t a, int32_t b, int32_t c, int32_t d, const
     if (a >= c || b >= d) return;
     // The title first, on one line with a transparent background.
     if (title && title[0] && font) {
-        IFont* f = font->createFont();
+        base::Held<IFont> f(font->createFont());
         if (f && f->handle()) {
             gdi::Hfont previousFont = gdi::selectFont(dc, f->handle());
             int32_t previousMode = gdi::setBkMode(dc, gdi::TRANSPARENT);
@@ -46,7 +47,6 @@ void Frame::paint(gdi::Hdc dc, int32_t a, int32_t b, int32_t c, int32_t d, const
             gdi::setBkMode(dc, previousMode);
             if (previousFont) gdi::selectFont(dc, previousFont);
         }
-        if (f) f->release();
     }
     // The frame, leaving a two-pixel gap either side of the title in the top line. Title and
     // gap are measured from the left edge, so a frame that does not start at 0 keeps its shape.

@@ -17,8 +17,6 @@ Basic::Basic() {
 }
 
 Basic::~Basic() {
-    for (auto& f : fonts_)
-        if (f) f->release();
     for (auto& s : styles_)
         delete s;
 }
@@ -49,14 +47,13 @@ IFontSetting* Basic::getStyle(int32_t style) const {
 IFont* Basic::fontOf(int32_t style) {
     IFontSetting* s = getStyle(style);
     if (!s) return nullptr;
-    IFont*& f = fonts_[style - 1];
+    base::Held<IFont>& f = fonts_[style - 1];
     gdi::LogFont& cached = fontLogFonts_[style - 1];
     if (!f || std::memcmp(&cached, s->getLogFont(), sizeof(cached)) != 0) {
-        if (f) f->release();
-        f = s->createFont();
+        f.reset(s->createFont());
         cached = *s->getLogFont();
     }
-    return f;
+    return f.get();
 }
 
 uint32_t Basic::layoutFlags(int32_t style) const {

@@ -1,4 +1,5 @@
 #pragma once
+#include "core/base/Held.h"
 #include "core/thread/Pool.h"
 #include "gui/drawer/IText.h"
 #include "platform/gdi/Gdi.h"
@@ -37,7 +38,7 @@ class Basic : public IText {
     IFont* fontOf(int32_t style);
 
     IFontSetting* styles_[kStyleCount] = {};
-    IFont* fonts_[kStyleCount] = {};
+    base::Held<IFont> fonts_[kStyleCount];
     plat::gdi::LogFont fontLogFonts_[kStyleCount];
     bool centered_ = false;
 };

@@ -8,6 +8,7 @@
 
 #include "app/text/Formatters.h"
 #include "app/text/LocalizerTexts.h"
+#include "core/base/Held.h"
 #include "core/str/strbuffer/StrBuffer.h"
 #include "gui/IWindow.h"
 #include "gui/combobox/ComboBoxItem.h"
@@ -585,32 +586,36 @@ void Dialog::formatAgain(int32_t row) {
     }
     ViewSettings view = currentViewSettings();
     text::LocalizerTexts texts(langPack_);
-    StrBuffer* out = s::thread::take<StrBuffer>();
-    StrBuffer* a = s::thread::take<StrBuffer>();
-    StrBuffer* b = s::thread::take<StrBuffer>();
+    s::base::Held<StrBuffer> out(s::thread::take<StrBuffer>());
+    s::base::Held<StrBuffer> a(s::thread::take<StrBuffer>());
+    s::base::Held<StrBuffer> b(s::thread::take<StrBuffer>());
     bool changed = false;
     switch (row) {
     case text::kRowSize:
-        if (m.fileSize != 0) text::formatSize(out, view.SizeType, view.SizeComma, m.fileSize), changed = true;
+        if (m.fileSize != 0)
+            text::formatSize(out.get(), view.SizeType, view.SizeComma, m.fileSize), changed = true;
         break;
     case text::kRowFormatBitRate:
         if (m.formatBitRate != 0)
-            text::formatBitRate(out, view.FormatBitRateType, view.FormatBitRateComma, m.formatBitRate, texts),
+            text::formatBitRate(out.get(), view.FormatBitRateType, view.FormatBitRateComma, m.formatBitRate,
+                                texts),
                 changed = true;
         break;
     case text::kRowVideoBitRate:
         if (m.videoBitRate != 0)
-            text::formatBitRate(out, view.VideoBitRateType, view.VideoBitRateComma, m.videoBitRate, texts),
+            text::formatBitRate(out.get(), view.VideoBitRateType, view.VideoBitRateComma, m.videoBitRate,
+                                texts),
                 changed = true;
         break;
     case text::kRowAudioBitRate:
         if (m.audioBitRate != 0)
-            text::formatBitRate(out, view.AudioBitRateType, view.AudioBitRateComma, m.audioBitRate, texts),
+            text::formatBitRate(out.get(), view.AudioBitRateType, view.AudioBitRateComma, m.audioBitRate,
+                                texts),
                 changed = true;
         break;
     case text::kRowAudioSampleRate:
         if (m.sampleRate != 0)
-            text::formatSampleRate(out, view.AudioSampleRateComma, m.sampleRate, texts), changed = true;
+            text::formatSampleRate(out.get(), view.AudioSampleRateComma, m.sampleRate, texts), changed = true;
         break;
     case text::kRowFormatName:
     case text::kRowVideoCodecName:
@@ -625,17 +630,17 @@ void Dialog::formatAgain(int32_t row) {
                                   : row == text::kRowVideoCodecName ? view.VideoCodecNameType
                                                                     : view.AudioCodecNameType;
         if (!shortName.empty() && !longName.empty()) {
-            assign(a, shortName);
-            assign(b, longName);
-            text::formatNames(a, b, choice, out);
+            assign(a.get(), shortName);
+            assign(b.get(), longName);
+            text::formatNames(a.get(), b.get(), choice, out.get());
             changed = true;
         }
         break;
     }
     case text::kRowVideoSize:
         if (m.width > 0 && m.height > 0) {
-            text::formatPictureSize(out, view.VideoSizeType, m.width, m.height, m.sarNum, m.sarDen, m.darNum,
-                                    m.darDen, texts);
+            text::formatPictureSize(out.get(), view.VideoSizeType, m.width, m.height, m.sarNum, m.sarDen,
+                                    m.darNum, m.darDen, texts);
             changed = true;
         }
         break;
@@ -643,9 +648,6 @@ void Dialog::formatAgain(int32_t row) {
         break;
     }
     if (changed) rows_[row].value->setText(out->cStr());
-    out->release();
-    a->release();
-    b->release();
 }
 
 std::u16string Dialog::copyTextOf(int32_t row) {
@@ -844,30 +846,27 @@ void Dialog::runOne(const std::u16string& path, const ViewSettings& view) {
         text::LocalizerTexts texts(langPack_);
         work_->reset();
         clearValues();
-        StrBuffer* name = s::thread::take<StrBuffer>();
-        text::fileNameOf(path.c_str(), name);
+        s::base::Held<StrBuffer> name(s::thread::take<StrBuffer>());
+        text::fileNameOf(path.c_str(), name.get());
         text::FileFacts facts = text::readFileFacts(path.c_str());
 
-        Kinoptic* r1 = probe(path.c_str());
+        s::base::Held<Kinoptic> r1(probe(path.c_str()));
         if (facts.valid && facts.exists && !facts.isDirectory && r1 && !cancelRequested_)
-            work_->composeSummary(name, facts, *r1, view, texts);
-        if (r1) r1->release();
+            work_->composeSummary(name.get(), facts, *r1, view, texts);
+        r1.reset();
         if (!cancelRequested_) {
             showSummary(*work_, view);
             remember(*work_);
         }
 
         if (!closing_) detailedText_->setText(u"");
-        Kinoptic* r2 = probe(path.c_str());
+        s::base::Held<Kinoptic> r2(probe(path.c_str()));
         std::shared_ptr<const Kinoptic> kept;
         if (r2 && !cancelRequested_) {
             work_->composeDetailed(*r2, texts);
             if (!closing_) detailedText_->setText(work_->detailed->cStr());
-            kept = std::shared_ptr<const Kinoptic>(r2, [](const Kinoptic* record) {
-                const_cast<Kinoptic*>(record)->release();
-            });
-        } else if (r2) {
-            r2->release();
+            kept = std::shared_ptr<const Kinoptic>(
+                r2.detach(), [](const Kinoptic* record) { const_cast<Kinoptic*>(record)->release(); });
         }
         // The record stays for those who ask what the window holds (records(), Save Report);
         // shared, so a save that holds it is not left without it when the next file comes.
@@ -875,7 +874,6 @@ void Dialog::runOne(const std::u16string& path, const ViewSettings& view) {
             s::thread::ObjLocker::Scope lock(rememberLock_);
             single_ = std::move(kept);
         }
-        name->release();
     }
 }
 
