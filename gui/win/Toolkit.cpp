@@ -241,13 +241,19 @@ void Toolkit::setDropQueries(const DropQueries& queries) {
     drops = queries;
 }
 
-void Toolkit::runOnThreadOf(w::Hwnd hwnd, const std::function<void()>& job) {
+void Toolkit::runOnThreadOf(w::Hwnd hwnd, const std::function<void()>& job, uint32_t takeWithinMs) {
     if (!job) return;
     if (!hwnd || !w::isWindow(hwnd) || w::getWindowThreadId(hwnd) == plat::thread::currentThreadId()) {
         job();
         return;
     }
-    w::sendMessage(hwnd, TKM_RUN, 0, reinterpret_cast<plat::LParam>(&job));
+    plat::LResult ignored = 0;
+    if (w::sendMessageTimeout(hwnd, TKM_RUN, 0, reinterpret_cast<plat::LParam>(&job), takeWithinMs, &ignored))
+        return;
+    // A window that went meanwhile took its work with it; one still there has a stuck thread.
+    if (w::isWindow(hwnd))
+        std::fprintf(stderr, "kinoptic: a window's thread took no job within %u ms; the job was not run\n",
+                     unsigned(takeWithinMs));
 }
 
 } // namespace s::gui::win

@@ -71,9 +71,16 @@ class Toolkit {
     // started, says so on standard error (the link simply does nothing on screen).
     static void openAddress(const std::u16string& address);
 
+    // How long runOnThreadOf waits for the window's thread to take a job. A thread that is
+    // alive takes it within a moment, even inside a modal loop; one that does not is stuck.
+    static constexpr uint32_t kRunTakeMs = 10000;
     // Runs `job` on the thread that owns `hwnd` (a window of the toolkit's class) and returns
     // once it has run there: at once when the caller is that thread or there is no window.
-    static void runOnThreadOf(plat::window::Hwnd hwnd, const std::function<void()>& job);
+    // A job the window's thread has not taken within `takeWithinMs` is not run: that is said
+    // on standard error, and the caller goes on. One taken is waited for to its end.
+    // Any thread.
+    static void runOnThreadOf(plat::window::Hwnd hwnd, const std::function<void()>& job,
+                              uint32_t takeWithinMs = kRunTakeMs);
 };
 
 } // namespace s::gui::win

@@ -3,7 +3,10 @@
 // drag queries.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <future>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "gui/events/IEventListener.h"
@@ -88,6 +91,44 @@ TEST_F(ToolkitDefaults, AnAddressNoProgramCanOpenIsSaidOnStandardErrorAndNowhere
     std::string said = ::testing::internal::GetCapturedStderr();
     EXPECT_NE(said.find("'ftp://example.org/kinoptic'"), std::string::npos) << said;
     EXPECT_TRUE(shown_.empty());
+}
+
+TEST_F(ToolkitDefaults, AJobAStuckWindowThreadNeverTakesIsNotRunAndSaidOnStandardError) {
+    // A window whose thread is busy with something else until the test lets it go.
+    std::promise<w::Hwnd> made;
+    std::promise<void> letGo;
+    std::thread owner([&made, goOn = letGo.get_future()] {
+        w::Hwnd h = w::createWindowEx(0, s::gui::win::kWindowClassName, u"", plat::WS_POPUP, 0, 0, 10, 10,
+                                      nullptr, 0, nullptr);
+        made.set_value(h);
+        goOn.wait();
+        w::pumpPending(); // a job it had been handed would run here
+        w::destroyWindow(h);
+    });
+    w::Hwnd stuck = made.get_future().get();
+    ASSERT_NE(stuck, nullptr);
+    std::atomic<bool> ran{false};
+    ::testing::internal::CaptureStderr();
+    Toolkit::runOnThreadOf(
+        stuck, [&ran] { ran = true; }, 50);
+    std::string said = ::testing::internal::GetCapturedStderr();
+    letGo.set_value();
+    owner.join();
+    EXPECT_FALSE(ran) << "a job given up on must never run later";
+    EXPECT_NE(said.find("took no job within 50 ms"), std::string::npos) << said;
+
+    // A thread that takes its messages runs the job, and nothing is said.
+    std::atomic<bool> ranOnRoot{false}, returned{false};
+    ::testing::internal::CaptureStderr();
+    std::thread other([&] {
+        Toolkit::runOnThreadOf(root_->handle(), [&] { ranOnRoot = true; });
+        returned = true;
+    });
+    while (!returned)
+        w::pumpPending();
+    other.join();
+    EXPECT_TRUE(ranOnRoot);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
 }
 
 TEST_F(ToolkitDefaults, FilesDroppedOnABoxAreReadThroughTheShell) {
