@@ -13,8 +13,9 @@
 #include "gui/drawer/IWindow.h"
 #include "gui/layout/FlowH.h"
 #include "platform/controls/Controls.h"
-#include "platform/thread/Thread.h"
+#include "platform/gdi/MemoryDc.h"
 #include "platform/shell/Drop.h"
+#include "platform/thread/Thread.h"
 
 namespace s::gui::win {
 
@@ -696,8 +697,8 @@ void Box::paint() {
             if (!paintFromParent(dc))
                 gdi::fillSolidRect(dc, plat::Rect{0, 0, width_, height_}, backgroundColor_);
         } else if (preparePaintBuffer(dc, width_, height_)) {
-            gdi::Hdc mem = gdi::createCompatibleDc(dc);
-            gdi::Hbitmap previous = gdi::selectBitmap(mem, paintBuffer_->bitmap());
+            gdi::MemoryDc memory(dc, paintBuffer_->bitmap());
+            gdi::Hdc mem = memory.get();
             plat::Rect all{0, 0, width_, height_};
             if (hoverFill)
                 gdi::fillSolidRect(mem, all, hoverColor_);
@@ -705,8 +706,6 @@ void Box::paint() {
                 gdi::fillSolidRect(mem, all, backgroundColor_);
             if (backgroundDrawer_) backgroundDrawer_->paint(mem, 0, 0, width_, height_);
             gdi::bitBlt(dc, 0, 0, width_, height_, mem, 0, 0, gdi::SRCCOPY);
-            gdi::selectBitmap(mem, previous);
-            gdi::deleteDc(mem);
         }
     }
     // 4.

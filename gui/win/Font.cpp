@@ -1,6 +1,7 @@
 #include "gui/win/Font.h"
 
 #include "gui/IFontSetting.h"
+#include "platform/gdi/MemoryDc.h"
 #include "platform/gdi/Types.h"
 
 namespace s::gui::win {
@@ -35,13 +36,13 @@ void Font::recreate() {
 }
 
 int32_t Font::measureHeight() {
-    gdi::Hdc dc = gdi::createCompatibleDc(nullptr);
+    gdi::MemoryDc memory(nullptr);
+    gdi::Hdc dc = memory.get();
     if (!dc) return 0;
     gdi::Hfont previous = gdi::selectFont(dc, font_);
     plat::Rect r{0, 0, 0, 0};
     gdi::drawText(dc, u"TEST", 4, &r, gdi::DT_CALCRECT | gdi::DT_NOPREFIX);
     if (previous) gdi::selectFont(dc, previous);
-    gdi::deleteDc(dc);
     return r.bottom - r.top;
 }
 

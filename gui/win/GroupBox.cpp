@@ -9,6 +9,7 @@
 #include "gui/win/FontSetting.h"
 #include "gui/win/Window.h"
 #include "lang/Localizer.h"
+#include "platform/gdi/MemoryDc.h"
 
 namespace s::gui::win {
 
@@ -117,7 +118,8 @@ void GroupBox::measureTitle() {
     if (title_.empty() || !style) return;
     base::Held<IFont> font(style->createFont());
     if (!font) return;
-    gdi::Hdc dc = gdi::createCompatibleDc(nullptr);
+    gdi::MemoryDc memory(nullptr);
+    gdi::Hdc dc = memory.get();
     gdi::Hfont previous = font->handle() ? gdi::selectFont(dc, font->handle()) : nullptr;
     plat::Size size{};
     if (gdi::getTextExtentPoint(dc, title_.c_str(), int32_t(title_.size()), &size)) {
@@ -125,7 +127,6 @@ void GroupBox::measureTitle() {
         titleHeight_ = size.cy;
     }
     if (previous) gdi::selectFont(dc, previous);
-    gdi::deleteDc(dc);
 }
 
 void GroupBox::afterAttach() {

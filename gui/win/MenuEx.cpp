@@ -14,6 +14,7 @@
 #include "gui/win/Window.h"
 #include "lang/Localizer.h"
 #include "platform/controls/Controls.h"
+#include "platform/gdi/MemoryDc.h"
 #include "platform/window/Find.h"
 
 namespace s::gui::win {
@@ -410,8 +411,8 @@ void MenuEx::paint() {
     if (width_ > 0 && height_ > 0) {
         base::Held<image::win::BufferedImage> img(thread::take<image::win::BufferedImage>());
         if (img && img->createFor(dc, width_, height_)) {
-            gdi::Hdc mem = gdi::createCompatibleDc(dc);
-            gdi::Hbitmap previous = gdi::selectBitmap(mem, img->bitmap());
+            gdi::MemoryDc memory(dc, img->bitmap());
+            gdi::Hdc mem = memory.get();
             if (!transparent_ || !paintFromParent(mem))
                 gdi::fillSolidRect(mem, plat::Rect{0, 0, width_, height_}, backgroundColor_);
             drawer::IMenu* d = drawerInForce();
@@ -441,8 +442,6 @@ void MenuEx::paint() {
                 gdi::selectFont(mem, old);
             }
             gdi::bitBlt(dc, 0, 0, width_, height_, mem, 0, 0, gdi::SRCCOPY);
-            gdi::selectBitmap(mem, previous);
-            gdi::deleteDc(mem);
         }
     }
     w::endPaint(handle(), &ps);

@@ -1,4 +1,5 @@
 #include "platform/gdi/Gdi.h"
+#include "platform/gdi/MemoryDc.h"
 #include "platform/gdi/Surface.h"
 
 #include <gtest/gtest.h>
@@ -92,6 +93,43 @@ TEST(PlatformGdi, BottomUpBitmapRowsSitWhereTheToolkitComputesThem) {
     deleteBitmap(bmp);
     deleteBitmap(topDown);
     EXPECT_EQ(createDibSection(0, 5, nullptr), nullptr);
+}
+
+TEST(PlatformGdi, AMemoryContextForAScopeDrawsIntoItsBitmapAndLeavesItToTheCaller) {
+    Canvas target(8, 8);
+    void* bits = nullptr;
+    Hbitmap bmp = createDibSection(4, -4, &bits);
+    ASSERT_NE(bmp, nullptr);
+    {
+        MemoryDc mem(nullptr, bmp);
+        ASSERT_TRUE(mem);
+        EXPECT_TRUE(fillSolidRect(mem.get(), Rect{0, 0, 4, 4}, rgb(0, 0, 255)));
+    }
+    // The bitmap is still the caller's, with what was drawn, and goes into the next context.
+    EXPECT_EQ(static_cast<uint8_t*>(bits)[0], 255); // blue
+    {
+        MemoryDc again(nullptr, bmp);
+        EXPECT_EQ(getPixel(again.get(), 1, 1), rgb(0, 0, 255));
+        EXPECT_TRUE(bitBlt(target.dc, 2, 2, 4, 4, again.get(), 0, 0, SRCCOPY));
+    }
+    Rect ink = target.ink();
+    EXPECT_EQ(ink.left, 2);
+    EXPECT_EQ(ink.top, 2);
+    EXPECT_EQ(ink.right, 6);
+    EXPECT_EQ(ink.bottom, 6);
+    // Without a bitmap: a context to measure with, on the caller's font.
+    Hfont font = dialogFont();
+    {
+        MemoryDc measuring(nullptr);
+        ASSERT_TRUE(measuring);
+        Hfont previous = selectFont(measuring.get(), font);
+        Size size{};
+        EXPECT_TRUE(getTextExtentPoint(measuring.get(), u"Kinoptic", -1, &size));
+        EXPECT_GT(size.cx, 0);
+        selectFont(measuring.get(), previous);
+    }
+    deleteFont(font);
+    deleteBitmap(bmp);
 }
 
 TEST(PlatformGdi, ClipRectanglesLimitFillsAndBlits) {
