@@ -8,7 +8,7 @@ UIThread::~UIThread() {
     // The overrides below are gone once the base destructor runs: stop here.
     if (isRunning()) {
         // A thread that does not end in time keeps running; nothing here can stop it.
-        [[maybe_unused]] bool stopped = stop(5000);
+        (void)stop(5000);
     }
 }
 

@@ -179,7 +179,7 @@ Window::Window()
         // On the watcher's thread: the window hears it as it hears the display going away.
         if (w::Hwnd h = handle()) {
             // A queue that is gone has no window left to close.
-            [[maybe_unused]] bool posted = w::postMessage(h, plat::WM_ENDSESSION, 1, 0);
+            (void)w::postMessage(h, plat::WM_ENDSESSION, 1, 0);
         }
     });
 }
@@ -231,7 +231,7 @@ bool Window::stopThread() {
     if (!thread_ || !thread_->isRunning()) return true;
     // A window released by a handler on its own thread cannot wait for that thread.
     if (onOwnThread()) {
-        [[maybe_unused]] bool posted = thread_->postThreadMessage(plat::WM_QUIT, 0, 0); // its own queue exists
+        (void)thread_->postThreadMessage(plat::WM_QUIT, 0, 0); // its own queue exists
         return false;
     }
     return thread_->stop(stopWaitMs());
@@ -980,7 +980,7 @@ void Window::onSecondInstance(const std::vector<std::string>& paths) {
         names.push_back(plat::text::fileNameFromUtf8(p.data(), p.size()));
     // Refused only when the window's queue went in the meantime: the window is closing and
     // there is nobody left to take the paths.
-    [[maybe_unused]] bool posted = plat::shell::postDroppedFiles(h, names, plat::Point{0, 0});
+    (void)plat::shell::postDroppedFiles(h, names, plat::Point{0, 0});
 }
 
 void Window::forwardDrop(plat::WParam drop) {
@@ -1346,7 +1346,7 @@ void Window::onClipboardChain(uint32_t message, plat::WParam wParam, plat::LPara
         return;
     }
     // Passed on along the chain; a viewer that has gone meanwhile is simply skipped.
-    if (next) [[maybe_unused]] bool posted = w::postMessage(next, message, wParam, lParam);
+    if (next) (void)w::postMessage(next, message, wParam, lParam);
 }
 
 void Window::leaveClipboardChain() {

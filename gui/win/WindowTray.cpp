@@ -53,7 +53,7 @@ void WindowTray::removeIcon() {
     d.hwnd = host_.trayWindow();
     // A refused removal means the icon is gone already, with its window or with the
     // notification area itself: either way none is shown any more.
-    [[maybe_unused]] bool removed = shell::shellNotifyIcon(shell::NIM_DELETE, d);
+    (void)shell::shellNotifyIcon(shell::NIM_DELETE, d);
     state_.iconShown = false;
 }
 

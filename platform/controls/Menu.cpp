@@ -745,9 +745,9 @@ int32_t trackPopupMenu(Hmenu menu, uint32_t flags, int32_t x, int32_t y, Hwnd ow
     if (owner && window::isWindow(owner)) window::sendMessage(owner, WM_EXITMENULOOP, 0, 0);
     if (quit) window::postQuitMessage(quitCode);
     if (flags & TPM_RETURNCMD) return int32_t(t.chosen);
+    // An owner that has gone meanwhile hears of no choice.
     if (t.hasChoice && owner && !(flags & TPM_NONOTIFY))
-        (void)window::postMessage(owner, WM_COMMAND, makeWParam(uint32_t(t.chosen), 0),
-                                  0); // an owner gone chose nothing
+        (void)window::postMessage(owner, WM_COMMAND, makeWParam(uint32_t(t.chosen), 0), 0);
     return t.hasChoice;
 }
 
