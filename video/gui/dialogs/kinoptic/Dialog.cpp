@@ -32,6 +32,7 @@
 #include "platform/shell/GlobalMemory.h"
 #include "platform/window/Window.h"
 #include "settings/map/IMappedData.h"
+#include "video/FfmpegUse.h"
 #include "video/Kinoptic.h"
 #include "video/Probe.h"
 
@@ -819,6 +820,9 @@ void Dialog::run() {
         view = runView_;
     }
     if (list && !list->empty()) {
+        // FFmpeg's libraries stay open from the first probe of the run to its last; a program
+        // that closes them when they are idle does so once the run is over.
+        const s::video::FfmpegUse ffmpegUse;
         // Folders are walked here, on the worker; a list of files named directly is taken
         // as it is, without a copy.
         std::shared_ptr<const std::vector<std::u16string>> files = list;
