@@ -14,6 +14,17 @@
 #include <thread>
 #include <vector>
 
+#if defined(__SANITIZE_ADDRESS__)
+#define KN_LEAKS_CHECKED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KN_LEAKS_CHECKED 1
+#endif
+#endif
+#ifdef KN_LEAKS_CHECKED
+#include <sanitizer/lsan_interface.h>
+#endif
+
 namespace s::video::ffmpeg {
 
 #define KN_FFMPEG_DEFINE_CALLED(name) decltype(&::name) name = nullptr;
@@ -149,7 +160,8 @@ LoadState& loadState() {
 using s::system::win::DllLocater;
 
 // Each library's locater is built on the first bind of that library and is never destroyed:
-// the library stays mapped until the process is gone. Unloading it from a static destructor
+// the library stays mapped until the process is gone, or until releaseIfIdle() closes it
+// while nothing uses it (and a later use opens it again). Unloading it from a static destructor
 // would pull code and data from under FFmpeg's own exit handlers and from under any static
 // that still holds an FFmpeg object, and leak checkers would lose the library's globals.
 template <int32_t Index> DllLocater& locaterOf() {
@@ -160,9 +172,29 @@ template <int32_t Index> DllLocater& locaterOf() {
 DllLocater& (*const kLocaters[kFfmpegLibraryCount])() = {
     &locaterOf<0>, &locaterOf<1>, &locaterOf<2>, &locaterOf<3>, &locaterOf<4>, &locaterOf<5>, &locaterOf<6>};
 
+// What a library allocates while it is opened (its constructors, and those of the dozens of
+// libraries it pulls in) only its own globals hold; once it is closed for want of use, a leak
+// checker would count that as lost by the program. It is not counted.
+class OpeningNotLeakChecked {
+  public:
+#ifdef KN_LEAKS_CHECKED
+    OpeningNotLeakChecked() { __lsan_disable(); }
+    ~OpeningNotLeakChecked() { __lsan_enable(); }
+#else
+    OpeningNotLeakChecked() {}
+#endif
+    OpeningNotLeakChecked(const OpeningNotLeakChecked&) = delete;
+    OpeningNotLeakChecked& operator=(const OpeningNotLeakChecked&) = delete;
+};
+
+DllLocater& openedLocater(int32_t index) {
+    const OpeningNotLeakChecked opening;
+    return kLocaters[index]();
+}
+
 bool runBindStep(int32_t index) {
     const Library& lib = kLibraries[index];
-    DllLocater& locater = kLocaters[index]();
+    DllLocater& locater = openedLocater(index);
     if (locater.module) {
         for (int32_t i = 0; i < lib.slotCount; ++i) {
             void* address = plat::loader::resolve(locater.module, lib.slots[i].name);
@@ -290,7 +322,10 @@ void reopenIfReleased(LoadState& state) {
         BindState& lib = state.libraries[index];
         if (!lib.reopen) continue;
         lib.reopen = false;
-        (void)kLocaters[index]().load(kLibraries[index].fileName);
+        {
+            const OpeningNotLeakChecked opening;
+            (void)kLocaters[index]().load(kLibraries[index].fileName);
+        }
         lib.result = runBindStep(index);
     }
     for (int32_t index = 0; index < kFfmpegLibraryCount; ++index) {
