@@ -14,6 +14,17 @@
 #include <thread>
 #include <vector>
 
+#if defined(__SANITIZE_ADDRESS__)
+#define KN_LEAKS_CHECKED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KN_LEAKS_CHECKED 1
+#endif
+#endif
+#ifdef KN_LEAKS_CHECKED
+#include <sanitizer/lsan_interface.h>
+#endif
+
 namespace s::video::ffmpeg {
 
 #define KN_FFMPEG_DEFINE_CALLED(name) decltype(&::name) name = nullptr;
@@ -107,6 +118,8 @@ std::u16string widen(const char* ascii) {
 struct BindState {
     bool bound = false;
     bool result = false;
+    // Closed for want of use after a successful bind: the next use opens and binds it again.
+    bool reopen = false;
 };
 
 // The outcome of one load (the full set, or the probe's libraries), decided once.
@@ -129,6 +142,13 @@ struct LoadState {
     int32_t pendingLoads = 0;
     std::vector<std::thread::id> loaders;
     std::condition_variable_any loadEnded;
+    // FfmpegUse objects alive: the libraries are not closed while there is one.
+    int32_t users = 0;
+    // Close the libraries whenever the last use ends (setFfmpegReleasedWhenIdle).
+    bool releaseWhenIdle = false;
+    // Closed for want of use; the next use or load opens them again.
+    bool released = false;
+    uint64_t closings = 0;
 };
 
 // Lives as long as the process, like the libraries: threads may still ask at exit.
@@ -140,7 +160,8 @@ LoadState& loadState() {
 using s::system::win::DllLocater;
 
 // Each library's locater is built on the first bind of that library and is never destroyed:
-// the library stays mapped until the process is gone. Unloading it from a static destructor
+// the library stays mapped until the process is gone, or until releaseIfIdle() closes it
+// while nothing uses it (and a later use opens it again). Unloading it from a static destructor
 // would pull code and data from under FFmpeg's own exit handlers and from under any static
 // that still holds an FFmpeg object, and leak checkers would lose the library's globals.
 template <int32_t Index> DllLocater& locaterOf() {
@@ -151,9 +172,29 @@ template <int32_t Index> DllLocater& locaterOf() {
 DllLocater& (*const kLocaters[kFfmpegLibraryCount])() = {
     &locaterOf<0>, &locaterOf<1>, &locaterOf<2>, &locaterOf<3>, &locaterOf<4>, &locaterOf<5>, &locaterOf<6>};
 
+// What a library allocates while it is opened (its constructors, and those of the dozens of
+// libraries it pulls in) only its own globals hold; once it is closed for want of use, a leak
+// checker would count that as lost by the program. It is not counted.
+class OpeningNotLeakChecked {
+  public:
+#ifdef KN_LEAKS_CHECKED
+    OpeningNotLeakChecked() { __lsan_disable(); }
+    ~OpeningNotLeakChecked() { __lsan_enable(); }
+#else
+    OpeningNotLeakChecked() {}
+#endif
+    OpeningNotLeakChecked(const OpeningNotLeakChecked&) = delete;
+    OpeningNotLeakChecked& operator=(const OpeningNotLeakChecked&) = delete;
+};
+
+DllLocater& openedLocater(int32_t index) {
+    const OpeningNotLeakChecked opening;
+    return kLocaters[index]();
+}
+
 bool runBindStep(int32_t index) {
     const Library& lib = kLibraries[index];
-    DllLocater& locater = kLocaters[index]();
+    DllLocater& locater = openedLocater(index);
     if (locater.module) {
         for (int32_t i = 0; i < lib.slotCount; ++i) {
             void* address = plat::loader::resolve(locater.module, lib.slots[i].name);
@@ -211,7 +252,11 @@ void initialiseOnce(LoadState& state) {
 }
 
 bool usable(const LoadState& state, Outcome outcome) {
-    return outcome == Outcome::kComplete && !state.unloaded;
+    return outcome == Outcome::kComplete && !state.unloaded && !state.released;
+}
+
+bool anyUsable(const LoadState& state) {
+    return usable(state, state.full) || usable(state, state.probe);
 }
 
 // How many loads the calling thread is inside: their message sink may ask ffmpegLoaded(),
@@ -243,12 +288,83 @@ bool runStartedLoad(LoadState& state, bool (*load)()) {
     return loaded;
 }
 
+// Waits, with the lock held by `lock`, until no load started by startFfmpegLoad() is under
+// way. Its own thread, and any thread inside a load (the message sink asks while the load
+// reports), do not wait.
+void waitForStartedLoads(LoadState& state, std::unique_lock<std::recursive_mutex>& lock) {
+    const std::thread::id self = std::this_thread::get_id();
+    state.loadEnded.wait(lock, [&] {
+        return state.pendingLoads == 0 || tLoadDepth > 0 ||
+               std::find(state.loaders.begin(), state.loaders.end(), self) != state.loaders.end();
+    });
+}
+
+// The order libraries are opened again in, each after those it depends on (avutil,
+// swresample, swscale, avcodec, avformat, avfilter, avdevice), and the order they are closed
+// in, each before those it depends on.
+constexpr int32_t kOpenOrder[] = {4, 5, 6, 0, 3, 2, 1};
+constexpr int32_t kCloseOrder[] = {1, 2, 3, 0, 6, 5, 4};
+
+void clearSlots(int32_t index) {
+    const Library& lib = kLibraries[index];
+    void* const none = nullptr;
+    for (int32_t i = 0; i < lib.slotCount; ++i) std::memcpy(lib.slots[i].target, &none, sizeof none);
+}
+
+// Opens and binds again what releaseIfIdle() closed, with the messages of a first bind when
+// a library cannot be opened or lacks a name now; a load that was complete and is no longer
+// answers false from then on. Called with the lock held.
+void reopenIfReleased(LoadState& state) {
+    if (!state.released || state.unloaded) return;
+    LoadDepth inLoad;
+    state.released = false;
+    for (int32_t index : kOpenOrder) {
+        BindState& lib = state.libraries[index];
+        if (!lib.reopen) continue;
+        lib.reopen = false;
+        {
+            const OpeningNotLeakChecked opening;
+            (void)kLocaters[index]().load(kLibraries[index].fileName);
+        }
+        lib.result = runBindStep(index);
+    }
+    for (int32_t index = 0; index < kFfmpegLibraryCount; ++index) {
+        if (state.libraries[index].result) continue;
+        state.full = state.full == Outcome::kNotRun ? Outcome::kNotRun : Outcome::kIncomplete;
+        if (std::find(std::begin(kProbeLibraries), std::end(kProbeLibraries), index) != std::end(kProbeLibraries))
+            state.probe = state.probe == Outcome::kNotRun ? Outcome::kNotRun : Outcome::kIncomplete;
+    }
+    if (!anyUsable(state)) return;
+    initialiseOnce(state);
+    if (usable(state, state.full)) ffmpeg::avdevice_register_all();
+}
+
+// See releaseFfmpegIfIdle(). Called with the lock held.
+bool releaseIfIdle(LoadState& state) {
+    if (state.users > 0 || state.pendingLoads > 0 || !anyUsable(state)) return false;
+    if (state.initialised) {
+        ffmpeg::avformat_network_deinit();
+        state.initialised = false;
+    }
+    for (int32_t index : kCloseOrder) {
+        BindState& lib = state.libraries[index];
+        if (!lib.bound || !lib.result) continue;
+        clearSlots(index);
+        kLocaters[index]().unload();
+        lib.reopen = true;
+    }
+    state.released = true;
+    ++state.closings;
+    return true;
+}
+
 } // namespace
 
 bool loadFfmpegLibraries() {
     LoadDepth inLoad;
     LoadState& state = loadState();
     std::lock_guard lock(state.mutex);
+    reopenIfReleased(state);
     if (state.full == Outcome::kNotRun) {
         bool all = true;
         for (int32_t i = 0; i < kFfmpegLibraryCount; ++i) {
@@ -268,6 +384,7 @@ bool loadFfmpegForProbe() {
     LoadDepth inLoad;
     LoadState& state = loadState();
     std::lock_guard lock(state.mutex);
+    reopenIfReleased(state);
     if (state.probe == Outcome::kNotRun) {
         // After a full load the probe's libraries are bound already: this only reads their
         // outcome, whatever became of the others.
@@ -284,8 +401,9 @@ bool loadFfmpegForProbe() {
 void unloadFfmpegLibraries() {
     LoadState& state = loadState();
     std::lock_guard lock(state.mutex);
-    if (state.initialised && !state.unloaded) {
-        ffmpeg::avformat_network_deinit();
+    // Closed for want of use, the initialisation is undone already.
+    if ((state.initialised || state.released) && !state.unloaded) {
+        if (state.initialised) ffmpeg::avformat_network_deinit();
         state.unloaded = true;
     }
 }
@@ -293,14 +411,42 @@ void unloadFfmpegLibraries() {
 bool ffmpegLoaded() {
     LoadState& state = loadState();
     std::unique_lock lock(state.mutex);
-    // A load under way decides the answer. Its own thread, and any thread inside a load (the
-    // message sink asks while the load reports), get the answer of the moment.
-    const std::thread::id self = std::this_thread::get_id();
-    state.loadEnded.wait(lock, [&] {
-        return state.pendingLoads == 0 || tLoadDepth > 0 ||
-               std::find(state.loaders.begin(), state.loaders.end(), self) != state.loaders.end();
-    });
-    return usable(state, state.full) || usable(state, state.probe);
+    // A load under way decides the answer.
+    waitForStartedLoads(state, lock);
+    return anyUsable(state);
+}
+
+FfmpegUse::FfmpegUse() {
+    LoadState& state = loadState();
+    std::unique_lock lock(state.mutex);
+    waitForStartedLoads(state, lock);
+    reopenIfReleased(state);
+    ++state.users;
+    loaded_ = anyUsable(state);
+}
+
+FfmpegUse::~FfmpegUse() {
+    LoadState& state = loadState();
+    std::lock_guard lock(state.mutex);
+    if (--state.users == 0 && state.releaseWhenIdle) (void)releaseIfIdle(state);
+}
+
+void setFfmpegReleasedWhenIdle(bool released) {
+    LoadState& state = loadState();
+    std::lock_guard lock(state.mutex);
+    state.releaseWhenIdle = released;
+}
+
+bool releaseFfmpegIfIdle() {
+    LoadState& state = loadState();
+    std::lock_guard lock(state.mutex);
+    return releaseIfIdle(state);
+}
+
+uint64_t ffmpegClosings() {
+    LoadState& state = loadState();
+    std::lock_guard lock(state.mutex);
+    return state.closings;
 }
 
 std::future<bool> startFfmpegLoad(bool (*load)()) {
@@ -334,7 +480,7 @@ void* ffmpegLookup(int32_t index, const char* name) {
     if (index < 0 || index >= kFfmpegLibraryCount || !name) return nullptr;
     LoadState& state = loadState();
     std::lock_guard lock(state.mutex);
-    if (!state.libraries[index].bound || !state.libraries[index].result) return nullptr;
+    if (state.released || !state.libraries[index].bound || !state.libraries[index].result) return nullptr;
     return plat::loader::resolve(kLocaters[index]().module, name);
 }
 

@@ -28,6 +28,8 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include "video/FfmpegUse.h"
+
 #include <cstdint>
 #include <future>
 
@@ -281,12 +283,14 @@ bool loadFfmpegForProbe();
 
 // Undoes the global initialisation when loadFfmpegLibraries() or loadFfmpegForProbe()
 // succeeded; the libraries stay loaded until the process ends. Both loads answer false
-// from then on. All loads may be called from any thread.
+// from then on. All loads may be called from any thread. After releaseFfmpegIfIdle() closed
+// the libraries, a load opens them again, like an FfmpegUse.
 void unloadFfmpegLibraries();
 
 // True after loadFfmpegLibraries() or loadFfmpegForProbe() succeeded and until
-// unloadFfmpegLibraries(): the probe may call FFmpeg. While a load started by
-// startFfmpegLoad() runs, waits for it to end and answers after it.
+// unloadFfmpegLibraries(), except while the libraries are closed for want of use (see
+// FfmpegUse): the probe may call FFmpeg. While a load started by startFfmpegLoad() runs,
+// waits for it to end and answers after it.
 bool ffmpegLoaded();
 
 // Runs `load` (loadFfmpegForProbe, or a function that calls it) on a thread of its own and

@@ -4,6 +4,7 @@
 #include "video/Ffmpeg.h"
 
 #include <cctype>
+#include <mutex>
 
 namespace s::video {
 
@@ -30,22 +31,29 @@ void addList(std::unordered_set<std::string>& set, const char* list) {
     }
 }
 
-// The functions outside the probe's tables, looked up once the libraries are bound.
+// The functions outside the probe's tables, looked up in the libraries' current opening.
 struct Lookups {
     decltype(&::av_demuxer_iterate) demuxers = nullptr;
     decltype(&::av_muxer_iterate) muxers = nullptr;
     decltype(&::av_probe_input_format2) probe = nullptr;
 };
 
-const Lookups& lookups() {
-    static const Lookups found = [] {
-        Lookups l;
-        if (!ffmpegLoaded()) return l;
-        l.demuxers = reinterpret_cast<decltype(l.demuxers)>(ffmpegLookup(kAvformatLibrary, "av_demuxer_iterate"));
-        l.muxers = reinterpret_cast<decltype(l.muxers)>(ffmpegLookup(kAvformatLibrary, "av_muxer_iterate"));
-        l.probe = reinterpret_cast<decltype(l.probe)>(ffmpegLookup(kAvformatLibrary, "av_probe_input_format2"));
-        return l;
-    }();
+// Valid while `use` holds the libraries open; all null when FFmpeg is not loaded.
+Lookups lookups(const FfmpegUse& use) {
+    if (!use.loaded()) return {};
+    static std::mutex mutex;
+    static Lookups found;
+    static bool done = false;
+    static uint64_t foundAfter = 0;
+    std::lock_guard lock(mutex);
+    const uint64_t closings = ffmpegClosings();
+    if (!done || foundAfter != closings) {
+        found.demuxers = reinterpret_cast<decltype(found.demuxers)>(ffmpegLookup(kAvformatLibrary, "av_demuxer_iterate"));
+        found.muxers = reinterpret_cast<decltype(found.muxers)>(ffmpegLookup(kAvformatLibrary, "av_muxer_iterate"));
+        found.probe = reinterpret_cast<decltype(found.probe)>(ffmpegLookup(kAvformatLibrary, "av_probe_input_format2"));
+        done = true;
+        foundAfter = closings;
+    }
     return found;
 }
 
@@ -53,7 +61,8 @@ const Lookups& lookups() {
 const std::unordered_set<std::string>& declaredEndings() {
     static const std::unordered_set<std::string> endings = [] {
         std::unordered_set<std::string> set;
-        const Lookups& l = lookups();
+        const FfmpegUse use;
+        const Lookups l = lookups(use);
         void* state = nullptr;
         if (l.demuxers)
             while (const AVInputFormat* format = l.demuxers(&state)) addList(set, format->extensions);
@@ -77,7 +86,8 @@ std::string endingOf(const std::string& path) {
 // FFmpeg's content probe on the first bytes of the file: true when it names a format with more
 // than the score it gives a guess worth retrying with more data.
 bool contentNamesAFormat(const std::string& path) {
-    const Lookups& l = lookups();
+    const FfmpegUse use;
+    const Lookups l = lookups(use);
     if (!l.probe) return false;
     const plat::fs::FileHandle file = plat::fs::open(path, plat::fs::kOpenRead);
     if (file == plat::fs::kNoFile) return false;
@@ -148,6 +158,8 @@ std::vector<std::string> MediaFileRule::endingsOfListText(const std::string& utf
 
 void collectMediaFiles(const std::vector<std::string>& paths, const MediaFileRule& rule,
                        std::vector<std::string>& out, const std::atomic<bool>* cancel) {
+    // The content probe of one file after another finds the libraries open.
+    const FfmpegUse ffmpegUse;
     for (const std::string& path : paths) {
         if (cancel && cancel->load(std::memory_order_relaxed)) return;
         plat::fs::Status status;

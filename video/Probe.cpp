@@ -76,14 +76,20 @@ void routeLog(void* context, int level, const char* format, va_list args) {
 }
 
 // The callback and the default it falls back on are bound by address only; their types are
-// FFmpeg's declarations. Installed on the first probe that asks for its messages.
+// FFmpeg's declarations. Installed on the first probe that asks for its messages, and again
+// after the libraries were closed and opened anew (which forgets it).
 void installLogRoute() {
-    static std::once_flag once;
-    std::call_once(once, [] {
-        if (!ffmpeg::av_log_set_callback || !ffmpeg::av_log_default_callback) return;
-        auto setCallback = reinterpret_cast<decltype(&::av_log_set_callback)>(ffmpeg::av_log_set_callback);
-        setCallback(&routeLog);
-    });
+    static std::mutex mutex;
+    static bool installed = false;
+    static uint64_t installedAfter = 0;
+    std::lock_guard lock(mutex);
+    const uint64_t closings = ffmpegClosings();
+    if (installed && installedAfter == closings) return;
+    if (!ffmpeg::av_log_set_callback || !ffmpeg::av_log_default_callback) return;
+    auto setCallback = reinterpret_cast<decltype(&::av_log_set_callback)>(ffmpeg::av_log_set_callback);
+    setCallback(&routeLog);
+    installed = true;
+    installedAfter = closings;
 }
 
 // Points the calling thread's FFmpeg messages at one probe for as long as it lives.
@@ -706,7 +712,9 @@ Kinoptic* probeMedia(const char16_t* path, const std::atomic<bool>* cancel, Prob
     const std::string narrowPath = narrowOf(path);
     const bool exists = file && file->exists();
 
-    if (!ffmpegLoaded()) {
+    // The libraries stay open until the probe is done with them.
+    const FfmpegUse ffmpegUse;
+    if (!ffmpegUse.loaded()) {
         // Nothing of FFmpeg may be called: say only whether the file is there.
         if (exists) {
             record->exists = true;

@@ -96,13 +96,13 @@ void printUsage() {
 } // namespace
 
 bool Startup::loadFfmpeg() {
+    // The sink stays: the window closes the libraries between runs, and a library that cannot
+    // be opened again when the next run needs it is said the same way.
     video::setBindMessageSink(&showBindMessage);
     // The window only probes files: the three libraries the probe calls start several times
     // faster and take a fraction of the memory of all seven (the device and filter libraries
     // pull in more than a hundred further libraries).
-    bool loaded = video::loadFfmpegForProbe();
-    video::setBindMessageSink(nullptr);
-    return loaded;
+    return video::loadFfmpegForProbe();
 }
 
 std::vector<std::string> Startup::takePendingFiles() {
@@ -205,6 +205,9 @@ int Startup::run(int argc, const char* const* argv) {
     // FFmpeg's libraries open on a thread of their own while the window is built: a probe
     // asked for before they are ready waits for them, and a failed load still shows its
     // message boxes.
+    // Between runs they are closed: FFmpeg and the libraries it pulls in are most of what the
+    // idle window would hold. The next run opens them again.
+    video::setFfmpegReleasedWhenIdle(true);
     std::future<bool> ffmpegLoad = video::startFfmpegLoad(&Startup::loadFfmpeg);
 
     auto* dialog = thread::take<video::gui::dialogs::kinoptic::Dialog>();

@@ -35,7 +35,8 @@ class Startup {
                                   const std::vector<std::string>& files);
 
     // Loads and binds the FFmpeg libraries the probe calls; every library or function that is
-    // missing is reported in a message box. True when all of them were found.
+    // missing is reported in a message box, and so it is when the libraries are opened again
+    // after the window closed them between runs. True when all of them were found.
     static bool loadFfmpeg();
 
     // The files to show, in the order they came: from the command line, then from later

@@ -1,5 +1,6 @@
 // The probe's libraries opened on a thread of their own while the program goes on. Bind state
 // is process-wide and runs once, so this program holds one scenario.
+#include "tests/video/AskAsleep.h"
 #include "tests/video/MediaFixture.h"
 #include "video/Ffmpeg.h"
 #include "video/Kinoptic.h"
@@ -9,15 +10,11 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <memory>
 #include <stdexcept>
 #include <chrono>
-#include <fstream>
 #include <future>
 #include <string>
-#include <sys/syscall.h>
 #include <thread>
-#include <unistd.h>
 
 namespace {
 
@@ -33,30 +30,6 @@ bool heldBackLoad() {
     gLoaderAnswer = s::video::ffmpegLoaded();
     gLoaderAsked = true;
     return s::video::loadFfmpegForProbe();
-}
-
-// Runs `ask` on a thread of its own and returns once that thread has either answered or
-// gone to sleep inside it (waiting for something): a question asked too early is then
-// really asked before the load goes on.
-template <class Ask> std::future<bool> askAndWaitUntilAsleep(Ask ask) {
-    auto tid = std::make_shared<std::atomic<long>>(0);
-    std::future<bool> answer = std::async(std::launch::async, [tid, ask] {
-        tid->store(::syscall(SYS_gettid));
-        return ask();
-    });
-    auto sleeping = [&] {
-        long id = tid->load();
-        if (!id) return false;
-        std::ifstream stat("/proc/self/task/" + std::to_string(id) + "/stat");
-        std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-        size_t end = text.rfind(')');
-        return end != std::string::npos && end + 2 < text.size() && text[end + 2] == 'S';
-    };
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (answer.wait_for(std::chrono::milliseconds(1)) != std::future_status::ready && !sleeping() &&
-           std::chrono::steady_clock::now() < deadline) {
-    }
-    return answer;
 }
 
 bool throwingLoad() {
@@ -79,13 +52,13 @@ TEST(BackgroundLoad, AProbeAskedForDuringTheLoadWaitsForTheLibraries) {
 
     // Started before the libraries are bound: it must not find them missing.
     const std::u16string media = kn::test::mediaPath("good/h264_aac.mp4");
-    std::future<bool> opened = askAndWaitUntilAsleep([&media] {
+    std::future<bool> opened = kn::test::askAndWaitUntilAsleep([&media] {
         s::video::Kinoptic* record = s::video::probeMedia(media.c_str());
         bool ok = record && record->opened && record->streamCount() > 0;
         if (record) record->release();
         return ok;
     });
-    std::future<bool> loaded = askAndWaitUntilAsleep([] { return s::video::ffmpegLoaded(); });
+    std::future<bool> loaded = kn::test::askAndWaitUntilAsleep([] { return s::video::ffmpegLoaded(); });
 
     gLoadMayRun = true;
     ASSERT_TRUE(load.get());

@@ -29,10 +29,12 @@
 #include "gui/win/Window.h"
 #include "lang/Localizer.h"
 #include "lang/TextIds.h"
+#include "platform/process/Process.h"
 #include "platform/shell/Clipboard.h"
 #include "platform/shell/GlobalMemory.h"
 #include "platform/window/Window.h"
 #include "settings/map/IMappedData.h"
+#include "video/FfmpegUse.h"
 #include "video/Kinoptic.h"
 #include "video/Probe.h"
 
@@ -821,20 +823,28 @@ void Dialog::run() {
         view = runView_;
     }
     if (list && !list->empty()) {
-        // Folders are walked here, on the worker; a list of files named directly is taken
-        // as it is, without a copy.
-        std::shared_ptr<const std::vector<std::u16string>> files = list;
-        bool one = oneFileNamed(*list);
-        if (!one && !std::all_of(list->begin(), list->end(), [](const std::u16string& p) {
-                return !text::readFileFacts(p.c_str()).isDirectory;
-            })) {
-            files = std::make_shared<const std::vector<std::u16string>>(FileList::expand(
-                *list, langPack_ ? langPack_->textOf(ids::kDropExtensions) : u"", &cancelRequested_));
+        {
+            // FFmpeg's libraries stay open from the first probe of the run to its last; a program
+            // that closes them when they are idle does so once the run is over.
+            const s::video::FfmpegUse ffmpegUse;
+            // Folders are walked here, on the worker; a list of files named directly is taken
+            // as it is, without a copy.
+            std::shared_ptr<const std::vector<std::u16string>> files = list;
+            bool one = oneFileNamed(*list);
+            if (!one && !std::all_of(list->begin(), list->end(), [](const std::u16string& p) {
+                    return !text::readFileFacts(p.c_str()).isDirectory;
+                })) {
+                files = std::make_shared<const std::vector<std::u16string>>(FileList::expand(
+                    *list, langPack_ ? langPack_->textOf(ids::kDropExtensions) : u"", &cancelRequested_));
+            }
+            if (one || files->size() <= 1)
+                runOne(one || files->empty() ? list->front() : files->front(), view);
+            else
+                runMany(std::move(files));
         }
-        if (one || files->size() <= 1)
-            runOne(one || files->empty() ? list->front() : files->front(), view);
-        else
-            runMany(std::move(files));
+        // What the run freed goes back to the system, and with it what FFmpeg's libraries held
+        // when they were closed at its end.
+        plat::process::trimWorkingSet();
     }
     sendStatus(kStatusEnd);
 }
