@@ -24,6 +24,9 @@ class ITable : public IContainer {
 
     // New columns; every row goes.
     virtual void setColumns(const std::vector<std::u16string>& titles) = 0;
+    // New titles for the columns there are (as many; other counts are ignored): the rows,
+    // the sort and the selection stay.
+    virtual void setTitles(const std::vector<std::u16string>& titles) = 0;
     // A column whose cells are never highlighted (a name, where every value differs).
     virtual void setColumnCompared(int32_t column, bool compared) = 0;
     // Adds a row where the current sort puts it; its index.

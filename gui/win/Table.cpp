@@ -266,6 +266,14 @@ void Table::setColumns(const std::vector<std::u16string>& titles) {
     });
 }
 
+void Table::setTitles(const std::vector<std::u16string>& titles) {
+    onWindowThread([&] {
+        if (!model_.setTitles(titles)) return;
+        measureTitles();
+        rowsChanged(true);
+    });
+}
+
 void Table::setColumnCompared(int32_t column, bool compared) {
     onWindowThread([&] {
         model_.setCompared(column, compared);

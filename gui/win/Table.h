@@ -59,6 +59,7 @@ class Table : public ContainerBase<ITable> {
     static Table* newTable(int32_t percentWidth = -1, int32_t percentHeight = -1);
 
     void setColumns(const std::vector<std::u16string>& titles) override;
+    void setTitles(const std::vector<std::u16string>& titles) override;
     void setColumnCompared(int32_t column, bool compared) override;
     int32_t addRow(const table::Row& row) override;
     void addRows(const std::vector<table::Row>& rows) override;
