@@ -16,8 +16,10 @@ namespace s::gui {
 
 class ITable : public IContainer {
   public:
-    // The selection listeners' event: the user chose another row (getSelectedRow()).
+    // The selection listeners' events: the user chose another row (getSelectedRow()); the
+    // rows were sorted again (by a click on a title or by sortBy), so positions changed.
     static constexpr int32_t kSelectionChanged = 0;
+    static constexpr int32_t kOrderChanged = 1;
 
     // The changes below may come from any thread: they run on the window's thread (at once
     // while the table has no window). The reading operations belong to the window's thread.

@@ -351,6 +351,7 @@ void Table::sortBy(int32_t column) {
         if (header_) header_->repaint();
         if (rows_) rows_->repaint();
         reveal(model_.selected());
+        notify(kOrderChanged);
     });
 }
 

@@ -24,6 +24,7 @@
 #include "gui/win/ScrollBox.h"
 #include "gui/win/TabBox.h"
 #include "gui/win/Table.h"
+#include "gui/win/TablePart.h"
 #include "gui/win/TextEdit.h"
 #include "gui/win/Window.h"
 #include "lang/LangPack.h"
@@ -1670,6 +1671,35 @@ TEST_F(DialogTest, TheFilesPageSpeaksTheLanguageChosenWhileItShows) {
     EXPECT_EQ(tableText(), retitled);
     command(Frame::kCommandFirstLanguage + languageIndex("English"));
     EXPECT_EQ(tableText(), english);
+}
+
+// The status bar's "k of n" says where the file shown is in the order shown: a click on a
+// title that sorts the rows again says the new place at once.
+TEST_F(DialogTest, ASortByAClickOnATitleMovesTheFileShownAndTheStatusBarSaysWhere) {
+    const std::vector<std::string>& clips = threeClips();
+    ASSERT_EQ(clips.size(), 3u);
+    ASSERT_NE(openDialog(), nullptr);
+    ASSERT_TRUE(dropAndWait({clips[0], clips[1], clips[2], home_ + "/gone.mp4"}));
+    s::gui::win::Table* table = dialog_->getFilesTable();
+    ASSERT_NE(table, nullptr);
+    ASSERT_EQ(valueOf(kRowFileName), "clip.mp4");
+    ASSERT_EQ(statusDetail(), "1 of 4");
+    auto clickTitle = [&](int32_t column) {
+        dialog_->callOnWindowThread([&] {
+            const int32_t x = table->getWidths().leftOf(column) + 10 - table->getScrollX();
+            const plat::LParam at = plat::makeLParam(x, table->getHeaderHeight() / 2);
+            w::sendMessage(s::gui::win::nativeOf(table->getHeader()), plat::WM_LBUTTONDOWN, plat::MK_LBUTTON, at);
+            w::sendMessage(s::gui::win::nativeOf(table->getHeader()), plat::WM_LBUTTONUP, 0, at);
+        });
+    };
+    // By name: again, clip, gone, wide; then reversed.
+    clickTitle(kColumnFileName);
+    EXPECT_EQ(table->getSortColumn(), kColumnFileName);
+    EXPECT_EQ(statusDetail(), "2 of 4");
+    clickTitle(kColumnFileName);
+    EXPECT_TRUE(table->isSortDescending());
+    EXPECT_EQ(statusDetail(), "3 of 4");
+    EXPECT_EQ(valueOf(kRowFileName), "clip.mp4") << "the file shown stays";
 }
 
 // A folder is walked: its media files are taken, in name order and from its subfolders; a

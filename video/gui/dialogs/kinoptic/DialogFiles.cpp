@@ -190,6 +190,9 @@ void Dialog::takeRead() {
         showFile(0);
     } else if (shownRead) {
         showFile(shownFile_);
+    } else if (shownFile_ >= 0) {
+        // Rows placed by the sort may have moved the one shown.
+        sayPosition();
     }
 }
 
@@ -324,6 +327,8 @@ bool Dialog::filesEvent(base::IObject* source, int32_t code) {
         if (code == sg::ITable::kSelectionChanged && filesTable_->getSelectedRow() >= 0) {
             userChose_ = true;
             showFile(filesTable_->getSelectedRow());
+        } else if (code == sg::ITable::kOrderChanged) {
+            sayPosition();
         }
         return true;
     }
