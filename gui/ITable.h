@@ -16,14 +16,19 @@ namespace s::gui {
 
 class ITable : public IContainer {
   public:
-    // The selection listeners' event: the user chose another row (getSelectedRow()).
+    // The selection listeners' events: the user chose another row (getSelectedRow()); the
+    // rows were sorted again (by a click on a title or by sortBy), so positions changed.
     static constexpr int32_t kSelectionChanged = 0;
+    static constexpr int32_t kOrderChanged = 1;
 
     // The changes below may come from any thread: they run on the window's thread (at once
     // while the table has no window). The reading operations belong to the window's thread.
 
     // New columns; every row goes.
     virtual void setColumns(const std::vector<std::u16string>& titles) = 0;
+    // New titles for the columns there are (as many; other counts are ignored): the rows,
+    // the sort and the selection stay.
+    virtual void setTitles(const std::vector<std::u16string>& titles) = 0;
     // A column whose cells are never highlighted (a name, where every value differs).
     virtual void setColumnCompared(int32_t column, bool compared) = 0;
     // Adds a row where the current sort puts it; its index.

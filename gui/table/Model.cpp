@@ -34,6 +34,12 @@ void Model::setColumns(const std::vector<std::u16string>& titles) {
     clear();
 }
 
+bool Model::setTitles(const std::vector<std::u16string>& titles) {
+    if (titles.size() != titles_.size()) return false;
+    titles_ = titles;
+    return true;
+}
+
 void Model::setCompared(int32_t column, bool compared) {
     if (column < 0 || column >= columnCount() || compared_[size_t(column)] == compared) return;
     compared_[size_t(column)] = compared;

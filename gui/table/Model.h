@@ -31,6 +31,8 @@ class Model {
     // New columns: every row is dropped, the sort and the selection cleared, and every column
     // takes part in the difference marks.
     void setColumns(const std::vector<std::u16string>& titles);
+    // New titles for the columns there are; false (nothing changed) for another count.
+    bool setTitles(const std::vector<std::u16string>& titles);
     int32_t columnCount() const { return int32_t(titles_.size()); }
     const std::u16string& title(int32_t column) const { return titles_[size_t(column)]; }
     // A column left out of the difference marks, such as the file name, where every value

@@ -55,13 +55,12 @@ void Table::reset() {
     model_.setColumns({});
     header_ = rows_ = nullptr;
     viewport_ = nullptr;
-    bar_ = nullptr;
+    bar_ = hbar_ = nullptr;
     skinHeader_ = nullptr;
     skinList_ = nullptr;
     listeners_->clear();
-    natural_.clear();
-    widths_.clear();
-    lastPainted_ = 0;
+    columns_.setColumnCount(0);
+    lastPainted_ = dragScroll_ = 0;
     laying_ = laidOutDeferred_ = false;
     // The table's own look: the desktop's colours, as the list box drawer of its own has.
     ownList_->reset();
@@ -87,13 +86,18 @@ Table* Table::newTable(int32_t percentWidth, int32_t percentHeight) {
     viewport->setZeroMinHeight(true);
     viewport->add(rows);
     auto* bar = ScrollBar::newScrollBar(scrollbar::win::ScrollInfo::kVertical);
+    auto* hbar = ScrollBar::newScrollBar(scrollbar::win::ScrollInfo::kHorizontal);
+    // Below the rows and the vertical bar, leaving the corner under that bar free.
+    hbar->setPartner(bar);
     t->ContainerBase::add(header);
     t->ContainerBase::add(viewport);
     t->ContainerBase::add(bar);
+    t->ContainerBase::add(hbar);
     t->header_ = header;
     t->rows_ = rows;
     t->viewport_ = viewport;
     t->bar_ = bar;
+    t->hbar_ = hbar;
     t->setPercentSize(percentWidth >= 0 ? percentWidth : -1, percentHeight >= 0 ? percentHeight : -1);
     t->setSkin(nullptr);
     return t;
@@ -117,6 +121,7 @@ void Table::setSkin(drawer::ISkin* skin) {
     skinHeader_ = skin ? skin->getListHeader() : nullptr;
     skinList_ = skin ? skin->getListBox() : nullptr;
     if (bar_) bar_->setSkin(skin);
+    if (hbar_) hbar_->setSkin(skin);
     uint32_t back = getListDrawer()->getBackColor();
     if (viewport_) viewport_->setBackgroundColor(plat::redOf(back), plat::greenOf(back), plat::blueOf(back), false);
     remeasure();
@@ -135,94 +140,112 @@ void Table::measureFonts() {
     getHeaderDrawer()->measure(m.dc, u"Ag", &title);
     rowHeight_ = std::max(row.cy + 8, 12);
     headerHeight_ = std::max(title.cy + 10, 14);
+    columns_.setCap(cellCap());
 }
 
 void Table::measureTitles() {
-    natural_.assign(size_t(model_.columnCount()), 0);
     MeasuringDc m;
     for (int32_t c = 0; c < model_.columnCount(); ++c) {
         // Room for the sort mark, so the column keeps its width when sorted by.
         std::u16string title = model_.title(c) + kDescendingMark;
         plat::Size extent{0, 0};
         getHeaderDrawer()->measure(m.dc, title.c_str(), &extent);
-        natural_[size_t(c)] = extent.cx + kCellPadding;
+        columns_.setTitle(c, extent.cx + kCellPadding);
     }
 }
 
-void Table::measureRow(int32_t index) {
+bool Table::measureRow(int32_t index) {
     MeasuringDc m;
-    measureRow(index, m.dc);
+    return measureRow(index, m.dc);
 }
 
-void Table::measureRow(int32_t index, gdi::Hdc dc) {
+bool Table::measureRow(int32_t index, gdi::Hdc dc) {
+    bool wider = false;
     for (int32_t c = 0; c < model_.columnCount(); ++c) {
+        // A column its cells already made as wide as they may needs no more measuring.
         const table::Cell* cell = model_.shownCell(index, c);
-        if (!cell || cell->text.empty()) continue;
+        if (!cell || cell->text.empty() || columns_.isFull(c)) continue;
         plat::Size extent{0, 0};
         getListDrawer()->measure(dc, cell->text.c_str(), &extent);
-        natural_[size_t(c)] = std::max(natural_[size_t(c)], extent.cx + kCellPadding);
+        wider = columns_.addCell(c, extent.cx + kCellPadding) || wider;
     }
+    return wider;
 }
 
 void Table::remeasure() {
     measureFonts();
     measureTitles();
+    columns_.clearCells();
+    MeasuringDc m;
     for (int32_t i = 0; i < model_.rowCount(); ++i)
-        measureRow(i);
+        measureRow(i, m.dc);
 }
 
-// The widths for the rows part's width; true when they changed.
+// The widths for the viewport's width; true when they changed.
 bool Table::fitColumns() {
-    int32_t available = viewport_ ? viewport_->getWidth() : getWidth();
-    std::vector<int32_t> fitted = Model::fitWidths(natural_, available);
-    if (fitted == widths_) return false;
-    widths_ = std::move(fitted);
-    return true;
+    return columns_.fit(viewport_ ? viewport_->getWidth() : getWidth());
+}
+
+int32_t Table::getScrollX() const {
+    return hbar_ ? hbar_->getInfo()->getPosition() : 0;
 }
 
 int32_t Table::columnAt(int32_t x) const {
-    if (x < 0) return -1;
-    int32_t left = 0;
-    for (size_t c = 0; c < widths_.size(); ++c) {
-        left += widths_[c];
-        if (x < left) return int32_t(c);
-    }
-    return -1;
+    return columns_.columnAt(x + getScrollX());
+}
+
+bool Table::isOnBorder(int32_t x) const {
+    return columns_.borderAt(x + getScrollX()) >= 0;
 }
 
 // ---- Layout -----------------------------------------------------------------------------
 
 void Table::afterAttach() {
-    if (bar_ && viewport_) bar_->attachTo(viewport_);
+    if (!viewport_) return;
+    if (bar_) bar_->attachTo(viewport_);
+    if (hbar_) hbar_->attachTo(viewport_);
 }
 
 void Table::doLayout() {
     const int32_t minHeight = headerHeight_ + 2 * rowHeight_;
-    int32_t natural = 0;
-    for (int32_t n : natural_)
-        natural += n;
+    int32_t wanted = 0;
+    for (int32_t c = 0; c < columns_.columnCount(); ++c)
+        wanted += columns_.wanted(c);
     int32_t bar = bar_ ? bar_->getThickness() : 0;
-    setContentSizes(60, minHeight, natural + bar, headerHeight_ + std::clamp(model_.rowCount(), 2, 10) * rowHeight_);
+    setContentSizes(60, minHeight, wanted + bar, headerHeight_ + std::clamp(model_.rowCount(), 2, 10) * rowHeight_);
     if (!handle() || creating_ || !header_ || laying_) return;
     if (isDeferred()) laidOutDeferred_ = true;
     laying_ = true;
-    // The bar showing or going away changes the rows' width, and the rows' height can show or
-    // hide the bar: a few passes settle both.
+    // A bar showing or going away changes the room of the rows, which can show or hide the
+    // other bar: a few passes settle both.
     for (int32_t pass = 0; pass < 3; ++pass) {
-        int32_t thickness = bar_->getInfo()->getVisibleThickness();
-        int32_t bodyHeight = std::max(height_ - headerHeight_, 0);
-        header_->setBounds(0, 0, width_, headerHeight_);
-        viewport_->setBounds(0, headerHeight_, std::max(width_ - thickness, 0), bodyHeight);
-        bar_->setBounds(width_ - thickness, headerHeight_, thickness, bodyHeight);
-        rows_->setFixedSize(-1, model_.rowCount() * rowHeight_);
-        if (fitColumns()) {
-            header_->repaint();
-            rows_->repaint();
-        }
+        const int32_t vertical = bar_->getInfo()->getVisibleThickness();
+        const int32_t horizontal = hbar_->getInfo()->getVisibleThickness();
+        placeParts();
         viewport_->doLayout();
-        if (thickness == bar_->getInfo()->getVisibleThickness()) break;
+        if (vertical == bar_->getInfo()->getVisibleThickness() &&
+            horizontal == hbar_->getInfo()->getVisibleThickness())
+            break;
     }
     laying_ = false;
+}
+
+// The header on top; the viewport beside the vertical bar, above the horizontal one; the
+// rows part as tall as the rows and as wide as the columns (at least the viewport).
+void Table::placeParts() {
+    const int32_t vertical = bar_->getInfo()->getVisibleThickness();
+    const int32_t horizontal = hbar_->getInfo()->getVisibleThickness();
+    const int32_t bodyHeight = std::max(height_ - headerHeight_ - horizontal, 0);
+    const int32_t bodyWidth = std::max(width_ - vertical, 0);
+    header_->setBounds(0, 0, width_, headerHeight_);
+    viewport_->setBounds(0, headerHeight_, bodyWidth, bodyHeight);
+    bar_->setBounds(width_ - vertical, headerHeight_, vertical, bodyHeight);
+    hbar_->setBounds(0, height_ - horizontal, width_, horizontal);
+    if (fitColumns()) {
+        header_->repaint();
+        rows_->repaint();
+    }
+    rows_->setFixedSize(std::max(columns_.total(), bodyWidth), model_.rowCount() * rowHeight_);
 }
 
 void Table::endDefer() {
@@ -237,8 +260,16 @@ void Table::endDefer() {
 void Table::setColumns(const std::vector<std::u16string>& titles) {
     onWindowThread([&] {
         model_.setColumns(titles);
+        columns_.setColumnCount(model_.columnCount());
         measureTitles();
-        widths_.clear();
+        rowsChanged(true);
+    });
+}
+
+void Table::setTitles(const std::vector<std::u16string>& titles) {
+    onWindowThread([&] {
+        if (!model_.setTitles(titles)) return;
+        measureTitles();
         rowsChanged(true);
     });
 }
@@ -253,10 +284,8 @@ void Table::setColumnCompared(int32_t column, bool compared) {
 int32_t Table::addRow(const table::Row& row) {
     int32_t index = -1;
     onWindowThread([&] {
-        std::vector<int32_t> was = natural_;
         index = model_.add(row);
-        measureRow(index);
-        rowsChanged(was != natural_);
+        rowsChanged(measureRow(index));
     });
     return index;
 }
@@ -264,38 +293,36 @@ int32_t Table::addRow(const table::Row& row) {
 void Table::addRows(const std::vector<table::Row>& rows) {
     if (rows.empty()) return;
     onWindowThread([&] {
-        std::vector<int32_t> was = natural_;
         MeasuringDc m;
+        bool wider = false;
         for (const table::Row& row : rows)
-            measureRow(model_.add(row), m.dc);
-        rowsChanged(was != natural_);
+            wider = measureRow(model_.add(row), m.dc) || wider;
+        rowsChanged(wider);
     });
 }
 
 void Table::setRows(const std::vector<std::pair<int32_t, table::Row>>& rows) {
     if (rows.empty()) return;
     onWindowThread([&] {
-        std::vector<int32_t> was = natural_;
         MeasuringDc m;
+        bool wider = false;
         for (const auto& [index, row] : rows)
-            if (model_.set(index, row)) measureRow(index, m.dc);
-        rowsChanged(was != natural_);
+            if (model_.set(index, row)) wider = measureRow(index, m.dc) || wider;
+        rowsChanged(wider);
     });
 }
 
 void Table::setRow(int32_t index, const table::Row& row) {
     onWindowThread([&] {
-        std::vector<int32_t> was = natural_;
         if (!model_.set(index, row)) return;
-        measureRow(index);
-        rowsChanged(was != natural_);
+        rowsChanged(measureRow(index));
     });
 }
 
 void Table::removeAllRows() {
     onWindowThread([&] {
         model_.clear();
-        measureTitles();
+        columns_.clearCells();
         rowsChanged(true);
     });
 }
@@ -324,6 +351,7 @@ void Table::sortBy(int32_t column) {
         if (header_) header_->repaint();
         if (rows_) rows_->repaint();
         reveal(model_.selected());
+        notify(kOrderChanged);
     });
 }
 
@@ -341,12 +369,12 @@ void Table::addSelectionListener(events::IEventListener* listener) {
     if (listener) listeners_->add(listener);
 }
 
-void Table::notifySelection() {
+void Table::notify(int32_t code) {
     std::vector<events::IEventListener*> listeners;
     for (uint32_t i = 0; i < listeners_->count(); ++i)
         listeners.push_back(static_cast<events::IEventListener*>(listeners_->get(i)));
     for (events::IEventListener* l : listeners)
-        l->handleEvent(this, kSelectionChanged);
+        l->handleEvent(this, code);
 }
 
 // Scrolls the least that shows the whole row.
@@ -367,8 +395,30 @@ void Table::focusRows() {
 
 // ---- Input from the parts --------------------------------------------------------------
 
-void Table::headerClicked(int32_t x) {
+void Table::headerPressed(int32_t x) {
+    // A border held follows the pointer's travel over the header, whatever the sideways
+    // scroll does meanwhile (the last column narrowed at the end scrolls the others back).
+    dragScroll_ = getScrollX();
+    if (columns_.beginDrag(x + dragScroll_)) return;
     if (columnAt(x) >= 0) sortBy(columnAt(x));
+}
+
+bool Table::headerDragged(int32_t x) {
+    if (columns_.dragColumn() < 0) return false;
+    if (columns_.dragTo(x + dragScroll_)) {
+        doLayout();
+        if (header_) header_->repaint();
+        if (rows_) rows_->repaint();
+    }
+    return true;
+}
+
+void Table::headerReleased() {
+    columns_.endDrag();
+}
+
+void Table::rowsMoved(int32_t dx) {
+    if (dx != 0 && header_) header_->repaint();
 }
 
 void Table::rowClicked(int32_t y) {
@@ -378,7 +428,7 @@ void Table::rowClicked(int32_t y) {
     if (model_.select(index)) {
         repaintRowAt(before);
         repaintRowAt(model_.positionOf(index));
-        notifySelection();
+        notify(kSelectionChanged);
     }
     reveal(index);
 }
@@ -412,7 +462,7 @@ bool Table::keyDown(uint32_t key) {
     if (model_.move(step, page)) {
         repaintRowAt(before);
         repaintRowAt(model_.positionOf(model_.selected()));
-        notifySelection();
+        notify(kSelectionChanged);
     }
     reveal(model_.selected());
     return true;
@@ -449,12 +499,17 @@ bool Table::handleMessage(plat::LResult& result, uint32_t message, plat::WParam 
 
 void Table::paintHeader(gdi::Hdc dc, int32_t width, int32_t height) {
     drawer::IListHeader* d = getHeaderDrawer();
-    int32_t left = 0;
-    for (int32_t c = 0; c < model_.columnCount() && c < int32_t(widths_.size()); ++c) {
-        std::u16string title = model_.title(c);
-        if (c == model_.sortColumn()) title += model_.isDescending() ? kDescendingMark : kAscendingMark;
-        d->paint(dc, left, 0, left + widths_[size_t(c)], height, title.c_str());
-        left += widths_[size_t(c)];
+    const std::vector<int32_t>& widths = columns_.widths();
+    // The titles move sideways with the rows.
+    int32_t left = -getScrollX();
+    for (int32_t c = 0; c < model_.columnCount() && c < int32_t(widths.size()); ++c) {
+        const int32_t right = left + widths[size_t(c)];
+        if (right > 0 && left < width) {
+            std::u16string title = model_.title(c);
+            if (c == model_.sortColumn()) title += model_.isDescending() ? kDescendingMark : kAscendingMark;
+            d->paint(dc, left, 0, right, height, title.c_str());
+        }
+        left = right;
     }
     if (left < width) d->paint(dc, left, 0, width, height, u"");
 }
@@ -473,15 +528,16 @@ void Table::paintRow(gdi::Hdc dc, int32_t index, int32_t top, int32_t width) {
     const int32_t errorColumn = model_.errorColumn(index);
     const bool selected = index == model_.selected();
     const int32_t bottom = top + rowHeight_;
+    const std::vector<int32_t>& widths = columns_.widths();
     int32_t left = 0;
-    for (int32_t c = 0; c < model_.columnCount() && c < int32_t(widths_.size()); ++c) {
+    for (int32_t c = 0; c < model_.columnCount() && c < int32_t(widths.size()); ++c) {
         std::u16string text(model_.shownText(index, c));
         // A failed row's error runs on to the right edge.
         if (errorColumn >= 0 && c >= errorColumn) {
             d->paintCell(dc, left, top, width, bottom, text.c_str(), selected, false);
             return;
         }
-        int32_t right = left + widths_[size_t(c)];
+        int32_t right = left + widths[size_t(c)];
         d->paintCell(dc, left, top, right, bottom, text.c_str(), selected, model_.isDifferent(index, c));
         left = right;
     }

@@ -1,19 +1,23 @@
 #pragma once
 // The table (see ITable): a header row of column titles over the rows, which scroll under it
-// with the toolkit's scroll bar. It is drawn by the list header and list box drawers of the
-// skin it follows, or by drawers of its own in the desktop's colours. Columns share the
-// width in proportion to what their widest text needs; rows are painted only where they
-// show, so a long table costs no more to repaint than a short one.
+// with the toolkit's scroll bars. It is drawn by the list header and list box drawers of the
+// skin it follows, or by drawers of its own in the desktop's colours. Each column is as wide
+// as its title and widest cell need (table::Widths), or as the user dragged the border after
+// its title; wider together than the table, the columns scroll sideways, the header with
+// them. Rows are painted only where they show, so a long table costs no more to repaint than
+// a short one.
 //
 // Built by newTable(): the header and the rows are two TableParts; the rows part, as tall as
-// every row together, lies in a viewport box that the vertical bar scrolls. The keyboard
-// works on the rows part once it has the focus (a click on a row gives it).
+// every row together and as wide as the columns, lies in a viewport box that the two bars
+// scroll. The header paints its titles shifted by the sideways scroll. The keyboard works on
+// the rows part once it has the focus (a click on a row gives it).
 #include <vector>
 
 #include "core/col/_array/ArrayP.h"
 #include "core/thread/Pool.h"
 #include "gui/ITable.h"
 #include "gui/table/Model.h"
+#include "gui/table/Widths.h"
 #include "gui/win/ContainerBase.h"
 
 namespace s::gui {
@@ -41,6 +45,8 @@ class Table : public ContainerBase<ITable> {
   public:
     // Pixels beside a cell's text, both sides together.
     static constexpr int32_t kCellPadding = 12;
+    // The widest a column's cells make it, in row heights (so it follows the font).
+    static constexpr int32_t kCellCapInRows = 16;
 
     Table();
     ~Table() override;
@@ -53,6 +59,7 @@ class Table : public ContainerBase<ITable> {
     static Table* newTable(int32_t percentWidth = -1, int32_t percentHeight = -1);
 
     void setColumns(const std::vector<std::u16string>& titles) override;
+    void setTitles(const std::vector<std::u16string>& titles) override;
     void setColumnCompared(int32_t column, bool compared) override;
     int32_t addRow(const table::Row& row) override;
     void addRows(const std::vector<table::Row>& rows) override;
@@ -87,13 +94,21 @@ class Table : public ContainerBase<ITable> {
     TablePart* getHeader() const { return header_; }
     TablePart* getRows() const { return rows_; }
     IBox* getViewport() const { return viewport_; }
+    // The vertical bar, and the bar that scrolls the columns sideways.
     ScrollBar* getScrollBar() const { return bar_; }
+    ScrollBar* getHorizontalBar() const { return hbar_; }
+    // How far the columns are scrolled sideways.
+    int32_t getScrollX() const;
     int32_t getRowHeight() const { return rowHeight_; }
     int32_t getHeaderHeight() const { return headerHeight_; }
     // The columns' widths as laid out, from the left.
-    const std::vector<int32_t>& getColumnWidths() const { return widths_; }
-    // The column under x (from the table's left edge), -1 beyond the last.
+    const std::vector<int32_t>& getColumnWidths() const { return columns_.widths(); }
+    const table::Widths& getWidths() const { return columns_; }
+    // The column under x (from the table's left edge, the sideways scroll counted), -1 beyond
+    // the last.
     int32_t columnAt(int32_t x) const;
+    // Whether x (as for columnAt) is on a border a drag resizes.
+    bool isOnBorder(int32_t x) const;
     // How many rows the rows part drew when it last painted.
     int32_t getLastPaintedRows() const { return lastPainted_; }
 
@@ -109,7 +124,14 @@ class Table : public ContainerBase<ITable> {
     // What the parts hand over (TablePart), on the window's thread.
     void paintHeader(plat::gdi::Hdc dc, int32_t width, int32_t height);
     void paintRows(plat::gdi::Hdc dc, const plat::Rect& due);
-    void headerClicked(int32_t x);
+    // A press on the header takes hold of a border or sorts; a border held follows the
+    // pointer until the release.
+    void headerPressed(int32_t x);
+    // True while a border is held.
+    bool headerDragged(int32_t x);
+    void headerReleased();
+    // The rows part moved inside the viewport (a scroll): the header follows sideways.
+    void rowsMoved(int32_t dx);
     void rowClicked(int32_t y);
     // True for the keys that move the selection.
     bool keyDown(uint32_t key);
@@ -122,14 +144,17 @@ class Table : public ContainerBase<ITable> {
     template <class Job> void onWindowThread(Job job);
     void measureFonts();
     void measureTitles();
-    void measureRow(int32_t index);
-    void measureRow(int32_t index, plat::gdi::Hdc dc);
+    // Measures a row's cells; true when a column now needs more.
+    bool measureRow(int32_t index);
+    bool measureRow(int32_t index, plat::gdi::Hdc dc);
     void remeasure();
     bool fitColumns();
+    int32_t cellCap() const { return kCellCapInRows * rowHeight_; }
+    void placeParts();
     void rowsChanged(bool widthsChanged);
     void repaintRowAt(int32_t position);
     void reveal(int32_t index);
-    void notifySelection();
+    void notify(int32_t code);
     void paintRow(plat::gdi::Hdc dc, int32_t index, int32_t top, int32_t width);
 
     table::Model model_;
@@ -137,15 +162,16 @@ class Table : public ContainerBase<ITable> {
     TablePart* rows_ = nullptr;
     IBox* viewport_ = nullptr;
     ScrollBar* bar_ = nullptr;
+    ScrollBar* hbar_ = nullptr;
     drawer::listheader::win::Thin* ownHeader_ = nullptr;
     drawer::listbox::win::Basic* ownList_ = nullptr;
     drawer::IListHeader* skinHeader_ = nullptr;
     drawer::IListBox* skinList_ = nullptr;
     col::_array::ArrayP* listeners_ = nullptr;
-    std::vector<int32_t> natural_; // what each column's widest text needs
-    std::vector<int32_t> widths_;  // as laid out
+    table::Widths columns_;
     int32_t rowHeight_ = 20, headerHeight_ = 22;
     int32_t lastPainted_ = 0;
+    int32_t dragScroll_ = 0; // the sideways scroll when a border was taken hold of
     bool laying_ = false;
     bool laidOutDeferred_ = false;
 };

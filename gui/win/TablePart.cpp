@@ -33,21 +33,59 @@ void TablePart::paint() {
     w::endPaint(handle(), &ps);
 }
 
+void TablePart::moveOrigin(int32_t dx, int32_t dy) {
+    ComponentBase::moveOrigin(dx, dy);
+    if (table_ && role_ == Role::Rows) table_->rowsMoved(dx);
+}
+
+// The header's pointer: a press sorts or takes hold of a border, which then follows the
+// pointer (held by the capture) until the release.
+bool TablePart::headerMessage(plat::LResult& result, uint32_t message, plat::WParam wParam, plat::LParam lParam) {
+    switch (message) {
+    case plat::WM_LBUTTONDOWN:
+        table_->headerPressed(plat::xOfLParam(lParam));
+        if (table_->getWidths().dragColumn() >= 0) w::setCapture(handle());
+        break;
+    case plat::WM_MOUSEMOVE:
+        if (!table_->headerDragged(plat::xOfLParam(lParam))) return ComponentBase::handleMessage(result, message, wParam, lParam);
+        break;
+    case plat::WM_LBUTTONUP:
+        table_->headerReleased();
+        if (w::getCapture() == handle()) w::releaseCapture();
+        break;
+    case plat::WM_CAPTURECHANGED:
+        table_->headerReleased();
+        break;
+    case plat::WM_SETCURSOR: {
+        plat::Point p{0, 0};
+        w::getCursorPos(&p);
+        w::screenToClient(handle(), &p);
+        if (table_->getWidths().dragColumn() < 0 && !table_->isOnBorder(p.x))
+            return ComponentBase::handleMessage(result, message, wParam, lParam);
+        w::setCursor(w::loadCursor(plat::IDC_SIZEWE));
+        result = 1;
+        return true;
+    }
+    default:
+        return ComponentBase::handleMessage(result, message, wParam, lParam);
+    }
+    result = 0;
+    return true;
+}
+
 bool TablePart::handleMessage(plat::LResult& result, uint32_t message, plat::WParam wParam,
                               plat::LParam lParam) {
     if (!table_) return ComponentBase::handleMessage(result, message, wParam, lParam);
+    if (role_ == Role::Header && message != plat::WM_PAINT && message != plat::WM_MOUSEWHEEL)
+        return headerMessage(result, message, wParam, lParam);
     switch (message) {
     case plat::WM_PAINT:
         paint();
         result = 0;
         return true;
     case plat::WM_LBUTTONDOWN:
-        if (role_ == Role::Header) {
-            table_->headerClicked(plat::xOfLParam(lParam));
-        } else {
-            w::setFocus(handle());
-            table_->rowClicked(plat::yOfLParam(lParam));
-        }
+        w::setFocus(handle());
+        table_->rowClicked(plat::yOfLParam(lParam));
         result = 0;
         return true;
     case plat::WM_KEYDOWN:

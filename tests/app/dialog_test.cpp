@@ -24,6 +24,7 @@
 #include "gui/win/ScrollBox.h"
 #include "gui/win/TabBox.h"
 #include "gui/win/Table.h"
+#include "gui/win/TablePart.h"
 #include "gui/win/TextEdit.h"
 #include "gui/win/Window.h"
 #include "lang/LangPack.h"
@@ -1623,6 +1624,82 @@ TEST_F(DialogTest, SeveralFilesGetTheFilesPageAndTheRowChosenShowsOnTheOtherPage
     EXPECT_EQ(valueOf(kRowFileName), "wide.mp4");
     EXPECT_EQ(statusDetail(), "");
     EXPECT_EQ(dialog_->records().size(), 1u) << "the one file's record";
+}
+
+// A change of language while the Files page shows: the titles and the cells are in the new
+// language at once, as a drop made in that language gives them; back again, as before.
+TEST_F(DialogTest, TheFilesPageSpeaksTheLanguageChosenWhileItShows) {
+    const std::vector<std::string>& clips = threeClips();
+    ASSERT_EQ(clips.size(), 3u);
+    const std::vector<std::string> files{clips[0], clips[1], clips[2], home_ + "/gone.mp4"};
+    ASSERT_NE(openDialog(), nullptr);
+    ASSERT_TRUE(dropAndWait(files));
+    s::gui::win::Table* table = dialog_->getFilesTable();
+    ASSERT_NE(table, nullptr);
+    auto* pack = app_->langPack();
+    auto languageIndex = [&](const char* name) {
+        for (int32_t i = 0; i < pack->packCount(); ++i)
+            if (u8(pack->packAt(i)->engName.cStr()) == name) return i;
+        return -1;
+    };
+    auto tableText = [&] {
+        std::u16string text;
+        dialog_->callOnWindowThread([&] { text = table->toTabSeparated(); });
+        return u8(text);
+    };
+    dialog_->callOnWindowThread([&] { table->sortBy(kColumnSize); });
+    const std::string english = tableText();
+    const int32_t german = languageIndex("German");
+    ASSERT_GE(german, 0);
+    command(Frame::kCommandFirstLanguage + german);
+    LocalizerTexts texts(pack);
+    for (int32_t c = 0; c < kColumnCount; ++c)
+        EXPECT_EQ(u8(table->getModel().title(c)), u8(s::app::text::fileColumnTitle(c, texts))) << c;
+    EXPECT_EQ(u8(table->getModel().title(kColumnFileName)), "Dateiname");
+    EXPECT_EQ(table->getSortColumn(), kColumnSize) << "the sort stays";
+    const std::string retitled = tableText();
+    EXPECT_NE(retitled, english);
+    EXPECT_EQ(u8(table->getModel().row(3).error), "Datei nicht gefunden")
+        << "the failure says it in German too";
+    dialog_->callOnWindowThread([&] { dialog_->getTabBox()->select(InfoDialog::kFilesPage); });
+    screenshot("dialog_files_german");
+    // What a drop in German shows.
+    ASSERT_TRUE(dropAndWait(files));
+    table = dialog_->getFilesTable();
+    ASSERT_NE(table, nullptr);
+    dialog_->callOnWindowThread([&] { table->sortBy(kColumnSize); });
+    EXPECT_EQ(tableText(), retitled);
+    command(Frame::kCommandFirstLanguage + languageIndex("English"));
+    EXPECT_EQ(tableText(), english);
+}
+
+// The status bar's "k of n" says where the file shown is in the order shown: a click on a
+// title that sorts the rows again says the new place at once.
+TEST_F(DialogTest, ASortByAClickOnATitleMovesTheFileShownAndTheStatusBarSaysWhere) {
+    const std::vector<std::string>& clips = threeClips();
+    ASSERT_EQ(clips.size(), 3u);
+    ASSERT_NE(openDialog(), nullptr);
+    ASSERT_TRUE(dropAndWait({clips[0], clips[1], clips[2], home_ + "/gone.mp4"}));
+    s::gui::win::Table* table = dialog_->getFilesTable();
+    ASSERT_NE(table, nullptr);
+    ASSERT_EQ(valueOf(kRowFileName), "clip.mp4");
+    ASSERT_EQ(statusDetail(), "1 of 4");
+    auto clickTitle = [&](int32_t column) {
+        dialog_->callOnWindowThread([&] {
+            const int32_t x = table->getWidths().leftOf(column) + 10 - table->getScrollX();
+            const plat::LParam at = plat::makeLParam(x, table->getHeaderHeight() / 2);
+            w::sendMessage(s::gui::win::nativeOf(table->getHeader()), plat::WM_LBUTTONDOWN, plat::MK_LBUTTON, at);
+            w::sendMessage(s::gui::win::nativeOf(table->getHeader()), plat::WM_LBUTTONUP, 0, at);
+        });
+    };
+    // By name: again, clip, gone, wide; then reversed.
+    clickTitle(kColumnFileName);
+    EXPECT_EQ(table->getSortColumn(), kColumnFileName);
+    EXPECT_EQ(statusDetail(), "2 of 4");
+    clickTitle(kColumnFileName);
+    EXPECT_TRUE(table->isSortDescending());
+    EXPECT_EQ(statusDetail(), "3 of 4");
+    EXPECT_EQ(valueOf(kRowFileName), "clip.mp4") << "the file shown stays";
 }
 
 // A folder is walked: its media files are taken, in name order and from its subfolders; a

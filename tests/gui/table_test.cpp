@@ -314,6 +314,67 @@ TEST(TableWidths, FitTheRoomThereIs) {
     }
 }
 
+// What each column needs (its title, its cells up to the cap), how the widths fill the room
+// there is, and what a drag on the border after a title does.
+TEST(TableWidths, FollowTheContentUpToTheCapAndTheUsersDrag) {
+    using s::gui::table::Widths;
+    constexpr int32_t kCap = 200, kGrip = Widths::kGrip;
+    struct Case {
+        const char* what;
+        std::vector<int32_t> titles;
+        std::vector<std::vector<int32_t>> rows; // each row's cells, by column
+        int32_t available;
+        std::optional<std::pair<int32_t, int32_t>> drag; // pressed at, released at
+        std::vector<int32_t> expected;
+    } cases[] = {
+        {"a cell wider than its title widens the column", {50, 60}, {{80, 20}, {70, 30}}, 100, {}, {80, 60}},
+        {"a title wider than every cell keeps its width", {90, 60}, {{80, 20}}, 100, {}, {90, 60}},
+        {"one long value widens its column up to the cap", {50, 60}, {{900, 20}, {30, 20}}, 100, {}, {kCap, 60}},
+        {"a title wider than the cap stays whole", {250, 60}, {{900, 20}}, 100, {}, {250, 60}},
+        {"narrower than the room: the extra is shared", {50, 50}, {{100, 20}}, 300, {}, {200, 100}},
+        {"a border dragged right widens its column", {50, 60}, {{80, 20}}, 100, std::pair{80, 120}, {120, 60}},
+        {"dragged left it narrows, to the minimum at most", {50, 60}, {{80, 20}}, 100, std::pair{80, 0},
+         {Widths::kMinimum, 60}},
+        {"held a few pixels beside the border", {50, 60}, {{80, 20}}, 100, std::pair{80 + kGrip, 100 + kGrip},
+         {100, 60}},
+        {"the last column's border", {50, 60}, {{80, 20}}, 100, std::pair{140, 150}, {80, 70}},
+        {"a press away from a border moves nothing", {50, 60}, {{80, 20}}, 100, std::pair{80 + kGrip + 1, 140},
+         {80, 60}},
+        {"stretched columns keep the widths they show when one is dragged", {50, 50}, {{100, 20}}, 300,
+         std::pair{200, 230}, {230, 100}},
+    };
+    for (const Case& c : cases) {
+        Widths widths;
+        widths.setColumnCount(int32_t(c.titles.size()));
+        widths.setCap(kCap);
+        for (size_t i = 0; i < c.titles.size(); ++i)
+            widths.setTitle(int32_t(i), c.titles[i]);
+        for (const std::vector<int32_t>& cells : c.rows)
+            for (size_t i = 0; i < cells.size(); ++i)
+                widths.addCell(int32_t(i), cells[i]);
+        widths.fit(c.available);
+        if (c.drag) {
+            if (widths.beginDrag(c.drag->first)) {
+                widths.dragTo(c.drag->second);
+                widths.endDrag();
+            }
+            widths.fit(c.available);
+        }
+        EXPECT_EQ(widths.widths(), c.expected) << c.what;
+        EXPECT_EQ(widths.dragColumn(), -1) << c.what;
+    }
+    // A column at the cap needs no more measuring; a smaller cell never narrows a column.
+    Widths w;
+    w.setColumnCount(2);
+    w.setCap(kCap);
+    EXPECT_TRUE(w.addCell(0, 150));
+    EXPECT_FALSE(w.isFull(0));
+    EXPECT_TRUE(w.addCell(0, 400));
+    EXPECT_TRUE(w.isFull(0));
+    EXPECT_FALSE(w.addCell(0, 500)) << "past the cap: no wider";
+    EXPECT_FALSE(w.addCell(1, 0));
+}
+
 // ---- The control ------------------------------------------------------------------------
 
 namespace {
@@ -560,4 +621,154 @@ TEST(TableControl, FailedRowsSpanTheirErrorAndTheSkinsDrawersPaint) {
     table->setSkin(nullptr);
     EXPECT_NE(table->getListDrawer(), skin->getListBox());
     skinner->release();
+}
+
+// ---- Widths and sideways scrolling ------------------------------------------------------
+
+namespace {
+
+// What a text needs in the table's font: its extent and the cell's padding.
+int32_t needed(Table* table, const std::u16string& text, bool title) {
+    plat::gdi::Hdc dc = plat::gdi::createCompatibleDc(nullptr);
+    plat::Size extent{0, 0};
+    if (title)
+        table->getHeaderDrawer()->measure(dc, (text + u" \u25BC").c_str(), &extent);
+    else
+        table->getListDrawer()->measure(dc, text.c_str(), &extent);
+    plat::gdi::deleteDc(dc);
+    return extent.cx + Table::kCellPadding;
+}
+
+// Six columns of a files list, one of them with a name far longer than any column may be:
+// wider together than the 420 pixels of the window.
+struct WideTable : TableWindow {
+    static constexpr const char16_t* kLong =
+        u"a very long name of an episode that goes on and on and on, far past what one column shows.mkv";
+    std::vector<std::u16string> titles{u"Name", u"Size", u"Duration", u"Container", u"Video", u"Picture size"};
+    std::vector<std::vector<std::u16string>> cells;
+
+    WideTable() : TableWindow(0) {
+        table->setColumns(titles);
+        for (int32_t i = 0; i < 30; ++i) {
+            cells.push_back({i == 4 ? kLong : u"clip.mkv", i % 2 ? u"1.5 GiB" : u"900 MiB", u"00:42:17.040",
+                             u"Matroska / WebM", i == 3 ? u"H.265 / HEVC (High Efficiency Video Coding)" : u"H.264",
+                             u"1920x1080"});
+            std::vector<Cell> row;
+            for (size_t c = 0; c < cells.back().size(); ++c)
+                row.push_back(c == 1 ? number(cells.back()[c].c_str(), i % 2 ? 1.5e9 : 0.9e9)
+                                     : text(cells.back()[c].c_str()));
+            table->addRow(::row(row));
+        }
+        root->doLayout();
+        guitest::paintAll(root);
+    }
+    s::gui::scrollbar::win::ScrollInfo* sideways() const { return table->getHorizontalBar()->getInfo(); }
+    int32_t borderOf(int32_t column) const {
+        return table->getWidths().leftOf(column + 1) - table->getScrollX();
+    }
+    // A drag of the border after `column` by dx, as the mouse does it on the header.
+    void dragBorder(int32_t column, int32_t dx) const {
+        const int32_t x = borderOf(column), y = table->getHeaderHeight() / 2;
+        guitest::mouse(table->getHeader(), plat::WM_LBUTTONDOWN, x, y, plat::MK_LBUTTON);
+        guitest::mouse(table->getHeader(), plat::WM_MOUSEMOVE, x + dx / 2, y, plat::MK_LBUTTON);
+        guitest::mouse(table->getHeader(), plat::WM_MOUSEMOVE, x + dx, y, plat::MK_LBUTTON);
+        guitest::mouse(table->getHeader(), plat::WM_LBUTTONUP, x + dx, y);
+    }
+};
+
+} // namespace
+
+TEST(TableControl, ColumnsAreAsWideAsTheirContentAndScrollSideways) {
+    plat::display::HeadlessDisplay* screen = plat::display::useHeadless();
+    WideTable t;
+    Table* table = t.table;
+    const std::vector<int32_t>& widths = table->getColumnWidths();
+    ASSERT_EQ(widths.size(), t.titles.size());
+    const int32_t cap = Table::kCellCapInRows * table->getRowHeight();
+    ASSERT_GT(needed(table, WideTable::kLong, false), cap) << "the long name goes past the cap";
+    for (size_t c = 0; c < widths.size(); ++c) {
+        int32_t cellsNeed = 0;
+        for (const auto& row : t.cells)
+            cellsNeed = std::max(cellsNeed, needed(table, row[c], false));
+        EXPECT_EQ(widths[c], std::max(needed(table, t.titles[c], true), std::min(cellsNeed, cap))) << c;
+    }
+    EXPECT_EQ(widths[0], cap) << "the long name's column stops at the cap";
+    EXPECT_GT(widths[4], widths[3]) << "the long codec name widens its column";
+
+    // Wider than the table: the rows are as wide as the columns and the bar scrolls them.
+    const int32_t total = table->getWidths().total();
+    const int32_t page = table->getViewport()->getWidth();
+    ASSERT_GT(total, page);
+    EXPECT_TRUE(t.sideways()->isShown());
+    EXPECT_EQ(table->getRows()->getWidth(), total);
+    EXPECT_EQ(table->getViewport()->getHeight() + table->getHorizontalBar()->getHeight() + table->getHeaderHeight(),
+              table->getHeight());
+    // To the end: the last column ends at the viewport's right edge, in the rows and in the
+    // header, which scrolled with them.
+    table->getHorizontalBar()->scrollBy(100000);
+    EXPECT_EQ(table->getScrollX(), total - page);
+    EXPECT_EQ(guitest::screenRect(table->getRows()).left, guitest::screenRect(table->getViewport()).left - (total - page));
+    EXPECT_EQ(table->columnAt(page - 1), 5);
+    EXPECT_EQ(table->columnAt(page - widths[5] - 1), 4);
+    guitest::paintAll(t.root);
+    ASSERT_TRUE(screen->writePng(guitest::screenshotPath("table_scrolled_sideways"), plat::Rect{0, 0, 420, 200}));
+
+    // Scrolled so, a click on the last title sorts by it, and rows are chosen as before.
+    const int32_t y = table->getHeaderHeight() / 2;
+    guitest::mouse(table->getHeader(), plat::WM_LBUTTONDOWN, page - widths[5] / 2, y, plat::MK_LBUTTON);
+    guitest::mouse(table->getHeader(), plat::WM_LBUTTONUP, page - widths[5] / 2, y);
+    EXPECT_EQ(table->getSortColumn(), 5);
+    guitest::mouse(table->getHeader(), plat::WM_LBUTTONDOWN, page - widths[5] - widths[4] / 2, y, plat::MK_LBUTTON);
+    guitest::mouse(table->getHeader(), plat::WM_LBUTTONUP, page - widths[5] - widths[4] / 2, y);
+    EXPECT_EQ(table->getSortColumn(), 4);
+    EXPECT_EQ(table->getRowAt(0), 0) << "H.264 before H.265";
+    EXPECT_EQ(table->getRowAt(29), 3);
+    t.clickRow(2);
+    EXPECT_EQ(table->getSelectedRow(), table->getRowAt(2));
+    t.key(plat::VK_END);
+    EXPECT_EQ(table->getSelectedRow(), 3);
+    EXPECT_EQ(table->getScrollX(), total - page) << "choosing rows leaves the sideways scroll";
+
+    // Wide enough for every column, the table has no sideways bar and fills its width.
+    t.root->setBounds(0, 0, total + 100, 200);
+    t.root->doLayout();
+    EXPECT_FALSE(t.sideways()->isShown());
+    EXPECT_EQ(table->getScrollX(), 0);
+    EXPECT_EQ(table->getWidths().total(), table->getViewport()->getWidth());
+}
+
+TEST(TableControl, DraggingTheBorderAfterATitleResizesItsColumn) {
+    plat::display::useHeadless();
+    struct Case {
+        const char* what;
+        int32_t column;
+        int32_t dx;
+        bool scrolledToEnd;
+    } cases[] = {
+        {"wider", 1, 40, false},
+        {"narrower", 2, -20, false},
+        {"never narrower than the minimum", 1, -300, false},
+        {"the long name's column past the cap", 0, 60, false},
+        {"the last column while scrolled to the end", 5, -30, true},
+        {"the one before it, scrolled", 4, 25, true},
+    };
+    for (const Case& c : cases) {
+        WideTable t;
+        Table* table = t.table;
+        if (c.scrolledToEnd) table->getHorizontalBar()->scrollBy(100000);
+        const std::vector<int32_t> before = table->getColumnWidths();
+        t.dragBorder(c.column, c.dx);
+        std::vector<int32_t> expected = before;
+        expected[size_t(c.column)] = std::max(before[size_t(c.column)] + c.dx, s::gui::table::Widths::kMinimum);
+        EXPECT_EQ(table->getColumnWidths(), expected) << c.what;
+        EXPECT_EQ(table->getSortColumn(), -1) << c.what << ": a press on a border does not sort";
+        EXPECT_EQ(table->getWidths().dragColumn(), -1) << c.what << ": let go";
+        EXPECT_EQ(table->getRows()->getWidth(), std::max(table->getWidths().total(), table->getViewport()->getWidth()))
+            << c.what;
+        // Rows that arrive later leave a width the user gave.
+        table->addRow(row({text(WideTable::kLong), number(u"1 GiB", 1e9), text(u"00:00:01.000"),
+                           text(u"a container with a name as long as this one"), text(WideTable::kLong),
+                           text(u"7680x4320")}));
+        EXPECT_EQ(table->getColumnWidths()[size_t(c.column)], expected[size_t(c.column)]) << c.what;
+    }
 }

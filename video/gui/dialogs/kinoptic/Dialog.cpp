@@ -430,6 +430,7 @@ void Dialog::afterBuild() {
 
 void Dialog::afterLanguageChange() {
     alignCheckColumn();
+    retitleFiles();
 }
 
 int32_t Dialog::missingContentWidth() {

@@ -182,6 +182,12 @@ class Dialog : public s::gui::dialogs::dragndrop::Dialog {
     s::gui::IComponent* buildFilesPage();
     // Puts the rows of the files read since the last call into the table.
     void takeRead();
+    // The table's rows of these files made again.
+    void refillRows(const std::vector<std::size_t>& indices);
+    // The Files page's column titles in the interface language.
+    std::vector<std::u16string> columnTitles();
+    // After a change of language: the titles and the cells in the new one.
+    void retitleFiles();
     s::gui::table::Row tableRow(std::size_t index);
     // Shows a file of the list on the Summary and Detailed pages.
     void showFile(int32_t index);

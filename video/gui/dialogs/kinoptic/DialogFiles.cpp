@@ -101,11 +101,7 @@ void Dialog::startList(std::shared_ptr<const std::vector<std::u16string>> files)
     detailedText_->setText(u"");
     getStatusDetail()->setText(u"");
     showFilesPage();
-    text::LocalizerTexts texts(langPack_);
-    std::vector<std::u16string> titles;
-    for (int32_t c = 0; c < text::kColumnCount; ++c)
-        titles.push_back(text::fileColumnTitle(c, texts));
-    filesTable_->setColumns(titles);
+    filesTable_->setColumns(columnTitles());
     filesTable_->setColumnCompared(text::kColumnFileName, false);
     // In batches: one layout for many rows, and never a second copy of a long list's names.
     constexpr std::size_t kBatch = 1024;
@@ -126,6 +122,37 @@ void Dialog::endList() {
     shownFile_ = -1;
     userChose_ = false;
     if (getStatusDetail()) getStatusDetail()->setText(u"");
+}
+
+std::vector<std::u16string> Dialog::columnTitles() {
+    text::LocalizerTexts texts(langPack_);
+    std::vector<std::u16string> titles;
+    for (int32_t c = 0; c < text::kColumnCount; ++c)
+        titles.push_back(text::fileColumnTitle(c, texts));
+    return titles;
+}
+
+void Dialog::retitleFiles() {
+    if (!filesTable_) return;
+    filesTable_->setTitles(columnTitles());
+    // The cells say their units and names in the interface language too.
+    std::vector<std::size_t> all(files_->size());
+    for (std::size_t i = 0; i < all.size(); ++i)
+        all[i] = i;
+    refillRows(all);
+}
+
+void Dialog::refillRows(const std::vector<std::size_t>& indices) {
+    // In batches, as the rows were added.
+    constexpr std::size_t kBatch = 1024;
+    std::vector<std::pair<int32_t, sg::table::Row>> rows;
+    for (std::size_t i = 0; i < indices.size(); ++i) {
+        rows.emplace_back(int32_t(indices[i]), tableRow(indices[i]));
+        if (rows.size() == kBatch || i + 1 == indices.size()) {
+            filesTable_->setRows(rows);
+            rows.clear();
+        }
+    }
 }
 
 sg::table::Row Dialog::tableRow(std::size_t index) {
@@ -151,16 +178,7 @@ void Dialog::takeRead() {
     readPosted_ = false;
     if (!filesTable_) return;
     const std::vector<std::size_t> read = files_->takeFinished();
-    // In batches, as the rows were added.
-    constexpr std::size_t kBatch = 1024;
-    std::vector<std::pair<int32_t, sg::table::Row>> rows;
-    for (std::size_t i = 0; i < read.size(); ++i) {
-        rows.emplace_back(int32_t(read[i]), tableRow(read[i]));
-        if (rows.size() == kBatch || i + 1 == read.size()) {
-            filesTable_->setRows(rows);
-            rows.clear();
-        }
-    }
+    refillRows(read);
     setProgress(int64_t(files_->finishedCount()), int64_t(files_->size()));
     if (read.empty()) return;
     // Until the user chooses, the first file of the list is shown once it is read; a file
@@ -172,6 +190,9 @@ void Dialog::takeRead() {
         showFile(0);
     } else if (shownRead) {
         showFile(shownFile_);
+    } else if (shownFile_ >= 0) {
+        // Rows placed by the sort may have moved the one shown.
+        sayPosition();
     }
 }
 
@@ -306,6 +327,8 @@ bool Dialog::filesEvent(base::IObject* source, int32_t code) {
         if (code == sg::ITable::kSelectionChanged && filesTable_->getSelectedRow() >= 0) {
             userChose_ = true;
             showFile(filesTable_->getSelectedRow());
+        } else if (code == sg::ITable::kOrderChanged) {
+            sayPosition();
         }
         return true;
     }
