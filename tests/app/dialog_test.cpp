@@ -1224,6 +1224,31 @@ TEST_F(DialogTest, AfterACancelledRunAChangedChoiceShowsNoValueOfTheFileBefore) 
     }
 }
 
+TEST_F(DialogTest, CallsFromSeveralThreadsAtOnceEachRunTheirOwnFunctionOnceOnTheWindowsThread) {
+    ASSERT_NE(openDialog(), nullptr);
+    const auto windowThread = w::getWindowThreadId(s::gui::win::nativeOf(dialog_->getWindow()));
+    constexpr int kThreads = 4;
+    constexpr int kCalls = 50;
+    std::vector<std::atomic<int>> runs(kThreads);
+    std::atomic<int> elsewhere{0};
+    std::atomic<int> answered{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < kCalls; ++i) {
+                const bool ran = dialog_->callOnWindowThread([&, t] {
+                    if (plat::thread::currentThreadId() != windowThread) elsewhere++;
+                    runs[t]++;
+                });
+                if (ran) answered++;
+            }
+        });
+    for (std::thread& thread : threads) thread.join();
+    EXPECT_EQ(answered.load(), kThreads * kCalls);
+    EXPECT_EQ(elsewhere.load(), 0);
+    for (int t = 0; t < kThreads; ++t) EXPECT_EQ(runs[t].load(), kCalls) << "thread " << t;
+}
+
 TEST_F(DialogTest, TheRestoredSizeIsStoredNotTheMaximisedOne) {
     ASSERT_NE(openDialog(), nullptr);
     s::gui::win::Window* window = dialog_->getWindow();

@@ -91,12 +91,6 @@ std::u16string parentOf(const std::u16string& path) {
     return path.substr(0, slash);
 }
 
-// Runs requests sent to the window's thread for another thread: one at a time.
-std::mutex& callMutex() {
-    static std::mutex m;
-    return m;
-}
-
 } // namespace
 
 Dialog::Dialog() : opener_(&openWithDesktop) {
@@ -129,7 +123,6 @@ void Dialog::reset() {
     startTime_ = 0;
     progressTotal_ = progressCurrent_ = 0;
     restoredWidth_ = restoredHeight_ = 0;
-    statusEntry_.clear();
     dropsSeen_ = 0;
     runsEnded_ = 0;
     opener_ = &openWithDesktop;
@@ -876,9 +869,8 @@ void Dialog::run() {
 
 void Dialog::sendStatus(int32_t event, int32_t count, int32_t index, const char16_t* entry) {
     if (closing_ || !window_ || window_->isClosed()) return;
-    std::lock_guard<std::mutex> lock(callMutex());
-    statusEntry_ = entry ? entry : u"";
-    window_->sendRequest(event, count, index, 0);
+    SentValues::Scope sent(sent_, {nullptr, entry});
+    (void)window_->sendRequest(event, count, index, sent.number()); // answered or not, the run goes on
 }
 
 bool Dialog::callOnWindowThread(const std::function<void()>& fn) {
@@ -887,11 +879,8 @@ bool Dialog::callOnWindowThread(const std::function<void()>& fn) {
         fn();
         return true;
     }
-    std::lock_guard<std::mutex> lock(callMutex());
-    call_ = &fn;
-    bool ran = window_->sendRequest(kCallRequest, 0, 0, 0) == 1;
-    call_ = nullptr;
-    return ran;
+    SentValues::Scope sent(sent_, {&fn, nullptr});
+    return window_->sendRequest(kCallRequest, 0, 0, sent.number()) == 1;
 }
 
 void Dialog::message(const char16_t* text) {
@@ -927,7 +916,10 @@ void Dialog::onStatus() {
         window_->setRequestResult(1);
         break;
     case kStatusUpdate:
-        if (!cancelRequested_) message(statusEntry_.c_str());
+        if (!cancelRequested_) {
+            const char16_t* entry = sent_.valueOf(window_->getRequestValue(3)).entry;
+            message(entry ? entry : u"");
+        }
         window_->setRequestResult(1);
         break;
     case kStatusEnd: {
@@ -960,8 +952,8 @@ void Dialog::onStatus() {
         break;
     }
     case kCallRequest:
-        if (call_) {
-            (*call_)();
+        if (const std::function<void()>* call = sent_.valueOf(window_->getRequestValue(3)).call) {
+            (*call)();
             window_->setRequestResult(1);
         }
         break;

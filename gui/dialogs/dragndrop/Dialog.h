@@ -22,6 +22,7 @@
 #include "core/thread/ITask.h"
 #include "core/thread/ObjLocker.h"
 #include "core/thread/Pool.h"
+#include "gui/dialogs/dragndrop/SentValues.h"
 #include "gui/events/IEventListener.h"
 
 namespace plat::chooser {
@@ -341,10 +342,9 @@ class Dialog : public events::IEventListener,
     // The last size of the window while neither minimised nor maximised.
     int32_t restoredWidth_ = 0;
     int32_t restoredHeight_ = 0;
-    // The entry name of the update being sent (written by the worker before the send).
-    std::u16string statusEntry_;
-    // The call being run for callOnWindowThread().
-    const std::function<void()>* call_ = nullptr;
+    // The entry names of status updates and the calls of callOnWindowThread() while they are
+    // sent to the window's thread.
+    SentValues sent_;
     thread::win::Thread* worker_ = nullptr;
     PageOpener opener_;
 };
