@@ -74,8 +74,9 @@ struct Held {
     }
 };
 
-// Drops a folder on the window and waits until its run ended with every row filled; the
-// milliseconds it took, or a negative number.
+// Drops a folder on the window and waits until its run ended with a row for every file; the
+// milliseconds it took, or a negative number. (That every file was read is checked after
+// the memory was measured: the records are made again for whoever asks for them all.)
 double dropAndWait(InfoDialog* dialog, const std::string& path, int count) {
     const int32_t ended = dialog->runsEnded();
     const auto begin = Clock::now();
@@ -83,8 +84,7 @@ double dropAndWait(InfoDialog* dialog, const std::string& path, int count) {
     while (dialog->runsEnded() == ended && Clock::now() - begin < std::chrono::seconds(60))
         std::this_thread::sleep_for(std::chrono::microseconds(200));
     const double ms = std::chrono::duration<double, std::milli>(Clock::now() - begin).count();
-    if (dialog->runsEnded() == ended || !dialog->getFilesTable() || dialog->getFilesTable()->getRowCount() != count ||
-        dialog->records().size() != size_t(count))
+    if (dialog->runsEnded() == ended || !dialog->getFilesTable() || dialog->getFilesTable()->getRowCount() != count)
         return -1;
     return ms;
 }
@@ -159,6 +159,7 @@ void BM_FolderToEveryRow(benchmark::State& state) {
         state.counters["cli_ms"] = cli / runs;
         state.counters["window_over_cli"] = window / cli;
         const Held last = Held::now();
+        if (dialog->records().size() != size_t(kFiles)) state.SkipWithError("not every file was read");
         state.counters["rss_per_file_KiB"] = double(last.resident - empty.resident) / kFiles;
         state.counters["rss_steady_per_file_KiB"] = double(last.resident - first) / kFiles;
         constexpr double more = kFiles - kFewFiles;
