@@ -204,12 +204,16 @@ inline long long cpuTicks(pid_t pid) {
 using kn::test::wakeUps;
 
 // Resident memory of a process in KiB (VmRSS of /proc/PID/status), -1 when unknown.
-inline long long residentKiB(pid_t pid) {
+// A field of /proc/PID/status in KiB ("VmRSS", "RssAnon", "RssFile"); -1 when not there.
+inline long long statusKiB(pid_t pid, const std::string& field) {
     std::ifstream in("/proc/" + std::to_string(pid) + "/status");
     std::string line;
+    const std::string key = field + ":";
     while (std::getline(in, line))
-        if (line.rfind("VmRSS:", 0) == 0) return std::atoll(line.c_str() + 6);
+        if (line.rfind(key, 0) == 0) return std::atoll(line.c_str() + key.size());
     return -1;
 }
+
+inline long long residentKiB(pid_t pid) { return statusKiB(pid, "VmRSS"); }
 
 } // namespace kn::bench

@@ -128,13 +128,23 @@ void HeadlessDisplay::present(SurfaceId id, const uint8_t* pixels, int32_t strid
     Surface* s = find(id);
     if (!s) return;
     Rect bounds{0, 0, std::min(width, s->rect.width()), std::min(height, s->rect.height())};
+    // The rectangles do not overlap (they are a region's): their areas add up to what they cover.
+    int64_t covered = 0;
     for (int32_t i = 0; i < count; ++i) {
         Rect r = intersect(rects[i], bounds);
         if (r.isEmpty()) continue;
+        covered += int64_t(r.width()) * r.height();
         for (int32_t y = r.top; y < r.bottom; ++y)
             std::memcpy(&s->pixels[size_t(y) * s->rect.width() + r.left],
                         pixels + size_t(y) * stride + r.left * 4, size_t(r.width()) * 4);
     }
+    s->presentedArea += uint64_t(covered);
+}
+
+uint64_t HeadlessDisplay::presentedArea(SurfaceId id) const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    const Surface* s = find(id);
+    return s ? s->presentedArea : 0;
 }
 
 void HeadlessDisplay::setCursor(CursorShape shape) {

@@ -63,6 +63,10 @@ class HeadlessDisplay : public Display {
     std::string title(SurfaceId id) const;
     SurfaceHints hints(SurfaceId id) const;
     int32_t visibleSurfaceCount() const;
+    // The pixels presented of a surface since it was made, added up (a pixel presented twice
+    // counts twice): a repaint of a whole window has reached the screen once this grew by the
+    // window's area at least.
+    uint64_t presentedArea(SurfaceId id) const;
 
   private:
     struct Surface {
@@ -74,6 +78,7 @@ class HeadlessDisplay : public Display {
         SurfaceHints hints;
         std::vector<Size> icons;
         std::vector<uint32_t> pixels; // width * height, top row first
+        uint64_t presentedArea = 0;
     };
     Surface* find(SurfaceId id);
     const Surface* find(SurfaceId id) const;

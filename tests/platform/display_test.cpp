@@ -70,6 +70,28 @@ TEST(PlatformDisplay, SurfacesComposeInTheirStackingOrder) {
     EXPECT_EQ(d.pixel(-1, 2), 0u);
 }
 
+// The pixels presented add up, each present's rectangles within the surface, in one piece or
+// in several.
+TEST(PlatformDisplay, PresentedPixelsAddUp) {
+    HeadlessDisplay d(100, 80);
+    SurfaceId a = d.createSurface(Rect{10, 10, 50, 50});
+    auto grey = solid(40, 40, 0x00808080);
+    const auto* pixels = reinterpret_cast<const uint8_t*>(grey.data());
+    const Rect all{0, 0, 40, 40}, top{0, 0, 40, 20}, bottom{0, 20, 40, 40}, beyond{-10, -10, 50, 50};
+    const Rect halves[] = {top, bottom};
+    d.present(a, pixels, 160, 40, 40, &top, 1);
+    EXPECT_EQ(d.presentedArea(a), 800u);
+    d.present(a, pixels, 160, 40, 40, &all, 1);
+    EXPECT_EQ(d.presentedArea(a), 2400u);
+    d.present(a, pixels, 160, 40, 40, halves, 2);
+    EXPECT_EQ(d.presentedArea(a), 4000u);
+    d.present(a, pixels, 160, 40, 40, &beyond, 1);
+    EXPECT_EQ(d.presentedArea(a), 5600u) << "what lies outside the surface is not counted";
+    d.present(a, pixels, 160, 40, 40, &all, 0);
+    EXPECT_EQ(d.presentedArea(a), 5600u);
+    EXPECT_EQ(d.presentedArea(a + 100), 0u) << "no such surface";
+}
+
 TEST(PlatformDisplay, ScreenshotsArePngFiles) {
     HeadlessDisplay d(64, 32);
     auto dir = std::filesystem::temp_directory_path() / ("kn_display_" + std::to_string(::getpid()));

@@ -1,14 +1,18 @@
 // The colour, HDR, side-data, disposition, tag, chapter, program and attachment facts of the
-// probe against ffprobe on the clips of tests/media/make_field_media.sh, field by field, and
-// the Detailed text those facts give.
+// probe against ffprobe on the clips of tests/media/make_field_media.sh, field by field, the
+// Detailed text those facts give, and the packed record that keeps them all.
 #include "app/text/EnglishTexts.h"
 #include "app/text/InformationText.h"
 #include "app/text/StreamFacts.h"
+#include "app/text/report/Json.h"
+#include "core/base/Held.h"
 #include "tests/video/Json.h"
 #include "tests/video/MediaFixture.h"
+#include "tests/video/RecordText.h"
 #include "tests/video/TestText.h"
 #include "video/Ffmpeg.h"
 #include "video/Kinoptic.h"
+#include "video/PackedRecord.h"
 #include "video/Probe.h"
 #include "video/StreamInfo.h"
 #include "platform/text/Text.h"
@@ -321,6 +325,62 @@ TEST_F(FieldTest, DetailedTextOfTheHdr10Clip) {
                      "HDR Format: HDR10, BT.2020, PQ, 1000 nit MaxCLL\n\n[Metadata]\n"),
               std::string::npos)
         << d;
+}
+
+std::string detailedOf(const Kinoptic& record) {
+    auto* text = s::thread::take<s::app::text::InformationText>();
+    text->composeDetailed(record, s::app::text::EnglishTexts::instance());
+    std::string out = utf8(text->detailed);
+    text->release();
+    return out;
+}
+
+std::string jsonOf(const Kinoptic& record) {
+    std::string out;
+    s::app::text::report::appendRecordJson(out, record, 0);
+    return out;
+}
+
+// A record packed and made again, as the Files page keeps its records, gives every fact of
+// every clip back: each field of the record and of its streams, the chapters, programs and
+// attachments (the Detailed text and the JSON report show them); packed after other bytes
+// too, as the records of a list follow one another in one block.
+TEST_F(FieldTest, PackedRecordGivesEveryFactBack) {
+    for (const char* clip : kClips)
+        for (const std::size_t before : {std::size_t(0), std::size_t(1), std::size_t(6)}) {
+            SCOPED_TRACE(std::string(clip) + " after " + std::to_string(before) + " bytes");
+            s::base::Held<Kinoptic> rec(probe(clip));
+            ASSERT_TRUE(rec->opened);
+            std::string bytes(before, 'x');
+            const std::size_t at = s::video::PackedRecord::pack(*rec, bytes);
+            EXPECT_EQ(at % 2, 0u) << "the texts' units lie at even offsets";
+            s::base::Held<Kinoptic> again(s::video::PackedRecord::unpack(std::string_view(bytes).substr(at)));
+            EXPECT_EQ(kn::test::recordText(*again), kn::test::recordText(*rec));
+            EXPECT_EQ(again->chapters.size(), rec->chapters.size());
+            EXPECT_EQ(again->programs.size(), rec->programs.size());
+            EXPECT_EQ(again->attachments.size(), rec->attachments.size());
+            EXPECT_EQ(detailedOf(*again), detailedOf(*rec));
+            EXPECT_EQ(jsonOf(*again), jsonOf(*rec));
+        }
+}
+
+// Bytes cut short make a record with what they hold and nothing read past their end; no
+// bytes make an empty record.
+TEST_F(FieldTest, PackedRecordCutShortReadsNoFurther) {
+    s::base::Held<Kinoptic> rec(probe("chapters.mkv"));
+    std::string bytes;
+    s::video::PackedRecord::pack(*rec, bytes);
+    for (const std::size_t keep : {std::size_t(0), std::size_t(1), std::size_t(40), bytes.size() / 2, bytes.size() - 1}) {
+        SCOPED_TRACE(keep);
+        // A copy of its own, so that a read past the end is one past an allocation.
+        const std::string cut = bytes.substr(0, keep);
+        s::base::Held<Kinoptic> again(s::video::PackedRecord::unpack(cut));
+        ASSERT_TRUE(again);
+        EXPECT_LE(again->streamCount(), rec->streamCount());
+        if (keep == 0) {
+            EXPECT_FALSE(again->opened);
+        }
+    }
 }
 
 } // namespace

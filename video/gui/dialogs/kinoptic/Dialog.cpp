@@ -702,17 +702,11 @@ static_assert(ReportSaver::kSavedRequest != Dialog::kFilesReadRequest);
 void Dialog::saveReport() {
     if (!saver_) return;
     // Every file of the list, or the one file shown (held while the report is composed).
-    std::vector<const Kinoptic*> records;
-    std::shared_ptr<const Kinoptic> single;
-    if (files_->size() > 0) {
-        records = files_->records();
-    } else {
-        s::thread::ObjLocker::Scope lock(rememberLock_);
-        single = single_;
-        if (single) records.push_back(single.get());
-    }
+    const std::vector<std::shared_ptr<const Kinoptic>> held = records();
+    std::vector<const Kinoptic*> lent;
+    for (const std::shared_ptr<const Kinoptic>& record : held) lent.push_back(record.get());
     std::u16string status;
-    if (!saver_->save(records, currentViewSettings(), &status) && !status.empty()) message(status.c_str());
+    if (!saver_->save(lent, currentViewSettings(), &status) && !status.empty()) message(status.c_str());
 }
 
 bool Dialog::preHandleEvent(base::IObject* source, int32_t code) {

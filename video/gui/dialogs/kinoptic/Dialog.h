@@ -95,9 +95,9 @@ class Dialog : public s::gui::dialogs::dragndrop::Dialog {
     // The row of the list shown on the Summary and Detailed pages, -1 for none.
     int32_t getShownFile() const { return shownFile_; }
     // The records the window holds: those of the list of files, in its order (files that were
-    // not read have none), or the record of the one file shown. Lent until the next run
-    // begins; read them on the window's thread while no run goes on.
-    std::vector<const s::video::Kinoptic*> records() const;
+    // not read have none), each made again for the caller, or the record of the one file
+    // shown, shared.
+    std::vector<std::shared_ptr<const s::video::Kinoptic>> records() const;
     // The text a Copy button puts on the clipboard.
     std::u16string copyTextOf(int32_t row);
     std::u16string detailedCopyText();

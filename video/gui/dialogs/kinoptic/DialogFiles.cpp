@@ -55,10 +55,10 @@ bool Dialog::oneFileNamed(const std::vector<std::u16string>& paths) {
     return paths.size() == 1 && !text::readFileFacts(paths.front().c_str()).isDirectory;
 }
 
-std::vector<const s::video::Kinoptic*> Dialog::records() const {
+std::vector<std::shared_ptr<const s::video::Kinoptic>> Dialog::records() const {
     if (files_->size() > 0) return files_->records();
     s::thread::ObjLocker::Scope lock(rememberLock_);
-    if (single_) return {single_.get()};
+    if (single_) return {single_};
     return {};
 }
 

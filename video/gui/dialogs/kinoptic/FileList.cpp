@@ -4,6 +4,7 @@
 #include "platform/text/Text.h"
 #include "video/Kinoptic.h"
 #include "video/MediaFiles.h"
+#include "video/PackedRecord.h"
 
 namespace s::video::gui::dialogs::kinoptic {
 
@@ -42,11 +43,10 @@ void FileList::replace(Paths paths) {
         old.swap(entries_);
         paths_ = std::move(paths);
         entries_.resize(paths_ ? paths_->size() : 0);
+        std::string().swap(packed_);
         finished_.clear();
         finishedCount_ = 0;
     }
-    for (State& e : old)
-        if (e.record) e.record->release();
 }
 
 void FileList::probeAll(const Probe& probe, const std::function<void()>& finished) {
@@ -57,29 +57,33 @@ void FileList::probeAll(const Probe& probe, const std::function<void()>& finishe
         // A file that is not there, or no plain file, is not given to FFmpeg.
         text::FileFacts facts = text::readFileFacts(path.c_str());
         Outcome outcome = !facts.exists ? Outcome::Missing : !facts.isRegular ? Outcome::NotRegular : Outcome::Read;
-        s::video::Kinoptic* record = nullptr;
+        s::base::Held<s::video::Kinoptic> record;
         std::string error;
         if (outcome == Outcome::Read) {
-            record = probe(path.c_str(), stop, &error);
+            record.reset(probe(path.c_str(), stop, &error));
             if (!record || !record->opened) {
                 // A probe the stop cut short says nothing about the file: it stays unread.
-                if (stop.load()) {
-                    if (record) record->release();
-                    return;
-                }
+                if (stop.load()) return;
                 outcome = Outcome::NotMedia;
                 // FFmpeg names the file before its complaint; the row names it already.
                 const std::string named = "file:" + plat::text::fileNameToUtf8(path.data(), path.size()) + ": ";
                 if (error.compare(0, named.size(), named) == 0) error.erase(0, named.size());
             }
         }
+        std::string packed;
+        if (record) s::video::PackedRecord::pack(*record, packed);
+        record.reset();
         {
             std::lock_guard<std::mutex> lock(mutex_);
             State& e = entries_[i];
             e.facts = facts;
             e.outcome = outcome;
             e.error = std::move(error);
-            e.record = record;
+            // Each record at an even offset, as it was packed.
+            if (packed_.size() % 2) packed_ += '\0';
+            e.recordAt = packed_.size();
+            e.recordBytes = packed.size();
+            packed_ += packed;
             finished_.push_back(i);
             ++finishedCount_;
         }
@@ -113,14 +117,25 @@ FileList::Entry FileList::entry(std::size_t index) const {
     std::lock_guard<std::mutex> lock(mutex_);
     if (index >= entries_.size()) return Entry{};
     const State& e = entries_[index];
-    return Entry{(*paths_)[index], e.facts, e.outcome, e.error, e.record};
+    Entry out{(*paths_)[index], e.facts, e.outcome, e.error, {}};
+    out.record.reset(unpack(e));
+    return out;
 }
 
-std::vector<const s::video::Kinoptic*> FileList::records() const {
+s::video::Kinoptic* FileList::unpack(const State& e) const {
+    if (e.recordBytes == 0) return nullptr;
+    return s::video::PackedRecord::unpack(std::string_view(packed_).substr(e.recordAt, e.recordBytes));
+}
+
+std::vector<std::shared_ptr<const s::video::Kinoptic>> FileList::records() const {
     std::lock_guard<std::mutex> lock(mutex_);
-    std::vector<const s::video::Kinoptic*> out;
+    std::vector<std::shared_ptr<const s::video::Kinoptic>> out;
+    // Made for this caller alone, all at once: they are deleted when the caller is done, not
+    // given back to the record pool, which would keep up to its capacity of them idle.
     for (const State& e : entries_)
-        if (e.record) out.push_back(e.record);
+        if (e.recordBytes > 0)
+            out.emplace_back(unpack(e),
+                             [](const s::video::Kinoptic* record) { delete static_cast<const s::base::IObject*>(record); });
     return out;
 }
 

@@ -6,6 +6,8 @@
 // read or the reading was cancelled); the pool's workers probe, each file on its own, and
 // say when a result is ready; the window's thread takes the finished files (takeFinished) and
 // reads their records for as long as the list holds them. The list changes only between runs.
+// It keeps each record packed (video/PackedRecord.h), some two kilobytes where the record
+// itself holds some thirty pooled texts per stream; a record is made again when asked for.
 #include <atomic>
 #include <cstddef>
 #include <functional>
@@ -16,11 +18,9 @@
 
 #include "app/text/FileTable.h"
 #include "app/text/InformationText.h"
+#include "core/base/Held.h"
 #include "core/thread/JobPool.h"
-
-namespace s::video {
-class Kinoptic;
-}
+#include "video/Kinoptic.h"
 
 namespace s::video::gui::dialogs::kinoptic {
 
@@ -37,9 +37,9 @@ class FileList {
         Outcome outcome = Outcome::Waiting;
         // FFmpeg's last complaint about a file it could not open.
         std::string error;
-        // The probe's record, owned; null for a file that was not probed (missing, not a
-        // regular file, not read yet).
-        s::video::Kinoptic* record = nullptr;
+        // The probe's record, made again for this entry; null for a file that was not probed
+        // (missing, not a regular file, not read yet).
+        s::base::Held<s::video::Kinoptic> record;
     };
 
     // Probes one file on a worker of the pool: a record never null (given back with release),
@@ -77,10 +77,10 @@ class FileList {
 
     std::size_t size() const;
     std::size_t finishedCount() const;
-    // A copy of what is known of a file (the record is lent, not copied).
+    // A copy of what is known of a file, with a record of its own.
     Entry entry(std::size_t index) const;
-    // The records the list holds, in its order.
-    std::vector<const s::video::Kinoptic*> records() const;
+    // The records of the files read, in the list's order, each made again for the caller.
+    std::vector<std::shared_ptr<const s::video::Kinoptic>> records() const;
 
     // A file's row of the Files page: its values once read, its failure when it could not be.
     app::text::FileRow rowOf(std::size_t index, const app::text::ViewSettings& view,
@@ -92,12 +92,20 @@ class FileList {
         app::text::FileFacts facts;
         Outcome outcome = Outcome::Waiting;
         std::string error;
-        s::video::Kinoptic* record = nullptr;
+        // Where the packed record lies in `packed_`; no bytes for a file that was not probed.
+        std::size_t recordAt = 0;
+        std::size_t recordBytes = 0;
     };
+
+    // A record made again from its bytes (the lock held).
+    s::video::Kinoptic* unpack(const State& e) const;
 
     mutable std::mutex mutex_;
     Paths paths_;
     std::vector<State> entries_;
+    // The records of the files read, packed one after the other: one block for all, which
+    // the allocator cannot scatter among the probes' passing allocations.
+    std::string packed_;
     std::vector<std::size_t> finished_;
     std::size_t finishedCount_ = 0;
     s::thread::JobPool pool_;
