@@ -37,6 +37,7 @@
 #include "platform/registry/Registry.h"
 #include "platform/window/Window.h"
 #include "video/Ffmpeg.h"
+#include "video/FfmpegUse.h"
 #include "video/gui/dialogs/kinoptic/Dialog.h"
 #include "video/report/ReportOutput.h"
 
@@ -110,6 +111,8 @@ class InfoWindow {
             error_ = "no FFmpeg";
             return;
         }
+        // As start-up sets it: FFmpeg's libraries close when a run is over.
+        s::video::setFfmpegReleasedWhenIdle(true);
         ::setenv("XDG_CONFIG_HOME", home_.path().c_str(), 1);
         plat::registry::closeStore();
         display_ = plat::display::useHeadless(1280, 1024);
@@ -137,6 +140,7 @@ class InfoWindow {
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
     }
     ~InfoWindow() {
+        s::video::setFfmpegReleasedWhenIdle(false);
         if (!dialog_) return;
         if (shown_) {
             dialog_->getWindow()->close();
