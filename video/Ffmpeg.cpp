@@ -346,6 +346,11 @@ bool releaseIfIdle(LoadState& state) {
         ffmpeg::avformat_network_deinit();
         state.initialised = false;
     }
+#ifdef KN_LEAKS_CHECKED
+    // The leak checker reads each thread's thread-local blocks at the end and faults on those
+    // of a library closed meanwhile: under it, what FFmpeg pulled in with such blocks stays.
+    (void)plat::loader::keepLibrariesWithThreadLocals();
+#endif
     for (int32_t index : kCloseOrder) {
         BindState& lib = state.libraries[index];
         if (!lib.bound || !lib.result) continue;

@@ -5,6 +5,7 @@
 #include "platform/text/Text.h"
 
 #include <dlfcn.h>
+#include <link.h>
 
 #include <map>
 #include <mutex>
@@ -253,6 +254,26 @@ void setBuiltinDisabled(const char* moduleName, bool disabled) {
     ensureDefaults(st);
     auto m = st.builtins.find(lowerAscii(moduleName ? moduleName : ""));
     if (m != st.builtins.end()) m->second.disabled = disabled;
+}
+
+int32_t keepLibrariesWithThreadLocals() {
+    // Named first, opened after: the walk holds the loader's lock.
+    std::vector<std::string> names;
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void* data) -> int {
+            if (!info->dlpi_name || !info->dlpi_name[0]) return 0; // the program itself
+            for (int i = 0; i < info->dlpi_phnum; ++i)
+                if (info->dlpi_phdr[i].p_type == PT_TLS) {
+                    static_cast<std::vector<std::string>*>(data)->emplace_back(info->dlpi_name);
+                    break;
+                }
+            return 0;
+        },
+        &names);
+    int32_t kept = 0;
+    for (const std::string& name : names)
+        if (dlopen(name.c_str(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE)) ++kept; // never closed
+    return kept;
 }
 
 } // namespace plat::loader

@@ -37,6 +37,11 @@ bool freeLibrary(ModuleHandle module);
 // True when `module` is a built-in module.
 bool isBuiltin(ModuleHandle module);
 
+// Keeps every library loaded now that has thread-local storage loaded for the rest of the
+// process, whatever frees it later; how many. Under the leak checker: it reads every thread's
+// thread-local blocks when the process ends and faults on those of a library closed meanwhile.
+int32_t keepLibrariesWithThreadLocals();
+
 // The calling thread's last error, and the text dlerror gave for the last failed dlopen/dlsym.
 uint32_t lastError();
 void setLastError(uint32_t code);

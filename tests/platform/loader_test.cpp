@@ -4,6 +4,7 @@
 #include "platform/text/Text.h"
 #include "platform/window/Window.h"
 
+#include <dlfcn.h>
 #include <fontconfig/fontconfig.h>
 
 #include <gtest/gtest.h>
@@ -66,6 +67,26 @@ TEST(PlatformLoader, SharedObjectsGoToTheDynamicLinker) {
     EXPECT_FALSE(lastErrorText().empty());
     EXPECT_EQ(loadLibrary(nullptr), nullptr);
     EXPECT_FALSE(freeLibrary(nullptr));
+}
+
+TEST(PlatformLoader, LibrariesWithThreadLocalsStayOnceKeptAndOthersStillGo) {
+    // Two libraries the test program does not link: one with thread-local storage, one without.
+    auto loaded = [](const char* name) {
+        void* handle = ::dlopen(name, RTLD_NOW | RTLD_NOLOAD);
+        if (handle) ::dlclose(handle);
+        return handle != nullptr;
+    };
+    ASSERT_FALSE(loaded("libgomp.so.1"));
+    ASSERT_FALSE(loaded("libogg.so.0"));
+    ModuleHandle withLocals = loadLibraryUtf8("libgomp.so.1");
+    ModuleHandle without = loadLibraryUtf8("libogg.so.0");
+    ASSERT_NE(withLocals, nullptr) << lastErrorText();
+    ASSERT_NE(without, nullptr) << lastErrorText();
+    EXPECT_GE(keepLibrariesWithThreadLocals(), 1);
+    EXPECT_TRUE(freeLibrary(withLocals));
+    EXPECT_TRUE(freeLibrary(without));
+    EXPECT_TRUE(loaded("libgomp.so.1"));
+    EXPECT_FALSE(loaded("libogg.so.0"));
 }
 
 TEST(PlatformLoader, ThemeModuleAnswersWithTheDesktopInterfaceFont) {
