@@ -8,6 +8,7 @@
 #include "lang/TextIds.h"
 #include "platform/controls/MessageBox.h"
 #include "platform/display/Display.h"
+#include "platform/loader/UxTheme.h"
 #include "platform/process/Process.h"
 #include "platform/shell/SingleInstance.h"
 #include "platform/text/Text.h"
@@ -154,6 +155,14 @@ int Startup::run(int argc, const char* const* argv) {
         // No thread to be had: the settings read the pack themselves.
     }
     auto takeLangPack = [&langPack]() -> lang::Localizer* { return langPack.valid() ? langPack.get() : nullptr; };
+    // Fontconfig's configuration files and font list are read on another thread meanwhile: the
+    // window's first text would otherwise wait for them.
+    std::future<void> fonts;
+    try {
+        fonts = std::async(std::launch::async, [] { plat::loader::uxtheme::prepareFonts(); });
+    } catch (const std::system_error&) {
+        // No thread to be had: the first text reads them.
+    }
 
     // Nothing can be shown without a display: say so instead of running unseen.
     if (!plat::display::current()) {

@@ -65,6 +65,8 @@ template <class F> void* fn(F* f) {
 
 } // namespace
 
+void prepareFonts() { (void)FcInit(); } // a failed read is read again, and said, at first use
+
 Htheme openThemeData(window::Hwnd, const char16_t* classList) {
     if (!classList || !classList[0]) return nullptr;
     auto* theme = new ThemeObject;

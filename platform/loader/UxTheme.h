@@ -32,6 +32,11 @@ Htheme openThemeData(window::Hwnd hwnd, const char16_t* classList);
 int32_t closeThemeData(Htheme theme);
 int32_t getThemeSysFont(Htheme theme, int32_t fontId, gdi::LogFont* out);
 
+// Reads fontconfig's configuration and font list now. Fontconfig reads them once per process,
+// on first use; a thread that calls this at start takes that wait off the window's first text
+// and off openThemeData(). Safe to call from any thread, at the same time as other font use.
+void prepareFonts();
+
 // The module's exports, ending with a null name.
 const BuiltinEntry* entries();
 
