@@ -1,14 +1,17 @@
 #include "video/Ffmpeg.h"
 
 #include "platform/loader/Loader.h"
+#include "platform/process/Process.h"
 #include "platform/text/Text.h"
 #include "system/win/DllLocater.h"
 
 #include <algorithm>
+#include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -144,8 +147,14 @@ struct LoadState {
     std::condition_variable_any loadEnded;
     // FfmpegUse objects alive: the libraries are not closed while there is one.
     int32_t users = 0;
-    // Close the libraries whenever the last use ends (setFfmpegReleasedWhenIdle).
+    // Close the libraries whenever the last use ends (setFfmpegReleasedWhenIdle), at once or
+    // `releaseAfterMs` later; `idleSince` is when the last use ended (none while one is alive),
+    // and the thread that closes them later is started on the first such end.
     bool releaseWhenIdle = false;
+    uint32_t releaseAfterMs = 0;
+    std::optional<std::chrono::steady_clock::time_point> idleSince;
+    bool closerStarted = false;
+    std::condition_variable_any closerWake;
     // Closed for want of use; the next use or load opens them again.
     bool released = false;
     uint64_t closings = 0;
@@ -363,6 +372,42 @@ bool releaseIfIdle(LoadState& state) {
     return true;
 }
 
+// The thread that closes the libraries `releaseAfterMs` after the last use ended, unless a use
+// came meanwhile; what they held then goes back to the system. It waits for the rest of the
+// process's life.
+void closeAfterIdle(LoadState& state) {
+    std::unique_lock lock(state.mutex);
+    for (;;) {
+        if (!state.idleSince || !state.releaseWhenIdle) {
+            state.closerWake.wait(lock);
+            continue;
+        }
+        const auto due = *state.idleSince + std::chrono::milliseconds(state.releaseAfterMs);
+        if (std::chrono::steady_clock::now() < due) {
+            state.closerWake.wait_until(lock, due);
+            continue;
+        }
+        state.idleSince.reset();
+        if (state.users == 0 && releaseIfIdle(state)) {
+            lock.unlock();
+            (void)plat::process::trimWorkingSet(); // how much it gave back is not needed here
+            lock.lock();
+        }
+    }
+}
+
+// Starts the closing thread once; false when no thread could be had (the caller closes at once).
+bool startCloser(LoadState& state) {
+    if (state.closerStarted) return true;
+    try {
+        std::thread(&closeAfterIdle, std::ref(state)).detach();
+    } catch (const std::system_error&) {
+        return false;
+    }
+    state.closerStarted = true;
+    return true;
+}
+
 } // namespace
 
 bool loadFfmpegLibraries() {
@@ -427,19 +472,28 @@ FfmpegUse::FfmpegUse() {
     waitForStartedLoads(state, lock);
     reopenIfReleased(state);
     ++state.users;
+    state.idleSince.reset();
     loaded_ = anyUsable(state);
 }
 
 FfmpegUse::~FfmpegUse() {
     LoadState& state = loadState();
     std::lock_guard lock(state.mutex);
-    if (--state.users == 0 && state.releaseWhenIdle) (void)releaseIfIdle(state);
+    if (--state.users > 0 || !state.releaseWhenIdle) return;
+    if (state.releaseAfterMs == 0 || !startCloser(state)) {
+        (void)releaseIfIdle(state);
+        return;
+    }
+    state.idleSince = std::chrono::steady_clock::now();
+    state.closerWake.notify_all();
 }
 
-void setFfmpegReleasedWhenIdle(bool released) {
+void setFfmpegReleasedWhenIdle(bool released, uint32_t afterMs) {
     LoadState& state = loadState();
     std::lock_guard lock(state.mutex);
     state.releaseWhenIdle = released;
+    state.releaseAfterMs = released ? afterMs : 0;
+    state.closerWake.notify_all();
 }
 
 bool releaseFfmpegIfIdle() {

@@ -25,10 +25,17 @@ class FfmpegUse {
     bool loaded_ = false;
 };
 
-// Whether the libraries close each time the last FfmpegUse ends (off by default). For a
+// Whether the libraries close each time the last FfmpegUse ends (off by default), at once or
+// `afterMs` later unless a use came meanwhile (then they close that long after its end). For a
 // program that probes now and then and is idle in between: closing gives back the memory of
-// FFmpeg and the dozens of libraries it pulls in, and the next use opens them again.
-void setFfmpegReleasedWhenIdle(bool released);
+// FFmpeg and the dozens of libraries it pulls in, and the next use opens them again; with a
+// delay, uses that follow each other closely do not open them again each time. A delayed close
+// also gives what the libraries held back to the system.
+void setFfmpegReleasedWhenIdle(bool released, uint32_t afterMs = 0);
+
+// How long the window program keeps the libraries open after a run: drops and runs that come
+// one after another find them open.
+constexpr uint32_t kFfmpegIdleCloseMs = 1000;
 
 // Closes the libraries now when they are open, no FfmpegUse holds them and no load started by
 // startFfmpegLoad() is under way: FFmpeg's global initialisation is undone (network), the

@@ -214,9 +214,10 @@ int Startup::run(int argc, const char* const* argv) {
     // FFmpeg's libraries open on a thread of their own while the window is built: a probe
     // asked for before they are ready waits for them, and a failed load still shows its
     // message boxes.
-    // Between runs they are closed: FFmpeg and the libraries it pulls in are most of what the
-    // idle window would hold. The next run opens them again.
-    video::setFfmpegReleasedWhenIdle(true);
+    // A while after a run they are closed: FFmpeg and the libraries it pulls in are most of what
+    // the idle window would hold. The next run opens them again; runs that follow each other
+    // closely find them open.
+    video::setFfmpegReleasedWhenIdle(true, video::kFfmpegIdleCloseMs);
     std::future<bool> ffmpegLoad = video::startFfmpegLoad(&Startup::loadFfmpeg);
 
     auto* dialog = thread::take<video::gui::dialogs::kinoptic::Dialog>();

@@ -111,8 +111,8 @@ class InfoWindow {
             error_ = "no FFmpeg";
             return;
         }
-        // As start-up sets it: FFmpeg's libraries close when a run is over.
-        s::video::setFfmpegReleasedWhenIdle(true);
+        // As start-up sets it: FFmpeg's libraries close a while after a run.
+        s::video::setFfmpegReleasedWhenIdle(true, s::video::kFfmpegIdleCloseMs);
         ::setenv("XDG_CONFIG_HOME", home_.path().c_str(), 1);
         plat::registry::closeStore();
         display_ = plat::display::useHeadless(1280, 1024);
@@ -173,6 +173,13 @@ class InfoWindow {
 // list of 30 to the list of 300: "rss_added_per_file_KiB" resident, "anon_added_per_file_KiB"
 // private, "heap_added_per_file_KiB" handed out by the allocator; "lib_pages_KiB" the pages
 // of files (FFmpeg's code, mostly) resident after the runs that were not before them.
+// What the window holds once idle after a run: FFmpeg's libraries close a while after it.
+Held idleHeld() {
+    for (int waited = 0; s::video::ffmpegLoaded() && waited < 5000; waited += 50)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    return Held::now();
+}
+
 void BM_FolderToEveryRow(benchmark::State& state) {
     if (folder().empty() || folder(kFewFiles).empty()) {
         state.SkipWithError("no clips");
@@ -189,7 +196,7 @@ void BM_FolderToEveryRow(benchmark::State& state) {
         state.SkipWithError("the rows of the few files were not all filled within 60 s");
         return;
     }
-    const Held few = Held::now();
+    const Held few = idleHeld();
     const std::string jobs = std::to_string(s::thread::JobPool::defaultWorkers());
     double cli = 0, window = 0;
     int runs = 0;
@@ -215,7 +222,7 @@ void BM_FolderToEveryRow(benchmark::State& state) {
     if (runs > 0) {
         state.counters["cli_ms"] = cli / runs;
         state.counters["window_over_cli"] = window / cli;
-        const Held last = Held::now();
+        const Held last = idleHeld();
         if (dialog->records().size() != size_t(kFiles)) state.SkipWithError("not every file was read");
         state.counters["rss_per_file_KiB"] = double(last.resident - empty.resident) / kFiles;
         state.counters["rss_steady_per_file_KiB"] = double(last.resident - first) / kFiles;

@@ -58,6 +58,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <system_error>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -114,11 +115,21 @@ std::string screenshotPath(const std::string& name) {
     return (dir / (name + ".png")).string();
 }
 
-// A small clip with a video and an audio stream, made once per run.
+// A small clip with a video and an audio stream, made once per run in a folder of its own that
+// goes when the run ends.
 const std::string& sampleClip() {
+    struct Folder {
+        std::string path;
+        ~Folder() {
+            std::error_code ignored;
+            if (!path.empty()) fs::remove_all(path, ignored);
+        }
+    };
+    static Folder folder;
     static std::string path = [] {
         std::string dir = (fs::temp_directory_path() / "kn-dialog-clip-XXXXXX").string();
         if (!::mkdtemp(dir.data())) return std::string();
+        folder.path = dir;
         std::string file = dir + "/clip.mp4";
         std::string command = "ffmpeg -nostdin -hide_banner -loglevel error -y -f lavfi -i "
                               "testsrc=size=320x240:rate=25:duration=1 -f lavfi -i "

@@ -16,6 +16,7 @@
 #include <dlfcn.h>
 
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <future>
 #include <string>
@@ -153,6 +154,37 @@ TEST_F(FfmpegRelease, ClosedWhenTheLastUseEndsAndOpenedByProbesOnSeveralThreads)
     }
     for (std::future<int>& same : sameRecords) EXPECT_EQ(same.get(), 5);
     EXPECT_FALSE(mapped(3)) << "the last probe closed them";
+    s::video::setFfmpegReleasedWhenIdle(false);
+}
+
+TEST_F(FfmpegRelease, WithADelayUsesThatFollowEachOtherFindThemOpenAndTheyCloseAfterTheLast) {
+    ASSERT_TRUE(s::video::loadFfmpegForProbe());
+    const std::string good = probed("good/h264_aac.mp4");
+    const uint64_t closings = s::video::ffmpegClosings();
+    // A delay longer than the test: runs that follow each other never close them.
+    s::video::setFfmpegReleasedWhenIdle(true, 600000);
+    for (int run = 0; run < 3; ++run) {
+        const s::video::FfmpegUse use;
+        ASSERT_TRUE(use.loaded());
+        EXPECT_EQ(probed("good/h264_aac.mp4"), good);
+    }
+    EXPECT_EQ(s::video::ffmpegClosings(), closings) << "no run found them closed";
+    for (int32_t index : kProbeLibraries) EXPECT_TRUE(mapped(index)) << index;
+
+    // A short one: they close on their own once it has passed after the last use.
+    s::video::setFfmpegReleasedWhenIdle(true, 50);
+    {
+        const s::video::FfmpegUse use;
+        EXPECT_TRUE(mapped(3)) << "a use holds them whatever the delay";
+    }
+    bool closed = false;
+    for (int waited = 0; !closed && waited < 10000; waited += 20) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        closed = s::video::ffmpegClosings() > closings && !s::video::ffmpegLoaded();
+    }
+    EXPECT_TRUE(closed);
+    for (int32_t index : kProbeLibraries) EXPECT_FALSE(mapped(index)) << index << " left after the delay";
+    EXPECT_EQ(probed("good/h264_aac.mp4"), good) << "the next use opens them again";
     s::video::setFfmpegReleasedWhenIdle(false);
 }
 

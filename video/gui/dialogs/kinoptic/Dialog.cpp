@@ -837,8 +837,8 @@ void Dialog::run() {
             else
                 runMany(std::move(files));
         }
-        // What the run freed goes back to the system, and with it what FFmpeg's libraries held
-        // when they were closed at its end.
+        // What the run freed goes back to the system (what FFmpeg's libraries hold goes back when
+        // they are closed).
         plat::process::trimWorkingSet();
     }
     sendStatus(kStatusEnd);
