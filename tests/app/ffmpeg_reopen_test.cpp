@@ -2,6 +2,7 @@
 // the next run needs it is shown in the message boxes of a failed first load. The platform
 // loader's built-in modules stand in for a library that lost its names in the meantime. Bind
 // state is process-wide and runs once, so this program holds one scenario.
+#include "TestSupport.h"
 #include "app/win/Startup.h"
 #include "platform/controls/MessageBox.h"
 #include "platform/display/Display.h"
@@ -16,10 +17,7 @@
 namespace {
 
 std::string narrow(const std::u16string& text) {
-    std::string out;
-    for (char16_t c : text)
-        out.push_back(c < 0x80 ? static_cast<char>(c) : '?');
-    return out;
+    return kn_test::utf8(text.data(), static_cast<int32_t>(text.size()));
 }
 
 void stub() {}
